@@ -1,0 +1,125 @@
+# Build helpers shared by every deliverable, test, benchmark and fuzz target.
+include(GoogleTest)
+
+set(ZT4R_WARNINGS -Wall -Wextra)
+
+# Compile flags of the chosen sanitizer; applied to every target of the build so that
+# libraries and tests agree.
+if(ZT4R_SANITIZE STREQUAL "address")
+    add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+    add_link_options(-fsanitize=address,undefined)
+elseif(ZT4R_SANITIZE STREQUAL "thread")
+    add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+    add_link_options(-fsanitize=thread)
+elseif(NOT ZT4R_SANITIZE STREQUAL "")
+    message(FATAL_ERROR "ZT4R_SANITIZE must be empty, address or thread")
+endif()
+if(ZT4R_FUZZ)
+    if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+        message(FATAL_ERROR "ZT4R_FUZZ needs clang (CC=clang CXX=clang++)")
+    endif()
+    add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+    add_link_options(-fsanitize=address,undefined)
+endif()
+
+# Assertions stay on in every build type: the engine reports programming errors through them.
+string(REPLACE "-DNDEBUG" "" CMAKE_CXX_FLAGS_RELWITHDEBINFO "${CMAKE_CXX_FLAGS_RELWITHDEBINFO}")
+string(REPLACE "-DNDEBUG" "" CMAKE_CXX_FLAGS_RELEASE "${CMAKE_CXX_FLAGS_RELEASE}")
+
+# zt4r_library(<name> SHARED|STATIC|MODULE|OBJECT|INTERFACE
+#              [SOURCES ...] [PUBLIC_LINKS ...] [PRIVATE_LINKS ...] [INCLUDE_DIR <dir>])
+# The include directory defaults to the library's source folder, so that headers are included
+# by their folder-relative name.
+function(zt4r_library name kind)
+    cmake_parse_arguments(A "" "INCLUDE_DIR" "SOURCES;PUBLIC_LINKS;PRIVATE_LINKS" ${ARGN})
+    if(NOT A_INCLUDE_DIR)
+        set(A_INCLUDE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    endif()
+    if(kind STREQUAL "INTERFACE")
+        add_library(${name} INTERFACE)
+        target_include_directories(${name} INTERFACE ${A_INCLUDE_DIR})
+        target_link_libraries(${name} INTERFACE ${A_PUBLIC_LINKS})
+        return()
+    endif()
+    add_library(${name} ${kind} ${A_SOURCES})
+    target_include_directories(${name} PUBLIC ${A_INCLUDE_DIR})
+    target_link_libraries(${name} PUBLIC ${A_PUBLIC_LINKS} PRIVATE ${A_PRIVATE_LINKS})
+    target_compile_options(${name} PRIVATE ${ZT4R_WARNINGS})
+    set_target_properties(${name} PROPERTIES AUTOMOC ON)
+    if(kind STREQUAL "SHARED" OR kind STREQUAL "MODULE")
+        if(NOT ZT4R_SANITIZE AND NOT ZT4R_FUZZ)
+            target_link_options(${name} PRIVATE -Wl,--no-undefined)
+        endif()
+        set_target_properties(${name} PROPERTIES INSTALL_RPATH "$ORIGIN" BUILD_RPATH "$ORIGIN")
+    endif()
+    if(kind STREQUAL "MODULE")
+        set_target_properties(${name} PROPERTIES PREFIX "")
+    endif()
+endfunction()
+
+# zt4r_test(<name> SOURCES ... [LINKS ...] [SANITIZERS address thread] [NO_QT])
+# One GoogleTest executable per deliverable. The shared main creates one QApplication and
+# redirects settings and registry into a temporary directory; NO_QT tests use a plain main.
+# A sanitizer build only builds the tests that list its sanitizer.
+function(zt4r_test name)
+    cmake_parse_arguments(A "NO_QT" "" "SOURCES;LINKS;SANITIZERS" ${ARGN})
+    if(ZT4R_FUZZ)
+        return()
+    endif()
+    if(ZT4R_SANITIZE AND NOT ZT4R_SANITIZE IN_LIST A_SANITIZERS)
+        return()
+    endif()
+    add_executable(${name} ${A_SOURCES})
+    if(A_NO_QT)
+        target_link_libraries(${name} PRIVATE GTest::gmock GTest::gtest_main ${A_LINKS})
+    else()
+        target_link_libraries(${name} PRIVATE zt4r_testsupport ${A_LINKS})
+    endif()
+    target_compile_options(${name} PRIVATE ${ZT4R_WARNINGS})
+    set_target_properties(${name} PROPERTIES AUTOMOC ON
+        RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+    set(label unit)
+    if(ZT4R_SANITIZE)
+        set(label ${ZT4R_SANITIZE})
+    endif()
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+        PROPERTIES LABELS ${label} ENVIRONMENT QT_QPA_PLATFORM=offscreen TIMEOUT 300)
+    set_property(GLOBAL APPEND PROPERTY ZT4R_TEST_TARGETS ${name})
+endfunction()
+
+# zt4r_bench(<name> SOURCES ... [LINKS ...]): a Google Benchmark program under bench/.
+function(zt4r_bench name)
+    cmake_parse_arguments(A "" "" "SOURCES;LINKS" ${ARGN})
+    add_executable(${name} ${A_SOURCES})
+    target_link_libraries(${name} PRIVATE benchmark::benchmark benchmark::benchmark_main ${A_LINKS})
+    target_compile_options(${name} PRIVATE ${ZT4R_WARNINGS})
+    set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+endfunction()
+
+# zt4r_fuzzer(<name> SOURCES ... [LINKS ...]): a libFuzzer target, built only with ZT4R_FUZZ.
+# test.sh runs each one for a few seconds over its seed corpus fuzz/corpus/<name>.
+function(zt4r_fuzzer name)
+    cmake_parse_arguments(A "" "" "SOURCES;LINKS" ${ARGN})
+    add_executable(${name} ${A_SOURCES})
+    target_link_libraries(${name} PRIVATE ${A_LINKS})
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+    set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
+    set_property(GLOBAL APPEND PROPERTY ZT4R_FUZZ_TARGETS ${name})
+endfunction()
+
+# Writes the lists of test and fuzz targets, so that test.sh builds exactly what a
+# sanitizer or fuzz build needs.
+function(zt4r_finish)
+    get_property(tests GLOBAL PROPERTY ZT4R_TEST_TARGETS)
+    get_property(fuzzers GLOBAL PROPERTY ZT4R_FUZZ_TARGETS)
+    add_custom_target(zt4r_tests)
+    if(tests)
+        add_dependencies(zt4r_tests ${tests})
+    endif()
+    add_custom_target(zt4r_fuzzers)
+    if(fuzzers)
+        add_dependencies(zt4r_fuzzers ${fuzzers})
+    endif()
+    string(REPLACE ";" "\n" fuzz_lines "${fuzzers}")
+    file(WRITE ${CMAKE_BINARY_DIR}/fuzz-targets.txt "${fuzz_lines}\n")
+endfunction()

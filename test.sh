@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds and runs every test:
+#   build/        the editor, its libraries, tests and benchmarks
+#   build-asan/   tests that ask for AddressSanitizer + UndefinedBehaviorSanitizer
+#   build-tsan/   tests that ask for ThreadSanitizer
+#   build-fuzz/   libFuzzer targets (clang), each run for a few seconds
+# Exits non-zero on any failure. Re-running rebuilds incrementally.
+set -euo pipefail
+source "$(dirname "$0")/tools/setup.sh"
+cd "$ZT4R_ROOT"
+export QT_QPA_PLATFORM=offscreen
+
+zt4r_install_packages
+
+status=0
+run_ctest() { # <build dir> [ctest args...]
+    local dir=$1; shift
+    ctest --test-dir "$dir" -j "$ZT4R_JOBS" --output-on-failure --no-tests=ignore "$@" || status=1
+}
+
+echo "== build"
+zt4r_build build
+run_ctest build -L unit
+
+echo "== AddressSanitizer build"
+zt4r_build build-asan -DCMAKE_BUILD_TYPE=Debug -DZT4R_SANITIZE=address -- --target zt4r_tests
+ASAN_OPTIONS="detect_leaks=1" UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
+LSAN_OPTIONS="suppressions=$ZT4R_ROOT/tests/lsan.supp:print_suppressions=0" \
+    run_ctest build-asan -L address
+
+echo "== ThreadSanitizer build"
+zt4r_build build-tsan -DCMAKE_BUILD_TYPE=Debug -DZT4R_SANITIZE=thread -- --target zt4r_tests
+TSAN_OPTIONS="suppressions=$ZT4R_ROOT/tests/tsan.supp:halt_on_error=1:second_deadlock_stack=1" \
+    run_ctest build-tsan -L thread
+
+echo "== fuzz build"
+CC=clang CXX=clang++ zt4r_build build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZT4R_FUZZ=ON -- --target zt4r_fuzzers
+while read -r fuzzer; do
+    [ -n "$fuzzer" ] || continue
+    corpus="$ZT4R_ROOT/fuzz/corpus/$fuzzer"
+    work=$(mktemp -d)
+    [ -d "$corpus" ] && cp -r "$corpus/." "$work/"
+    echo "-- $fuzzer"
+    if ! "build-fuzz/fuzz/$fuzzer" -max_total_time="${ZT4R_FUZZ_SECONDS:-5}" -print_final_stats=1 \
+            "$work" > "build-fuzz/$fuzzer.log" 2>&1; then
+        tail -n 60 "build-fuzz/$fuzzer.log"
+        status=1
+    fi
+    rm -rf "$work"
+done < build-fuzz/fuzz-targets.txt
+
+if [ $status -ne 0 ]; then echo "TESTS FAILED"; else echo "ALL TESTS PASSED"; fi
+exit $status

@@ -1,0 +1,20 @@
+// Helpers shared by the tests: event-loop waits and the per-process temporary directory.
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+namespace zt4r::test {
+
+// Runs the GUI thread's event loop until pred() is true or timeoutMs has passed;
+// returns pred()'s last answer.
+bool waitUntil(const std::function<bool()>& pred, int timeoutMs = 5000);
+
+// Runs the event loop for ms milliseconds, delivering posted events.
+void processEventsFor(int ms);
+
+// The temporary directory of this test process (settings and registry live below it).
+QString tempRoot();
+
+} // namespace zt4r::test

@@ -1,0 +1,3 @@
+#include "TMIDIProxyInOut.h"
+
+TMIDIProxyInOut::~TMIDIProxyInOut() = default;

@@ -1,0 +1,6 @@
+#include "TSystemMIDIMap.h"
+
+TSystemMIDIMap::TSystemMIDIMap() = default;
+TSystemMIDIMap::TSystemMIDIMap(const TSystemMIDIMap& other) = default;
+TSystemMIDIMap& TSystemMIDIMap::operator=(const TSystemMIDIMap& other) = default;
+TSystemMIDIMap::~TSystemMIDIMap() = default;
