@@ -16,3 +16,9 @@ inline LPCOLESTR oleFromQString(const QString& text)
 {
     return reinterpret_cast<LPCOLESTR>(text.utf16());
 }
+
+// A UTF-16 literal (u"...") as an OLE string.
+inline LPCOLESTR oleLiteral(const char16_t* text)
+{
+    return reinterpret_cast<LPCOLESTR>(text);
+}
