@@ -323,6 +323,9 @@ protected:
 private:
     void lockModel() const;
     void unlockModel() const;
+    // Connects or disconnects under the mutex; one end is the companion object.
+    LONG changeConnection(QObject* sender, const char* signal, QObject* receiver,
+        const char* member, bool connect) const;
     static QString associationKey(short element, short parameter, short channel, int extra);
 
     std::atomic<TMIDIProxyInOut*> m_ioProxy { nullptr };

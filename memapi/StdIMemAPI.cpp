@@ -390,28 +390,28 @@ QTimer* StdIMemAPI::MAPI_blinkingTimer(bool* phase, LONG* err) const
     return m_blinkTimer;
 }
 
+LONG StdIMemAPI::changeConnection(
+    QObject* sender, const char* signal, QObject* receiver, const char* member, bool connect) const
+{
+    if (!m_qself || !sender || !receiver || !signal || !member || !m_mutex)
+        return E_FAIL;
+    lockModel();
+    const bool done = connect ? bool(QObject::connect(sender, signal, receiver, member))
+                              : QObject::disconnect(sender, signal, receiver, member);
+    unlockModel();
+    return done ? S_OK : E_FAIL;
+}
+
 LONG StdIMemAPI::MAPI_signalSlot(
     const char* signal, QObject* receiver, const char* member, bool connect) const
 {
-    if (!m_qself || !receiver || !signal || !member || !m_mutex)
-        return E_FAIL;
-    lockModel();
-    const bool done = connect ? bool(QObject::connect(m_qself, signal, receiver, member))
-                              : QObject::disconnect(m_qself, signal, receiver, member);
-    unlockModel();
-    return done ? S_OK : E_FAIL;
+    return changeConnection(m_qself, signal, receiver, member, connect);
 }
 
 LONG StdIMemAPI::MAPI_slotSignal(
     const char* member, QObject* sender, const char* signal, bool connect) const
 {
-    if (!m_qself || !sender || !signal || !member || !m_mutex)
-        return E_FAIL;
-    lockModel();
-    const bool done = connect ? bool(QObject::connect(sender, signal, m_qself, member))
-                              : QObject::disconnect(sender, signal, m_qself, member);
-    unlockModel();
-    return done ? S_OK : E_FAIL;
+    return changeConnection(sender, signal, m_qself, member, connect);
 }
 
 LONG StdIMemAPI::MAPI_serviceFrequentTasks()
