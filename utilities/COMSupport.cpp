@@ -33,3 +33,12 @@ unsigned short* CreateOLEString(const unsigned short* text)
             ++length;
     return copyOleUnits(text, length);
 }
+
+IUnknown* CreateIUnknown(const GUID& iid, const GUID& clsid)
+{
+    void* object = nullptr;
+    if (FAILED(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER | CLSCTX_INPROC_HANDLER, iid,
+                                &object)))
+        return nullptr;
+    return static_cast<IUnknown*>(object);
+}

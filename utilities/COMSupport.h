@@ -10,3 +10,7 @@
 // it with CoTaskMemFree.
 unsigned short* CreateOLEString(const QString& text);
 unsigned short* CreateOLEString(const unsigned short* text);
+
+// A new object of class clsid asking for interface iid (the interface id comes first), not
+// aggregated, from an in-process server or handler; null on any failure.
+IUnknown* CreateIUnknown(const GUID& iid, const GUID& clsid);
