@@ -1,5 +1,7 @@
 // Test main: one QApplication for the whole run, with settings and registry redirected into a
 // temporary directory of this process (CTest runs every test in its own process).
+#include "win/settingslocation.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QTemporaryDir>
@@ -20,6 +22,7 @@ int main(int argc, char** argv)
     qputenv("ZT4R_SETTINGS_DIR", QDir(temp.path()).filePath(QStringLiteral("settings")).toLocal8Bit());
     qputenv("ZT4R_REGISTRY", QDir(temp.path()).filePath(QStringLiteral("registry.json")).toLocal8Bit());
     qputenv("XDG_CONFIG_HOME", QDir(temp.path()).filePath(QStringLiteral("xdg")).toLocal8Bit());
+    zt4rApplySettingsLocation();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
 

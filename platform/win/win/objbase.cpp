@@ -1,7 +1,10 @@
 #include "win/objbase.h"
 
+#include "win/olestr.h"
+
 #include <atomic>
 #include <cstdlib>
+#include <cstring>
 
 const IID IID_IUnknown = {0x00000000, 0x0000, 0x0000, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
 const IID IID_IClassFactory = {0x00000001, 0x0000, 0x0000, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
@@ -36,5 +39,18 @@ HRESULT CoCreateGuid(GUID* out)
     if (!out)
         return E_INVALIDARG;
     *out = guidFromQUuid(QUuid::createUuid());
+    return S_OK;
+}
+
+HRESULT StringFromCLSID(REFCLSID clsid, LPOLESTR* text)
+{
+    if (!text)
+        return E_INVALIDARG;
+    const QString braced = guidToString(clsid);
+    const size_t bytes = (braced.size() + 1) * sizeof(OLECHAR);
+    *text = static_cast<LPOLESTR>(CoTaskMemAlloc(bytes));
+    if (!*text)
+        return E_OUTOFMEMORY;
+    std::memcpy(*text, oleFromQString(braced), bytes);
     return S_OK;
 }

@@ -20,6 +20,17 @@ typedef unsigned short OLECHAR;   // UTF-16 code unit, never wchar_t (32 bits he
 typedef OLECHAR* LPOLESTR;
 typedef const OLECHAR* LPCOLESTR;
 typedef void* LPVOID;
+typedef int16_t SHORT;
+typedef uintptr_t WPARAM;
+typedef intptr_t LPARAM;
+
+// 64-bit numbers of stream positions and sizes.
+struct LARGE_INTEGER {
+    int64_t QuadPart;
+};
+struct ULARGE_INTEGER {
+    uint64_t QuadPart;
+};
 
 // Opaque handles.
 typedef struct ZT4R_HWND__* HWND;
@@ -35,6 +46,8 @@ typedef void* HANDLE;
 #endif
 
 #define STDMETHODCALLTYPE
+#define CALLBACK
+#define WINAPI
 #define STDMETHOD(name) virtual HRESULT STDMETHODCALLTYPE name
 #define STDMETHOD_(type, name) virtual type STDMETHODCALLTYPE name
 #define STDMETHODIMP HRESULT STDMETHODCALLTYPE
@@ -57,6 +70,13 @@ constexpr HRESULT hresultFromBits(uint32_t bits) { return static_cast<HRESULT>(b
 #define CLASS_E_CLASSNOTAVAILABLE hresultFromBits(0x80040111u)
 #define REGDB_E_CLASSNOTREG hresultFromBits(0x80040154u)
 #define SELFREG_E_CLASS hresultFromBits(0x80040201u)
+#define CO_E_DLLNOTFOUND hresultFromBits(0x800401F8u)
+#define CO_E_ERRORINDLL hresultFromBits(0x800401F9u)
+#define STG_E_INVALIDFUNCTION hresultFromBits(0x80030001u)
+#define STG_E_ACCESSDENIED hresultFromBits(0x80030005u)
+#define STG_E_INVALIDPOINTER hresultFromBits(0x80030009u)
+#define STG_E_WRITEFAULT hresultFromBits(0x8003001Du)
+#define STG_E_READFAULT hresultFromBits(0x8003001Eu)
 
 #define SUCCEEDED(hr) (((HRESULT)(hr)) >= 0)
 #define FAILED(hr) (((HRESULT)(hr)) < 0)
@@ -64,7 +84,15 @@ constexpr HRESULT hresultFromBits(uint32_t bits) { return static_cast<HRESULT>(b
 // Win32 error codes the system passes around as plain numbers.
 #define ERROR_SUCCESS 0L
 #define ERROR_FILE_NOT_FOUND 2L
+#define ERROR_ACCESS_DENIED 5L
+#define ERROR_INVALID_HANDLE 6L
+#define ERROR_INVALID_PARAMETER 87L
+#define ERROR_INSUFFICIENT_BUFFER 122L
+#define ERROR_MORE_DATA 234L
 #define ERROR_NO_MORE_ITEMS 259L
+#define ERROR_BADDB 1009L
 #define ERROR_BADKEY 1010L
+#define ERROR_REGISTRY_IO_FAILED 1016L
+#define ERROR_KEY_DELETED 1018L
 #define ERROR_CANCELLED 1223L
 #define ERROR_TIMEOUT 1460L

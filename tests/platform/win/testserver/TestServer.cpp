@@ -1,0 +1,97 @@
+// A minimal in-process server: DllGetClassObject hands out a factory of ITestObject objects.
+#include "ITestObject.h"
+
+#include "win/interlocked.h"
+#include "win/module.h"
+
+namespace {
+
+volatile LONG s_live = 0;
+
+class TestObject final : public ITestObject {
+public:
+    TestObject() { InterlockedIncrement(&s_live); }
+
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override
+    {
+        if (!object)
+            return E_POINTER;
+        if (iid == IID_IUnknown || iid == IID_ITestObject) {
+            *object = static_cast<ITestObject*>(this);
+            AddRef();
+            return S_OK;
+        }
+        *object = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return InterlockedIncrement(&m_count); }
+    ULONG STDMETHODCALLTYPE Release() override
+    {
+        const LONG left = InterlockedDecrement(&m_count);
+        if (left == 0)
+            delete this;
+        return left;
+    }
+    LONG STDMETHODCALLTYPE liveObjects() override { return s_live; }
+    DWORD STDMETHODCALLTYPE modulePath(LPOLESTR buffer, DWORD size) override
+    {
+        return GetModuleFileNameW(ZT4R_THIS_MODULE(), buffer, size);
+    }
+
+private:
+    ~TestObject() { InterlockedDecrement(&s_live); }
+    volatile LONG m_count = 1;
+};
+
+class Factory final : public IClassFactory {
+public:
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override
+    {
+        if (!object)
+            return E_POINTER;
+        if (iid == IID_IUnknown || iid == IID_IClassFactory) {
+            *object = static_cast<IClassFactory*>(this);
+            AddRef();
+            return S_OK;
+        }
+        *object = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return InterlockedIncrement(&m_count); }
+    ULONG STDMETHODCALLTYPE Release() override
+    {
+        const LONG left = InterlockedDecrement(&m_count);
+        if (left == 0)
+            delete this;
+        return left;
+    }
+    HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown* outer, REFIID iid, void** object) override
+    {
+        if (!object)
+            return E_POINTER;
+        *object = nullptr;
+        if (outer)
+            return CLASS_E_NOAGGREGATION;
+        auto* created = new TestObject;
+        const HRESULT hr = created->QueryInterface(iid, object);
+        created->Release();
+        return hr;
+    }
+    HRESULT STDMETHODCALLTYPE LockServer(BOOL) override { return S_OK; }
+
+private:
+    ~Factory() = default;
+    volatile LONG m_count = 1;
+};
+
+} // namespace
+
+STDAPI DllGetClassObject(REFCLSID clsid, REFIID iid, LPVOID* object)
+{
+    if (clsid != CLSID_TestServerObject)
+        return CLASS_E_CLASSNOTAVAILABLE;
+    auto* factory = new Factory;
+    const HRESULT hr = factory->QueryInterface(iid, object);
+    factory->Release();
+    return hr;
+}

@@ -1,0 +1,68 @@
+#include "UserDialogs.h"
+
+#include <QAtomicPointer>
+#include <QFileDialog>
+
+namespace NS_Utilities {
+
+namespace {
+
+class QtDialogs final : public TUserDialogs {
+public:
+    QString saveFileName(QWidget* parent, const QString& caption, const QString& startName,
+                         const QString& filter, QString* selectedFilter) override
+    {
+        return QFileDialog::getSaveFileName(parent, caption, startName, filter, selectedFilter,
+                                            QFileDialog::DontConfirmOverwrite);
+    }
+    QString openFileName(QWidget* parent, const QString& caption, const QString& filter,
+                         QString* selectedFilter) override
+    {
+        return QFileDialog::getOpenFileName(parent, caption, QString(), filter, selectedFilter);
+    }
+    QMessageBox::StandardButton message(QWidget* parent, QMessageBox::Icon icon,
+                                        const QString& caption, const QString& text,
+                                        QMessageBox::StandardButtons buttons,
+                                        QMessageBox::StandardButton defaultButton,
+                                        QMessageBox::StandardButton escapeButton) override
+    {
+        QMessageBox box(icon, caption, text, buttons, parent);
+        if (defaultButton != QMessageBox::NoButton)
+            box.setDefaultButton(defaultButton);
+        if (escapeButton != QMessageBox::NoButton)
+            box.setEscapeButton(escapeButton);
+        box.exec();
+        const QMessageBox::StandardButton pressed = box.standardButton(box.clickedButton());
+        return pressed == QMessageBox::NoButton ? escapeButton : pressed;
+    }
+};
+
+QtDialogs s_qtDialogs;
+QAtomicPointer<TUserDialogs> s_dialogs;
+
+} // namespace
+
+TUserDialogs& userDialogs()
+{
+    TUserDialogs* set = s_dialogs.loadAcquire();
+    return set ? *set : s_qtDialogs;
+}
+
+TUserDialogs* setUserDialogs(TUserDialogs* dialogs)
+{
+    return s_dialogs.fetchAndStoreOrdered(dialogs);
+}
+
+void showWarning(QWidget* parent, const QString& caption, const QString& text)
+{
+    userDialogs().message(parent, QMessageBox::Warning, caption, text, QMessageBox::Ok,
+                          QMessageBox::Ok, QMessageBox::Ok);
+}
+
+void showCritical(QWidget* parent, const QString& caption, const QString& text)
+{
+    userDialogs().message(parent, QMessageBox::Critical, caption, text, QMessageBox::Ok,
+                          QMessageBox::Ok, QMessageBox::Ok);
+}
+
+} // namespace NS_Utilities

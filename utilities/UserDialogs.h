@@ -1,0 +1,41 @@
+// The file dialogs and message boxes the utilities show, behind one replaceable provider so
+// that a test (or a host without a desktop) can answer them instead of a user.
+#pragma once
+
+#include <QMessageBox>
+#include <QString>
+
+class QWidget;
+
+namespace NS_Utilities {
+
+class TUserDialogs {
+public:
+    virtual ~TUserDialogs() = default;
+
+    // The file to save under, or empty when cancelled; selectedFilter gets the chosen filter.
+    // The caller asks about overwriting itself.
+    virtual QString saveFileName(QWidget* parent, const QString& caption, const QString& startName,
+                                 const QString& filter, QString* selectedFilter) = 0;
+    // The file to open, or empty when cancelled; selectedFilter gets the chosen filter.
+    virtual QString openFileName(QWidget* parent, const QString& caption, const QString& filter,
+                                 QString* selectedFilter) = 0;
+    // A modal message box; the button pressed, or escapeButton when it was closed.
+    virtual QMessageBox::StandardButton message(QWidget* parent, QMessageBox::Icon icon,
+                                                const QString& caption, const QString& text,
+                                                QMessageBox::StandardButtons buttons,
+                                                QMessageBox::StandardButton defaultButton,
+                                                QMessageBox::StandardButton escapeButton) = 0;
+};
+
+// The provider in use: the Qt dialogs unless one was set.
+TUserDialogs& userDialogs();
+// Sets the provider (null: the Qt dialogs again) and returns the one it replaces (null for the
+// Qt dialogs). The caller keeps ownership.
+TUserDialogs* setUserDialogs(TUserDialogs* dialogs);
+
+// One-button message boxes through the provider.
+void showWarning(QWidget* parent, const QString& caption, const QString& text);
+void showCritical(QWidget* parent, const QString& caption, const QString& text);
+
+} // namespace NS_Utilities
