@@ -1,0 +1,10 @@
+#include "TMemProxyBasic.h"
+
+TMemProxyBasic::TMemProxyBasic() = default;
+
+TMemProxyBasic::~TMemProxyBasic() = default;
+
+bool TMemProxyBasic::autoUndoDisabled()
+{
+    return false;
+}

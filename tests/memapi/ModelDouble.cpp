@@ -1,0 +1,289 @@
+#include "ModelDouble.h"
+
+#include "TResponseHandler.h"
+#include "ThreadUtilities.h"
+
+ModelDouble::ModelDouble()
+{
+    initialize();
+    m_qself = new CompanionDouble(this);
+}
+
+ModelDouble::~ModelDouble()
+{
+    stopTask();
+    terminate();
+}
+
+void ModelDouble::stopTask()
+{
+    if (!m_task)
+        return;
+    m_task->requestTermination();
+    m_task->wait(10000);
+    delete m_task;
+    m_task = nullptr;
+}
+
+bool ModelDouble::valid(int element, int parameter, int channel)
+{
+    return element >= 0 && element < kElements && parameter >= 0 && parameter < kParameters
+        && channel >= 0 && channel < kChannels;
+}
+
+std::vector<SentChange> ModelDouble::sent() const
+{
+    MAPI_lock(true);
+    std::vector<SentChange> copy = m_sent;
+    MAPI_lock(false);
+    return copy;
+}
+
+TResponseHandler* ModelDouble::pendingHandler() const
+{
+    MAPI_lock(true);
+    TResponseHandler* handler = m_handler;
+    MAPI_lock(false);
+    return handler;
+}
+
+void ModelDouble::abortPendingReply(LONG result)
+{
+    MAPI_lock(true);
+    if (m_handler)
+        m_handler->msgReceived(result);
+    m_handler = nullptr;
+    MAPI_lock(false);
+}
+
+HRESULT ModelDouble::QueryInterface(REFIID iid, void** object)
+{
+    if (!object)
+        return E_POINTER;
+    if (iid == IID_IUnknown || iid == IID_IMemAPI) {
+        *object = static_cast<IMemAPI*>(this);
+        AddRef();
+        return S_OK;
+    }
+    *object = nullptr;
+    return E_NOINTERFACE;
+}
+
+ULONG ModelDouble::AddRef()
+{
+    return ++m_refs;
+}
+
+ULONG ModelDouble::Release()
+{
+    return --m_refs; // the tests own the object
+}
+
+short ModelDouble::MAPI_elementCount(LONG* err)
+{
+    if (err)
+        *err = S_OK;
+    return kElements;
+}
+
+int ModelDouble::MAPI_parameterCount(short element, LONG* err)
+{
+    const bool ok = element >= 0 && element < kElements;
+    if (err)
+        *err = ok ? S_OK : E_FAIL;
+    return ok ? kParameters : 0;
+}
+
+short ModelDouble::MAPI_channelCount(short element, LONG* err)
+{
+    const bool ok = element >= 0 && element < kElements;
+    if (err)
+        *err = ok ? S_OK : E_FAIL;
+    return ok ? kChannels : 0;
+}
+
+int ModelDouble::MAPI_getDefaultValue(short, short, short, bool, LONG* err)
+{
+    if (err)
+        *err = S_OK;
+    return 0;
+}
+
+int ModelDouble::MAPI_getMinValue(short, short, short, LONG* err)
+{
+    if (err)
+        *err = S_OK;
+    return 0;
+}
+
+int ModelDouble::MAPI_getMaxValue(short, short, short, LONG* err)
+{
+    if (err)
+        *err = S_OK;
+    return 1 << 20;
+}
+
+int ModelDouble::MAPI_getValue(short element, short parameter, short channel, int, LONG* err)
+{
+    int value = 0;
+    const LONG result = MAPI_readValue(&value, element, parameter, channel);
+    if (err)
+        *err = result;
+    return value;
+}
+
+LONG ModelDouble::MAPI_setValue(short element, short parameter, short channel, int value,
+    unsigned int changeMarks, int transmit)
+{
+    if (!valid(element, parameter, channel))
+        return E_INVALIDARG;
+    MAPI_lock(true);
+    m_values[element][parameter][channel] = value;
+    m_marks[element][parameter][channel] |= transmit ? changeMarks : (changeMarks & ~kConsoleMark);
+    MAPI_lock(false);
+    return S_OK;
+}
+
+unsigned int ModelDouble::MAPI_allChangeMarks(LONG* err)
+{
+    if (err)
+        *err = S_OK;
+    return kAllMarks;
+}
+
+unsigned int ModelDouble::MAPI_observerChangeMark(LONG* err)
+{
+    if (err)
+        *err = S_OK;
+    return kObserverMark;
+}
+
+unsigned int ModelDouble::MAPI_consoleChangeMark(LONG* err)
+{
+    if (err)
+        *err = S_OK;
+    return kConsoleMark;
+}
+
+LONG ModelDouble::MAPI_tryLock() const
+{
+    const LONG result = StdIMemAPI::MAPI_tryLock();
+    if (result != S_OK)
+        ++m_tryLockFailures;
+    return result;
+}
+
+LONG ModelDouble::MAPI_setResponseHandler(TResponseHandler* handler)
+{
+    MAPI_lock(true);
+    m_handler = handler;
+    MAPI_lock(false);
+    return S_OK;
+}
+
+MemAPITask* ModelDouble::MAPI_memAPITask(LONG* err)
+{
+    MAPI_lock(true);
+    if (!m_task) {
+        m_task = new MemAPITask(this);
+        m_task->start();
+    }
+    MemAPITask* task = m_task;
+    MAPI_lock(false);
+    if (err)
+        *err = S_OK;
+    return task;
+}
+
+LONG ModelDouble::MAPI_writeMIDI(const void* data, int length)
+{
+    return onWrite ? onWrite(data, length) : S_OK;
+}
+
+LONG ModelDouble::MAPI_readMIDI(const void*, int length, bool, bool)
+{
+    return length > 0 ? S_OK : E_INVALIDARG;
+}
+
+LONG ModelDouble::MAPI_readValue(int* value, short element, short parameter, short channel)
+{
+    if (!value || !valid(element, parameter, channel))
+        return E_INVALIDARG;
+    MAPI_lock(true);
+    *value = m_values[element][parameter][channel];
+    MAPI_lock(false);
+    return S_OK;
+}
+
+LONG ModelDouble::MAPI_elementChanged(short element, unsigned int marks)
+{
+    ++m_elementChangedCalls;
+    if (element < 0 || element >= kElements)
+        return E_FAIL;
+    bool changed = false;
+    MAPI_lock(true);
+    for (int p = 0; p < kParameters; ++p)
+        for (int c = 0; c < kChannels; ++c)
+            changed = changed || (m_marks[element][p][c] & marks);
+    MAPI_lock(false);
+    return changed ? S_OK : E_FAIL;
+}
+
+LONG ModelDouble::MAPI_testChangeMark(
+    short element, short parameter, short channel, unsigned int marks, bool clear)
+{
+    if (!valid(element, parameter, channel))
+        return E_FAIL;
+    MAPI_lock(true);
+    unsigned& stored = m_marks[element][parameter][channel];
+    const bool set = stored & marks;
+    if (clear)
+        stored &= ~marks;
+    MAPI_lock(false);
+    return set ? S_OK : E_FAIL;
+}
+
+IUnknown* ModelDouble::MAPI_xtnd(LONG* err)
+{
+    if (err)
+        *err = S_OK;
+    return this;
+}
+
+LONG ModelDouble::MAPI_sendParameterChange(short element, short parameter, short channel, int value)
+{
+    const SentChange change { element, parameter, channel, value };
+    MAPI_lock(true);
+    m_sent.push_back(change);
+    MAPI_lock(false);
+    if (onSend)
+        onSend(change);
+    return S_OK;
+}
+
+LONG ModelDouble::MAPI_serviceFrequentTasks()
+{
+    ++m_frequentServices;
+    return S_OK;
+}
+
+ProxyDouble::ProxyDouble(IMemAPI* model, short element, short parameter, short channel)
+    : m_element(element)
+    , m_parameter(parameter)
+    , m_channel(channel)
+{
+    m_memAPI = model;
+}
+
+void ProxyDouble::process(const quint8*, int, quint32)
+{
+    if (!NS_Utilities::mainThreadRunning()) {
+        ++offThreadCalls;
+        MAPI_postObserverEvent(m_memAPI, this);
+        const int pending = m_pendingUpdates.load();
+        int seen = maxPending.load();
+        while (pending > seen && !maxPending.compare_exchange_weak(seen, pending)) { }
+        return;
+    }
+    shown.push_back(m_memAPI->MAPI_getValue(m_element, m_parameter, m_channel, 0, nullptr));
+}
