@@ -298,8 +298,9 @@ protected:
     }
     void TearDown() override
     {
-        if (m_out)
+        if (m_out) {
             EXPECT_EQ(midiOutClose(m_out), MMSYSERR_NOERROR);
+        }
         OpenInput::TearDown();
     }
     MMRESULT sendLong(QByteArray message)
