@@ -6,9 +6,18 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QString>
 
 #include <mutex>
 #include <vector>
+
+#include <ostream>
+
+// Readable texts in failure messages.
+inline void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
 
 namespace zt4r::test {
 

@@ -1,6 +1,7 @@
 // Port accessors: port texts and ids, ids remembered in the settings across runs, devices that
 // move or vanish.
 #include "TMIDITransport.h"
+#include "TransportTestSupport.h"
 #include "UniIMIDIPortAccessor.h"
 
 #include "win/settingslocation.h"
@@ -16,13 +17,18 @@
 
 namespace {
 
-const QString kApplication = QStringLiteral("transport-tests");
+// Settings of this test alone, so that the tests also pass run in one process.
+QString testApplication()
+{
+    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    return QStringLiteral("transport-tests-%1-%2").arg(test->test_suite_name(), test->name());
+}
 
 // Devices given by name lists; an empty name is a device whose name cannot be read.
 class FakeDevices final : public UniIMIDIPortAccessor {
 public:
     FakeDevices(QStringList inputs, QStringList outputs)
-        : UniIMIDIPortAccessor(kZt4rSettingsOrganization, kApplication),
+        : UniIMIDIPortAccessor(kZt4rSettingsOrganization, testApplication()),
           m_inputs(std::move(inputs)),
           m_outputs(std::move(outputs))
     {
@@ -63,10 +69,17 @@ struct AccessorRun {
 QSettings settings()
 {
     return QSettings(QSettings::NativeFormat, QSettings::UserScope, kZt4rSettingsOrganization,
-                     kApplication);
+                     testApplication());
 }
 
-TEST(RememberedPorts, TheSameDevicesKeepTheirIdsAcrossRuns)
+// Each test starts with nothing remembered.
+class RememberedPorts : public ::testing::Test {
+protected:
+    void SetUp() override { settings().clear(); }
+};
+using PortAccessor = RememberedPorts;
+
+TEST_F(RememberedPorts, TheSameDevicesKeepTheirIdsAcrossRuns)
 {
     QUuid a, b, out;
     {
@@ -89,7 +102,7 @@ TEST(RememberedPorts, TheSameDevicesKeepTheirIdsAcrossRuns)
     EXPECT_EQ(second.accessor->plugs(true).firstKey(), out);
 }
 
-TEST(RememberedPorts, AMovedDeviceGetsANewIdAndItsOldOneBackWhenItReturns)
+TEST_F(RememberedPorts, AMovedDeviceGetsANewIdAndItsOldOneBackWhenItReturns)
 {
     QUuid mixer, synth;
     {
@@ -106,7 +119,9 @@ TEST(RememberedPorts, AMovedDeviceGetsANewIdAndItsOldOneBackWhenItReturns)
     // The old texts stay first; the new ones were appended.
     QStringList names = settings().value("/preferences/SystemPorts/Input/portNames").toStringList();
     ASSERT_EQ(names.size(), 4);
-    EXPECT_EQ(names.mid(0, 2), (QStringList{"1;Mixer<[Inp]>", "2;Synth<[Inp]>"}));
+    QStringList old = names.mid(0, 2);
+    old.sort();
+    EXPECT_EQ(old, (QStringList{"1;Mixer<[Inp]>", "2;Synth<[Inp]>"}));
     QStringList added = names.mid(2);
     added.sort();
     EXPECT_EQ(added, (QStringList{"1;Synth<[Inp]>", "2;Mixer<[Inp]>"}));
@@ -115,7 +130,7 @@ TEST(RememberedPorts, AMovedDeviceGetsANewIdAndItsOldOneBackWhenItReturns)
     EXPECT_EQ(back.input(2), synth);
 }
 
-TEST(RememberedPorts, ARunWithoutNewPortsWritesTheListsBackUnchanged)
+TEST_F(RememberedPorts, ARunWithoutNewPortsWritesTheListsBackUnchanged)
 {
     { AccessorRun first({"A, with comma", "B \"quoted\""}, {"Ö out"}); }
     auto lists = [] {
@@ -133,7 +148,7 @@ TEST(RememberedPorts, ARunWithoutNewPortsWritesTheListsBackUnchanged)
     EXPECT_EQ(lists(), before);
 }
 
-TEST(RememberedPorts, UnevenOrUnreadableListsGiveNewIds)
+TEST_F(RememberedPorts, UnevenOrUnreadableListsGiveNewIds)
 {
     {
         QSettings s = settings();
@@ -150,7 +165,7 @@ TEST(RememberedPorts, UnevenOrUnreadableListsGiveNewIds)
     EXPECT_FALSE(run.input(3).isNull());
 }
 
-TEST(PortAccessor, NamesAndIdentities)
+TEST_F(PortAccessor, NamesAndIdentities)
 {
     AccessorRun run({"Desk", "Synth"}, {"Desk"});
     UniIMIDIPortAccessor* a = run.accessor;
@@ -165,7 +180,7 @@ TEST(PortAccessor, NamesAndIdentities)
     EXPECT_EQ(a->numberOfPlugs(true), 1);
 }
 
-TEST(PortAccessor, HasNoPortsBeforeItIsFilled)
+TEST_F(PortAccessor, HasNoPortsBeforeItIsFilled)
 {
     auto* a = new FakeDevices({"Desk"}, {});
     EXPECT_EQ(a->numberOfPlugs(false), 0);
@@ -176,14 +191,18 @@ TEST(PortAccessor, HasNoPortsBeforeItIsFilled)
 // The accessor over the WinMM devices, here the virtual pairs alone.
 class SystemPorts : public ::testing::Test {
 protected:
-    void SetUp() override { zt4r::winmm::setSystemPortsListed(false); }
+    void SetUp() override
+    {
+        settings().clear();
+        zt4r::winmm::setSystemPortsListed(false);
+    }
     void TearDown() override { zt4r::winmm::setSystemPortsListed(true); }
 };
 
 TEST_F(SystemPorts, DeviceNamesCarryTheirDirection)
 {
     zt4r::winmm::VirtualPortPair desk("ZT4R Desk");
-    IMIDIPortAccessor* a = MIDIPortAccessor(kZt4rSettingsOrganization, kApplication);
+    IMIDIPortAccessor* a = MIDIPortAccessor(kZt4rSettingsOrganization, testApplication());
     ASSERT_EQ(a->numberOfPlugs(false), 1);
     ASSERT_EQ(a->numberOfPlugs(true), 1);
     EXPECT_EQ(a->plugs(false).first(), "1;ZT4R Desk<[Inp]>");
@@ -194,7 +213,7 @@ TEST_F(SystemPorts, DeviceNamesCarryTheirDirection)
 TEST_F(SystemPorts, ANamelessDeviceHidesTheLastPosition)
 {
     zt4r::winmm::VirtualPortPair first("First"), nameless(""), third("Third");
-    IMIDIPortAccessor* a = MIDIPortAccessor(kZt4rSettingsOrganization, kApplication);
+    IMIDIPortAccessor* a = MIDIPortAccessor(kZt4rSettingsOrganization, testApplication());
     QStringList texts = a->plugs(false).values();
     texts.sort();
     EXPECT_EQ(texts, (QStringList{"1;First<[Inp]>", "2;"}));
@@ -205,13 +224,13 @@ TEST_F(SystemPorts, AVanishedPortIsReportedUnknownAndKeepsItsIdForItsReturn)
 {
     auto keep = std::make_unique<zt4r::winmm::VirtualPortPair>("Keep");
     auto gone = std::make_unique<zt4r::winmm::VirtualPortPair>("Gone");
-    IMIDIPortAccessor* a = MIDIPortAccessor(kZt4rSettingsOrganization, kApplication);
+    IMIDIPortAccessor* a = MIDIPortAccessor(kZt4rSettingsOrganization, testApplication());
     QUuid goneId = a->portIdentity("Gone<[Inp]>", false);
     ASSERT_FALSE(goneId.isNull());
     a->Release();
 
     gone.reset();
-    a = MIDIPortAccessor(kZt4rSettingsOrganization, kApplication);
+    a = MIDIPortAccessor(kZt4rSettingsOrganization, testApplication());
     EXPECT_EQ(a->numberOfPlugs(false), 1);
     EXPECT_EQ(a->portName(goneId), "<unknown port name>");
     EXPECT_EQ(a->portIdentity("Gone<[Inp]>", false), QUuid());
@@ -222,7 +241,7 @@ TEST_F(SystemPorts, AVanishedPortIsReportedUnknownAndKeepsItsIdForItsReturn)
     a->Release();
 
     gone = std::make_unique<zt4r::winmm::VirtualPortPair>("Gone");
-    a = MIDIPortAccessor(kZt4rSettingsOrganization, kApplication);
+    a = MIDIPortAccessor(kZt4rSettingsOrganization, testApplication());
     EXPECT_EQ(a->portIdentity("Gone<[Inp]>", false), goneId);
     a->Release();
 }

@@ -27,7 +27,7 @@ protected:
     {
         zt4r::winmm::setSystemPortsListed(false);
         m_pair = std::make_unique<VirtualPortPair>(QStringLiteral("ZT4R Loop"));
-        m_accessor = MIDIPortAccessor(kZt4rSettingsOrganization, QStringLiteral("transport-tests"));
+        m_accessor = MIDIPortAccessor(kZt4rSettingsOrganization, QStringLiteral("transport-loopback-tests"));
         m_transport = &MIDITransportInstance(m_accessor);
         ASSERT_TRUE(m_transport->valid());
         m_transport->registerMIDIobserver(&m_reader);

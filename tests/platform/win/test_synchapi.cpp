@@ -46,8 +46,11 @@ TEST(Events, ANameIsSharedUntilItsLastHandleCloses)
     EXPECT_EQ(WaitForSingleObject(first, 0), WAIT_OBJECT_0);
     CloseHandle(first);
     CloseHandle(created);
-    EXPECT_NE(OpenEventW(EVENT_ALL_ACCESS, FALSE, ole(name)), nullptr);
+    HANDLE again = OpenEventW(EVENT_ALL_ACCESS, FALSE, ole(name));   // one handle is still open
+    EXPECT_NE(again, nullptr);
+    CloseHandle(again);
     CloseHandle(opened);
+    EXPECT_EQ(OpenEventW(EVENT_ALL_ACCESS, FALSE, ole(name)), nullptr);   // the name has gone
 }
 
 TEST(Events, AWaitingThreadWakesOnEverySignal)
