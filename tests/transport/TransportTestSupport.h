@@ -2,6 +2,7 @@
 #pragma once
 
 #include "IMIDIPortAccessor.h"
+#include "MPPortList.h"
 #include "TMIDIProxyInOut.h"
 
 #include <QByteArray>
@@ -70,6 +71,13 @@ public:
     int numberOfPlugs(bool output) override { return int(plugs(output).size()); }
     const TSystemMIDIMap& plugs(bool output) override { return output ? outputs : inputs; }
 };
+
+// The entry pointer by value: it sits unaligned in the packed record, so no reference may bind
+// to it.
+inline MPPortEntry* entriesOf(const MPPortList& list)
+{
+    return list.entries;
+}
 
 inline QByteArray sysexMessage(int length, int seed = 0)
 {

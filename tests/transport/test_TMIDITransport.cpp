@@ -209,7 +209,7 @@ TEST_F(PortLookups, PortListsComeInTextOrderAndAreFilledOnce)
     EXPECT_EQ(QString::fromUtf16(reinterpret_cast<const char16_t*>(list.entries[2].name)), "");
     MPPortEntry* first = list.entries;
     TMIDITransport::MIDIPorts(&m_ports, true, &list);   // the record has entries: untouched
-    EXPECT_EQ(list.entries, first);
+    EXPECT_EQ(entriesOf(list), first);
     EXPECT_EQ(list.count, 3u);
     MPPortListFree(&list);
     EXPECT_EQ(CoTaskMemLiveBlocks(), before);
@@ -217,9 +217,9 @@ TEST_F(PortLookups, PortListsComeInTextOrderAndAreFilledOnce)
     MapAccessor none;
     TMIDITransport::MIDIPorts(&none, false, &list);
     EXPECT_EQ(list.count, 0u);
-    EXPECT_EQ(list.entries, nullptr);
+    EXPECT_EQ(entriesOf(list), nullptr);
     TMIDITransport::MIDIPorts(nullptr, false, &list);
-    EXPECT_EQ(list.entries, nullptr);
+    EXPECT_EQ(entriesOf(list), nullptr);
 }
 
 } // namespace

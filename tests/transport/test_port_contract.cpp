@@ -1,5 +1,6 @@
 // The port list record and the port map of the proxy contract.
 #include "MPPortList.h"
+#include "TransportTestSupport.h"
 #include "TSystemMIDIMap.h"
 
 #include "win/objbase.h"
@@ -8,6 +9,8 @@
 
 #include <cstddef>
 #include <cstring>
+
+using zt4r::test::entriesOf;
 
 namespace {
 
@@ -38,7 +41,7 @@ TEST(PortList, FreeingReleasesNamesAndEntries)
     list.entries[1] = {2, GUID_NULL, nullptr};
     MPPortListFree(&list);
     EXPECT_EQ(list.count, 0u);
-    EXPECT_EQ(list.entries, nullptr);
+    EXPECT_EQ(entriesOf(list), nullptr);
     EXPECT_EQ(CoTaskMemLiveBlocks(), before);
 }
 
