@@ -245,6 +245,21 @@ Node* findNode(Tree& tree, const OpenKey& key)
     return node;
 }
 
+// The node a handle stands for: ERROR_INVALID_HANDLE for an unknown handle,
+// ERROR_KEY_DELETED when its key has gone.
+LONG nodeOfHandle(Tree& tree, HKEY key, Node*& node, OpenKey* handle = nullptr)
+{
+    OpenKey resolved;
+    if (!resolveHandle(key, resolved))
+        return ERROR_INVALID_HANDLE;
+    node = findNode(tree, resolved);
+    if (!node)
+        return ERROR_KEY_DELETED;
+    if (handle)
+        *handle = resolved;
+    return ERROR_SUCCESS;
+}
+
 QString valueName(LPCOLESTR name)
 {
     const QString text = qStringFromOle(name);
@@ -294,13 +309,10 @@ LONG openKey(HKEY key, LPCOLESTR subKey, bool create, HKEY* result, DWORD* dispo
     if (!splitPath(subKey, parts))
         return ERROR_INVALID_PARAMETER;
     return transact([&](Tree& tree, bool& changed) -> LONG {
-        OpenKey base;
-        if (!resolveHandle(key, base))
-            return ERROR_INVALID_HANDLE;
-        Node* node = findNode(tree, base);
-        if (!node)
-            return ERROR_KEY_DELETED;
-        OpenKey target = base;
+        Node* node = nullptr;
+        OpenKey target;
+        if (const LONG error = nodeOfHandle(tree, key, node, &target))
+            return error;
         bool created = false;
         for (const QString& part : parts) {
             Node* next = node->child(part);
@@ -378,12 +390,9 @@ LONG RegSetValueExW(HKEY key, LPCOLESTR name, DWORD, DWORD type, const BYTE* dat
         return ERROR_INVALID_PARAMETER;
     }
     return transact([&](Tree& tree, bool& changed) -> LONG {
-        OpenKey handle;
-        if (!resolveHandle(key, handle))
-            return ERROR_INVALID_HANDLE;
-        Node* node = findNode(tree, handle);
-        if (!node)
-            return ERROR_KEY_DELETED;
+        Node* node = nullptr;
+        if (const LONG error = nodeOfHandle(tree, key, node))
+            return error;
         if (Value* existing = node->value(value.name)) {
             value.name = existing->name;   // the first spelling stays
             *existing = value;
@@ -401,12 +410,9 @@ LONG RegQueryValueExW(HKEY key, LPCOLESTR name, DWORD*, DWORD* type, BYTE* data,
         return ERROR_INVALID_PARAMETER;
     const QString wanted = valueName(name);
     return transact([&](Tree& tree, bool&) -> LONG {
-        OpenKey handle;
-        if (!resolveHandle(key, handle))
-            return ERROR_INVALID_HANDLE;
-        Node* node = findNode(tree, handle);
-        if (!node)
-            return ERROR_KEY_DELETED;
+        Node* node = nullptr;
+        if (const LONG error = nodeOfHandle(tree, key, node))
+            return error;
         const Value* value = node->value(wanted);
         if (!value)
             return ERROR_FILE_NOT_FOUND;
@@ -439,12 +445,9 @@ LONG RegEnumKeyExW(HKEY key, DWORD index, LPOLESTR name, DWORD* nameLength, DWOR
     if (!name || !nameLength)
         return ERROR_INVALID_PARAMETER;
     return transact([&](Tree& tree, bool&) -> LONG {
-        OpenKey handle;
-        if (!resolveHandle(key, handle))
-            return ERROR_INVALID_HANDLE;
-        Node* node = findNode(tree, handle);
-        if (!node)
-            return ERROR_KEY_DELETED;
+        Node* node = nullptr;
+        if (const LONG error = nodeOfHandle(tree, key, node))
+            return error;
         const std::vector<const Node*> sorted = node->sortedKeys();
         if (index >= sorted.size())
             return ERROR_NO_MORE_ITEMS;
@@ -469,11 +472,10 @@ LONG RegDeleteKeyW(HKEY key, LPCOLESTR subKey)
     if (!splitPath(subKey, parts))
         return ERROR_INVALID_PARAMETER;
     return transact([&](Tree& tree, bool& changed) -> LONG {
+        Node* node = nullptr;
         OpenKey target;
-        if (!resolveHandle(key, target))
-            return ERROR_INVALID_HANDLE;
-        if (!findNode(tree, target))
-            return ERROR_KEY_DELETED;
+        if (const LONG error = nodeOfHandle(tree, key, node, &target))
+            return error;
         target.path += parts;
         if (target.path.isEmpty())
             return ERROR_ACCESS_DENIED;   // a root stays

@@ -8,17 +8,17 @@ namespace {
 
 volatile LONG s_live = 0;
 
-class TestObject final : public ITestObject {
+// IUnknown for an object that answers IUnknown and its one interface Interface (id iid).
+template <typename Interface, const IID& iid>
+class Counted : public Interface {
 public:
-    TestObject() { InterlockedIncrement(&s_live); }
-
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID wanted, void** object) override
     {
         if (!object)
             return E_POINTER;
-        if (iid == IID_IUnknown || iid == IID_ITestObject) {
-            *object = static_cast<ITestObject*>(this);
-            AddRef();
+        if (wanted == IID_IUnknown || wanted == iid) {
+            *object = static_cast<Interface*>(this);
+            this->AddRef();
             return S_OK;
         }
         *object = nullptr;
@@ -32,6 +32,18 @@ public:
             delete this;
         return left;
     }
+
+protected:
+    virtual ~Counted() = default;
+
+private:
+    volatile LONG m_count = 1;
+};
+
+class TestObject final : public Counted<ITestObject, IID_ITestObject> {
+public:
+    TestObject() { InterlockedIncrement(&s_live); }
+
     LONG STDMETHODCALLTYPE liveObjects() override { return s_live; }
     DWORD STDMETHODCALLTYPE modulePath(LPOLESTR buffer, DWORD size) override
     {
@@ -39,32 +51,11 @@ public:
     }
 
 private:
-    ~TestObject() { InterlockedDecrement(&s_live); }
-    volatile LONG m_count = 1;
+    ~TestObject() override { InterlockedDecrement(&s_live); }
 };
 
-class Factory final : public IClassFactory {
+class Factory final : public Counted<IClassFactory, IID_IClassFactory> {
 public:
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override
-    {
-        if (!object)
-            return E_POINTER;
-        if (iid == IID_IUnknown || iid == IID_IClassFactory) {
-            *object = static_cast<IClassFactory*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *object = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return InterlockedIncrement(&m_count); }
-    ULONG STDMETHODCALLTYPE Release() override
-    {
-        const LONG left = InterlockedDecrement(&m_count);
-        if (left == 0)
-            delete this;
-        return left;
-    }
     HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown* outer, REFIID iid, void** object) override
     {
         if (!object)
@@ -78,10 +69,6 @@ public:
         return hr;
     }
     HRESULT STDMETHODCALLTYPE LockServer(BOOL) override { return S_OK; }
-
-private:
-    ~Factory() = default;
-    volatile LONG m_count = 1;
 };
 
 } // namespace
