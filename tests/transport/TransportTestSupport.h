@@ -33,7 +33,8 @@ public:
     int read(int length, const void* data, bool afterStatus, bool) override
     {
         std::lock_guard<std::mutex> guard(m_lock);
-        m_received.push_back({QByteArray(static_cast<const char*>(data), length), afterStatus, data});
+        m_received.push_back(
+            { QByteArray(static_cast<const char*>(data), length), afterStatus, data });
         return length;
     }
     std::vector<Received> received()
@@ -65,7 +66,7 @@ class MapAccessor final : public IMIDIPortAccessor {
 public:
     TSystemMIDIMap inputs;
     TSystemMIDIMap outputs;
-    void Release() override {}
+    void Release() override { }
     QUuid portIdentity(const QString&, bool) override { return QUuid(); }
     QString portName(const QUuid&) override { return QString(); }
     int numberOfPlugs(bool output) override { return int(plugs(output).size()); }

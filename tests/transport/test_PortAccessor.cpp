@@ -28,9 +28,9 @@ QString testApplication()
 class FakeDevices final : public UniIMIDIPortAccessor {
 public:
     FakeDevices(QStringList inputs, QStringList outputs)
-        : UniIMIDIPortAccessor(kZt4rSettingsOrganization, testApplication()),
-          m_inputs(std::move(inputs)),
-          m_outputs(std::move(outputs))
+        : UniIMIDIPortAccessor(kZt4rSettingsOrganization, testApplication())
+        , m_inputs(std::move(inputs))
+        , m_outputs(std::move(outputs))
     {
     }
     QString systemPortName(int device, bool output) override
@@ -69,7 +69,7 @@ struct AccessorRun {
 QSettings settings()
 {
     return QSettings(QSettings::NativeFormat, QSettings::UserScope, kZt4rSettingsOrganization,
-                     testApplication());
+        testApplication());
 }
 
 // Each test starts with nothing remembered.
@@ -83,20 +83,20 @@ TEST_F(RememberedPorts, TheSameDevicesKeepTheirIdsAcrossRuns)
 {
     QUuid a, b, out;
     {
-        AccessorRun first({"Desk", "Desk"}, {"Desk"});
+        AccessorRun first({ "Desk", "Desk" }, { "Desk" });
         a = first.input(1);
         b = first.input(2);
         out = first.accessor->plugs(true).firstKey();
-        EXPECT_NE(a, b);   // the same name in two positions
+        EXPECT_NE(a, b); // the same name in two positions
     }
     // The ids are in the settings file below the redirected directory.
     QString file = settings().fileName();
     EXPECT_TRUE(file.startsWith(qEnvironmentVariable("ZT4R_SETTINGS_DIR"))) << file.toStdString();
     EXPECT_TRUE(QFile::exists(file));
     EXPECT_EQ(settings().value("/preferences/SystemPorts/Input/portIds").toStringList(),
-              (QStringList{qMin(a, b).toString(), qMax(a, b).toString()}));
+        (QStringList { qMin(a, b).toString(), qMax(a, b).toString() }));
 
-    AccessorRun second({"Desk", "Desk"}, {"Desk"});
+    AccessorRun second({ "Desk", "Desk" }, { "Desk" });
     EXPECT_EQ(second.input(1), a);
     EXPECT_EQ(second.input(2), b);
     EXPECT_EQ(second.accessor->plugs(true).firstKey(), out);
@@ -106,12 +106,12 @@ TEST_F(RememberedPorts, AMovedDeviceGetsANewIdAndItsOldOneBackWhenItReturns)
 {
     QUuid mixer, synth;
     {
-        AccessorRun first({"Mixer", "Synth"});
+        AccessorRun first({ "Mixer", "Synth" });
         mixer = first.input(1);
         synth = first.input(2);
     }
     {
-        AccessorRun swapped({"Synth", "Mixer"});
+        AccessorRun swapped({ "Synth", "Mixer" });
         EXPECT_NE(swapped.input(1), synth);
         EXPECT_NE(swapped.input(2), mixer);
         EXPECT_NE(swapped.input(1), mixer);
@@ -121,30 +121,35 @@ TEST_F(RememberedPorts, AMovedDeviceGetsANewIdAndItsOldOneBackWhenItReturns)
     ASSERT_EQ(names.size(), 4);
     QStringList old = names.mid(0, 2);
     old.sort();
-    EXPECT_EQ(old, (QStringList{"1;Mixer<[Inp]>", "2;Synth<[Inp]>"}));
+    EXPECT_EQ(old, (QStringList { "1;Mixer<[Inp]>", "2;Synth<[Inp]>" }));
     QStringList added = names.mid(2);
     added.sort();
-    EXPECT_EQ(added, (QStringList{"1;Synth<[Inp]>", "2;Mixer<[Inp]>"}));
-    AccessorRun back({"Mixer", "Synth"});
+    EXPECT_EQ(added, (QStringList { "1;Synth<[Inp]>", "2;Mixer<[Inp]>" }));
+    AccessorRun back({ "Mixer", "Synth" });
     EXPECT_EQ(back.input(1), mixer);
     EXPECT_EQ(back.input(2), synth);
 }
 
 TEST_F(RememberedPorts, ARunWithoutNewPortsWritesTheListsBackUnchanged)
 {
-    { AccessorRun first({"A, with comma", "B \"quoted\""}, {"Ö out"}); }
+    {
+        AccessorRun first({ "A, with comma", "B \"quoted\"" }, { "Ö out" });
+    }
     auto lists = [] {
         QSettings s = settings();
         QStringList all;
         for (const char* key :
-             {"/preferences/SystemPorts/Input/portNames", "/preferences/SystemPorts/Input/portIds",
-              "/preferences/SystemPorts/Output/portNames", "/preferences/SystemPorts/Output/portIds"})
+            { "/preferences/SystemPorts/Input/portNames", "/preferences/SystemPorts/Input/portIds",
+                "/preferences/SystemPorts/Output/portNames",
+                "/preferences/SystemPorts/Output/portIds" })
             all << s.value(key).toStringList().join('|');
         return all;
     };
     QStringList before = lists();
     EXPECT_TRUE(before[0].contains("1;A, with comma<[Inp]>"));
-    { AccessorRun again({"A, with comma", "B \"quoted\""}, {"Ö out"}); }
+    {
+        AccessorRun again({ "A, with comma", "B \"quoted\"" }, { "Ö out" });
+    }
     EXPECT_EQ(lists(), before);
 }
 
@@ -153,21 +158,21 @@ TEST_F(RememberedPorts, UnevenOrUnreadableListsGiveNewIds)
     {
         QSettings s = settings();
         s.setValue("/preferences/SystemPorts/Input/portNames",
-                   QStringList{"1;A<[Inp]>", "2;B<[Inp]>", "3;C<[Inp]>"});
+            QStringList { "1;A<[Inp]>", "2;B<[Inp]>", "3;C<[Inp]>" });
         s.setValue("/preferences/SystemPorts/Input/portIds",
-                   QStringList{"not an id", QUuid::createUuid().toString()});
+            QStringList { "not an id", QUuid::createUuid().toString() });
     }
-    AccessorRun run({"A", "B", "C"});
+    AccessorRun run({ "A", "B", "C" });
     EXPECT_EQ(run.accessor->numberOfPlugs(false), 3);
     EXPECT_FALSE(run.input(1).isNull());
     EXPECT_EQ(run.input(2).toString(),
-              settings().value("/preferences/SystemPorts/Input/portIds").toStringList()[1]);
+        settings().value("/preferences/SystemPorts/Input/portIds").toStringList()[1]);
     EXPECT_FALSE(run.input(3).isNull());
 }
 
 TEST_F(PortAccessor, NamesAndIdentities)
 {
-    AccessorRun run({"Desk", "Synth"}, {"Desk"});
+    AccessorRun run({ "Desk", "Synth" }, { "Desk" });
     UniIMIDIPortAccessor* a = run.accessor;
     QUuid desk = run.input(1);
     EXPECT_EQ(a->portName(desk), "1;Desk<[Inp]>");
@@ -182,7 +187,7 @@ TEST_F(PortAccessor, NamesAndIdentities)
 
 TEST_F(PortAccessor, HasNoPortsBeforeItIsFilled)
 {
-    auto* a = new FakeDevices({"Desk"}, {});
+    auto* a = new FakeDevices({ "Desk" }, {});
     EXPECT_EQ(a->numberOfPlugs(false), 0);
     EXPECT_TRUE(a->plugs(false).isEmpty());
     a->Release();
@@ -216,7 +221,7 @@ TEST_F(SystemPorts, ANamelessDeviceHidesTheLastPosition)
     IMIDIPortAccessor* a = MIDIPortAccessor(kZt4rSettingsOrganization, testApplication());
     QStringList texts = a->plugs(false).values();
     texts.sort();
-    EXPECT_EQ(texts, (QStringList{"1;First<[Inp]>", "2;"}));
+    EXPECT_EQ(texts, (QStringList { "1;First<[Inp]>", "2;" }));
     a->Release();
 }
 

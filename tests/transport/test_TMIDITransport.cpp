@@ -26,14 +26,14 @@ protected:
         ASSERT_TRUE(m_transport->valid());
         m_transport->registerMIDIobserver(&m_first);
         m_transport->registerMIDIobserver(&m_second);
-        m_transport->registerMIDIobserver(&m_first);   // registered once
+        m_transport->registerMIDIobserver(&m_first); // registered once
     }
     void TearDown() override { m_transport->Release(); }
     void feed(const QByteArray& piece, bool afterStatus = true)
     {
-        EXPECT_EQ(m_transport->TMIDITransport::read(int(piece.size()), piece.constData(),
-                                                    afterStatus, false),
-                  int(piece.size()));
+        EXPECT_EQ(m_transport->TMIDITransport::read(
+                      int(piece.size()), piece.constData(), afterStatus, false),
+            int(piece.size()));
     }
 
     TMIDITransport* m_transport = nullptr;
@@ -48,7 +48,7 @@ TEST_F(Assembler, JoinsPiecesIntoOneMessageForEveryReader)
     feed(message.mid(10, 10));
     EXPECT_EQ(m_first.count(), 0u);
     feed(message.mid(20));
-    for (RecordingReader* reader : {&m_first, &m_second}) {
+    for (RecordingReader* reader : { &m_first, &m_second }) {
         ASSERT_EQ(reader->count(), 1u);
         EXPECT_EQ(reader->received()[0].bytes, message);
         EXPECT_TRUE(reader->received()[0].afterStatus);
@@ -68,7 +68,7 @@ TEST_F(Assembler, APieceWithoutStartIsDroppedOnlyWhenTheFlagSaysSo)
     QByteArray tail = QByteArray::fromHex("0102f7");
     feed(tail, true);
     EXPECT_EQ(m_first.count(), 0u);
-    feed(QByteArray::fromHex("0102"), false);   // starts a message
+    feed(QByteArray::fromHex("0102"), false); // starts a message
     feed(tail, false);
     ASSERT_EQ(m_first.count(), 1u);
     EXPECT_EQ(m_first.received()[0].bytes, QByteArray::fromHex("01020102f7"));
@@ -81,19 +81,19 @@ TEST_F(Assembler, ChannelMessagesPassAtOnceAndLeaveAPendingMessageAlone)
     feed(message.left(8));
     feed(QByteArray::fromHex("903c6400"));
     feed(message.mid(8));
-    EXPECT_EQ(m_first.messages(), (QList<QByteArray>{QByteArray::fromHex("903c6400"), message}));
+    EXPECT_EQ(m_first.messages(), (QList<QByteArray> { QByteArray::fromHex("903c6400"), message }));
 }
 
 TEST_F(Assembler, RealTimeBytesNeverEndUpInsideAMessage)
 {
     QByteArray message = sysexMessage(20);
-    feed(QByteArray::fromHex("f8000000"));   // between messages
+    feed(QByteArray::fromHex("f8000000")); // between messages
     feed(message.left(8));
-    feed(QByteArray::fromHex("fe000000"));   // between the pieces of one
+    feed(QByteArray::fromHex("fe000000")); // between the pieces of one
     feed(message.mid(8));
     EXPECT_EQ(m_first.messages(),
-              (QList<QByteArray>{QByteArray::fromHex("f8000000"), QByteArray::fromHex("fe000000"),
-                                 message}));
+        (QList<QByteArray> {
+            QByteArray::fromHex("f8000000"), QByteArray::fromHex("fe000000"), message }));
 }
 
 TEST_F(Assembler, SystemCommonBytesJoinAPendingMessageOrAreDropped)
@@ -103,7 +103,7 @@ TEST_F(Assembler, SystemCommonBytesJoinAPendingMessageOrAreDropped)
     feed(QByteArray::fromHex("f00102"));
     feed(QByteArray::fromHex("f1210000"));
     feed(QByteArray::fromHex("f7"));
-    EXPECT_EQ(m_first.messages(), QList<QByteArray>{QByteArray::fromHex("f00102f1210000f7")});
+    EXPECT_EQ(m_first.messages(), QList<QByteArray> { QByteArray::fromHex("f00102f1210000f7") });
 }
 
 TEST_F(Assembler, NothingReachesTheReadersOnceTerminated)
@@ -120,8 +120,8 @@ TEST_F(Assembler, DoEventHandsTheMessageToEveryReader)
 {
     TMIDIEvent event = sysexMessage(9);
     m_transport->doEvent(event);
-    EXPECT_EQ(m_first.messages(), QList<QByteArray>{event});
-    EXPECT_EQ(m_second.messages(), QList<QByteArray>{event});
+    EXPECT_EQ(m_first.messages(), QList<QByteArray> { event });
+    EXPECT_EQ(m_second.messages(), QList<QByteArray> { event });
 }
 
 TEST(Transport, CountsReferencesAndOpensNothingWithoutAPort)
@@ -152,9 +152,9 @@ TEST(Transport, EachInstanceIsANewTransport)
 TEST(Transport, MessageLengthsFollowTheStatusTables)
 {
     TMIDITransport& t = MIDITransportInstance(nullptr);
-    const std::pair<int, int> cases[] = {{0x00, 1}, {0x7F, 1}, {0x80, 3}, {0xBF, 3}, {0xC0, 2},
-                                         {0xDF, 2}, {0xE0, 3}, {0xEF, 3}, {0xF0, 1}, {0xF1, 1},
-                                         {0xF2, 3}, {0xF3, 2}, {0xF4, 1}, {0xF8, 1}, {0xFF, 1}};
+    const std::pair<int, int> cases[] = { { 0x00, 1 }, { 0x7F, 1 }, { 0x80, 3 }, { 0xBF, 3 },
+        { 0xC0, 2 }, { 0xDF, 2 }, { 0xE0, 3 }, { 0xEF, 3 }, { 0xF0, 1 }, { 0xF1, 1 }, { 0xF2, 3 },
+        { 0xF3, 2 }, { 0xF4, 1 }, { 0xF8, 1 }, { 0xFF, 1 } };
     for (auto [status, length] : cases)
         EXPECT_EQ(t.midi_msg_length(static_cast<unsigned char>(status)), length) << status;
     t.Release();
@@ -198,7 +198,7 @@ TEST_F(PortLookups, PortNumbersAndIdsMapBothWays)
 TEST_F(PortLookups, PortListsComeInTextOrderAndAreFilledOnce)
 {
     long before = CoTaskMemLiveBlocks();
-    MPPortList list{0, nullptr};
+    MPPortList list { 0, nullptr };
     TMIDITransport::MIDIPorts(&m_ports, false, &list);
     ASSERT_EQ(list.count, 3u);
     EXPECT_EQ(list.entries[0].number, 10u);
@@ -208,7 +208,7 @@ TEST_F(PortLookups, PortListsComeInTextOrderAndAreFilledOnce)
     EXPECT_EQ(QString::fromUtf16(reinterpret_cast<const char16_t*>(list.entries[0].name)), "Other");
     EXPECT_EQ(QString::fromUtf16(reinterpret_cast<const char16_t*>(list.entries[2].name)), "");
     MPPortEntry* first = list.entries;
-    TMIDITransport::MIDIPorts(&m_ports, true, &list);   // the record has entries: untouched
+    TMIDITransport::MIDIPorts(&m_ports, true, &list); // the record has entries: untouched
     EXPECT_EQ(entriesOf(list), first);
     EXPECT_EQ(list.count, 3u);
     MPPortListFree(&list);

@@ -27,7 +27,8 @@ protected:
     {
         zt4r::winmm::setSystemPortsListed(false);
         m_pair = std::make_unique<VirtualPortPair>(QStringLiteral("ZT4R Loop"));
-        m_accessor = MIDIPortAccessor(kZt4rSettingsOrganization, QStringLiteral("transport-loopback-tests"));
+        m_accessor = MIDIPortAccessor(
+            kZt4rSettingsOrganization, QStringLiteral("transport-loopback-tests"));
         m_transport = &MIDITransportInstance(m_accessor);
         ASSERT_TRUE(m_transport->valid());
         m_transport->registerMIDIobserver(&m_reader);
@@ -57,7 +58,7 @@ protected:
     int m_port = 0;
 };
 
-class SysexSizes : public Loopback, public ::testing::WithParamInterface<int> {};
+class SysexSizes : public Loopback, public ::testing::WithParamInterface<int> { };
 
 TEST_P(SysexSizes, ReachTheReaderWholeAndOnce)
 {
@@ -70,23 +71,22 @@ TEST_P(SysexSizes, ReachTheReaderWholeAndOnce)
     EXPECT_TRUE(got[0].afterStatus);
 }
 
-INSTANTIATE_TEST_SUITE_P(Loopback, SysexSizes,
-                         ::testing::Values(6, 100, 4095, 4096, 4097, 10000, 65536));
+INSTANTIATE_TEST_SUITE_P(
+    Loopback, SysexSizes, ::testing::Values(6, 100, 4095, 4096, 4097, 10000, 65536));
 
 TEST_F(Loopback, ShortMessagesAndRealTimeBytesKeepTheirOrder)
 {
     QByteArray message = sysexMessage(9000);
     QByteArray withClock = message;
-    withClock.insert(5000, char(0xF8));   // a clock byte in the middle of the message
+    withClock.insert(5000, char(0xF8)); // a clock byte in the middle of the message
     m_pair->inject(QByteArray::fromHex("903c64"));
     m_pair->inject(withClock);
     m_pair->inject(QByteArray::fromHex("fa"));
     m_pair->inject(QByteArray::fromHex("b00740"));
     ASSERT_TRUE(waitForMessages(5));
     EXPECT_EQ(m_reader.messages(),
-              (QList<QByteArray>{QByteArray::fromHex("903c6400"), QByteArray::fromHex("f8000000"),
-                                 message, QByteArray::fromHex("fa000000"),
-                                 QByteArray::fromHex("b0074000")}));
+        (QList<QByteArray> { QByteArray::fromHex("903c6400"), QByteArray::fromHex("f8000000"),
+            message, QByteArray::fromHex("fa000000"), QByteArray::fromHex("b0074000") }));
 }
 
 TEST_F(Loopback, ABurstIsNeitherLostNorMerged)
@@ -111,8 +111,8 @@ TEST_F(Loopback, ABurstIsNeitherLostNorMerged)
 
 TEST_F(Loopback, ClosingWithMessagesInFlightLosesNothingButWhatWasCut)
 {
-    std::atomic<bool> running{true};
-    QByteArray patterns[2] = {sysexMessage(5000, 1), sysexMessage(50, 2)};
+    std::atomic<bool> running { true };
+    QByteArray patterns[2] = { sysexMessage(5000, 1), sysexMessage(50, 2) };
     std::thread source([&] {
         for (int i = 0; running.load(); ++i)
             m_pair->inject(patterns[i & 1]);
@@ -127,7 +127,8 @@ TEST_F(Loopback, ClosingWithMessagesInFlightLosesNothingButWhatWasCut)
     running.store(false);
     source.join();
     for (const QByteArray& m : m_reader.messages())
-        ASSERT_TRUE(m == patterns[0] || m == patterns[1]) << "a message of " << m.size() << " bytes";
+        ASSERT_TRUE(m == patterns[0] || m == patterns[1])
+            << "a message of " << m.size() << " bytes";
 }
 
 TEST_F(Loopback, ReopeningAnInputSwitchesToTheNewPort)
@@ -137,8 +138,8 @@ TEST_F(Loopback, ReopeningAnInputSwitchesToTheNewPort)
     m_pair->inject(sysexMessage(8, 1));
     other.inject(sysexMessage(8, 2));
     ASSERT_TRUE(waitForMessages(1));
-    EXPECT_EQ(m_reader.messages(), QList<QByteArray>{sysexMessage(8, 2)});
-    EXPECT_EQ(m_transport->openInput(0), m_transport->openInput(0));   // unchanged
+    EXPECT_EQ(m_reader.messages(), QList<QByteArray> { sysexMessage(8, 2) });
+    EXPECT_EQ(m_transport->openInput(0), m_transport->openInput(0)); // unchanged
 }
 
 TEST_F(Loopback, APortThatDoesNotOpenLeavesTheDirectionClosed)
@@ -166,16 +167,17 @@ TEST_F(LoopbackOutput, ShortMessagesGoOutPackedStatusFirst)
 {
     EXPECT_TRUE(m_transport->outputData(3, "\x90\x3c\x64"));
     EXPECT_TRUE(m_transport->outputData(2, "\xc1\x05"));
-    EXPECT_FALSE(m_transport->outputData(2, "\x10\x20"));   // no status: the device refuses it
+    EXPECT_FALSE(m_transport->outputData(2, "\x10\x20")); // no status: the device refuses it
     EXPECT_FALSE(m_transport->outputData(0, "\x90"));
-    EXPECT_EQ(m_peerGot, (QList<QByteArray>{QByteArray::fromHex("903c64"), QByteArray::fromHex("c105")}));
+    EXPECT_EQ(m_peerGot,
+        (QList<QByteArray> { QByteArray::fromHex("903c64"), QByteArray::fromHex("c105") }));
 }
 
 TEST_F(LoopbackOutput, LongMessagesOfAnyLengthLeaveWhole)
 {
-    QList<QByteArray> sent{QByteArray::fromHex("f0f7"), QByteArray::fromHex("f8"),
-                           sysexMessage(4096), sysexMessage(4097), sysexMessage(65536)};
-    for (int round = 0; round < 3; ++round) {   // more messages than output headers
+    QList<QByteArray> sent { QByteArray::fromHex("f0f7"), QByteArray::fromHex("f8"),
+        sysexMessage(4096), sysexMessage(4097), sysexMessage(65536) };
+    for (int round = 0; round < 3; ++round) { // more messages than output headers
         for (const QByteArray& m : sent)
             EXPECT_TRUE(m_transport->outputData(int(m.size()), m.constData()));
     }
@@ -189,7 +191,8 @@ TEST_F(LoopbackOutput, WithoutAPeerTheOutputComesBackToTheInput)
     EXPECT_TRUE(m_transport->outputData(int(message.size()), message.constData()));
     EXPECT_TRUE(m_transport->outputData(3, "\x90\x3c\x64"));
     ASSERT_TRUE(waitForMessages(2));
-    EXPECT_EQ(m_reader.messages(), (QList<QByteArray>{message, QByteArray::fromHex("903c6400")}));
+    EXPECT_EQ(
+        m_reader.messages(), (QList<QByteArray> { message, QByteArray::fromHex("903c6400") }));
     EXPECT_EQ(m_transport->closeOutput(), 0);
     EXPECT_EQ(m_transport->closeOutput(), -1);
     EXPECT_FALSE(m_transport->outputData(3, "\x90\x3c\x64"));

@@ -21,7 +21,7 @@ struct EventObject {
     bool signalled = false;
     bool manualReset = false;
     QString name;
-    int handles = 0;   // open handles, under the table's lock
+    int handles = 0; // open handles, under the table's lock
 };
 
 struct EventHandle {
@@ -49,7 +49,7 @@ QString eventName(const OLECHAR* name)
 // Under the table's lock.
 HANDLE newHandle(EventTable& t, const std::shared_ptr<EventObject>& event)
 {
-    auto* handle = new EventHandle{event};
+    auto* handle = new EventHandle { event };
     ++event->handles;
     t.handles.insert(handle);
     return handle;

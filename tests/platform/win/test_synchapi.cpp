@@ -20,8 +20,8 @@ TEST(Events, AnAutoResetEventLetsOneWaitThroughPerSignal)
 {
     HANDLE event = CreateEventW(nullptr, FALSE, TRUE, nullptr);
     ASSERT_NE(event, nullptr);
-    EXPECT_EQ(WaitForSingleObject(event, 0), WAIT_OBJECT_0);   // initially signalled
-    EXPECT_EQ(WaitForSingleObject(event, 0), WAIT_TIMEOUT);    // and reset by the wait
+    EXPECT_EQ(WaitForSingleObject(event, 0), WAIT_OBJECT_0); // initially signalled
+    EXPECT_EQ(WaitForSingleObject(event, 0), WAIT_TIMEOUT); // and reset by the wait
     EXPECT_EQ(WaitForSingleObject(event, 20), WAIT_TIMEOUT);
     EXPECT_TRUE(SetEvent(event));
     EXPECT_TRUE(SetEvent(event));
@@ -39,25 +39,25 @@ TEST(Events, ANameIsSharedUntilItsLastHandleCloses)
     EXPECT_EQ(OpenEventW(EVENT_ALL_ACCESS, FALSE, ole(name)), nullptr);
     HANDLE first = CreateEventW(nullptr, FALSE, FALSE, ole(name));
     HANDLE opened = OpenEventW(EVENT_ALL_ACCESS, FALSE, ole(name));
-    HANDLE created = CreateEventW(nullptr, FALSE, TRUE, ole(name));   // the existing one
+    HANDLE created = CreateEventW(nullptr, FALSE, TRUE, ole(name)); // the existing one
     ASSERT_NE(opened, nullptr);
-    EXPECT_EQ(WaitForSingleObject(created, 0), WAIT_TIMEOUT);   // initial state left alone
+    EXPECT_EQ(WaitForSingleObject(created, 0), WAIT_TIMEOUT); // initial state left alone
     SetEvent(opened);
     EXPECT_EQ(WaitForSingleObject(first, 0), WAIT_OBJECT_0);
     CloseHandle(first);
     CloseHandle(created);
-    HANDLE again = OpenEventW(EVENT_ALL_ACCESS, FALSE, ole(name));   // one handle is still open
+    HANDLE again = OpenEventW(EVENT_ALL_ACCESS, FALSE, ole(name)); // one handle is still open
     EXPECT_NE(again, nullptr);
     CloseHandle(again);
     CloseHandle(opened);
-    EXPECT_EQ(OpenEventW(EVENT_ALL_ACCESS, FALSE, ole(name)), nullptr);   // the name has gone
+    EXPECT_EQ(OpenEventW(EVENT_ALL_ACCESS, FALSE, ole(name)), nullptr); // the name has gone
 }
 
 TEST(Events, AWaitingThreadWakesOnEverySignal)
 {
     HANDLE event = CreateEventW(nullptr, FALSE, FALSE, nullptr);
-    std::atomic<int> rounds{0};
-    int shared = 0;   // handed over through the event alone
+    std::atomic<int> rounds { 0 };
+    int shared = 0; // handed over through the event alone
     std::thread waiter([&] {
         for (int i = 0; i < 200; ++i) {
             ASSERT_EQ(WaitForSingleObject(event, INFINITE), WAIT_OBJECT_0);

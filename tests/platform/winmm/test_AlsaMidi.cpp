@@ -47,14 +47,14 @@ std::vector<EncodedEvent> encode(alsa::EventEncoder& encoder, const QByteArray& 
 {
     std::vector<EncodedEvent> events;
     encoder.encode(reinterpret_cast<const unsigned char*>(bytes.constData()), size_t(bytes.size()),
-                   [&](snd_seq_event_t& e) {
-                       EncodedEvent out{e.type, {}};
-                       if (e.type == SND_SEQ_EVENT_SYSEX)
-                           out.sysex = QByteArray(static_cast<const char*>(e.data.ext.ptr),
-                                                  int(e.data.ext.len));
-                       events.push_back(out);
-                       return true;
-                   });
+        [&](snd_seq_event_t& e) {
+            EncodedEvent out { e.type, {} };
+            if (e.type == SND_SEQ_EVENT_SYSEX)
+                out.sysex
+                    = QByteArray(static_cast<const char*>(e.data.ext.ptr), int(e.data.ext.len));
+            events.push_back(out);
+            return true;
+        });
     return events;
 }
 
@@ -127,10 +127,9 @@ protected:
                             "/dev/snd/seq): the machine's MIDI ports cannot be tested here";
         ASSERT_GE(snd_seq_open(&m_seq, "default", SND_SEQ_OPEN_DUPLEX, 0), 0);
         snd_seq_set_client_name(m_seq, "zt4r test device");
-        m_port = snd_seq_create_simple_port(
-            m_seq, "zt4r test device",
-            SND_SEQ_PORT_CAP_READ | SND_SEQ_PORT_CAP_SUBS_READ | SND_SEQ_PORT_CAP_WRITE |
-                SND_SEQ_PORT_CAP_SUBS_WRITE,
+        m_port = snd_seq_create_simple_port(m_seq, "zt4r test device",
+            SND_SEQ_PORT_CAP_READ | SND_SEQ_PORT_CAP_SUBS_READ | SND_SEQ_PORT_CAP_WRITE
+                | SND_SEQ_PORT_CAP_SUBS_WRITE,
             SND_SEQ_PORT_TYPE_MIDI_GENERIC | SND_SEQ_PORT_TYPE_HARDWARE);
         ASSERT_GE(m_port, 0);
     }
@@ -148,8 +147,9 @@ protected:
             const OLECHAR* name = output ? out.szPname : in.szPname;
             MMRESULT r = output ? midiOutGetDevCapsW(i, &out, sizeof out)
                                 : midiInGetDevCapsW(i, &in, sizeof in);
-            if (r == MMSYSERR_NOERROR &&
-                QString::fromUtf16(reinterpret_cast<const char16_t*>(name)) == "zt4r test device")
+            if (r == MMSYSERR_NOERROR
+                && QString::fromUtf16(reinterpret_cast<const char16_t*>(name))
+                    == "zt4r test device")
                 return int(i);
         }
         return -1;
@@ -193,10 +193,10 @@ TEST_F(AlsaPorts, ASplitSysexArrivesAsOneBuffer)
     LongCollector got;
     HMIDIIN handle = nullptr;
     ASSERT_EQ(midiInOpen(&handle, UINT(in), reinterpret_cast<DWORD_PTR>(&LongCollector::callback),
-                         reinterpret_cast<DWORD_PTR>(&got), CALLBACK_FUNCTION),
-              MMSYSERR_NOERROR);
+                  reinterpret_cast<DWORD_PTR>(&got), CALLBACK_FUNCTION),
+        MMSYSERR_NOERROR);
     std::vector<char> buffer(4096);
-    MIDIHDR header{};
+    MIDIHDR header {};
     header.lpData = buffer.data();
     header.dwBufferLength = 4096;
     midiInPrepareHeader(handle, &header, sizeof header);
@@ -239,7 +239,7 @@ TEST_F(AlsaPorts, ALongSysexLeavesWhole)
     HMIDIOUT handle = nullptr;
     ASSERT_EQ(midiOutOpen(&handle, UINT(out), 0, 0, CALLBACK_NULL), MMSYSERR_NOERROR);
     QByteArray message = sysex(10000);
-    MIDIHDR header{};
+    MIDIHDR header {};
     header.lpData = message.data();
     header.dwBufferLength = DWORD(message.size());
     midiOutPrepareHeader(handle, &header, sizeof header);

@@ -48,9 +48,9 @@ struct Collector {
             QByteArray e("D");
             DWORD value = DWORD(p1);
             int status = value & 0xFF;
-            int n = status >= 0xF8 || status == 0xF6 ? 1
-                    : (status >= 0xC0 && status < 0xE0) || status == 0xF1 || status == 0xF3 ? 2
-                                                                                             : 3;
+            int n = status >= 0xF8 || status == 0xF6                                    ? 1
+                : (status >= 0xC0 && status < 0xE0) || status == 0xF1 || status == 0xF3 ? 2
+                                                                                        : 3;
             for (int i = 0; i < n; ++i)
                 e.append(char(value >> (8 * i)));
             self->events.push_back(e);
@@ -77,9 +77,9 @@ protected:
         zt4r::winmm::setSystemPortsListed(false);
         m_pair = std::make_unique<VirtualPortPair>(QStringLiteral("Loop A"));
         ASSERT_EQ(midiInOpen(&m_in, UINT(m_pair->inputDevice()),
-                             reinterpret_cast<DWORD_PTR>(&Collector::callback),
-                             reinterpret_cast<DWORD_PTR>(&m_got), CALLBACK_FUNCTION),
-                  MMSYSERR_NOERROR);
+                      reinterpret_cast<DWORD_PTR>(&Collector::callback),
+                      reinterpret_cast<DWORD_PTR>(&m_got), CALLBACK_FUNCTION),
+            MMSYSERR_NOERROR);
     }
     void TearDown() override
     {
@@ -96,7 +96,7 @@ protected:
     {
         m_buffers.emplace_back(size, '\0');
         auto header = std::make_unique<MIDIHDR>();
-        *header = MIDIHDR{};
+        *header = MIDIHDR {};
         header->lpData = m_buffers.back().data();
         header->dwBufferLength = size;
         m_headers.push_back(std::move(header));
@@ -131,7 +131,7 @@ protected:
 
 struct ParserCase {
     const char* name;
-    std::vector<QByteArray> pieces;   // injected one after the other
+    std::vector<QByteArray> pieces; // injected one after the other
     std::vector<QByteArray> expected;
 };
 
@@ -140,11 +140,11 @@ void PrintTo(const ParserCase& c, std::ostream* os)
     *os << c.name;
 }
 
-class InputParser : public OpenInput, public ::testing::WithParamInterface<ParserCase> {};
+class InputParser : public OpenInput, public ::testing::WithParamInterface<ParserCase> { };
 
 TEST_P(InputParser, TurnsTheByteStreamIntoShortMessagesAndBuffers)
 {
-    queueBuffers(8, 8);   // small buffers, so that long messages span several
+    queueBuffers(8, 8); // small buffers, so that long messages span several
     ASSERT_EQ(midiInStart(m_in), MMSYSERR_NOERROR);
     for (const QByteArray& piece : GetParam().pieces)
         m_pair->inject(piece);
@@ -152,59 +152,59 @@ TEST_P(InputParser, TurnsTheByteStreamIntoShortMessagesAndBuffers)
 }
 
 const ParserCase kParserCases[] = {
-    {"note_and_program", {bytes({0x90, 0x3C, 0x64, 0xC1, 0x05})},
-     {"D" + bytes({0x90, 0x3C, 0x64}), "D" + bytes({0xC1, 0x05})}},
-    {"running_status", {bytes({0x90, 0x3C, 0x64, 0x3E, 0x00})},
-     {"D" + bytes({0x90, 0x3C, 0x64}), "D" + bytes({0x90, 0x3E, 0x00})}},
-    {"message_split_across_deliveries", {bytes({0xB0, 0x07}), bytes({0x7F})},
-     {"D" + bytes({0xB0, 0x07, 0x7F})}},
-    {"sysex_in_one_buffer", {bytes({0xF0, 0x43, 0x10, 0x3E, 0xF7})},
-     {"L" + bytes({0xF0, 0x43, 0x10, 0x3E, 0xF7})}},
-    {"sysex_pieces_fill_one_buffer", {bytes({0xF0, 0x43}), bytes({0x10}), bytes({0x3E, 0xF7})},
-     {"L" + bytes({0xF0, 0x43, 0x10, 0x3E, 0xF7})}},
-    {"sysex_longer_than_a_buffer", {sysex(20)},
-     {"L" + sysex(20).left(8), "L" + sysex(20).mid(8, 8), "L" + sysex(20).mid(16)}},
-    {"real_time_inside_sysex_comes_first",
-     {bytes({0xF0, 0x43, 0xF8, 0x10, 0xFE, 0xF7})},
-     {"D" + bytes({0xF8}), "D" + bytes({0xFE}), "L" + bytes({0xF0, 0x43, 0x10, 0xF7})}},
-    {"real_time_keeps_running_status", {bytes({0x90, 0x3C, 0xF8, 0x64})},
-     {"D" + bytes({0xF8}), "D" + bytes({0x90, 0x3C, 0x64})}},
-    {"status_ends_an_unterminated_sysex", {bytes({0xF0, 0x01, 0x02, 0x80, 0x3C, 0x00})},
-     {"L" + bytes({0xF0, 0x01, 0x02}), "D" + bytes({0x80, 0x3C, 0x00})}},
-    {"system_common", {bytes({0xF1, 0x21, 0xF2, 0x10, 0x20, 0xF3, 0x05, 0xF6})},
-     {"D" + bytes({0xF1, 0x21}), "D" + bytes({0xF2, 0x10, 0x20}), "D" + bytes({0xF3, 0x05}),
-      "D" + bytes({0xF6})}},
-    {"stray_data_and_end_dropped", {bytes({0x10, 0x20, 0xF7, 0xF2, 0x01, 0x02, 0x03})},
-     {"D" + bytes({0xF2, 0x01, 0x02})}},
+    { "note_and_program", { bytes({ 0x90, 0x3C, 0x64, 0xC1, 0x05 }) },
+        { "D" + bytes({ 0x90, 0x3C, 0x64 }), "D" + bytes({ 0xC1, 0x05 }) } },
+    { "running_status", { bytes({ 0x90, 0x3C, 0x64, 0x3E, 0x00 }) },
+        { "D" + bytes({ 0x90, 0x3C, 0x64 }), "D" + bytes({ 0x90, 0x3E, 0x00 }) } },
+    { "message_split_across_deliveries", { bytes({ 0xB0, 0x07 }), bytes({ 0x7F }) },
+        { "D" + bytes({ 0xB0, 0x07, 0x7F }) } },
+    { "sysex_in_one_buffer", { bytes({ 0xF0, 0x43, 0x10, 0x3E, 0xF7 }) },
+        { "L" + bytes({ 0xF0, 0x43, 0x10, 0x3E, 0xF7 }) } },
+    { "sysex_pieces_fill_one_buffer",
+        { bytes({ 0xF0, 0x43 }), bytes({ 0x10 }), bytes({ 0x3E, 0xF7 }) },
+        { "L" + bytes({ 0xF0, 0x43, 0x10, 0x3E, 0xF7 }) } },
+    { "sysex_longer_than_a_buffer", { sysex(20) },
+        { "L" + sysex(20).left(8), "L" + sysex(20).mid(8, 8), "L" + sysex(20).mid(16) } },
+    { "real_time_inside_sysex_comes_first", { bytes({ 0xF0, 0x43, 0xF8, 0x10, 0xFE, 0xF7 }) },
+        { "D" + bytes({ 0xF8 }), "D" + bytes({ 0xFE }), "L" + bytes({ 0xF0, 0x43, 0x10, 0xF7 }) } },
+    { "real_time_keeps_running_status", { bytes({ 0x90, 0x3C, 0xF8, 0x64 }) },
+        { "D" + bytes({ 0xF8 }), "D" + bytes({ 0x90, 0x3C, 0x64 }) } },
+    { "status_ends_an_unterminated_sysex", { bytes({ 0xF0, 0x01, 0x02, 0x80, 0x3C, 0x00 }) },
+        { "L" + bytes({ 0xF0, 0x01, 0x02 }), "D" + bytes({ 0x80, 0x3C, 0x00 }) } },
+    { "system_common", { bytes({ 0xF1, 0x21, 0xF2, 0x10, 0x20, 0xF3, 0x05, 0xF6 }) },
+        { "D" + bytes({ 0xF1, 0x21 }), "D" + bytes({ 0xF2, 0x10, 0x20 }),
+            "D" + bytes({ 0xF3, 0x05 }), "D" + bytes({ 0xF6 }) } },
+    { "stray_data_and_end_dropped", { bytes({ 0x10, 0x20, 0xF7, 0xF2, 0x01, 0x02, 0x03 }) },
+        { "D" + bytes({ 0xF2, 0x01, 0x02 }) } },
 };
 
 INSTANTIATE_TEST_SUITE_P(Streams, InputParser, ::testing::ValuesIn(kParserCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(OpenInput, DropsEverythingUntilStartedAndAfterStop)
 {
     queueBuffers(2, 16);
-    m_pair->inject(bytes({0x90, 0x3C, 0x64}));
+    m_pair->inject(bytes({ 0x90, 0x3C, 0x64 }));
     EXPECT_TRUE(m_got.take().empty());
     midiInStart(m_in);
-    m_pair->inject(bytes({0xF0, 0x01}));
+    m_pair->inject(bytes({ 0xF0, 0x01 }));
     // Stopping gives back the buffer being filled, with what it holds; the empty one stays.
     ASSERT_EQ(midiInStop(m_in), MMSYSERR_NOERROR);
-    EXPECT_EQ(m_got.take(), std::vector<QByteArray>{"L" + bytes({0xF0, 0x01})});
-    m_pair->inject(bytes({0x02, 0xF7, 0x90, 0x3C, 0x64}));
+    EXPECT_EQ(m_got.take(), std::vector<QByteArray> { "L" + bytes({ 0xF0, 0x01 }) });
+    m_pair->inject(bytes({ 0x02, 0xF7, 0x90, 0x3C, 0x64 }));
     EXPECT_TRUE(m_got.take().empty());
     // Started again, the cut message is not continued.
     midiInStart(m_in);
-    m_pair->inject(bytes({0x02, 0xF7, 0xF0, 0x05, 0xF7}));
-    EXPECT_EQ(m_got.take(), std::vector<QByteArray>{"L" + bytes({0xF0, 0x05, 0xF7})});
+    m_pair->inject(bytes({ 0x02, 0xF7, 0xF0, 0x05, 0xF7 }));
+    EXPECT_EQ(m_got.take(), std::vector<QByteArray> { "L" + bytes({ 0xF0, 0x05, 0xF7 }) });
 }
 
 TEST_F(OpenInput, ResetGivesBackEveryBufferAndCloseWaitsForThem)
 {
     queueBuffers(3, 16);
     midiInStart(m_in);
-    EXPECT_EQ(midiInUnprepareHeader(m_in, m_headers[0].get(), sizeof(MIDIHDR)),
-              MIDIERR_STILLPLAYING);
+    EXPECT_EQ(
+        midiInUnprepareHeader(m_in, m_headers[0].get(), sizeof(MIDIHDR)), MIDIERR_STILLPLAYING);
     EXPECT_EQ(midiInClose(m_in), MIDIERR_STILLPLAYING);
     ASSERT_EQ(midiInReset(m_in), MMSYSERR_NOERROR);
     EXPECT_EQ(m_got.take().size(), 3u);
@@ -222,7 +222,7 @@ TEST_F(OpenInput, RefusesHeadersThatAreNotReady)
     ASSERT_EQ(midiInPrepareHeader(m_in, h, sizeof(MIDIHDR)), MMSYSERR_NOERROR);
     ASSERT_EQ(midiInAddBuffer(m_in, h, sizeof(MIDIHDR)), MMSYSERR_NOERROR);
     EXPECT_EQ(midiInAddBuffer(m_in, h, sizeof(MIDIHDR)), MIDIERR_STILLPLAYING);
-    MIDIHDR empty{};
+    MIDIHDR empty {};
     EXPECT_EQ(midiInPrepareHeader(m_in, &empty, sizeof(MIDIHDR)), MMSYSERR_INVALPARAM);
 }
 
@@ -242,7 +242,8 @@ TEST_F(OpenInput, SysexWaitsForTheReaderToQueueABuffer)
     });
     m_pair->inject(sysex(7));
     reader.join();
-    EXPECT_EQ(m_got.take(), (std::vector<QByteArray>{"L" + sysex(7).left(4), "L" + sysex(7).mid(4)}));
+    EXPECT_EQ(
+        m_got.take(), (std::vector<QByteArray> { "L" + sysex(7).left(4), "L" + sysex(7).mid(4) }));
 }
 
 TEST(VirtualDevices, AreListedInCreationOrderAndVanishWithTheirPair)
@@ -259,10 +260,10 @@ TEST(VirtualDevices, AreListedInCreationOrderAndVanishWithTheirPair)
     ASSERT_EQ(midiInGetDevCapsW(UINT_PTR(first->inputDevice()), &in, sizeof in), MMSYSERR_NOERROR);
     EXPECT_EQ(QString::fromUtf16(reinterpret_cast<const char16_t*>(in.szPname)), "Console A");
     MIDIOUTCAPSW out;
-    ASSERT_EQ(midiOutGetDevCapsW(UINT_PTR(second.outputDevice()), &out, sizeof out),
-              MMSYSERR_NOERROR);
+    ASSERT_EQ(
+        midiOutGetDevCapsW(UINT_PTR(second.outputDevice()), &out, sizeof out), MMSYSERR_NOERROR);
     EXPECT_EQ(QString::fromUtf16(reinterpret_cast<const char16_t*>(out.szPname)),
-              QString("A name far longer than thirty-one units").left(MAXPNAMELEN - 1));
+        QString("A name far longer than thirty-one units").left(MAXPNAMELEN - 1));
     EXPECT_EQ(midiInGetDevCapsW(before + 2, &in, sizeof in), MMSYSERR_BADDEVICEID);
     EXPECT_EQ(midiInGetDevCapsW(0, &in, sizeof in - 1), MMSYSERR_INVALPARAM);
 
@@ -294,7 +295,7 @@ protected:
     {
         OpenInput::SetUp();
         ASSERT_EQ(midiOutOpen(&m_out, UINT(m_pair->outputDevice()), 0, 0, CALLBACK_NULL),
-                  MMSYSERR_NOERROR);
+            MMSYSERR_NOERROR);
     }
     void TearDown() override
     {
@@ -305,7 +306,7 @@ protected:
     }
     MMRESULT sendLong(QByteArray message)
     {
-        MIDIHDR h{};
+        MIDIHDR h {};
         h.lpData = message.data();
         h.dwBufferLength = DWORD(message.size());
         EXPECT_EQ(midiOutLongMsg(m_out, &h, sizeof h), MIDIERR_UNPREPARED);
@@ -327,8 +328,8 @@ TEST_F(PairOutput, LoopsBackToTheInput)
     EXPECT_EQ(midiOutShortMsg(m_out, 0x00000010), MMSYSERR_INVALPARAM);
     EXPECT_EQ(sendLong(sysex(10)), MMSYSERR_NOERROR);
     EXPECT_EQ(m_got.take(),
-              (std::vector<QByteArray>{"D" + bytes({0x90, 0x3C, 0x64}), "D" + bytes({0xF8}),
-                                       "L" + sysex(10)}));
+        (std::vector<QByteArray> {
+            "D" + bytes({ 0x90, 0x3C, 0x64 }), "D" + bytes({ 0xF8 }), "L" + sysex(10) }));
 }
 
 TEST_F(PairOutput, APeerGetsEveryMessageWholeInPlaceOfTheInput)
@@ -339,26 +340,25 @@ TEST_F(PairOutput, APeerGetsEveryMessageWholeInPlaceOfTheInput)
     m_pair->attachPeer([&](const unsigned char* data, size_t length) {
         peerGot.push_back(QByteArray(reinterpret_cast<const char*>(data), int(length)));
         // The peer answers on the pair's input, as a console would.
-        m_pair->inject(bytes({0xF0, 0x7E, 0xF7}));
+        m_pair->inject(bytes({ 0xF0, 0x7E, 0xF7 }));
     });
     QByteArray large = sysex(65536);
     EXPECT_EQ(midiOutShortMsg(m_out, 0x0005C1), MMSYSERR_NOERROR);
     EXPECT_EQ(sendLong(large), MMSYSERR_NOERROR);
-    EXPECT_EQ(peerGot, (std::vector<QByteArray>{bytes({0xC1, 0x05}), large}));
+    EXPECT_EQ(peerGot, (std::vector<QByteArray> { bytes({ 0xC1, 0x05 }), large }));
     EXPECT_EQ(m_got.take().size(), 2u);
 
     m_pair->detachPeer();
     EXPECT_EQ(midiOutShortMsg(m_out, 0x0005C1), MMSYSERR_NOERROR);
     EXPECT_EQ(peerGot.size(), 2u);
-    EXPECT_EQ(m_got.take(), std::vector<QByteArray>{"D" + bytes({0xC1, 0x05})});
+    EXPECT_EQ(m_got.take(), std::vector<QByteArray> { "D" + bytes({ 0xC1, 0x05 }) });
 }
 
 TEST_F(PairOutput, SendingToAVanishedPairFails)
 {
     HMIDIOUT out = m_out;
-    m_pair->attachPeer([](const unsigned char*, size_t) {
-        ADD_FAILURE() << "the peer went with its pair";
-    });
+    m_pair->attachPeer(
+        [](const unsigned char*, size_t) { ADD_FAILURE() << "the peer went with its pair"; });
     midiInReset(m_in);
     EXPECT_EQ(midiInClose(m_in), MMSYSERR_NOERROR);
     m_in = nullptr;
@@ -373,14 +373,14 @@ TEST(VirtualDevices, ConcurrentSendersNeverInterleaveInsideAMessage)
     VirtualPortPair pair(QStringLiteral("Shared"));
     Collector got;
     HMIDIIN in = nullptr;
-    ASSERT_EQ(midiInOpen(&in, UINT(pair.inputDevice()),
-                         reinterpret_cast<DWORD_PTR>(&Collector::callback),
-                         reinterpret_cast<DWORD_PTR>(&got), CALLBACK_FUNCTION),
-              MMSYSERR_NOERROR);
+    ASSERT_EQ(
+        midiInOpen(&in, UINT(pair.inputDevice()), reinterpret_cast<DWORD_PTR>(&Collector::callback),
+            reinterpret_cast<DWORD_PTR>(&got), CALLBACK_FUNCTION),
+        MMSYSERR_NOERROR);
     std::vector<std::vector<char>> buffers(64, std::vector<char>(256));
     std::vector<MIDIHDR> headers(64);
     for (int i = 0; i < 64; ++i) {
-        headers[i] = MIDIHDR{};
+        headers[i] = MIDIHDR {};
         headers[i].lpData = buffers[i].data();
         headers[i].dwBufferLength = 256;
         midiInPrepareHeader(in, &headers[i], sizeof(MIDIHDR));
