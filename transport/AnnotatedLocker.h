@@ -8,7 +8,8 @@
 
 class AnnotatedLocker {
 public:
-    explicit AnnotatedLocker(QRecursiveMutex& mutex) : m_mutex(mutex)
+    explicit AnnotatedLocker(QRecursiveMutex& mutex)
+        : m_mutex(mutex)
     {
         m_mutex.lock();
         ZT4R_HAPPENS_AFTER(&m_mutex);

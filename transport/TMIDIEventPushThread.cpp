@@ -6,7 +6,8 @@
 #include "win/threadsan.h"
 
 TMIDIEventPushThread::TMIDIEventPushThread(TMIDITransport* transport, HANDLE wake)
-    : m_transport(transport), m_wake(wake)
+    : m_transport(transport)
+    , m_wake(wake)
 {
 }
 
@@ -22,5 +23,5 @@ void TMIDIEventPushThread::run()
         WaitForSingleObject(m_wake, INFINITE);
         m_transport->read(0, nullptr, true, false);
     }
-    ZT4R_HAPPENS_BEFORE(this);   // pairs with the wait in the transport's stop
+    ZT4R_HAPPENS_BEFORE(this); // pairs with the wait in the transport's stop
 }

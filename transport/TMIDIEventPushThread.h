@@ -22,5 +22,5 @@ protected:
 private:
     TMIDITransport* m_transport;
     HANDLE m_wake;
-    std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_stop { false };
 };

@@ -3,8 +3,8 @@
 #include "AnnotatedLocker.h"
 #include "MPPortList.h"
 #include "TMIDIEventPushThread.h"
-#include "TransportLog.h"
 #include "TWinMIDI.h"
+#include "TransportLog.h"
 
 #include "COMSupport.h"
 
@@ -20,14 +20,17 @@
 namespace {
 
 // Transports created so far in the process; names each one's wake event.
-std::atomic<int> s_transportCount{0};
+std::atomic<int> s_transportCount { 0 };
 
 const QString kPortIdSeparator = QStringLiteral("<;>");
 
 // What stands in for a transport that could not be created: it has no ports and sends nothing.
 class TNoMIDITransport final : public TMIDITransport {
 public:
-    TNoMIDITransport() : TMIDITransport(NoTransport{}) {}
+    TNoMIDITransport()
+        : TMIDITransport(NoTransport {})
+    {
+    }
     int numberOfInputs() const override { return 0; }
     int numberOfOutputs() const override { return 0; }
     QUuid getInpPortDescriptor(int) const override { return QUuid(); }
@@ -48,7 +51,8 @@ bool handsOverAtOnce(unsigned char status)
 
 } // namespace
 
-TMIDITransport::TMIDITransport(IMIDIPortAccessor* accessor) : m_accessor(accessor)
+TMIDITransport::TMIDITransport(IMIDIPortAccessor* accessor)
+    : m_accessor(accessor)
 {
     int number = ++s_transportCount;
     QString name = QStringLiteral("qk2.framework.transport - (%1) - ").arg(number);
@@ -59,7 +63,10 @@ TMIDITransport::TMIDITransport(IMIDIPortAccessor* accessor) : m_accessor(accesso
     qCDebug(lcTransport) << "transport" << number << "created";
 }
 
-TMIDITransport::TMIDITransport(NoTransport) : m_valid(false) {}
+TMIDITransport::TMIDITransport(NoTransport)
+    : m_valid(false)
+{
+}
 
 TMIDITransport::~TMIDITransport()
 {
@@ -126,7 +133,7 @@ int TMIDITransport::read(int length, const void* data, bool afterStatus, bool)
     bool end = bytes[length - 1] == 0xF7;
     if (!m_pending) {
         if (!start)
-            return length;   // a piece of a message whose beginning was not seen
+            return length; // a piece of a message whose beginning was not seen
         if (end) {
             handOver(length, data, afterStatus);
             return length;
@@ -198,8 +205,8 @@ int TMIDITransport::getOutDescriptorPort(const QUuid& id) const
 
 int TMIDITransport::midi_msg_length(unsigned char status) const
 {
-    static const int kSystem[16] = {1, 1, 3, 2, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
-    static const int kByKind[16] = {1, 1, 1, 1, 1, 1, 1, 1, 3, 3, 3, 3, 2, 2, 3, 1};
+    static const int kSystem[16] = { 1, 1, 3, 2, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1 };
+    static const int kByKind[16] = { 1, 1, 1, 1, 1, 1, 1, 1, 3, 3, 3, 3, 2, 2, 3, 1 };
     if (status >= 0xF0)
         return kSystem[status & 0x0F];
     return kByKind[status >> 4];
@@ -219,8 +226,8 @@ void TMIDITransport::MIDIPorts(IMIDIPortAccessor* accessor, bool output, void* l
     record->count = 0;
     if (count <= 0)
         return;
-    record->entries =
-        static_cast<MPPortEntry*>(CoTaskMemAlloc(size_t(count) * sizeof(MPPortEntry)));
+    record->entries
+        = static_cast<MPPortEntry*>(CoTaskMemAlloc(size_t(count) * sizeof(MPPortEntry)));
     if (!record->entries)
         return;
     for (int i = 0; i < count; ++i) {

@@ -61,7 +61,7 @@ public:
 
 protected:
     explicit TMIDITransport(IMIDIPortAccessor* accessor);
-    struct NoTransport {};
+    struct NoTransport { };
     // The stand-in for no transport: no event, no number taken.
     explicit TMIDITransport(NoTransport);
     ~TMIDITransport() override;
@@ -79,7 +79,7 @@ private:
 
     IMIDIPortAccessor* m_accessor = nullptr;
     unsigned m_refCount = 1;
-    std::atomic<bool> m_terminated{false};
+    std::atomic<bool> m_terminated { false };
     bool m_valid = true;
     QList<TMIDIReaderRefConInterface*> m_readers;
     bool m_pending = false;

@@ -34,12 +34,13 @@ void clearHeader(MIDIHDR& header)
 
 } // namespace
 
-TWinMIDI::TWinMIDI(IMIDIPortAccessor* accessor) : TMIDITransport(accessor)
+TWinMIDI::TWinMIDI(IMIDIPortAccessor* accessor)
+    : TMIDITransport(accessor)
 {
     HANDLE heap = GetProcessHeap();
     m_ring = new (std::nothrow) CircularBuffer(kRingSize);
-    m_inHeaders = static_cast<MIDIHDR*>(
-        HeapAlloc(heap, HEAP_ZERO_MEMORY, sizeof(MIDIHDR) * kInputHeaders));
+    m_inHeaders
+        = static_cast<MIDIHDR*>(HeapAlloc(heap, HEAP_ZERO_MEMORY, sizeof(MIDIHDR) * kInputHeaders));
     m_outHeaders = static_cast<MIDIHDR*>(
         HeapAlloc(heap, HEAP_ZERO_MEMORY, sizeof(MIDIHDR) * kOutputHeaders));
     if (!m_ring || !m_inHeaders || !m_outHeaders)
@@ -112,7 +113,8 @@ void* TWinMIDI::openInput(int number)
     closeInput();
     HMIDIIN input = nullptr;
     if (midiInOpen(&input, UINT(number - 1), reinterpret_cast<DWORD_PTR>(&TWinMIDI::MidiInProc),
-                   reinterpret_cast<DWORD_PTR>(this), CALLBACK_FUNCTION) != MMSYSERR_NOERROR) {
+            reinterpret_cast<DWORD_PTR>(this), CALLBACK_FUNCTION)
+        != MMSYSERR_NOERROR) {
         qCDebug(lcTransport) << "input port" << number << "does not open";
         return nullptr;
     }
@@ -257,8 +259,7 @@ void TWinMIDI::writeRecord(const unsigned char* record, LONG size, LONG reserve)
     m_ring->write(record, size);
 }
 
-void TWinMIDI::MidiInProc(HMIDIIN, UINT message, DWORD_PTR instance, DWORD_PTR param1,
-                          DWORD_PTR)
+void TWinMIDI::MidiInProc(HMIDIIN, UINT message, DWORD_PTR instance, DWORD_PTR param1, DWORD_PTR)
 {
     auto* self = reinterpret_cast<TWinMIDI*>(instance);
     if (!self || self->m_inputClosing.load())
@@ -282,7 +283,7 @@ void TWinMIDI::MidiInProc(HMIDIIN, UINT message, DWORD_PTR instance, DWORD_PTR p
         std::memcpy(record, &address, kAddressSize);
         if (kRingSize - self->m_ring->avail() < kLongHead + LONG(length) + kHeaderReserve) {
             qCWarning(lcTransport) << "input ring full: System Exclusive bytes dropped";
-            length = 0;   // the header still goes back to the device
+            length = 0; // the header still goes back to the device
         }
         std::memcpy(record + kAddressSize, &length, 4);
         std::memcpy(record + kLongHead, header->lpData, length);

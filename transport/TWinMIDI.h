@@ -41,8 +41,8 @@ public:
     int read(int length, const void* data, bool afterStatus, bool drop) override;
 
     // The input callback, with the transport as instance.
-    static void MidiInProc(HMIDIIN input, UINT message, DWORD_PTR instance, DWORD_PTR param1,
-                           DWORD_PTR param2);
+    static void MidiInProc(
+        HMIDIIN input, UINT message, DWORD_PTR instance, DWORD_PTR param1, DWORD_PTR param2);
 
 private:
     QUuid portDescriptor(int number, bool output) const;
@@ -57,8 +57,8 @@ private:
     MIDIHDR* m_outHeaders = nullptr;
     char* m_inBuffers[kInputHeaders] = {};
     char* m_outBuffers[kOutputHeaders] = {};
-    std::atomic<HMIDIIN> m_input{nullptr};
+    std::atomic<HMIDIIN> m_input { nullptr };
     HMIDIOUT m_output = nullptr;
-    std::atomic<bool> m_inputClosing{false};
+    std::atomic<bool> m_inputClosing { false };
     CircularBuffer* m_ring = nullptr;
 };

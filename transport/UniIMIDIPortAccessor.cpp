@@ -14,10 +14,10 @@ struct PortKeys {
     const char* ids;
 };
 
-constexpr PortKeys kInputKeys = {"/preferences/SystemPorts/Input/portNames",
-                                 "/preferences/SystemPorts/Input/portIds"};
-constexpr PortKeys kOutputKeys = {"/preferences/SystemPorts/Output/portNames",
-                                  "/preferences/SystemPorts/Output/portIds"};
+constexpr PortKeys kInputKeys
+    = { "/preferences/SystemPorts/Input/portNames", "/preferences/SystemPorts/Input/portIds" };
+constexpr PortKeys kOutputKeys
+    = { "/preferences/SystemPorts/Output/portNames", "/preferences/SystemPorts/Output/portIds" };
 
 const PortKeys& keys(bool output)
 {
@@ -33,9 +33,9 @@ QUuid newPortId()
 
 } // namespace
 
-UniIMIDIPortAccessor::UniIMIDIPortAccessor(const QString& organisation,
-                                           const QString& application)
-    : m_organisation(organisation), m_application(application)
+UniIMIDIPortAccessor::UniIMIDIPortAccessor(const QString& organisation, const QString& application)
+    : m_organisation(organisation)
+    , m_application(application)
 {
 }
 
@@ -43,8 +43,8 @@ UniIMIDIPortAccessor::~UniIMIDIPortAccessor() = default;
 
 void UniIMIDIPortAccessor::init()
 {
-    QSettings settings(QSettings::NativeFormat, QSettings::UserScope, m_organisation,
-                       m_application);
+    QSettings settings(
+        QSettings::NativeFormat, QSettings::UserScope, m_organisation, m_application);
     fill(settings, false);
     fill(settings, true);
 }
@@ -91,21 +91,21 @@ void UniIMIDIPortAccessor::remember(QSettings& settings, bool output)
 void UniIMIDIPortAccessor::Release()
 {
     {
-        QSettings settings(QSettings::NativeFormat, QSettings::UserScope, m_organisation,
-                           m_application);
+        QSettings settings(
+            QSettings::NativeFormat, QSettings::UserScope, m_organisation, m_application);
         remember(settings, false);
         remember(settings, true);
         settings.sync();
         if (settings.status() != QSettings::NoError)
-            qCWarning(lcTransport) << "the MIDI ports could not be remembered in"
-                                   << settings.fileName();
+            qCWarning(lcTransport)
+                << "the MIDI ports could not be remembered in" << settings.fileName();
     }
     delete this;
 }
 
 QUuid UniIMIDIPortAccessor::portIdentity(const QString& name, bool)
 {
-    for (bool output : {false, true}) {
+    for (bool output : { false, true }) {
         const TSystemMIDIMap& ports = map(output);
         for (auto it = ports.constBegin(); it != ports.constEnd(); ++it) {
             if (it.value().split(QLatin1Char(';'), Qt::SkipEmptyParts).value(1) == name)

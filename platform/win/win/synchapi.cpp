@@ -1,29 +1,27 @@
 #include "win/synchapi.h"
 
-#include "win/threadsan.h"
-
-#include <QDeadlineTimer>
 #include <QHash>
-#include <QMutex>
 #include <QString>
 #include <QThread>
-#include <QWaitCondition>
 
+#include <chrono>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <unordered_set>
 
 namespace {
 
-// One event; its state changes under its own mutex. Qt's mutex is not instrumented, so the
-// hand-offs through it are marked for the thread sanitizer.
+// One event; its state changes under its own mutex. The standard mutex and condition are used
+// rather than Qt's: a Qt wait releases its mutex inside the uninstrumented Qt library, which
+// the thread sanitizer then takes for a mutex locked twice.
 struct EventObject {
-    QMutex mutex;
-    QWaitCondition changed;
+    std::mutex mutex;
+    std::condition_variable changed;
     bool signalled = false;
     bool manualReset = false;
     QString name;
-    int handles = 0;   // open handles, under the table's lock
+    int handles = 0; // open handles, under the table's lock
 };
 
 struct EventHandle {
@@ -51,7 +49,7 @@ QString eventName(const OLECHAR* name)
 // Under the table's lock.
 HANDLE newHandle(EventTable& t, const std::shared_ptr<EventObject>& event)
 {
-    auto* handle = new EventHandle{event};
+    auto* handle = new EventHandle { event };
     ++event->handles;
     t.handles.insert(handle);
     return handle;
@@ -102,14 +100,12 @@ BOOL SetEvent(HANDLE handle)
     std::shared_ptr<EventObject> event = eventOf(handle);
     if (!event)
         return FALSE;
-    QMutexLocker locker(&event->mutex);
-    ZT4R_HAPPENS_AFTER(event.get());
+    std::lock_guard<std::mutex> guard(event->mutex);
     event->signalled = true;
     if (event->manualReset)
-        event->changed.wakeAll();
+        event->changed.notify_all();
     else
-        event->changed.wakeOne();
-    ZT4R_HAPPENS_BEFORE(event.get());
+        event->changed.notify_one();
     return TRUE;
 }
 
@@ -118,22 +114,14 @@ DWORD WaitForSingleObject(HANDLE handle, DWORD ms)
     std::shared_ptr<EventObject> event = eventOf(handle);
     if (!event)
         return WAIT_FAILED;
-    QDeadlineTimer deadline = ms == INFINITE ? QDeadlineTimer(QDeadlineTimer::Forever)
-                                             : QDeadlineTimer(qint64(ms));
-    QMutexLocker locker(&event->mutex);
-    ZT4R_HAPPENS_AFTER(event.get());
-    while (!event->signalled) {
-        ZT4R_HAPPENS_BEFORE(event.get());
-        bool woken = event->changed.wait(&event->mutex, deadline);
-        ZT4R_HAPPENS_AFTER(event.get());
-        if (!woken && !event->signalled) {
-            ZT4R_HAPPENS_BEFORE(event.get());
-            return WAIT_TIMEOUT;
-        }
-    }
+    std::unique_lock<std::mutex> lock(event->mutex);
+    auto signalled = [&] { return event->signalled; };
+    if (ms == INFINITE)
+        event->changed.wait(lock, signalled);
+    else if (!event->changed.wait_for(lock, std::chrono::milliseconds(ms), signalled))
+        return WAIT_TIMEOUT;
     if (!event->manualReset)
         event->signalled = false;
-    ZT4R_HAPPENS_BEFORE(event.get());
     return WAIT_OBJECT_0;
 }
 

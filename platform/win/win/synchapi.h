@@ -18,8 +18,8 @@
 // A null or empty name gives an unnamed event. When an event of that name exists already, its
 // handle is returned and the initial state is left alone. Every handle ends with CloseHandle;
 // the event goes when its last handle does.
-HANDLE CreateEventW(void* securityAttributes, BOOL manualReset, BOOL initialState,
-                    const OLECHAR* name);
+HANDLE CreateEventW(
+    void* securityAttributes, BOOL manualReset, BOOL initialState, const OLECHAR* name);
 // A new handle of the named event, null when there is none.
 HANDLE OpenEventW(DWORD access, BOOL inheritHandle, const OLECHAR* name);
 BOOL SetEvent(HANDLE event);

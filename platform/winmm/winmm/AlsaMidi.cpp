@@ -26,8 +26,7 @@ void forwardEvent(snd_midi_event_t* decoder, const snd_seq_event_t& event, Input
 {
     if (event.type == SND_SEQ_EVENT_SYSEX) {
         if (event.data.ext.len > 0 && event.data.ext.ptr)
-            sink.receive(static_cast<const unsigned char*>(event.data.ext.ptr),
-                         event.data.ext.len);
+            sink.receive(static_cast<const unsigned char*>(event.data.ext.ptr), event.data.ext.len);
         return;
     }
     unsigned char bytes[16];
@@ -48,8 +47,8 @@ EventEncoder::~EventEncoder()
         snd_midi_event_free(m_encoder);
 }
 
-bool EventEncoder::encode(const unsigned char* data, size_t length,
-                          const std::function<bool(snd_seq_event_t&)>& send)
+bool EventEncoder::encode(
+    const unsigned char* data, size_t length, const std::function<bool(snd_seq_event_t&)>& send)
 {
     if (!m_encoder)
         return false;
@@ -113,8 +112,8 @@ class AlsaBackend;
 // device lists while it lives.
 class OwnClient {
 public:
-    OwnClient(AlsaBackend& backend, int mode, bool blocking, const char* portName,
-              unsigned portCaps);
+    OwnClient(
+        AlsaBackend& backend, int mode, bool blocking, const char* portName, unsigned portCaps);
     ~OwnClient();
     bool ok() const { return m_port >= 0; }
     snd_seq_t* seq() const { return m_seq; }
@@ -207,8 +206,8 @@ private:
                 unsigned caps = snd_seq_port_info_get_capability(port);
                 if ((caps & need) != need || (caps & SND_SEQ_PORT_CAP_NO_EXPORT))
                     continue;
-                list.push_back({id, snd_seq_port_info_get_port(port),
-                                QString::fromUtf8(snd_seq_port_info_get_name(port))});
+                list.push_back({ id, snd_seq_port_info_get_port(port),
+                    QString::fromUtf8(snd_seq_port_info_get_name(port)) });
             }
         }
         return list;
@@ -225,8 +224,8 @@ private:
     std::set<int> m_own;
 };
 
-OwnClient::OwnClient(AlsaBackend& backend, int mode, bool blocking, const char* portName,
-                     unsigned portCaps)
+OwnClient::OwnClient(
+    AlsaBackend& backend, int mode, bool blocking, const char* portName, unsigned portCaps)
     : m_backend(backend)
 {
     if (snd_seq_open(&m_seq, "default", mode, blocking ? 0 : SND_SEQ_NONBLOCK) < 0) {
@@ -236,9 +235,8 @@ OwnClient::OwnClient(AlsaBackend& backend, int mode, bool blocking, const char* 
     snd_seq_set_client_name(m_seq, "ZT4R");
     m_client = snd_seq_client_id(m_seq);
     m_backend.ownClient(m_client, true);
-    m_port = snd_seq_create_simple_port(m_seq, portName, portCaps,
-                                        SND_SEQ_PORT_TYPE_MIDI_GENERIC |
-                                            SND_SEQ_PORT_TYPE_APPLICATION);
+    m_port = snd_seq_create_simple_port(
+        m_seq, portName, portCaps, SND_SEQ_PORT_TYPE_MIDI_GENERIC | SND_SEQ_PORT_TYPE_APPLICATION);
 }
 
 OwnClient::~OwnClient()
@@ -254,12 +252,12 @@ class AlsaInput final : public InputConnection {
 public:
     AlsaInput(AlsaBackend& backend, const PortAddress& source, InputSink* sink)
         : m_client(backend, SND_SEQ_OPEN_INPUT, false, "ZT4R input",
-                   SND_SEQ_PORT_CAP_WRITE | SND_SEQ_PORT_CAP_SUBS_WRITE),
-          m_sink(sink)
+            SND_SEQ_PORT_CAP_WRITE | SND_SEQ_PORT_CAP_SUBS_WRITE)
+        , m_sink(sink)
     {
         if (!m_client.ok() || snd_midi_event_new(16, &m_decoder) < 0)
             return;
-        snd_midi_event_no_status(m_decoder, 1);   // every message with its status byte
+        snd_midi_event_no_status(m_decoder, 1); // every message with its status byte
         if (snd_seq_connect_from(m_client.seq(), m_client.port(), source.client, source.port) < 0)
             return;
         m_stop = eventfd(0, EFD_CLOEXEC);
@@ -289,7 +287,7 @@ private:
         int count = snd_seq_poll_descriptors_count(seq, POLLIN);
         std::vector<pollfd> fds(size_t(count) + 1);
         snd_seq_poll_descriptors(seq, fds.data(), unsigned(count), POLLIN);
-        fds[size_t(count)] = {m_stop, POLLIN, 0};
+        fds[size_t(count)] = { m_stop, POLLIN, 0 };
         for (;;) {
             if (poll(fds.data(), fds.size(), -1) < 0) {
                 if (errno == EINTR)
@@ -327,11 +325,12 @@ class AlsaOutput final : public OutputConnection {
 public:
     AlsaOutput(AlsaBackend& backend, const PortAddress& destination)
         : m_client(backend, SND_SEQ_OPEN_OUTPUT, true, "ZT4R output",
-                   SND_SEQ_PORT_CAP_READ | SND_SEQ_PORT_CAP_SUBS_READ)
+            SND_SEQ_PORT_CAP_READ | SND_SEQ_PORT_CAP_SUBS_READ)
     {
-        m_ok = m_client.ok() && m_encoder.valid() &&
-               snd_seq_connect_to(m_client.seq(), m_client.port(), destination.client,
-                                  destination.port) >= 0;
+        m_ok = m_client.ok() && m_encoder.valid()
+            && snd_seq_connect_to(
+                   m_client.seq(), m_client.port(), destination.client, destination.port)
+                >= 0;
     }
     bool ok() const { return m_ok; }
 

@@ -29,7 +29,7 @@ public:
 
     bool valid() const { return m_encoder != nullptr; }
     bool encode(const unsigned char* data, size_t length,
-                const std::function<bool(snd_seq_event_t&)>& send);
+        const std::function<bool(snd_seq_event_t&)>& send);
 
 private:
     snd_midi_event_t* m_encoder = nullptr;

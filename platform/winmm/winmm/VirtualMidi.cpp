@@ -51,7 +51,8 @@ namespace {
 class VirtualInput final : public InputConnection {
 public:
     VirtualInput(std::shared_ptr<VirtualPair> pair, InputSink* sink)
-        : m_pair(std::move(pair)), m_sink(sink)
+        : m_pair(std::move(pair))
+        , m_sink(sink)
     {
         std::lock_guard<std::mutex> guard(m_pair->lock);
         m_pair->inputs.push_back(m_sink);
@@ -70,7 +71,10 @@ private:
 
 class VirtualOutput final : public OutputConnection {
 public:
-    explicit VirtualOutput(std::shared_ptr<VirtualPair> pair) : m_pair(std::move(pair)) {}
+    explicit VirtualOutput(std::shared_ptr<VirtualPair> pair)
+        : m_pair(std::move(pair))
+    {
+    }
     bool send(const unsigned char* data, size_t length) override
     {
         return m_pair->send(data, length);
@@ -166,7 +170,8 @@ MidiBackend& virtualBackend()
     return backend();
 }
 
-VirtualPortPair::VirtualPortPair(const QString& name) : m_pair(std::make_shared<VirtualPair>())
+VirtualPortPair::VirtualPortPair(const QString& name)
+    : m_pair(std::make_shared<VirtualPair>())
 {
     m_pair->name = name;
     backend().add(m_pair);

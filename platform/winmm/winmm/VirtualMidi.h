@@ -24,7 +24,7 @@ public:
     using PeerReceiver = std::function<void(const unsigned char* data, size_t length)>;
 
     explicit VirtualPortPair(const QString& name);
-    ~VirtualPortPair();   // the devices vanish; handles still open stop carrying anything
+    ~VirtualPortPair(); // the devices vanish; handles still open stop carrying anything
     VirtualPortPair(const VirtualPortPair&) = delete;
     VirtualPortPair& operator=(const VirtualPortPair&) = delete;
 

@@ -27,13 +27,13 @@ typedef UINT MMRESULT;
 #define CALLBACK_FUNCTION 0x00030000u
 
 // Messages to the input callback.
-#define MIM_DATA 0x3C3u       // parameter 1: a short message, status byte lowest
-#define MIM_LONGDATA 0x3C4u   // parameter 1: the MIDIHDR given back
+#define MIM_DATA 0x3C3u // parameter 1: a short message, status byte lowest
+#define MIM_LONGDATA 0x3C4u // parameter 1: the MIDIHDR given back
 
 // MIDIHDR flag bits.
-#define MHDR_DONE 0x00000001u      // the device has finished with the buffer
+#define MHDR_DONE 0x00000001u // the device has finished with the buffer
 #define MHDR_PREPARED 0x00000002u
-#define MHDR_INQUEUE 0x00000004u   // queued for input, or being sent
+#define MHDR_INQUEUE 0x00000004u // queued for input, or being sent
 
 #define MAXPNAMELEN 32
 
@@ -55,7 +55,7 @@ struct MIDIINCAPSW {
     WORD wMid;
     WORD wPid;
     UINT vDriverVersion;
-    OLECHAR szPname[MAXPNAMELEN];   // the device name, 0-terminated
+    OLECHAR szPname[MAXPNAMELEN]; // the device name, 0-terminated
     DWORD dwSupport;
 };
 
@@ -74,16 +74,16 @@ struct MIDIOUTCAPSW {
 // The input callback: (handle, MIM_* message, the open's instance, parameter 1, parameter 2 =
 // milliseconds since midiInStart). Runs on a thread of the device; it must not call back
 // into the midiIn functions.
-typedef void (*MIDIINPROC)(HMIDIIN input, UINT message, DWORD_PTR instance, DWORD_PTR param1,
-                           DWORD_PTR param2);
+typedef void (*MIDIINPROC)(
+    HMIDIIN input, UINT message, DWORD_PTR instance, DWORD_PTR param1, DWORD_PTR param2);
 
 UINT midiInGetNumDevs();
 UINT midiOutGetNumDevs();
 MMRESULT midiInGetDevCapsW(UINT_PTR device, MIDIINCAPSW* caps, UINT capsSize);
 MMRESULT midiOutGetDevCapsW(UINT_PTR device, MIDIOUTCAPSW* caps, UINT capsSize);
 
-MMRESULT midiInOpen(HMIDIIN* input, UINT device, DWORD_PTR callback, DWORD_PTR instance,
-                    DWORD flags);
+MMRESULT midiInOpen(
+    HMIDIIN* input, UINT device, DWORD_PTR callback, DWORD_PTR instance, DWORD flags);
 MMRESULT midiInPrepareHeader(HMIDIIN input, MIDIHDR* header, UINT headerSize);
 MMRESULT midiInUnprepareHeader(HMIDIIN input, MIDIHDR* header, UINT headerSize);
 // Queues a prepared buffer; System Exclusive bytes fill the queued buffers in order, and each
@@ -95,8 +95,8 @@ MMRESULT midiInStop(HMIDIIN input);
 MMRESULT midiInReset(HMIDIIN input);
 MMRESULT midiInClose(HMIDIIN input);
 
-MMRESULT midiOutOpen(HMIDIOUT* output, UINT device, DWORD_PTR callback, DWORD_PTR instance,
-                     DWORD flags);
+MMRESULT midiOutOpen(
+    HMIDIOUT* output, UINT device, DWORD_PTR callback, DWORD_PTR instance, DWORD flags);
 // Sends one message of up to 3 bytes packed status byte lowest.
 MMRESULT midiOutShortMsg(HMIDIOUT output, DWORD message);
 MMRESULT midiOutPrepareHeader(HMIDIOUT output, MIDIHDR* header, UINT headerSize);

@@ -25,7 +25,7 @@ OutputConnection::~OutputConnection() = default;
 MidiBackend::~MidiBackend() = default;
 
 namespace {
-std::atomic<bool> s_systemListed{true};
+std::atomic<bool> s_systemListed { true };
 }
 
 void setSystemPortsListed(bool listed)
@@ -60,14 +60,14 @@ bool resolveDevice(UINT_PTR device, bool output, DeviceRef* ref)
     if (device > UINT_PTR(INT_MAX))
         return false;
     int rest = int(device);
-    MidiBackend* backends[] = {systemPortsListed() ? systemBackend() : nullptr,
-                               &virtualBackend()};
+    MidiBackend* backends[]
+        = { systemPortsListed() ? systemBackend() : nullptr, &virtualBackend() };
     for (MidiBackend* backend : backends) {
         if (!backend)
             continue;
         int n = portCount(backend, output);
         if (rest < n) {
-            *ref = {backend, rest};
+            *ref = { backend, rest };
             return true;
         }
         rest -= n;
@@ -117,10 +117,10 @@ public:
     std::mutex m_lock;
     std::condition_variable m_changed;
     std::deque<MIDIHDR*> m_queue;
-    MIDIHDR* m_filling = nullptr;   // taken from the queue, still marked queued
+    MIDIHDR* m_filling = nullptr; // taken from the queue, still marked queued
     bool m_started = false;
     bool m_closed = false;
-    unsigned m_epoch = 0;           // advanced by stop, reset and close
+    unsigned m_epoch = 0; // advanced by stop, reset and close
     std::chrono::steady_clock::time_point m_startTime;
 
     // The parser.
@@ -143,7 +143,7 @@ public:
         for (size_t i = 0; i < length; ++i) {
             parse(data[i], lock);
             if (m_epoch != epoch)
-                return;   // stopped or closed while waiting for a buffer
+                return; // stopped or closed while waiting for a buffer
         }
     }
 
@@ -171,8 +171,7 @@ private:
     DWORD_PTR timestamp() const
     {
         using namespace std::chrono;
-        return DWORD_PTR(
-            duration_cast<milliseconds>(steady_clock::now() - m_startTime).count());
+        return DWORD_PTR(duration_cast<milliseconds>(steady_clock::now() - m_startTime).count());
     }
 
     void call(UINT message, DWORD_PTR param1)
@@ -212,8 +211,8 @@ private:
             return true;
         if (m_queue.empty()) {
             unsigned epoch = m_epoch;
-            m_changed.wait_for(lock, kBufferWait,
-                               [&] { return !m_queue.empty() || m_epoch != epoch; });
+            m_changed.wait_for(
+                lock, kBufferWait, [&] { return !m_queue.empty() || m_epoch != epoch; });
             if (m_epoch != epoch || m_queue.empty())
                 return false;
         }
@@ -229,7 +228,7 @@ private:
         unsigned epoch = m_epoch;
         if (!takeBuffer(lock)) {
             if (m_epoch != epoch)
-                return;   // stopped meanwhile: the parser starts afresh
+                return; // stopped meanwhile: the parser starts afresh
             qCWarning(lcWinmm) << "no input buffer: System Exclusive bytes dropped";
             m_sysexLost = true;
             return;
@@ -271,7 +270,7 @@ private:
         }
         if (byte & 0x80) {
             if (m_inSysex)
-                endSysex();   // a status byte ends an unterminated System Exclusive
+                endSysex(); // a status byte ends an unterminated System Exclusive
             m_runningStatus = byte < 0xF0 ? byte : 0;
             m_message[0] = byte;
             m_have = 1;
@@ -288,7 +287,7 @@ private:
         }
         if (m_have == 0) {
             if (!m_runningStatus)
-                return;   // a data byte without a status
+                return; // a data byte without a status
             m_message[0] = m_runningStatus;
             m_have = 1;
             m_need = midiMessageLength(m_runningStatus);
@@ -308,8 +307,7 @@ public:
 };
 
 // Open handles; a call on a handle that is not open gets MMSYSERR_INVALHANDLE.
-template <typename T>
-class HandleTable {
+template <typename T> class HandleTable {
 public:
     void insert(const std::shared_ptr<T>& object)
     {
@@ -374,6 +372,29 @@ bool validOpenFlags(DWORD flags)
     return (flags & ~0x00070000u) == 0 && (kind == CALLBACK_NULL || kind == CALLBACK_FUNCTION);
 }
 
+// Runs work on an open handle under its lock; MMSYSERR_INVALHANDLE when it is not open.
+template <typename T, typename Work>
+MMRESULT withHandle(HandleTable<T>& table, const void* handle, Work&& work)
+{
+    std::shared_ptr<T> object = table.find(handle);
+    if (!object)
+        return MMSYSERR_INVALHANDLE;
+    std::lock_guard<std::mutex> guard(object->m_lock);
+    return work(*object);
+}
+
+// Whether a header may be queued for input or sent now.
+MMRESULT readyToQueue(const MIDIHDR* header, UINT size)
+{
+    if (!validHeader(header, size))
+        return MMSYSERR_INVALPARAM;
+    if (!(header->dwFlags & MHDR_PREPARED))
+        return MIDIERR_UNPREPARED;
+    if (header->dwFlags & MHDR_INQUEUE)
+        return MIDIERR_STILLPLAYING;
+    return MMSYSERR_NOERROR;
+}
+
 } // namespace
 
 UINT midiInGetNumDevs()
@@ -411,8 +432,8 @@ MMRESULT midiOutGetDevCapsW(UINT_PTR device, MIDIOUTCAPSW* caps, UINT capsSize)
     return MMSYSERR_NOERROR;
 }
 
-MMRESULT midiInOpen(HMIDIIN* input, UINT device, DWORD_PTR callback, DWORD_PTR instance,
-                    DWORD flags)
+MMRESULT midiInOpen(
+    HMIDIIN* input, UINT device, DWORD_PTR callback, DWORD_PTR instance, DWORD flags)
 {
     if (!input)
         return MMSYSERR_INVALPARAM;
@@ -437,73 +458,54 @@ MMRESULT midiInOpen(HMIDIIN* input, UINT device, DWORD_PTR callback, DWORD_PTR i
 
 MMRESULT midiInPrepareHeader(HMIDIIN input, MIDIHDR* header, UINT headerSize)
 {
-    std::shared_ptr<MidiIn> midi = inputs().find(input);
-    if (!midi)
-        return MMSYSERR_INVALHANDLE;
-    std::lock_guard<std::mutex> guard(midi->m_lock);
-    return prepare(header, headerSize);
+    return withHandle(inputs(), input, [&](MidiIn&) { return prepare(header, headerSize); });
 }
 
 MMRESULT midiInUnprepareHeader(HMIDIIN input, MIDIHDR* header, UINT headerSize)
 {
-    std::shared_ptr<MidiIn> midi = inputs().find(input);
-    if (!midi)
-        return MMSYSERR_INVALHANDLE;
-    std::lock_guard<std::mutex> guard(midi->m_lock);
-    return unprepare(header, headerSize);
+    return withHandle(inputs(), input, [&](MidiIn&) { return unprepare(header, headerSize); });
 }
 
 MMRESULT midiInAddBuffer(HMIDIIN input, MIDIHDR* header, UINT headerSize)
 {
-    std::shared_ptr<MidiIn> midi = inputs().find(input);
-    if (!midi)
-        return MMSYSERR_INVALHANDLE;
-    if (!validHeader(header, headerSize))
-        return MMSYSERR_INVALPARAM;
-    std::lock_guard<std::mutex> guard(midi->m_lock);
-    if (!(header->dwFlags & MHDR_PREPARED))
-        return MIDIERR_UNPREPARED;
-    if (header->dwFlags & MHDR_INQUEUE)
-        return MIDIERR_STILLPLAYING;
-    header->dwFlags = (header->dwFlags & ~MHDR_DONE) | MHDR_INQUEUE;
-    header->dwBytesRecorded = 0;
-    midi->m_queue.push_back(header);
-    midi->m_changed.notify_all();
-    return MMSYSERR_NOERROR;
+    return withHandle(inputs(), input, [&](MidiIn& midi) {
+        MMRESULT ready = readyToQueue(header, headerSize);
+        if (ready != MMSYSERR_NOERROR)
+            return ready;
+        header->dwFlags = (header->dwFlags & ~MHDR_DONE) | MHDR_INQUEUE;
+        header->dwBytesRecorded = 0;
+        midi.m_queue.push_back(header);
+        midi.m_changed.notify_all();
+        return MMSYSERR_NOERROR;
+    });
 }
 
 MMRESULT midiInStart(HMIDIIN input)
 {
-    std::shared_ptr<MidiIn> midi = inputs().find(input);
-    if (!midi)
-        return MMSYSERR_INVALHANDLE;
-    std::lock_guard<std::mutex> guard(midi->m_lock);
-    if (!midi->m_started) {
-        midi->m_started = true;
-        midi->m_startTime = std::chrono::steady_clock::now();
-    }
-    return MMSYSERR_NOERROR;
+    return withHandle(inputs(), input, [](MidiIn& midi) {
+        if (!midi.m_started) {
+            midi.m_started = true;
+            midi.m_startTime = std::chrono::steady_clock::now();
+        }
+        return MMSYSERR_NOERROR;
+    });
 }
 
 MMRESULT midiInStop(HMIDIIN input)
 {
-    std::shared_ptr<MidiIn> midi = inputs().find(input);
-    if (!midi)
-        return MMSYSERR_INVALHANDLE;
-    std::lock_guard<std::mutex> guard(midi->m_lock);
-    midi->stop();
-    return MMSYSERR_NOERROR;
+    return withHandle(inputs(), input, [](MidiIn& midi) {
+        midi.stop();
+        return MMSYSERR_NOERROR;
+    });
 }
 
 MMRESULT midiInReset(HMIDIIN input)
 {
-    std::shared_ptr<MidiIn> midi = inputs().find(input);
-    if (!midi)
-        return MMSYSERR_INVALHANDLE;
-    std::lock_guard<std::mutex> guard(midi->m_lock);
-    midi->stop();
-    midi->giveBackQueued();
-    return MMSYSERR_NOERROR;
+    return withHandle(inputs(), input, [](MidiIn& midi) {
+        midi.stop();
+        midi.giveBackQueued();
+        return MMSYSERR_NOERROR;
+    });
 }
 
 MMRESULT midiInClose(HMIDIIN input)
@@ -520,7 +522,7 @@ MMRESULT midiInClose(HMIDIIN input)
         ++midi->m_epoch;
         midi->m_changed.notify_all();
     }
-    midi->m_connection.reset();   // no receive runs after this
+    midi->m_connection.reset(); // no receive runs after this
     inputs().erase(input);
     qCDebug(lcWinmm) << "input closed";
     return MMSYSERR_NOERROR;
@@ -532,7 +534,7 @@ MMRESULT midiOutOpen(HMIDIOUT* output, UINT device, DWORD_PTR, DWORD_PTR, DWORD 
         return MMSYSERR_INVALPARAM;
     *output = nullptr;
     if (flags != CALLBACK_NULL)
-        return MMSYSERR_INVALFLAG;   // outputs here report nothing back
+        return MMSYSERR_INVALFLAG; // outputs here report nothing back
     DeviceRef ref;
     if (!resolveDevice(device, true, &ref))
         return MMSYSERR_BADDEVICEID;
@@ -548,60 +550,45 @@ MMRESULT midiOutOpen(HMIDIOUT* output, UINT device, DWORD_PTR, DWORD_PTR, DWORD 
 
 MMRESULT midiOutShortMsg(HMIDIOUT output, DWORD message)
 {
-    std::shared_ptr<MidiOut> midi = outputs().find(output);
-    if (!midi)
-        return MMSYSERR_INVALHANDLE;
     unsigned char bytes[3];
     int count = midiMessageLength(static_cast<unsigned char>(message & 0xFF));
-    if (count == 0)
-        return MMSYSERR_INVALPARAM;   // no running status, and System Exclusive goes long
     for (int i = 0; i < count; ++i)
         bytes[i] = static_cast<unsigned char>(message >> (8 * i));
-    std::lock_guard<std::mutex> guard(midi->m_lock);
-    return midi->m_connection->send(bytes, size_t(count)) ? MMSYSERR_NOERROR : MIDIERR_NODEVICE;
+    return withHandle(outputs(), output, [&](MidiOut& midi) {
+        if (count == 0)
+            return MMSYSERR_INVALPARAM; // no running status, and System Exclusive goes long
+        return midi.m_connection->send(bytes, size_t(count)) ? MMSYSERR_NOERROR : MIDIERR_NODEVICE;
+    });
 }
 
 MMRESULT midiOutPrepareHeader(HMIDIOUT output, MIDIHDR* header, UINT headerSize)
 {
-    std::shared_ptr<MidiOut> midi = outputs().find(output);
-    if (!midi)
-        return MMSYSERR_INVALHANDLE;
-    std::lock_guard<std::mutex> guard(midi->m_lock);
-    return prepare(header, headerSize);
+    return withHandle(outputs(), output, [&](MidiOut&) { return prepare(header, headerSize); });
 }
 
 MMRESULT midiOutUnprepareHeader(HMIDIOUT output, MIDIHDR* header, UINT headerSize)
 {
-    std::shared_ptr<MidiOut> midi = outputs().find(output);
-    if (!midi)
-        return MMSYSERR_INVALHANDLE;
-    std::lock_guard<std::mutex> guard(midi->m_lock);
-    return unprepare(header, headerSize);
+    return withHandle(outputs(), output, [&](MidiOut&) { return unprepare(header, headerSize); });
 }
 
 MMRESULT midiOutLongMsg(HMIDIOUT output, MIDIHDR* header, UINT headerSize)
 {
-    std::shared_ptr<MidiOut> midi = outputs().find(output);
-    if (!midi)
-        return MMSYSERR_INVALHANDLE;
-    if (!validHeader(header, headerSize))
-        return MMSYSERR_INVALPARAM;
-    std::lock_guard<std::mutex> guard(midi->m_lock);
-    if (!(header->dwFlags & MHDR_PREPARED))
-        return MIDIERR_UNPREPARED;
-    if (header->dwFlags & MHDR_INQUEUE)
-        return MIDIERR_STILLPLAYING;
-    header->dwFlags = (header->dwFlags & ~MHDR_DONE) | MHDR_INQUEUE;
-    bool sent = midi->m_connection->send(reinterpret_cast<const unsigned char*>(header->lpData),
-                                         header->dwBufferLength);
-    header->dwFlags = (header->dwFlags & ~MHDR_INQUEUE) | MHDR_DONE;
-    return sent ? MMSYSERR_NOERROR : MIDIERR_NODEVICE;
+    return withHandle(outputs(), output, [&](MidiOut& midi) {
+        MMRESULT ready = readyToQueue(header, headerSize);
+        if (ready != MMSYSERR_NOERROR)
+            return ready;
+        header->dwFlags = (header->dwFlags & ~MHDR_DONE) | MHDR_INQUEUE;
+        bool sent = midi.m_connection->send(
+            reinterpret_cast<const unsigned char*>(header->lpData), header->dwBufferLength);
+        header->dwFlags = (header->dwFlags & ~MHDR_INQUEUE) | MHDR_DONE;
+        return sent ? MMSYSERR_NOERROR : MIDIERR_NODEVICE;
+    });
 }
 
 MMRESULT midiOutReset(HMIDIOUT output)
 {
     // Every message has left by the time its call returns: nothing is pending.
-    return outputs().find(output) ? MMSYSERR_NOERROR : MMSYSERR_INVALHANDLE;
+    return withHandle(outputs(), output, [](MidiOut&) { return MMSYSERR_NOERROR; });
 }
 
 MMRESULT midiOutClose(HMIDIOUT output)
