@@ -6,7 +6,7 @@
 #include "ModelLock.h"
 #include "PluvoCMixerMemory.h"
 #include "PluvoIMemAPIQObject.h"
-#include "genericeditor/api/IPrefsQuery.h"
+#include "IPrefsQuery.h"
 #include "mem_desc_names.h"
 #include "mem_element.h"
 
@@ -450,7 +450,13 @@ LONG PluvoIMemAPI::MAPI_setValueAndAlert(short e, short parameter, short channel
 
     LONG result = 0;
     if (!effectParameter) {
+        // The engine marks the scene edited with every change class; a change that came from
+        // the console must not send that mark back to it.
+        const bool editMarkPending = !(unsigned(marks) & kMaskConsole) &&
+            MAPI_testChangeMark(kBackupLibrary, kLibEditFlag, 0, kMaskConsole, false) == S_OK;
         result = el->SetValue(uint32_t(channel), uint32_t(parameter), value, unsigned(marks), 2);
+        if (!(unsigned(marks) & kMaskConsole) && !editMarkPending)
+            MAPI_testChangeMark(kBackupLibrary, kLibEditFlag, 0, kMaskConsole, true);
         if (result != kMemOK && result != kMemSameParameter)
             return result;
     }

@@ -3,8 +3,6 @@
 
 #include "ThreadUtilities.h"
 
-#include <QMutexLocker>
-
 #include <chrono>
 
 TLinkPacer::TLinkPacer()
@@ -19,7 +17,7 @@ TLinkPacer::TLinkPacer()
 
 void TLinkPacer::setClock(Clock now, Sleep sleep)
 {
-    QMutexLocker lock(&m_lock);
+    std::lock_guard<std::mutex> lock(m_lock);
     m_now = std::move(now);
     m_sleep = std::move(sleep);
     m_started = false;
@@ -28,7 +26,7 @@ void TLinkPacer::setClock(Clock now, Sleep sleep)
 
 int TLinkPacer::beforeSend()
 {
-    QMutexLocker lock(&m_lock);
+    std::lock_guard<std::mutex> lock(m_lock);
     int paused = 0;
     if (!m_started) {
         m_counter = 0;

@@ -2,10 +2,11 @@
 // the console's input keeps up.
 #pragma once
 
-#include <QMutex>
+#include <QtGlobal>
 
 #include <atomic>
 #include <functional>
+#include <mutex>
 
 // A message that follows its predecessor by less than kCloseMs counts as close; before the
 // 49th close message since the last pause the sender waits kPauseMs. The clock starts with
@@ -31,7 +32,7 @@ public:
     qint32 closeCount() const { return m_counter.load(); }
 
 private:
-    QMutex m_lock;
+    std::mutex m_lock;
     Clock m_now;
     Sleep m_sleep;
     bool m_started = false;
