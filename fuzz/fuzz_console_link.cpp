@@ -16,7 +16,7 @@ IMemAPI* g_model = nullptr;
 void readAll(const uint8_t* data, int size)
 {
     using namespace ConsoleSysEx;
-    for (uint8_t channel : {uint8_t(0), uint8_t(5)}) {
+    for (uint8_t channel : { uint8_t(0), uint8_t(5) }) {
         const TMessage m = recognise(data, size, false, channel);
         TParameterMessage p;
         if (readParameter(m, &p))
@@ -56,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     readAll(data, n);
     g_model->MAPI_readMIDIFromPort(0, data, n, true, false);
     g_model->MAPI_readMIDI(data, n, false, false);
-    g_model->MAPI_setOnline(1);   // a fuzzed keep-alive may have changed it; keep reading on
+    g_model->MAPI_setOnline(1); // a fuzzed keep-alive may have changed it; keep reading on
     QCoreApplication::processEvents();
     return 0;
 }

@@ -14,9 +14,9 @@ namespace {
 // One posted call: a guarded pointer to the companion and the call itself.
 class TCompanionCall : public QObject {
 public:
-    TCompanionCall(PluvoIMemAPIQObject* companion,
-                   std::function<void(PluvoIMemAPIQObject&)> call)
-        : m_companion(companion), m_call(std::move(call))
+    TCompanionCall(PluvoIMemAPIQObject* companion, std::function<void(PluvoIMemAPIQObject&)> call)
+        : m_companion(companion)
+        , m_call(std::move(call))
     {
     }
 
@@ -42,14 +42,13 @@ void runCompanionCall(QObject* object)
 
 } // namespace
 
-bool postToCompanion(PluvoIMemAPIQObject* companion,
-                     std::function<void(PluvoIMemAPIQObject&)> call)
+bool postToCompanion(PluvoIMemAPIQObject* companion, std::function<void(PluvoIMemAPIQObject&)> call)
 {
     if (!companion || !CAppServer::s_marshallDispatcher)
         return false;
     auto* guard = new TCompanionCall(companion, std::move(call));
     ZT4R_HAPPENS_BEFORE(guard);
-    QCoreApplication::postEvent(CAppServer::s_marshallDispatcher,
-                                new TMarshallEvent(guard, &runCompanionCall));
+    QCoreApplication::postEvent(
+        CAppServer::s_marshallDispatcher, new TMarshallEvent(guard, &runCompanionCall));
     return true;
 }

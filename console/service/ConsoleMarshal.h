@@ -7,5 +7,5 @@
 class PluvoIMemAPIQObject;
 
 // Posts call; returns false (and drops it) when the application server has no dispatcher.
-bool postToCompanion(PluvoIMemAPIQObject* companion,
-                     std::function<void(PluvoIMemAPIQObject&)> call);
+bool postToCompanion(
+    PluvoIMemAPIQObject* companion, std::function<void(PluvoIMemAPIQObject&)> call);

@@ -35,7 +35,7 @@ int32_t readGroup32(const uint8_t* p)
 {
     uint32_t v = 0;
     for (int i = 0; i < 5; ++i)
-        v = (v << 7) | p[i];  // only the low four bits of the first byte survive the shifts
+        v = (v << 7) | p[i]; // only the low four bits of the first byte survive the shifts
     return int32_t(v);
 }
 
@@ -61,8 +61,8 @@ uint8_t* writeAddress(uint8_t* p, int element, int parameter, int channel)
     return write14(write14(write14(p, element), parameter), channel);
 }
 
-uint8_t* writeFunctionHead(uint8_t* p, uint8_t type, uint8_t channel, const char* first,
-                           const char* second)
+uint8_t* writeFunctionHead(
+    uint8_t* p, uint8_t type, uint8_t channel, const char* first, const char* second)
 {
     if (!first || !second)
         return p;
@@ -127,18 +127,18 @@ struct TObjectRow {
 
 // Searched in this order.
 constexpr TObjectRow kObjectTable[] = {
-    {0, 0, 512, 512},    // the current scene
-    {5, 0, 0, 55},       // input EQ: input channels
-    {6, 0, 256, 271},    // output EQ: mix buses
-    {6, 1, 512, 519},    // output EQ: matrices
-    {6, 2, 1024, 1027},  // output EQ: stereo and mono outputs
-    {7, 0, 0, 55},       // dynamics: input channels, first processor
-    {7, 2, 256, 271},    // dynamics: mix buses
-    {7, 3, 512, 519},    // dynamics: matrices
-    {7, 4, 1024, 1027},  // dynamics: stereo and mono outputs
-    {7, 1, 1280, 1335},  // dynamics: input channels, second processor
-    {8, 0, 0, 7},        // GEQ units
-    {9, 0, 0, 3},        // effect racks
+    { 0, 0, 512, 512 }, // the current scene
+    { 5, 0, 0, 55 }, // input EQ: input channels
+    { 6, 0, 256, 271 }, // output EQ: mix buses
+    { 6, 1, 512, 519 }, // output EQ: matrices
+    { 6, 2, 1024, 1027 }, // output EQ: stereo and mono outputs
+    { 7, 0, 0, 55 }, // dynamics: input channels, first processor
+    { 7, 2, 256, 271 }, // dynamics: mix buses
+    { 7, 3, 512, 519 }, // dynamics: matrices
+    { 7, 4, 1024, 1027 }, // dynamics: stereo and mono outputs
+    { 7, 1, 1280, 1335 }, // dynamics: input channels, second processor
+    { 8, 0, 0, 7 }, // GEQ units
+    { 9, 0, 0, 3 }, // effect racks
 };
 
 } // namespace
@@ -147,9 +147,9 @@ TObjectPart consoleObjectToPart(int library, int object)
 {
     for (const TObjectRow& row : kObjectTable) {
         if (row.library == library && row.first <= object && object <= row.last)
-            return {row.part, row.first == row.last ? 0 : object - row.first};
+            return { row.part, row.first == row.last ? 0 : object - row.first };
     }
-    return {object, 0};
+    return { object, 0 };
 }
 
 int partToConsoleObject(int library, int part, int channel)
@@ -166,17 +166,17 @@ int partToConsoleObject(int library, int part, int channel)
 namespace {
 
 constexpr TMessageLayout kMessages[] = {
-    {Kind::ParameterChange, kTypeChange, kSelParameter, "NNN*", "parameter change"},
-    {Kind::ParameterRequest, kTypeRequest, kSelParameter, "NNN", "parameter request"},
-    {Kind::KeepAlive, kTypeChange, kSelKeepAlive, "", "keep-alive"},
-    {Kind::Function, kTypeChange, kSelFunction, "*", "function"},
-    {Kind::FunctionRequest, kTypeRequest, kSelFunction, "*", "function request"},
-    {Kind::MeterData, kTypeChange, kSelMeter, "BBB*", "meter data"},
-    {Kind::MeterRequest, kTypeRequest, kSelMeter, "BBBBB", "meter request"},
-    {Kind::TimeCodeData, kTypeChange, kSelTimeCode, "*", "time code data"},
-    {Kind::TimeCodeSwitch, kTypeRequest, kSelTimeCode, "B", "time code on/off"},
-    {Kind::BulkRequest, kTypeBulkRequest, -1, "BN", "bulk request"},
-    {Kind::BulkDump, kTypeBulkDump, -1, "*", "bulk dump"},
+    { Kind::ParameterChange, kTypeChange, kSelParameter, "NNN*", "parameter change" },
+    { Kind::ParameterRequest, kTypeRequest, kSelParameter, "NNN", "parameter request" },
+    { Kind::KeepAlive, kTypeChange, kSelKeepAlive, "", "keep-alive" },
+    { Kind::Function, kTypeChange, kSelFunction, "*", "function" },
+    { Kind::FunctionRequest, kTypeRequest, kSelFunction, "*", "function request" },
+    { Kind::MeterData, kTypeChange, kSelMeter, "BBB*", "meter data" },
+    { Kind::MeterRequest, kTypeRequest, kSelMeter, "BBBBB", "meter request" },
+    { Kind::TimeCodeData, kTypeChange, kSelTimeCode, "*", "time code data" },
+    { Kind::TimeCodeSwitch, kTypeRequest, kSelTimeCode, "B", "time code on/off" },
+    { Kind::BulkRequest, kTypeBulkRequest, -1, "BN", "bulk request" },
+    { Kind::BulkDump, kTypeBulkDump, -1, "*", "bulk dump" },
 };
 
 // Fixed bytes a field list needs, and whether data up to F7 may follow.
@@ -186,10 +186,18 @@ int fixedBytes(const char* fields, bool* open)
     *open = false;
     for (const char* f = fields; *f; ++f) {
         switch (*f) {
-        case 'N': n += 2; break;
-        case 'V': n += 5; break;
-        case 'B': n += 1; break;
-        case '*': *open = true; break;
+        case 'N':
+            n += 2;
+            break;
+        case 'V':
+            n += 5;
+            break;
+        case 'B':
+            n += 1;
+            break;
+        case '*':
+            *open = true;
+            break;
         }
     }
     return n;
@@ -198,60 +206,72 @@ int fixedBytes(const char* fields, bool* open)
 // Function messages as the link carries them.
 constexpr TFunctionLayout kFunctions[] = {
     // Editor to console.
-    {"LibStr__", Direction::Out, kTypeChange, "NN", "RLibStr_"},
-    {"LibRcl__", Direction::Out, kTypeChange, "NN", nullptr},
-    {"LibCpy__", Direction::Out, kTypeChange, "NNN", nullptr},
-    {"LibPst__", Direction::Out, kTypeChange, "NNN", nullptr},
-    {"LibClr__", Direction::Out, kTypeChange, "NNN", "RLibClr_"},
-    {"LibCut__", Direction::Out, kTypeChange, "NNN", nullptr},
-    {"LibIns__", Direction::Out, kTypeChange, "NNN", nullptr},
-    {"LibMov__", Direction::Out, kTypeChange, "NNN", nullptr},
-    {"LibEdtUd", Direction::Out, kTypeChange, "NNN", nullptr},
-    {"LibStrUd", Direction::Out, kTypeChange, "NN", nullptr},
-    {"LibRclUd", Direction::Out, kTypeChange, "NN", nullptr},
+    { "LibStr__", Direction::Out, kTypeChange, "NN", "RLibStr_" },
+    { "LibRcl__", Direction::Out, kTypeChange, "NN", nullptr },
+    { "LibCpy__", Direction::Out, kTypeChange, "NNN", nullptr },
+    { "LibPst__", Direction::Out, kTypeChange, "NNN", nullptr },
+    { "LibClr__", Direction::Out, kTypeChange, "NNN", "RLibClr_" },
+    { "LibCut__", Direction::Out, kTypeChange, "NNN", nullptr },
+    { "LibIns__", Direction::Out, kTypeChange, "NNN", nullptr },
+    { "LibMov__", Direction::Out, kTypeChange, "NNN", nullptr },
+    { "LibEdtUd", Direction::Out, kTypeChange, "NNN", nullptr },
+    { "LibStrUd", Direction::Out, kTypeChange, "NN", nullptr },
+    { "LibRclUd", Direction::Out, kTypeChange, "NN", nullptr },
     // Answered only for the protection attribute (kBackupLibraryAttribute parameter 0).
-    {"LibAtrbt", Direction::Out, kTypeChange, "NNNNV", "RLibAtrb"},
-    {"ChlPirCp", Direction::Out, kTypeChange, "NN", nullptr},
-    {"LibExist", Direction::Out, kTypeRequest, "N", "LibExist"},
+    { "LibAtrbt", Direction::Out, kTypeChange, "NNNNV", "RLibAtrb" },
+    { "ChlPirCp", Direction::Out, kTypeChange, "NN", nullptr },
+    { "LibExist", Direction::Out, kTypeRequest, "N", "LibExist" },
     // Console to editor.
-    {"LibStr__", Direction::In, kTypeChange, "NN", nullptr},
-    {"LibRcl__", Direction::In, kTypeChange, "NN", nullptr},
-    {"LibUnStr", Direction::In, kTypeChange, "NN", nullptr},
-    {"LibUnRcl", Direction::In, kTypeChange, "NN", nullptr},
-    {"LibStrUd", Direction::In, kTypeChange, "NN", nullptr},
-    {"LibRclUd", Direction::In, kTypeChange, "N", nullptr},
-    {"LibCpy__", Direction::In, kTypeChange, "N", nullptr},
-    {"LibClr__", Direction::In, kTypeChange, "N", nullptr},
-    {"LibCut__", Direction::In, kTypeChange, "N", nullptr},
-    {"LibPst__", Direction::In, kTypeChange, "NNN", nullptr},
-    {"LibIns__", Direction::In, kTypeChange, "NNN", nullptr},
-    {"LibMov__", Direction::In, kTypeChange, "", nullptr},
-    {"LibEdtUd", Direction::In, kTypeChange, "N", nullptr},
-    {"LibAtrbt", Direction::In, kTypeChange, "NNNNV", nullptr},
-    {"ColUnStr", Direction::In, kTypeChange, "N", nullptr},
-    {"WindCtrl", Direction::In, kTypeChange, "N", nullptr},
-    {"ChCPMvCl", Direction::In, kTypeChange, "NNNN", nullptr},
+    { "LibStr__", Direction::In, kTypeChange, "NN", nullptr },
+    { "LibRcl__", Direction::In, kTypeChange, "NN", nullptr },
+    { "LibUnStr", Direction::In, kTypeChange, "NN", nullptr },
+    { "LibUnRcl", Direction::In, kTypeChange, "NN", nullptr },
+    { "LibStrUd", Direction::In, kTypeChange, "NN", nullptr },
+    { "LibRclUd", Direction::In, kTypeChange, "N", nullptr },
+    { "LibCpy__", Direction::In, kTypeChange, "N", nullptr },
+    { "LibClr__", Direction::In, kTypeChange, "N", nullptr },
+    { "LibCut__", Direction::In, kTypeChange, "N", nullptr },
+    { "LibPst__", Direction::In, kTypeChange, "NNN", nullptr },
+    { "LibIns__", Direction::In, kTypeChange, "NNN", nullptr },
+    { "LibMov__", Direction::In, kTypeChange, "", nullptr },
+    { "LibEdtUd", Direction::In, kTypeChange, "N", nullptr },
+    { "LibAtrbt", Direction::In, kTypeChange, "NNNNV", nullptr },
+    { "ColUnStr", Direction::In, kTypeChange, "N", nullptr },
+    { "WindCtrl", Direction::In, kTypeChange, "N", nullptr },
+    { "ChCPMvCl", Direction::In, kTypeChange, "NNNN", nullptr },
     // Replies, console to editor.
-    {"RLibStr_", Direction::In, kTypeChange, "NNV", nullptr},
-    {"RLibClr_", Direction::In, kTypeChange, "NNNV", nullptr},
-    {"RLibAtrb", Direction::In, kTypeChange, "V", nullptr},
-    {"LibExist", Direction::In, kTypeChange, "BNNN", nullptr},
-    {"RBulkPkt", Direction::In, kTypeChange, "NBB", nullptr},
-    {"RBulkRcv", Direction::In, kTypeChange, "NV", nullptr},
+    { "RLibStr_", Direction::In, kTypeChange, "NNV", nullptr },
+    { "RLibClr_", Direction::In, kTypeChange, "NNNV", nullptr },
+    { "RLibAtrb", Direction::In, kTypeChange, "V", nullptr },
+    { "LibExist", Direction::In, kTypeChange, "BNNN", nullptr },
+    { "RBulkPkt", Direction::In, kTypeChange, "NBB", nullptr },
+    { "RBulkRcv", Direction::In, kTypeChange, "NV", nullptr },
 };
 
-bool isDataByte(uint8_t b) { return b < 0x80; }
+bool isDataByte(uint8_t b)
+{
+    return b < 0x80;
+}
 
-bool isNameByte(uint8_t b) { return b >= 0x20 && b < 0x7F; }
+bool isNameByte(uint8_t b)
+{
+    return b >= 0x20 && b < 0x7F;
+}
 
 // Writes a field list's values; false when a value cannot be carried.
 uint8_t* writeFields(uint8_t* p, const char* fields, const int32_t* args)
 {
     for (const char* f = fields; *f; ++f, ++args) {
         switch (*f) {
-        case 'N': p = write14(p, *args); break;
-        case 'V': p = writeGroup32(p, *args); break;
-        case 'B': *p++ = uint8_t(*args & 0x7F); break;
+        case 'N':
+            p = write14(p, *args);
+            break;
+        case 'V':
+            p = writeGroup32(p, *args);
+            break;
+        case 'B':
+            *p++ = uint8_t(*args & 0x7F);
+            break;
         }
     }
     return p;
@@ -262,9 +282,17 @@ void readFields(const uint8_t* p, const char* fields, int32_t* args)
 {
     for (const char* f = fields; *f; ++f, ++args) {
         switch (*f) {
-        case 'N': *args = read14(p); p += 2; break;
-        case 'V': *args = readGroup32(p); p += 5; break;
-        case 'B': *args = *p++; break;
+        case 'N':
+            *args = read14(p);
+            p += 2;
+            break;
+        case 'V':
+            *args = readGroup32(p);
+            p += 5;
+            break;
+        case 'B':
+            *args = *p++;
+            break;
         }
     }
 }
@@ -285,8 +313,8 @@ const TFunctionLayout* functionLayout(const char* first, Direction direction, ui
     if (!first)
         return nullptr;
     for (const TFunctionLayout& row : kFunctions) {
-        if (row.direction == direction && row.type == type &&
-            std::memcmp(row.first, first, kNameLength) == 0)
+        if (row.direction == direction && row.type == type
+            && std::memcmp(row.first, first, kNameLength) == 0)
             return &row;
     }
     return nullptr;
@@ -350,8 +378,8 @@ TMessage recognise(const void* data, int length, bool startStripped, uint8_t cha
 
 bool readParameter(const TMessage& m, TParameterMessage* out)
 {
-    if (!out || (m.kind != Kind::ParameterChange && m.kind != Kind::ParameterRequest) ||
-        m.payloadLength < 6)
+    if (!out || (m.kind != Kind::ParameterChange && m.kind != Kind::ParameterRequest)
+        || m.payloadLength < 6)
         return false;
     out->element = read14(m.payload);
     out->parameter = read14(m.payload + 2);
@@ -373,8 +401,8 @@ int32_t parameterValue(const TParameterMessage& p, int i)
 
 bool readFunction(const TMessage& m, Direction direction, TFunctionMessage* out)
 {
-    if (!out || (m.kind != Kind::Function && m.kind != Kind::FunctionRequest) ||
-        m.payloadLength < 2 * kNameLength)
+    if (!out || (m.kind != Kind::Function && m.kind != Kind::FunctionRequest)
+        || m.payloadLength < 2 * kNameLength)
         return false;
     for (int i = 0; i < 2 * kNameLength; ++i) {
         if (!isNameByte(m.payload[i]))
@@ -405,7 +433,7 @@ bool readBulkPacket(const TMessage& m, uint8_t* data, int capacity, TBulkPacket*
     if (!out || !data || m.kind != Kind::BulkDump || m.bodyLength < 10)
         return false;
     const uint8_t* b = m.body;
-    const int covered = read14(b);  // from 11 through the last data byte
+    const int covered = read14(b); // from 11 through the last data byte
     if (covered < 6 || covered + 4 != m.bodyLength || b[2] != kLink)
         return false;
     if (checksum(b + 2, covered) != b[2 + covered])
@@ -474,19 +502,19 @@ bool fits(uint8_t* out, int capacity, int needed)
 
 } // namespace
 
-int buildParameterChange(uint8_t* out, int capacity, uint8_t channel, int element,
-                         int parameter, int ch, int32_t value)
+int buildParameterChange(
+    uint8_t* out, int capacity, uint8_t channel, int element, int parameter, int ch, int32_t value)
 {
     if (!fits(out, capacity, kParameterChangeLength))
         return 0;
     uint8_t* p = writeHead(out, Kind::ParameterChange, channel);
-    p = writeAddress(p, element, parameter & 0xFF, ch);  // the low eight bits travel
+    p = writeAddress(p, element, parameter & 0xFF, ch); // the low eight bits travel
     p = writeGroup32(p, value);
     return finish(out, p);
 }
 
-int buildParameterBroadcast(uint8_t* out, int capacity, uint8_t channel, int element,
-                            int parameter, const int32_t* values, int count)
+int buildParameterBroadcast(uint8_t* out, int capacity, uint8_t channel, int element, int parameter,
+    const int32_t* values, int count)
 {
     if (!values || count < 1 || !fits(out, capacity, 13 + 5 * count))
         return 0;
@@ -497,8 +525,8 @@ int buildParameterBroadcast(uint8_t* out, int capacity, uint8_t channel, int ele
     return finish(out, p);
 }
 
-int buildParameterRequest(uint8_t* out, int capacity, uint8_t channel, int element,
-                          int parameter, int ch)
+int buildParameterRequest(
+    uint8_t* out, int capacity, uint8_t channel, int element, int parameter, int ch)
 {
     if (!fits(out, capacity, kParameterRequestLength))
         return 0;
@@ -514,13 +542,12 @@ int buildKeepAlive(uint8_t* out, int capacity, uint8_t channel)
     return finish(out, writeHead(out, Kind::KeepAlive, channel));
 }
 
-int buildFunction(uint8_t* out, int capacity, uint8_t channel, Direction direction,
-                  uint8_t type, const char* first, const char* second, const int32_t* args,
-                  int argCount)
+int buildFunction(uint8_t* out, int capacity, uint8_t channel, Direction direction, uint8_t type,
+    const char* first, const char* second, const int32_t* args, int argCount)
 {
     const TFunctionLayout* layout = functionLayout(first, direction, type);
-    if (!layout || !second || int(std::strlen(layout->arguments)) != argCount ||
-        (argCount > 0 && !args))
+    if (!layout || !second || int(std::strlen(layout->arguments)) != argCount
+        || (argCount > 0 && !args))
         return 0;
     bool open = false;
     const int length = 6 + 2 * kNameLength + fixedBytes(layout->arguments, &open) + 1;
@@ -542,11 +569,11 @@ int buildBulkRequest(uint8_t* out, int capacity, uint8_t channel, char code, int
 }
 
 int buildBulkPacket(uint8_t* out, int capacity, uint8_t channel, char code, int index,
-                    int packetCount, int packetNumber, const uint8_t* data, int length)
+    int packetCount, int packetNumber, const uint8_t* data, int length)
 {
-    if (length < 0 || length > kMaxPacketData || (length > 0 && !data) ||
-        packetCount < 1 || packetCount > 127 || packetNumber < 0 ||
-        packetNumber >= packetCount || !isDataByte(uint8_t(code)))
+    if (length < 0 || length > kMaxPacketData || (length > 0 && !data) || packetCount < 1
+        || packetCount > 127 || packetNumber < 0 || packetNumber >= packetCount
+        || !isDataByte(uint8_t(code)))
         return 0;
     const int packed = packedLength(length);
     const int covered = packed + 6;
@@ -565,13 +592,12 @@ int buildBulkPacket(uint8_t* out, int capacity, uint8_t channel, char code, int 
     return finish(out, p + 1);
 }
 
-int buildMeterRequest(uint8_t* out, int capacity, uint8_t channel, int group, int block,
-                      int count)
+int buildMeterRequest(uint8_t* out, int capacity, uint8_t channel, int group, int block, int count)
 {
-    if (!fits(out, capacity, kMeterRequestLength) || group < 0 || group > 16 ||
-        !isDataByte(uint8_t(block)) || block < 0 || count < 0 || count > 0x7F)
+    if (!fits(out, capacity, kMeterRequestLength) || group < 0 || group > 16
+        || !isDataByte(uint8_t(block)) || block < 0 || count < 0 || count > 0x7F)
         return 0;
-    const int32_t args[] = {group, block, 0, 0, count};
+    const int32_t args[] = { group, block, 0, 0, count };
     return finish(out, writeFields(writeHead(out, Kind::MeterRequest, channel), "BBBBB", args));
 }
 
@@ -579,16 +605,16 @@ int buildMeterStop(uint8_t* out, int capacity, uint8_t channel)
 {
     if (!fits(out, capacity, kMeterRequestLength))
         return 0;
-    const int32_t args[] = {0x7F, 0, 0, 0, 0};
+    const int32_t args[] = { 0x7F, 0, 0, 0, 0 };
     return finish(out, writeFields(writeHead(out, Kind::MeterRequest, channel), "BBBBB", args));
 }
 
-int buildMeterData(uint8_t* out, int capacity, uint8_t channel, int group, int block,
-                   int first, const uint8_t* data, int length)
+int buildMeterData(uint8_t* out, int capacity, uint8_t channel, int group, int block, int first,
+    const uint8_t* data, int length)
 {
     if (length < 0 || (length > 0 && !data) || !fits(out, capacity, 10 + length))
         return 0;
-    const int32_t args[] = {group, block, first};
+    const int32_t args[] = { group, block, first };
     uint8_t* p = writeFields(writeHead(out, Kind::MeterData, channel), "BBB", args);
     for (int i = 0; i < length; ++i)
         *p++ = data[i] & 0x7F;
@@ -604,8 +630,7 @@ int buildTimeCodeSwitch(uint8_t* out, int capacity, uint8_t channel, bool on)
     return finish(out, p);
 }
 
-int buildTimeCodeData(uint8_t* out, int capacity, uint8_t channel, const uint8_t* data,
-                      int length)
+int buildTimeCodeData(uint8_t* out, int capacity, uint8_t channel, const uint8_t* data, int length)
 {
     if (length < 0 || (length > 0 && !data) || !fits(out, capacity, 7 + length))
         return 0;

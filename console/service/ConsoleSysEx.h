@@ -10,9 +10,9 @@ namespace ConsoleSysEx {
 // Frame bytes.
 constexpr uint8_t kStart = 0xF0;
 constexpr uint8_t kEnd = 0xF7;
-constexpr uint8_t kMaker = 0x43;   // the manufacturer id byte the console expects
-constexpr uint8_t kFamily = 0x3E;  // the console family byte
-constexpr uint8_t kLink = 0x11;    // opens the body of every message but the bulk dump
+constexpr uint8_t kMaker = 0x43; // the manufacturer id byte the console expects
+constexpr uint8_t kFamily = 0x3E; // the console family byte
+constexpr uint8_t kLink = 0x11; // opens the body of every message but the bulk dump
 
 // Message types (high four bits of byte 2; the MIDI channel is in the low four).
 constexpr uint8_t kTypeChange = 0x10;
@@ -59,8 +59,8 @@ uint8_t* writeFrameHead(uint8_t* p, uint8_t type, uint8_t channel);
 // Element, parameter and channel as three 14-bit numbers.
 uint8_t* writeAddress(uint8_t* p, int element, int parameter, int channel);
 // Frame head, 11 00 and both names; nothing is written when either name is missing.
-uint8_t* writeFunctionHead(uint8_t* p, uint8_t type, uint8_t channel, const char* first,
-                           const char* second);
+uint8_t* writeFunctionHead(
+    uint8_t* p, uint8_t type, uint8_t channel, const char* first, const char* second);
 
 // ---- Packing and checksum --------------------------------------------------------------
 
@@ -69,7 +69,10 @@ uint8_t* writeFunctionHead(uint8_t* p, uint8_t type, uint8_t channel, const char
 int pack7in8(const uint8_t* in, int length, uint8_t* out);
 // The reverse; may work in place (out == in). Returns the bytes produced.
 int unpack8to7(const uint8_t* in, int length, uint8_t* out);
-constexpr int packedLength(int length) { return length < 1 ? 0 : length + (length + 6) / 7; }
+constexpr int packedLength(int length)
+{
+    return length < 1 ? 0 : length + (length + 6) / 7;
+}
 // Sum of the bytes, negated, low seven bits.
 uint8_t checksum(const uint8_t* p, int length);
 
@@ -87,17 +90,17 @@ int partToConsoleObject(int library, int part, int channel);
 // Every message kind of the link. The layout of each lives once, in the message table.
 enum class Kind : uint8_t {
     Invalid,
-    ParameterChange,   // 1n 11 01 E E P P C C value(s)
-    ParameterRequest,  // 3n 11 01 E E P P C C
-    KeepAlive,         // 1n 11 7F
-    Function,          // 1n 11 00 name name arguments
-    FunctionRequest,   // 3n 11 00 name name arguments ("LibExist")
-    MeterData,         // 1n 11 21 group block first data
-    MeterRequest,      // 3n 11 21 group block 0 0 count
-    TimeCodeData,      // 1n 11 2B data
-    TimeCodeSwitch,    // 3n 11 2B on/off
-    BulkRequest,       // 2n 11 code I I
-    BulkDump,          // 0n L L 11 code I I K S data X
+    ParameterChange, // 1n 11 01 E E P P C C value(s)
+    ParameterRequest, // 3n 11 01 E E P P C C
+    KeepAlive, // 1n 11 7F
+    Function, // 1n 11 00 name name arguments
+    FunctionRequest, // 3n 11 00 name name arguments ("LibExist")
+    MeterData, // 1n 11 21 group block first data
+    MeterRequest, // 3n 11 21 group block 0 0 count
+    TimeCodeData, // 1n 11 2B data
+    TimeCodeSwitch, // 3n 11 2B on/off
+    BulkRequest, // 2n 11 code I I
+    BulkDump, // 0n L L 11 code I I K S data X
 };
 
 // Row of the message table: the frame type, the selector byte after 11 (-1: none, the body
@@ -138,8 +141,8 @@ struct TParameterMessage {
     int element = 0;
     int parameter = 0;
     int channel = 0;
-    const uint8_t* values = nullptr;  // first 5-byte value, null for a request
-    int valueCount = 0;               // whole values that follow the address
+    const uint8_t* values = nullptr; // first 5-byte value, null for a request
+    int valueCount = 0; // whole values that follow the address
 };
 // Reads a ParameterChange or ParameterRequest; false for any other kind or a short body.
 bool readParameter(const TMessage& m, TParameterMessage* out);
@@ -152,8 +155,8 @@ struct TFunctionLayout {
     const char* first;
     Direction direction;
     uint8_t type;
-    const char* arguments;  // 'N' 14-bit, 'V' 7-bit group, 'B' one byte
-    const char* reply;      // the first name of the awaited reply, null when none
+    const char* arguments; // 'N' 14-bit, 'V' 7-bit group, 'B' one byte
+    const char* reply; // the first name of the awaited reply, null when none
 };
 const TFunctionLayout* functionLayout(const char* first, Direction direction, uint8_t type);
 
@@ -163,9 +166,9 @@ struct TFunctionMessage {
     char second[kNameLength + 1] = {};
     int32_t args[kMaxArguments] = {};
     int argCount = 0;
-    const uint8_t* arguments = nullptr;  // the raw argument bytes, through F7 excluded
+    const uint8_t* arguments = nullptr; // the raw argument bytes, through F7 excluded
     int argumentBytes = 0;
-    bool known = false;  // the names are in the function table and the arguments matched
+    bool known = false; // the names are in the function table and the arguments matched
 };
 // Reads a Function or FunctionRequest message. The two names are always read; the arguments
 // are decoded when the function table knows the first name in that direction. False for a
@@ -175,9 +178,9 @@ bool readFunction(const TMessage& m, Direction direction, TFunctionMessage* out)
 struct TBulkPacket {
     char code = 0;
     int index = 0;
-    int packetCount = 0;   // K + 1
-    int packetNumber = 0;  // S
-    int dataLength = 0;    // unpacked bytes written to data
+    int packetCount = 0; // K + 1
+    int packetNumber = 0; // S
+    int dataLength = 0; // unpacked bytes written to data
 };
 // Reads a bulk dump packet: length field and checksum checked, data unpacked into data
 // (capacity at least kMaxPacketData). False on any mismatch.
@@ -201,30 +204,27 @@ bool readMeterRequest(const TMessage& m, TMeterRequest* out);
 // Each writes one complete message (F0 .. F7) into out and returns its length; 0 when the
 // capacity is too small or an argument cannot be carried.
 
-int buildParameterChange(uint8_t* out, int capacity, uint8_t channel, int element,
-                         int parameter, int ch, int32_t value);
+int buildParameterChange(
+    uint8_t* out, int capacity, uint8_t channel, int element, int parameter, int ch, int32_t value);
 // The console's broadcast form: channel 126 and one value per channel.
-int buildParameterBroadcast(uint8_t* out, int capacity, uint8_t channel, int element,
-                            int parameter, const int32_t* values, int count);
-int buildParameterRequest(uint8_t* out, int capacity, uint8_t channel, int element,
-                          int parameter, int ch);
+int buildParameterBroadcast(uint8_t* out, int capacity, uint8_t channel, int element, int parameter,
+    const int32_t* values, int count);
+int buildParameterRequest(
+    uint8_t* out, int capacity, uint8_t channel, int element, int parameter, int ch);
 int buildKeepAlive(uint8_t* out, int capacity, uint8_t channel);
 // A function message; the argument forms come from the function table for (first,
 // direction, type). 0 for a name the table does not know or a wrong argument count.
-int buildFunction(uint8_t* out, int capacity, uint8_t channel, Direction direction,
-                  uint8_t type, const char* first, const char* second, const int32_t* args,
-                  int argCount);
+int buildFunction(uint8_t* out, int capacity, uint8_t channel, Direction direction, uint8_t type,
+    const char* first, const char* second, const int32_t* args, int argCount);
 int buildBulkRequest(uint8_t* out, int capacity, uint8_t channel, char code, int index);
 // One bulk packet: data (at most kMaxPacketData bytes) packed, with its checksum.
 int buildBulkPacket(uint8_t* out, int capacity, uint8_t channel, char code, int index,
-                    int packetCount, int packetNumber, const uint8_t* data, int length);
-int buildMeterRequest(uint8_t* out, int capacity, uint8_t channel, int group, int block,
-                      int count);
+    int packetCount, int packetNumber, const uint8_t* data, int length);
+int buildMeterRequest(uint8_t* out, int capacity, uint8_t channel, int group, int block, int count);
 int buildMeterStop(uint8_t* out, int capacity, uint8_t channel);
-int buildMeterData(uint8_t* out, int capacity, uint8_t channel, int group, int block,
-                   int first, const uint8_t* data, int length);
+int buildMeterData(uint8_t* out, int capacity, uint8_t channel, int group, int block, int first,
+    const uint8_t* data, int length);
 int buildTimeCodeSwitch(uint8_t* out, int capacity, uint8_t channel, bool on);
-int buildTimeCodeData(uint8_t* out, int capacity, uint8_t channel, const uint8_t* data,
-                      int length);
+int buildTimeCodeData(uint8_t* out, int capacity, uint8_t channel, const uint8_t* data, int length);
 
 } // namespace ConsoleSysEx

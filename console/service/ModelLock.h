@@ -5,7 +5,11 @@
 
 class ModelLock {
 public:
-    explicit ModelLock(const IMemAPI* model) : m_model(model) { m_model->MAPI_lock(true); }
+    explicit ModelLock(const IMemAPI* model)
+        : m_model(model)
+    {
+        m_model->MAPI_lock(true);
+    }
     ~ModelLock() { m_model->MAPI_lock(false); }
     ModelLock(const ModelLock&) = delete;
     ModelLock& operator=(const ModelLock&) = delete;

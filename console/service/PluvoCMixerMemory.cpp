@@ -29,13 +29,12 @@ TEnginePools::~TEnginePools()
 void PluvoCMixerMemory::setUp(const TMemDescSet& descriptionSet)
 {
     for (uint32_t i = 0; i < kPoolCount; ++i) {
-        const uint32_t bytes =
-            GetPoolSize(i) > kPoolBytes[i] ? GetPoolSize(i) : kPoolBytes[i];
+        const uint32_t bytes = GetPoolSize(i) > kPoolBytes[i] ? GetPoolSize(i) : kPoolBytes[i];
         pools[i] = new (std::nothrow) uint8_t[bytes];
         if (!pools[i])
             return;
     }
-    void* engine[kPoolCount] = {pools[0], pools[1], pools[2]};
+    void* engine[kPoolCount] = { pools[0], pools[1], pools[2] };
     if (Init(descriptionSet, engine, 1, nullptr, nullptr) != kMemOK)
         return;
     Reset(true);

@@ -20,7 +20,7 @@ struct TEnginePools {
 class PluvoCMixerMemory final : private TEnginePools, public CMixerMemory {
 public:
     // Bytes of the three pools the engine allocates from.
-    static constexpr uint32_t kPoolBytes[kPoolCount] = {248996, 4476004, 195296};
+    static constexpr uint32_t kPoolBytes[kPoolCount] = { 248996, 4476004, 195296 };
     static constexpr int kFaderSteps = 1024;
 
     // With an owner the memory is set up at once; a bare instance (no owner) stays empty.
@@ -40,6 +40,6 @@ private:
     void setUp(const TMemDescSet& descriptionSet);
 
     PluvoIMemAPI* m_owner;
-    void* m_effectDisplay = nullptr;   // the effect display comes with the effect rack
+    void* m_effectDisplay = nullptr; // the effect display comes with the effect rack
     bool m_ready = false;
 };

@@ -37,7 +37,7 @@ private:
     PluvoMemAPIFactory() = default;
     ~PluvoMemAPIFactory();
 
-    LONG m_refCount = 1;   // under the factory lock
+    LONG m_refCount = 1; // under the factory lock
 };
 
 class PluvoIMemAPI final : public IMemAPIxtnd {
@@ -66,33 +66,33 @@ public:
     short MAPI_elementCount(LONG* err) override;
     int MAPI_parameterCount(short element, LONG* err) override;
     short MAPI_channelCount(short element, LONG* err) override;
-    int MAPI_getDefaultValue(short element, short parameter, short channel, bool alternative,
-                             LONG* err) override;
+    int MAPI_getDefaultValue(
+        short element, short parameter, short channel, bool alternative, LONG* err) override;
     int MAPI_getMinValue(short element, short parameter, short channel, LONG* err) override;
     int MAPI_getMaxValue(short element, short parameter, short channel, LONG* err) override;
-    int MAPI_getValue(short element, short parameter, short channel, int reserved,
-                      LONG* err) override;
+    int MAPI_getValue(
+        short element, short parameter, short channel, int reserved, LONG* err) override;
     LONG MAPI_setValue(short element, short parameter, short channel, int value,
-                       unsigned int changeMarks, int transmit) override;
+        unsigned int changeMarks, int transmit) override;
     unsigned int MAPI_allChangeMarks(LONG* err) override;
     unsigned int MAPI_observerChangeMark(LONG* err) override;
     unsigned int MAPI_consoleChangeMark(LONG* err) override;
     MemAPITask* MAPI_memAPITask(LONG* err) override;
     LONG MAPI_readValue(int* value, short element, short parameter, short channel) override;
     LONG MAPI_elementChanged(short element, unsigned int marks) override;
-    LONG MAPI_testChangeMark(short element, short parameter, short channel, unsigned int marks,
-                             bool clear) override;
+    LONG MAPI_testChangeMark(
+        short element, short parameter, short channel, unsigned int marks, bool clear) override;
     int MAPI_fixedCount(LONG* err) override;
-    bool MAPI_isPasteCompatible(unsigned short element, short parameter, short otherParameter,
-                                LONG* err) override;
-    LONG MAPI_setValueAndAlert(short element, short parameter, short channel, int value,
-                               int changeMarks) override;
+    bool MAPI_isPasteCompatible(
+        unsigned short element, short parameter, short otherParameter, LONG* err) override;
+    LONG MAPI_setValueAndAlert(
+        short element, short parameter, short channel, int value, int changeMarks) override;
 
     // ---- Parameter traffic and message dispatch -----------------------------------------
     LONG MAPI_writeMIDI(const void* data, int length) override;
     LONG MAPI_readMIDI(const void* data, int length, bool startStripped, bool ignore) override;
-    LONG MAPI_sendParameterChange(short element, short parameter, short channel,
-                                  int value) override;
+    LONG MAPI_sendParameterChange(
+        short element, short parameter, short channel, int value) override;
     LONG MAPI_setResponseHandler(TResponseHandler* handler) override;
     LONG MAPI_forceRecursiveUpdate(QWidget* root) override;
 
@@ -101,7 +101,7 @@ public:
     LONG MAPI_serviceFrequentTasks() override;
     int MAPI_sampleRate(LONG* err) override;
     LONG MAPI_totalRecall(void* selection, bool send, unsigned int flags,
-                          IMPClientProgressHandler* handler, LONG* err) override;
+        IMPClientProgressHandler* handler, LONG* err) override;
 
     // ---- Identity and meters ---------------------------------------------------------------
     IUnknown* MAPI_xtnd(LONG* err) override;
@@ -110,21 +110,21 @@ public:
 
     // ---- Slots whose work comes with later parts of the model (stand-by answers) --------
     LONG MAPI_getBlockData(int mode, int block, int index, int reserved, unsigned char* buffer,
-                           unsigned int size, unsigned int* blockSize) override;
+        unsigned int size, unsigned int* blockSize) override;
     LONG MAPI_setBlockData(int block, int index, int reserved, unsigned char* data,
-                           unsigned int size, bool fromFile) override;
-    LONG MAPI_libraryInfo(int library, int entry, QObject** out, void* context, bool flag,
-                          int extra) override;
+        unsigned int size, bool fromFile) override;
+    LONG MAPI_libraryInfo(
+        int library, int entry, QObject** out, void* context, bool flag, int extra) override;
     LONG MAPI_resolveNamedAddress(TAddressList* out, const QString& namedAddress) override;
     LONG MAPI_connectProxy(TMemProxy* proxy, int index) override;
     LONG MAPI_connectWidgets(QObject* root, int index) override;
     int MAPI_valueFromFloat(int curve, float x, int extra) override;
     LONG MAPI_valueToText(short channel, int kind, QString* text, QPixmap* image, int value,
-                          int variant, short element, short parameter) override;
-    LONG MAPI_positionToFaderValue(unsigned int* io, short element, short parameter,
-                                   int position) override;
-    LONG MAPI_faderValueToPosition(unsigned int* io, short element, short parameter,
-                                   int value) override;
+        int variant, short element, short parameter) override;
+    LONG MAPI_positionToFaderValue(
+        unsigned int* io, short element, short parameter, int position) override;
+    LONG MAPI_faderValueToPosition(
+        unsigned int* io, short element, short parameter, int value) override;
     LONG MAPI_resolveAddressTable(TSymbolicAddress* table) override;
     int MAPI_effectTypeFromName(const char* name, int* type, LONG* err) override;
     LONG MAPI_effectTypeName(QString* out, int type) override;
@@ -134,8 +134,8 @@ public:
     LONG MAPI_setSelectedEffectRack(int rack) override;
     LONG MAPI_recallEffect(int entry, int rack) override;
     LONG MAPI_rackEffectInfo(int* half, unsigned int* position, QString* name,
-                             unsigned short* element, unsigned short* parameter, int rack,
-                             unsigned char* disabled) override;
+        unsigned short* element, unsigned short* parameter, int rack,
+        unsigned char* disabled) override;
     LONG MAPI_setMetersActive(bool active) override;
     LONG MAPI_setModelVariant(bool is48) override;
     LONG MAPI_saveUserKeyFile(QWidget* parent) override;
@@ -143,9 +143,9 @@ public:
     QString MAPI_getPassword(short element, short field, LONG* err) override;
     bool MAPI_passwordsMatch(LONG* err) override;
     LONG MAPI_setStringParameters(short element, short firstParameter, short lastParameter,
-                                  short channel, const QString& text, int a, int b) override;
+        short channel, const QString& text, int a, int b) override;
     QString MAPI_getStringParameters(short element, short firstParameter, short lastParameter,
-                                     short channel, LONG* err) override;
+        short channel, LONG* err) override;
     LONG MAPI_recallLibraryEntry(int library, int entry, short a, short b) override;
     LONG MAPI_recallDynamicsLibrary(int type, int channel, int processor) override;
     LONG MAPI_setLibraryModified(int libraryKind, bool modified) override;
@@ -153,8 +153,7 @@ public:
     LONG MAPI_setLibraryFileName(int libraryKind, const QString& name) override;
     QString MAPI_libraryFileName(int libraryKind, LONG* err) override;
     LONG MAPI_totalRecallEx(void* selection, bool send, unsigned int flags,
-                            IMPClientProgressHandler* handler, LONG* status,
-                            QProgressDialog* dialog) override;
+        IMPClientProgressHandler* handler, LONG* status, QProgressDialog* dialog) override;
 
     // ---- Internal operations of the model ---------------------------------------------------
     // Rebuilds the console memory (create) or only disposes of it.
@@ -211,22 +210,24 @@ private:
     // The effect path of element 127; false while the address maps to no effect position.
     bool effectInfo(int* out, int element, int parameter, int channel, int mode);
     bool setEffectValue(int element, int parameter, int channel, int value, unsigned marks);
+    bool rangeShortcut(
+        int* out, short element, short parameter, short* channel, int mode, LONG* err);
     void markDocumentDirty();
     bool prefBool(int id) const;
 
-    std::atomic<LONG> m_refCount{1};
+    std::atomic<LONG> m_refCount { 1 };
     IUnknown* m_outer = nullptr;
-    HRESULT (PluvoIMemAPI::*m_nonDelegatingQuery)(REFIID, void**) =
-        &PluvoIMemAPI::NonDelegatingQueryInterface;
+    HRESULT (PluvoIMemAPI::*m_nonDelegatingQuery)
+    (REFIID, void**) = &PluvoIMemAPI::NonDelegatingQueryInterface;
     CAppServer* m_appServer = nullptr;
     PluvoCMixerMemory* m_memory = nullptr;
-    TMemDescSet* m_descSet = nullptr;   // the model's own copy of the description set
+    TMemDescSet* m_descSet = nullptr; // the model's own copy of the description set
     QHash<int, QList<unsigned short>> m_meterTables;
-    TResponseHandler* m_pendingReply = nullptr;   // under the model mutex
-    TObserverProxy* m_meterObserver = nullptr;    // cached, not owned
+    TResponseHandler* m_pendingReply = nullptr; // under the model mutex
+    TObserverProxy* m_meterObserver = nullptr; // cached, not owned
     TObserverProxy* m_timeCodeObserver = nullptr; // cached, not owned
     TLinkPacer m_pacer;
-    std::atomic<LONG> m_forcedUpdates{0};
+    std::atomic<LONG> m_forcedUpdates { 0 };
     QPointer<QWidget> m_refreshRoot;
     bool m_refreshAll = true;
 };
@@ -235,6 +236,9 @@ private:
 class PluvoMemAPITask final : public MemAPITask {
     Q_OBJECT
 public:
-    explicit PluvoMemAPITask(IMemAPI* model) : MemAPITask(model) {}
+    explicit PluvoMemAPITask(IMemAPI* model)
+        : MemAPITask(model)
+    {
+    }
     void sweepElement(int element) { processSingleElement(element); }
 };

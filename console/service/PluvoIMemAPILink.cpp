@@ -26,13 +26,13 @@ namespace {
 
 // Asked for when the link becomes complete: what tells the editor which console it talks to.
 const PluvoIMemAPI::TRequestRow kInitialPrologue[] = {
-    {kBackupModelName, PluvoIMemAPI::kAllOfThem, 0},
-    {kUK_Password_Admin, PluvoIMemAPI::kAllOfThem, 0},
-    {kBackupCurrentFs, PluvoIMemAPI::kAllOfThem, 0},
-    {kSetupHX530, kHX530PortValidity, PluvoIMemAPI::kAllOfThem},
-    {kSetupHX530Type, kHX530Type, PluvoIMemAPI::kAllOfThem},
-    {kBackupPhantomMaster, kPhantomMaster, PluvoIMemAPI::kAllOfThem},
-    {-1, 0, 0},
+    { kBackupModelName, PluvoIMemAPI::kAllOfThem, 0 },
+    { kUK_Password_Admin, PluvoIMemAPI::kAllOfThem, 0 },
+    { kBackupCurrentFs, PluvoIMemAPI::kAllOfThem, 0 },
+    { kSetupHX530, kHX530PortValidity, PluvoIMemAPI::kAllOfThem },
+    { kSetupHX530Type, kHX530Type, PluvoIMemAPI::kAllOfThem },
+    { kBackupPhantomMaster, kPhantomMaster, PluvoIMemAPI::kAllOfThem },
+    { -1, 0, 0 },
 };
 
 QString hex(const void* data, int length)
@@ -58,27 +58,26 @@ LONG PluvoIMemAPI::MAPI_writeMIDI(const void* data, int length)
 LONG PluvoIMemAPI::MAPI_sendParameterChange(short e, short parameter, short channel, int value)
 {
     uint8_t buf[kParameterChangeLength];
-    const int n = buildParameterChange(buf, sizeof buf, midiCommunicationChannel(), e, parameter,
-                                       channel, value);
+    const int n = buildParameterChange(
+        buf, sizeof buf, midiCommunicationChannel(), e, parameter, channel, value);
     return MAPI_writeMIDI(buf, n);
 }
 
 LONG PluvoIMemAPI::requestParameter(short e, short parameter, short channel)
 {
     uint8_t buf[kParameterRequestLength];
-    const int n = buildParameterRequest(buf, sizeof buf, midiCommunicationChannel(), e,
-                                        parameter, channel);
+    const int n
+        = buildParameterRequest(buf, sizeof buf, midiCommunicationChannel(), e, parameter, channel);
     return MAPI_writeMIDI(buf, n);
 }
 
 LONG PluvoIMemAPI::requestParameterList(const TRequestRow* list)
 {
     for (const TRequestRow* row = list; row && row->element >= 0; ++row) {
-        const int parameters = row->parameter == kAllOfThem
-                                   ? MAPI_parameterCount(row->element, nullptr)
-                                   : 1;
-        const int channels =
-            row->channel == kAllOfThem ? MAPI_channelCount(row->element, nullptr) : 1;
+        const int parameters
+            = row->parameter == kAllOfThem ? MAPI_parameterCount(row->element, nullptr) : 1;
+        const int channels
+            = row->channel == kAllOfThem ? MAPI_channelCount(row->element, nullptr) : 1;
         for (int p = 0; p < parameters; ++p) {
             const short parameter = row->parameter == kAllOfThem ? short(p) : row->parameter;
             for (int c = 0; c < channels; ++c) {
@@ -146,7 +145,7 @@ LONG PluvoIMemAPI::MAPI_readMIDI(const void* data, int length, bool startStrippe
             m_pendingReply->match(m.msg + 4, m.length - 4);
         break;
     default:
-        break;   // requests travel only towards the console
+        break; // requests travel only towards the console
     }
     return 0;
 }
@@ -172,7 +171,7 @@ bool PluvoIMemAPI::receiveParameterChange(const quint8* body, int bodyLength)
         first = 0;
         last = channels - 1;
         if (e == kSetupCueInput)
-            last += 4;   // the cue element carries four more values than windows show
+            last += 4; // the cue element carries four more values than windows show
     }
     // Exactly one value per addressed channel; anything else is not a change we can trust.
     const int valueBytes = bodyLength - 1 - 6 - 1;
@@ -188,8 +187,8 @@ bool PluvoIMemAPI::receiveParameterChange(const quint8* body, int bodyLength)
         const unsigned marks = MAPI_allChangeMarks(nullptr) & ~MAPI_consoleChangeMark(nullptr);
         const quint8* v = body + 7;
         for (int ch = first; ch <= last; ++ch, v += 5)
-            MAPI_setValueAndAlert(short(e), short(parameter), short(-1 - ch), readGroup32(v),
-                                  int(marks));
+            MAPI_setValueAndAlert(
+                short(e), short(parameter), short(-1 - ch), readGroup32(v), int(marks));
     }
     if (m_pendingReply)
         m_pendingReply->match(short(e), short(parameter), short(channel));
@@ -231,13 +230,13 @@ LONG PluvoIMemAPI::MAPI_serviceFrequentTasks()
 
 int PluvoIMemAPI::MAPI_sampleRate(LONG* err)
 {
-    static const int kRates[] = {44100, 48000, 88200, 96000};
+    static const int kRates[] = { 44100, 48000, 88200, 96000 };
     const int v = MAPI_getValue(kBackupCurrentFs, kCurrentFs, 0, 0, err);
     return v >= 0 && v <= 3 ? kRates[v] : 48000;
 }
 
-LONG PluvoIMemAPI::MAPI_totalRecall(void* selection, bool send, unsigned int flags,
-                                    IMPClientProgressHandler* handler, LONG* err)
+LONG PluvoIMemAPI::MAPI_totalRecall(
+    void* selection, bool send, unsigned int flags, IMPClientProgressHandler* handler, LONG* err)
 {
     return MAPI_totalRecallEx(selection, send, flags, handler, err, nullptr);
 }
@@ -265,7 +264,7 @@ void PluvoIMemAPI::runForcedRefresh()
         root = m_refreshRoot.data();
         all = m_refreshAll;
     }
-    if (all || root)   // a root deleted since the request needs no refresh
+    if (all || root) // a root deleted since the request needs no refresh
         refreshWidgets(root);
 }
 
@@ -301,9 +300,8 @@ void PluvoIMemAPI::notifyEffectChange(bool flag, int rack)
 {
     if (!NS_Utilities::mainThreadRunning()) {
         ModelLock lock(this);
-        postToCompanion(companion(), [flag, rack](PluvoIMemAPIQObject& c) {
-            c.model()->notifyEffectChange(flag, rack);
-        });
+        postToCompanion(companion(),
+            [flag, rack](PluvoIMemAPIQObject& c) { c.model()->notifyEffectChange(flag, rack); });
         return;
     }
     ModelLock lock(this);

@@ -9,12 +9,11 @@
 #include <QCoreApplication>
 #include <QTimer>
 
-
-PluvoIMemAPIQObject::PluvoIMemAPIQObject(PluvoIMemAPI* model) : m_model(model)
+PluvoIMemAPIQObject::PluvoIMemAPIQObject(PluvoIMemAPI* model)
+    : m_model(model)
 {
     m_notResponding = new QTimer(this);
-    connect(m_notResponding, &QTimer::timeout, this,
-            &PluvoIMemAPIQObject::consoleNotResponding);
+    connect(m_notResponding, &QTimer::timeout, this, &PluvoIMemAPIQObject::consoleNotResponding);
     // The companion, its timers and its signals live on the GUI thread.
     QCoreApplication* app = QCoreApplication::instance();
     if (app && thread() != app->thread())
@@ -105,9 +104,8 @@ void PluvoIMemAPIQObject::notifyLibAttrChanged(int libKind, int libIndex, int ch
     if (NS_Utilities::mainThreadRunning())
         emit libAttrChanged(libKind, libIndex, channel);
     else
-        postToCompanion(this, [=](PluvoIMemAPIQObject& c) {
-            c.notifyLibAttrChanged(libKind, libIndex, channel);
-        });
+        postToCompanion(this,
+            [=](PluvoIMemAPIQObject& c) { c.notifyLibAttrChanged(libKind, libIndex, channel); });
 }
 
 void PluvoIMemAPIQObject::notifyLibRecalled(int libKind, int libIndex, int channel)
@@ -115,9 +113,8 @@ void PluvoIMemAPIQObject::notifyLibRecalled(int libKind, int libIndex, int chann
     if (NS_Utilities::mainThreadRunning())
         emit libRecalled(libKind, libIndex, channel);
     else
-        postToCompanion(this, [=](PluvoIMemAPIQObject& c) {
-            c.notifyLibRecalled(libKind, libIndex, channel);
-        });
+        postToCompanion(
+            this, [=](PluvoIMemAPIQObject& c) { c.notifyLibRecalled(libKind, libIndex, channel); });
 }
 
 void PluvoIMemAPIQObject::toggleBlinkOnOffState()
@@ -165,7 +162,7 @@ QString PluvoIMemAPIQObject::DSL_documentTitle() const
     return QStringLiteral("ZT4R Editor");
 }
 
-void PluvoIMemAPIQObject::DSL_newDocument() {}
+void PluvoIMemAPIQObject::DSL_newDocument() { }
 
 LONG PluvoIMemAPIQObject::DSL_writeDocument(QDataStream&, int)
 {
@@ -177,7 +174,7 @@ LONG PluvoIMemAPIQObject::DSL_readDocument(QDataStream&, int)
     return E_NOTIMPL;
 }
 
-void PluvoIMemAPIQObject::DSL_beforeLoad(int) {}
+void PluvoIMemAPIQObject::DSL_beforeLoad(int) { }
 
 void PluvoIMemAPIQObject::DSL_setDocumentName(const QString& name)
 {

@@ -3,33 +3,32 @@
 #include "PluvoIMemAPI.h"
 
 #include "ConsoleMarshal.h"
+#include "IPrefsQuery.h"
 #include "ModelLock.h"
 #include "PluvoCMixerMemory.h"
 #include "PluvoIMemAPIQObject.h"
-#include "IPrefsQuery.h"
 #include "mem_desc_names.h"
 #include "mem_element.h"
 
 namespace {
 
-constexpr int kIs48ModelName = 0x2D343820;   // "-48 "
+constexpr int kIs48ModelName = 0x2D343820; // "-48 "
 
 bool isDynamicsElement(int element)
 {
-    return element == kInputDynamics1 || element == kInputDynamics2 ||
-           element == kMixDynamics || element == kMatrixDynamics || element == kStereoDynamics;
+    return element == kInputDynamics1 || element == kInputDynamics2 || element == kMixDynamics
+        || element == kMatrixDynamics || element == kStereoDynamics;
 }
 
 bool isEqElement(int element)
 {
-    return element == kInputEQ || element == kMixEQ || element == kMatrixEQ ||
-           element == kStereoEQ;
+    return element == kInputEQ || element == kMixEQ || element == kMatrixEQ || element == kStereoEQ;
 }
 
 bool isEffectFlag(int element, int parameter)
 {
-    return element == kBackupEffect &&
-           (parameter == kEffectPlayFlag || parameter == kEffectRecFlag);
+    return element == kBackupEffect
+        && (parameter == kEffectPlayFlag || parameter == kEffectRecFlag);
 }
 
 // A negative channel of the range and mark readers names channel -1 - channel.
@@ -58,18 +57,18 @@ bool PluvoIMemAPI::validAddress(int e, int parameter, int channel) const
 
 bool PluvoIMemAPI::isSelectionParameter(int e, int parameter)
 {
-    return (e == kBackupKeySelect && (parameter == kKeySelectSelCh || parameter == kKeySelectIn)) ||
-           (e == kSetupCueKeyIn && parameter == kCueOn);
+    return (e == kBackupKeySelect && (parameter == kKeySelectSelCh || parameter == kKeySelectIn))
+        || (e == kSetupCueKeyIn && parameter == kCueOn);
 }
 
 bool PluvoIMemAPI::isTriggerParameter(int e, int parameter)
 {
-    return (e == kGEQ && (parameter == kGEQFlatL || parameter == kGEQFlatR)) ||
-           (e == kPEQ && (parameter == kPEQLFlat || parameter == kPEQRFlat)) ||
-           (e == kSetupCue && parameter == kClearCue) ||
-           (e == kBackupMixMinus && parameter == kDoMixMinus) ||
-           (e == kBackupOutTrimParam && parameter == kOutPortTrimInit) ||
-           (isEqElement(e) && parameter == kEQFlat);
+    return (e == kGEQ && (parameter == kGEQFlatL || parameter == kGEQFlatR))
+        || (e == kPEQ && (parameter == kPEQLFlat || parameter == kPEQRFlat))
+        || (e == kSetupCue && parameter == kClearCue)
+        || (e == kBackupMixMinus && parameter == kDoMixMinus)
+        || (e == kBackupOutTrimParam && parameter == kOutPortTrimInit)
+        || (isEqElement(e) && parameter == kEQFlat);
 }
 
 bool PluvoIMemAPI::prefBool(int id) const
@@ -123,10 +122,10 @@ int PluvoIMemAPI::alternativeDefault(int e, int parameter, bool* found)
     case kDCAFader:
         hit = parameter == kFader;
         break;
-    case kInputToMix:   // kMix1Level .. kMix16Level
+    case kInputToMix: // kMix1Level .. kMix16Level
         hit = parameter >= 5 && parameter <= 50 && (parameter - 5) % 3 == 0;
         break;
-    case kInputToMatrix:   // kMatrix1Level .. kMatrix8Level
+    case kInputToMatrix: // kMatrix1Level .. kMatrix8Level
     case kMixToMatrix:
     case kStereoToMatrix:
         hit = parameter >= 5 && parameter <= 26 && (parameter - 5) % 3 == 0;
@@ -141,7 +140,7 @@ int PluvoIMemAPI::alternativeDefault(int e, int parameter, bool* found)
 
 int PluvoIMemAPI::dynamicsTypeEntry(int type)
 {
-    static const int kEntries[] = {1, 2, 6, 7, 8, 9, 5};
+    static const int kEntries[] = { 1, 2, 6, 7, 8, 9, 5 };
     return type >= 0 && type <= 6 ? kEntries[type] : 1;
 }
 
@@ -229,8 +228,8 @@ int PluvoIMemAPI::MAPI_fixedCount(LONG* err)
     return 84;
 }
 
-LONG PluvoIMemAPI::MAPI_testChangeMark(short e, short parameter, short channel,
-                                       unsigned int marks, bool clear)
+LONG PluvoIMemAPI::MAPI_testChangeMark(
+    short e, short parameter, short channel, unsigned int marks, bool clear)
 {
     if (e < 1 || parameter < 0)
         return E_FAIL;
@@ -239,8 +238,8 @@ LONG PluvoIMemAPI::MAPI_testChangeMark(short e, short parameter, short channel,
     if (!el)
         return E_FAIL;
     return el->TestChanged(uint32_t(plainChannel(channel)), uint32_t(parameter), marks, clear)
-               ? S_OK
-               : S_FALSE;
+        ? S_OK
+        : S_FALSE;
 }
 
 LONG PluvoIMemAPI::MAPI_elementChanged(short e, unsigned int marks)
@@ -315,18 +314,27 @@ LONG PluvoIMemAPI::MAPI_readValue(int* value, short e, short parameter, short ch
     return S_OK;
 }
 
+// The effect path's bound (mode 4 minimum, 2 maximum) or, answering false, nothing; a bad
+// address answers true with 0. The channel may come negative.
+bool PluvoIMemAPI::rangeShortcut(
+    int* out, short e, short parameter, short* channel, int mode, LONG* err)
+{
+    *channel = short(plainChannel(*channel));
+    const bool valid = validAddress(e, parameter, *channel);
+    if (err)
+        *err = valid ? S_OK : E_FAIL;
+    *out = 0;
+    if (!valid)
+        return true;
+    return e == kEffect && effectInfo(out, e, parameter, *channel, mode);
+}
+
 int PluvoIMemAPI::MAPI_getMinValue(short e, short parameter, short channel, LONG* err)
 {
     // The engine has no lock of its own: its range procedures read other values.
     ModelLock lock(this);
-    channel = short(plainChannel(channel));
-    const bool valid = validAddress(e, parameter, channel);
-    if (err)
-        *err = valid ? S_OK : E_FAIL;
-    if (!valid)
-        return 0;
     int value = 0;
-    if (e == kEffect && effectInfo(&value, e, parameter, channel, 4))
+    if (rangeShortcut(&value, e, parameter, &channel, 4, err))
         return value;
     return element(e)->GetIndParamMin(uint32_t(parameter), uint32_t(channel));
 }
@@ -334,14 +342,8 @@ int PluvoIMemAPI::MAPI_getMinValue(short e, short parameter, short channel, LONG
 int PluvoIMemAPI::MAPI_getMaxValue(short e, short parameter, short channel, LONG* err)
 {
     ModelLock lock(this);
-    channel = short(plainChannel(channel));
-    const bool valid = validAddress(e, parameter, channel);
-    if (err)
-        *err = valid ? S_OK : E_FAIL;
-    if (!valid)
-        return 0;
     int value = 0;
-    if (e == kEffect && effectInfo(&value, e, parameter, channel, 2))
+    if (rangeShortcut(&value, e, parameter, &channel, 2, err))
         return value;
     if (e == kBackupEffect && parameter == kEffectVUAdjust)
         return 20;
@@ -353,8 +355,8 @@ int PluvoIMemAPI::MAPI_getMaxValue(short e, short parameter, short channel, LONG
     return element(e)->GetIndParamMax(uint32_t(parameter), uint32_t(channel));
 }
 
-int PluvoIMemAPI::MAPI_getDefaultValue(short e, short parameter, short channel, bool alternative,
-                                       LONG* err)
+int PluvoIMemAPI::MAPI_getDefaultValue(
+    short e, short parameter, short channel, bool alternative, LONG* err)
 {
     if (alternative) {
         bool found = false;
@@ -387,8 +389,8 @@ int PluvoIMemAPI::MAPI_getDefaultValue(short e, short parameter, short channel, 
 
 // ---- Writers -------------------------------------------------------------------------------
 
-LONG PluvoIMemAPI::MAPI_setValue(short e, short parameter, short channel, int value,
-                                 unsigned int marks, int transmit)
+LONG PluvoIMemAPI::MAPI_setValue(
+    short e, short parameter, short channel, int value, unsigned int marks, int transmit)
 {
     if (e < 1 || parameter < 0 || channel < 0)
         return E_FAIL;
@@ -406,8 +408,8 @@ LONG PluvoIMemAPI::MAPI_setValue(short e, short parameter, short channel, int va
         markDocumentDirty();
 
     LONG result = 0;
-    bool stored = e == kEffect && setEffectValue(e, parameter, channel, value,
-                                                 marks | kMaskConsole);
+    bool stored
+        = e == kEffect && setEffectValue(e, parameter, channel, value, marks | kMaskConsole);
     if (!stored && !isEffectFlag(e, parameter))
         result = el->SetValue(uint32_t(channel), uint32_t(parameter), value, marks, 2);
     if (send && transmit == 1 && !isEffectFlag(e, parameter))
@@ -416,9 +418,8 @@ LONG PluvoIMemAPI::MAPI_setValue(short e, short parameter, short channel, int va
     if (MAPI_ignoreIntermediateChanges() != S_OK) {
         if (MAPI_suspended() == S_OK) {
             const int p = parameter, ch = channel;
-            postToCompanion(companion(), [e, p, ch](PluvoIMemAPIQObject& c) {
-                c.model()->notifyLocalChange(e, p, ch);
-            });
+            postToCompanion(companion(),
+                [e, p, ch](PluvoIMemAPIQObject& c) { c.model()->notifyLocalChange(e, p, ch); });
         } else {
             notifyLocalChange(e, parameter, channel);
         }
@@ -426,8 +427,8 @@ LONG PluvoIMemAPI::MAPI_setValue(short e, short parameter, short channel, int va
     return result;
 }
 
-LONG PluvoIMemAPI::MAPI_setValueAndAlert(short e, short parameter, short channel, int value,
-                                         int marks)
+LONG PluvoIMemAPI::MAPI_setValueAndAlert(
+    short e, short parameter, short channel, int value, int marks)
 {
     const bool fromConsole = channel < 0;
     if (fromConsole)
@@ -443,17 +444,17 @@ LONG PluvoIMemAPI::MAPI_setValueAndAlert(short e, short parameter, short channel
         markDocumentDirty();
     value = clampSelectedChannel(e, parameter, value);
 
-    const bool effectParameter =
-        !fromConsole && e == kEffect && parameter >= kEffectParam1 && parameter <= kEffectParam32;
+    const bool effectParameter
+        = !fromConsole && e == kEffect && parameter >= kEffectParam1 && parameter <= kEffectParam32;
     if (effectParameter && !setEffectValue(e, parameter, channel, value, unsigned(marks)))
-        return -108;   // an effect address without a position
+        return -108; // an effect address without a position
 
     LONG result = 0;
     if (!effectParameter) {
         // The engine marks the scene edited with every change class; a change that came from
         // the console must not send that mark back to it.
-        const bool editMarkPending = !(unsigned(marks) & kMaskConsole) &&
-            MAPI_testChangeMark(kBackupLibrary, kLibEditFlag, 0, kMaskConsole, false) == S_OK;
+        const bool editMarkPending = !(unsigned(marks) & kMaskConsole)
+            && MAPI_testChangeMark(kBackupLibrary, kLibEditFlag, 0, kMaskConsole, false) == S_OK;
         result = el->SetValue(uint32_t(channel), uint32_t(parameter), value, unsigned(marks), 2);
         if (!(unsigned(marks) & kMaskConsole) && !editMarkPending)
             MAPI_testChangeMark(kBackupLibrary, kLibEditFlag, 0, kMaskConsole, true);
@@ -466,8 +467,7 @@ LONG PluvoIMemAPI::MAPI_setValueAndAlert(short e, short parameter, short channel
     MemAPITask* task = MAPI_memAPITask(nullptr);
     if (el->IsRuleProcessingOn()) {
         sweepElement(e, true);
-    } else if (MAPI_testChangeMark(kBackupLibrary, kLibEditFlag, 0, kMaskObservers, true) ==
-               S_OK) {
+    } else if (MAPI_testChangeMark(kBackupLibrary, kLibEditFlag, 0, kMaskObservers, true) == S_OK) {
         // During a total recall only the scene's edited mark is announced.
         if (task)
             task->alertProxy(kBackupLibrary, kLibEditFlag, 0);
@@ -498,8 +498,8 @@ void PluvoIMemAPI::sweepElement(int e, bool direct)
         if (direct)
             deferredSweep(e);
         else
-            postToCompanion(companion(),
-                            [e](PluvoIMemAPIQObject& c) { c.model()->deferredSweep(e); });
+            postToCompanion(
+                companion(), [e](PluvoIMemAPIQObject& c) { c.model()->deferredSweep(e); });
         return;
     }
     if (e >= 0)

@@ -7,11 +7,10 @@
 
 TLinkPacer::TLinkPacer()
     : m_now([] {
-          using namespace std::chrono;
-          return qint64(duration_cast<milliseconds>(steady_clock::now().time_since_epoch())
-                            .count());
-      }),
-      m_sleep([](int ms) { NS_Utilities::milisecondDelay(ms); })
+        using namespace std::chrono;
+        return qint64(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+    })
+    , m_sleep([](int ms) { NS_Utilities::milisecondDelay(ms); })
 {
 }
 

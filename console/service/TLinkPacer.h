@@ -37,5 +37,5 @@ private:
     Sleep m_sleep;
     bool m_started = false;
     qint64 m_last = 0;
-    std::atomic<qint32> m_counter{0};
+    std::atomic<qint32> m_counter { 0 };
 };

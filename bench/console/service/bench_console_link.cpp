@@ -46,7 +46,7 @@ BENCHMARK(BM_DecodeParameterChange);
 // A port that takes every message.
 class CountingPort : public TMIDIProxyInOut {
 public:
-    std::atomic<int> sent{0};
+    std::atomic<int> sent { 0 };
     bool outputData(int, const void*) override
     {
         ++sent;
@@ -54,7 +54,7 @@ public:
     }
     QUuid portId(int) override { return {}; }
     LONG selectPorts(const QUuid*, int) override { return 0; }
-    void setUserFlag(bool) override {}
+    void setUserFlag(bool) override { }
     bool userFlag() override { return false; }
     int read(int length, const void*, bool, bool) override { return length; }
 };
@@ -63,7 +63,7 @@ void BM_LocalWriteBurst(benchmark::State& state)
 {
     static int argc = 1;
     static char name[] = "bench_console_link";
-    static char* argv[] = {name, nullptr};
+    static char* argv[] = { name, nullptr };
     static QCoreApplication app(argc, argv);
 
     IUnknown* factory = MemAPI_Factory();
@@ -75,8 +75,8 @@ void BM_LocalWriteBurst(benchmark::State& state)
     // Measure the work, not the link's deliberate pauses: a clock on which every message is
     // far from the one before.
     qint64 now = 0;
-    dynamic_cast<PluvoIMemAPI*>(api)->linkPacer().setClock([&now] { return now += 100; },
-                                                           [](int) {});
+    dynamic_cast<PluvoIMemAPI*>(api)->linkPacer().setClock(
+        [&now] { return now += 100; }, [](int) {});
     constexpr int kBurst = 10000;
     int value = 0;
     for (auto _ : state) {

@@ -9,7 +9,9 @@ using namespace ConsoleSysEx;
 namespace zt4r::consolesim {
 
 ConsoleSimulator::ConsoleSimulator(IConsoleWire* wire, uint8_t midiChannel, QObject* parent)
-    : QObject(parent), m_wire(wire), m_channel(midiChannel & 0x0F)
+    : QObject(parent)
+    , m_wire(wire)
+    , m_channel(midiChannel & 0x0F)
 {
     m_keepAlive.setInterval(kKeepAliveIntervalMs);
     connect(&m_keepAlive, &QTimer::timeout, this, &ConsoleSimulator::sendKeepAlive);
@@ -70,8 +72,8 @@ uint8_t ConsoleSimulator::midiChannel() const
 
 quint64 ConsoleSimulator::key(int element, int parameter, int channel)
 {
-    return (quint64(quint16(element)) << 32) | (quint64(quint16(parameter)) << 16) |
-           quint64(quint16(channel));
+    return (quint64(quint16(element)) << 32) | (quint64(quint16(parameter)) << 16)
+        | quint64(quint16(channel));
 }
 
 void ConsoleSimulator::setValue(int element, int parameter, int channel, int32_t value)
@@ -96,20 +98,19 @@ void ConsoleSimulator::sendParameterChange(int element, int parameter, int chann
 {
     setValue(element, parameter, channel, value);
     uint8_t buf[kParameterChangeLength];
-    const int n = buildParameterChange(buf, sizeof buf, midiChannel(), element, parameter,
-                                       channel, value);
+    const int n
+        = buildParameterChange(buf, sizeof buf, midiChannel(), element, parameter, channel, value);
     send(QByteArray(reinterpret_cast<const char*>(buf), n));
 }
 
-void ConsoleSimulator::sendParameterBroadcast(int element, int parameter,
-                                              const QList<int32_t>& values)
+void ConsoleSimulator::sendParameterBroadcast(
+    int element, int parameter, const QList<int32_t>& values)
 {
     for (int ch = 0; ch < values.size(); ++ch)
         setValue(element, parameter, ch, values[ch]);
     QByteArray buf(kMaxMessage, '\0');
     const int n = buildParameterBroadcast(reinterpret_cast<uint8_t*>(buf.data()), buf.size(),
-                                          midiChannel(), element, parameter, values.constData(),
-                                          int(values.size()));
+        midiChannel(), element, parameter, values.constData(), int(values.size()));
     buf.truncate(n);
     if (n > 0)
         send(buf);
@@ -219,10 +220,9 @@ void ConsoleSimulator::handleParameterChange(const TParameterMessage& change)
 void ConsoleSimulator::handleParameterRequest(const TParameterMessage& request)
 {
     uint8_t buf[kParameterChangeLength];
-    const int n = buildParameterChange(buf, sizeof buf, midiChannel(), request.element,
-                                       request.parameter, request.channel,
-                                       value(request.element, request.parameter,
-                                             request.channel));
+    const int n
+        = buildParameterChange(buf, sizeof buf, midiChannel(), request.element, request.parameter,
+            request.channel, value(request.element, request.parameter, request.channel));
     post(QByteArray(reinterpret_cast<const char*>(buf), n));
 }
 

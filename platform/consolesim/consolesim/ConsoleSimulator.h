@@ -24,8 +24,8 @@ class ConsoleSimulator : public QObject {
 public:
     static constexpr int kKeepAliveIntervalMs = 1000;
 
-    explicit ConsoleSimulator(IConsoleWire* wire, uint8_t midiChannel = 0,
-                              QObject* parent = nullptr);
+    explicit ConsoleSimulator(
+        IConsoleWire* wire, uint8_t midiChannel = 0, QObject* parent = nullptr);
     ~ConsoleSimulator() override;
 
     // Keep-alive: start() sends one at once and then one every interval; stop() ends them.

@@ -5,7 +5,10 @@
 
 namespace zt4r::consolesim {
 
-VirtualPortWire::VirtualPortWire(zt4r::winmm::VirtualPortPair& pair) : m_pair(pair) {}
+VirtualPortWire::VirtualPortWire(zt4r::winmm::VirtualPortPair& pair)
+    : m_pair(pair)
+{
+}
 
 VirtualPortWire::~VirtualPortWire()
 {
@@ -23,8 +26,8 @@ void VirtualPortWire::setReceiver(Receiver receiver)
         m_pair.detachPeer();
         return;
     }
-    m_pair.attachPeer([receiver = std::move(receiver)](const unsigned char* data,
-                                                       size_t length) { receiver(data, length); });
+    m_pair.attachPeer([receiver = std::move(receiver)](
+                          const unsigned char* data, size_t length) { receiver(data, length); });
 }
 
 } // namespace zt4r::consolesim

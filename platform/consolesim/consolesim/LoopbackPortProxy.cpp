@@ -13,8 +13,9 @@ LoopbackPortProxy::LoopbackPortProxy(zt4r::winmm::VirtualPortPair& pair, Reader 
     if (midiOutOpen(&m_out, UINT(pair.outputDevice()), 0, 0, CALLBACK_NULL) != MMSYSERR_NOERROR)
         m_out = nullptr;
     if (midiInOpen(&m_in, UINT(pair.inputDevice()),
-                   reinterpret_cast<DWORD_PTR>(&LoopbackPortProxy::inputProc),
-                   reinterpret_cast<DWORD_PTR>(this), CALLBACK_FUNCTION) != MMSYSERR_NOERROR) {
+            reinterpret_cast<DWORD_PTR>(&LoopbackPortProxy::inputProc),
+            reinterpret_cast<DWORD_PTR>(this), CALLBACK_FUNCTION)
+        != MMSYSERR_NOERROR) {
         m_in = nullptr;
         return;
     }
@@ -36,7 +37,7 @@ LoopbackPortProxy::~LoopbackPortProxy()
             m_stopping = true;
         }
         m_changed.notify_all();
-        midiInReset(m_in);   // gives every queued buffer back; the thread no longer re-adds
+        midiInReset(m_in); // gives every queued buffer back; the thread no longer re-adds
         if (m_thread.joinable())
             m_thread.join();
         for (MIDIHDR& header : m_headers)
@@ -56,7 +57,7 @@ bool LoopbackPortProxy::outputData(int length, const void* data)
 {
     const char* bytes = static_cast<const char*>(data);
     if (!bytes || length < 1 || uint8_t(bytes[0]) != 0xF0)
-        return true;  // not a System Exclusive message: accepted and not sent
+        return true; // not a System Exclusive message: accepted and not sent
     if (!m_out)
         return false;
     MIDIHDR header = {};
@@ -102,8 +103,8 @@ void LoopbackPortProxy::flush()
     m_changed.wait(lock, [this] { return (m_filled.empty() && m_busy == 0) || m_stopping; });
 }
 
-void LoopbackPortProxy::inputProc(HMIDIIN, UINT message, DWORD_PTR instance,
-                                           DWORD_PTR param1, DWORD_PTR)
+void LoopbackPortProxy::inputProc(
+    HMIDIIN, UINT message, DWORD_PTR instance, DWORD_PTR param1, DWORD_PTR)
 {
     // Runs on the device's side; it may not call back into the midiIn functions, so the
     // buffer goes to the delivery thread, which hands the bytes on and queues it again.
@@ -136,8 +137,8 @@ void LoopbackPortProxy::deliveryLoop()
             const QByteArray message = m_message;
             m_message.clear();
             if (m_reader)
-                m_reader(reinterpret_cast<const uint8_t*>(message.constData()),
-                         int(message.size()));
+                m_reader(
+                    reinterpret_cast<const uint8_t*>(message.constData()), int(message.size()));
         }
         {
             std::lock_guard<std::mutex> lock(m_lock);

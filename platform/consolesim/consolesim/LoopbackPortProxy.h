@@ -46,8 +46,8 @@ private:
     static constexpr int kBuffers = 8;
     static constexpr int kBufferSize = 4096;
 
-    static void inputProc(HMIDIIN input, UINT message, DWORD_PTR instance,
-                                   DWORD_PTR param1, DWORD_PTR param2);
+    static void inputProc(
+        HMIDIIN input, UINT message, DWORD_PTR instance, DWORD_PTR param1, DWORD_PTR param2);
     void deliveryLoop();
 
     Reader m_reader;
@@ -59,10 +59,10 @@ private:
 
     std::mutex m_lock;
     std::condition_variable m_changed;
-    std::deque<MIDIHDR*> m_filled;   // given back by the device, waiting for the thread
-    int m_busy = 0;                  // buffers the thread is working on
+    std::deque<MIDIHDR*> m_filled; // given back by the device, waiting for the thread
+    int m_busy = 0; // buffers the thread is working on
     bool m_stopping = false;
-    QByteArray m_message;            // the System Exclusive message being joined
+    QByteArray m_message; // the System Exclusive message being joined
     std::thread m_thread;
 };
 

@@ -35,7 +35,9 @@ PluvoIMemAPI* ModelHolder::model() const
 }
 
 LinkedConsole::LinkedConsole()
-    : m_pair(QStringLiteral("ZT4R virtual console (test)")), m_wire(m_pair), m_console(&m_wire)
+    : m_pair(QStringLiteral("ZT4R virtual console (test)"))
+    , m_wire(m_pair)
+    , m_console(&m_wire)
 {
     m_model = std::make_unique<ModelHolder>();
     IMemAPI* model = m_model->api();
@@ -54,7 +56,7 @@ LinkedConsole::LinkedConsole()
 
 LinkedConsole::~LinkedConsole()
 {
-    m_proxy.reset();   // no more deliveries to the model
+    m_proxy.reset(); // no more deliveries to the model
     m_model.reset();
 }
 

@@ -58,13 +58,14 @@ class CountingObserver : public QObject, public TMemProxyBasic {
     Q_OBJECT
 public:
     CountingObserver(IMemAPI* model, short element, short parameter, short channel)
-        : m_model(model), m_key(MAPI_observerKey(element, parameter, channel))
+        : m_model(model)
+        , m_key(MAPI_observerKey(element, parameter, channel))
     {
         m_model->MAPI_registerObserver(this, m_key, nullptr);
     }
     ~CountingObserver() override { m_model->MAPI_unregisterObserver(this, m_key); }
 
-    std::atomic<int> alerts{0};
+    std::atomic<int> alerts { 0 };
 
 public slots:
     void process(const quint8*, int, quint32) override { ++alerts; }

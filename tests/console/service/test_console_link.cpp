@@ -25,32 +25,31 @@ struct LocalWrite {
 
 // One row per value kind of the description set (and the fader, the commonest control).
 const LocalWrite kLocalWrites[] = {
-    {"bit", kScenePluginLink, kLinkOn, 0, 1,
-     {0xF0, 0x43, 0x10, 0x3E, 0x11, 0x01, 0x00, 0x17, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
-      0x00, 0x01, 0xF7}},
-    {"u8", kScenePluginLink, kLinkNo, 0, 199,
-     {0xF0, 0x43, 0x10, 0x3E, 0x11, 0x01, 0x00, 0x17, 0x00, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00,
-      0x01, 0x47, 0xF7}},
-    {"u16 fader", kInputFader, kFader, 5, 1023,
-     {0xF0, 0x43, 0x10, 0x3E, 0x11, 0x01, 0x00, 0x32, 0x00, 0x00, 0x00, 0x05, 0x00, 0x00, 0x00,
-      0x07, 0x7F, 0xF7}},
-    {"u16", kBackupEffect, kEffectTempoBasePrm7, 2, 40000,
-     {0xF0, 0x43, 0x10, 0x3E, 0x11, 0x01, 0x02, 0x5E, 0x00, 0x10, 0x00, 0x02, 0x00, 0x00, 0x02,
-      0x38, 0x40, 0xF7}},
-    {"u32", kDCAName, kNameShort1, 2, 0x41424344,
-     {0xF0, 0x43, 0x10, 0x3E, 0x11, 0x01, 0x00, 0x7B, 0x00, 0x00, 0x00, 0x02, 0x04, 0x0A, 0x09,
-      0x06, 0x44, 0xF7}},
-    {"s8", kInputSurround, kSurroundX, 3, -63,
-     {0xF0, 0x43, 0x10, 0x3E, 0x11, 0x01, 0x00, 0x3D, 0x00, 0x06, 0x00, 0x03, 0x0F, 0x7F, 0x7F,
-      0x7F, 0x41, 0xF7}},
-    {"s16", kSetupTrackingRecallIn, kTrackingOffset, 10, -150,
-     {0xF0, 0x43, 0x10, 0x3E, 0x11, 0x01, 0x02, 0x10, 0x00, 0x01, 0x00, 0x0A, 0x0F, 0x7F, 0x7F,
-      0x7E, 0x6A, 0xF7}},
+    { "bit", kScenePluginLink, kLinkOn, 0, 1,
+        { 0xF0, 0x43, 0x10, 0x3E, 0x11, 0x01, 0x00, 0x17, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+            0x00, 0x01, 0xF7 } },
+    { "u8", kScenePluginLink, kLinkNo, 0, 199,
+        { 0xF0, 0x43, 0x10, 0x3E, 0x11, 0x01, 0x00, 0x17, 0x00, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00,
+            0x01, 0x47, 0xF7 } },
+    { "u16 fader", kInputFader, kFader, 5, 1023,
+        { 0xF0, 0x43, 0x10, 0x3E, 0x11, 0x01, 0x00, 0x32, 0x00, 0x00, 0x00, 0x05, 0x00, 0x00, 0x00,
+            0x07, 0x7F, 0xF7 } },
+    { "u16", kBackupEffect, kEffectTempoBasePrm7, 2, 40000,
+        { 0xF0, 0x43, 0x10, 0x3E, 0x11, 0x01, 0x02, 0x5E, 0x00, 0x10, 0x00, 0x02, 0x00, 0x00, 0x02,
+            0x38, 0x40, 0xF7 } },
+    { "u32", kDCAName, kNameShort1, 2, 0x41424344,
+        { 0xF0, 0x43, 0x10, 0x3E, 0x11, 0x01, 0x00, 0x7B, 0x00, 0x00, 0x00, 0x02, 0x04, 0x0A, 0x09,
+            0x06, 0x44, 0xF7 } },
+    { "s8", kInputSurround, kSurroundX, 3, -63,
+        { 0xF0, 0x43, 0x10, 0x3E, 0x11, 0x01, 0x00, 0x3D, 0x00, 0x06, 0x00, 0x03, 0x0F, 0x7F, 0x7F,
+            0x7F, 0x41, 0xF7 } },
+    { "s16", kSetupTrackingRecallIn, kTrackingOffset, 10, -150,
+        { 0xF0, 0x43, 0x10, 0x3E, 0x11, 0x01, 0x02, 0x10, 0x00, 0x01, 0x00, 0x0A, 0x0F, 0x7F, 0x7F,
+            0x7E, 0x6A, 0xF7 } },
 };
 
 // The scene starts edited, so that a write changes only what it writes.
-class LocalWriteToConsole : public LinkedConsole,
-                            public ::testing::WithParamInterface<LocalWrite> {
+class LocalWriteToConsole : public LinkedConsole, public ::testing::WithParamInterface<LocalWrite> {
 protected:
     LocalWriteToConsole()
     {
@@ -72,7 +71,10 @@ std::string kindName(const ::testing::TestParamInfo<LocalWrite>& info)
 class AddressWaiter : public TResponseHandler {
 public:
     AddressWaiter(IMemAPI& model, short e, short p, short c)
-        : TResponseHandler(model), m_e(e), m_p(p), m_c(c)
+        : TResponseHandler(model)
+        , m_e(e)
+        , m_p(p)
+        , m_c(c)
     {
     }
     void match(short e, short p, short c) override
@@ -93,7 +95,7 @@ TEST_P(LocalWriteToConsole, LeavesAsExactlyOneParameterChange)
     ASSERT_NE(api()->MAPI_getValue(w.element, w.parameter, w.channel, 0, nullptr), w.value);
     EXPECT_EQ(api()->MAPI_setValue(w.element, w.parameter, w.channel, w.value, 2047, 1), 0);
     settle();
-    EXPECT_EQ(consoleReceived(), (std::vector<Bytes>{w.frame}));
+    EXPECT_EQ(consoleReceived(), (std::vector<Bytes> { w.frame }));
     EXPECT_EQ(m_console.value(w.element, w.parameter, w.channel), w.value);
 
     // The same value again sends nothing.
@@ -103,22 +105,22 @@ TEST_P(LocalWriteToConsole, LeavesAsExactlyOneParameterChange)
     EXPECT_TRUE(consoleReceived().empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryValueKind, LocalWriteToConsole, ::testing::ValuesIn(kLocalWrites),
-                         kindName);
+INSTANTIATE_TEST_SUITE_P(
+    EveryValueKind, LocalWriteToConsole, ::testing::ValuesIn(kLocalWrites), kindName);
 
 TEST_F(LinkedConsole, FirstEditOfTheSceneAlsoMarksItEditedOnTheConsole)
 {
     ASSERT_EQ(api()->MAPI_getValue(kBackupLibrary, kLibEditFlag, 0, 0, nullptr), 0);
     api()->MAPI_setValue(kScenePluginLink, kLinkNo, 0, 5, 2047, 1);
-    const Bytes change = {0xF0, 0x43, 0x10, 0x3E, 0x11, 0x01, 0x00, 0x17, 0x00, 0x01,
-                          0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x05, 0xF7};
-    const Bytes edited = {0xF0, 0x43, 0x10, 0x3E, 0x11, 0x01, 0x02, 0x4F, 0x00, 0x02,
-                          0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01, 0xF7};
+    const Bytes change = { 0xF0, 0x43, 0x10, 0x3E, 0x11, 0x01, 0x00, 0x17, 0x00, 0x01, 0x00, 0x00,
+        0x00, 0x00, 0x00, 0x00, 0x05, 0xF7 };
+    const Bytes edited = { 0xF0, 0x43, 0x10, 0x3E, 0x11, 0x01, 0x02, 0x4F, 0x00, 0x02, 0x00, 0x00,
+        0x00, 0x00, 0x00, 0x00, 0x01, 0xF7 };
     // The edit flag leaves with the next sweep of all elements.
     EXPECT_TRUE(waitUntil([&] { return consoleReceived().size() >= 2; }, 2000));
     std::vector<Bytes> got = consoleReceived();
     std::sort(got.begin(), got.end());
-    std::vector<Bytes> want = {change, edited};
+    std::vector<Bytes> want = { change, edited };
     std::sort(want.begin(), want.end());
     EXPECT_EQ(got, want);
 }
@@ -140,7 +142,7 @@ TEST_F(LinkedConsole, IncomingChangeIsStoredAlertedAndNotEchoed)
     EXPECT_GE(observer.alerts.load(), 1);
     // The scene is now edited in the model, and nothing of it goes back either.
     EXPECT_EQ(api()->MAPI_getValue(kBackupLibrary, kLibEditFlag, 0, 0, nullptr), 1);
-    processEventsFor(50);   // any sweep the change woke has run
+    processEventsFor(50); // any sweep the change woke has run
     EXPECT_TRUE(consoleReceived().empty());
 }
 
@@ -182,8 +184,8 @@ TEST_F(LinkedConsole, WrongMidiChannelIsIgnoredAndTheChannelFollowsPreference0)
     api()->MAPI_setValue(kScenePluginLink, kLinkOn, 0, 1, 2047, 1);
     settle();
     EXPECT_EQ(consoleReceived(),
-              (std::vector<Bytes>{{0xF0, 0x43, 0x11, 0x3E, 0x11, 0x01, 0x00, 0x17, 0x00, 0x00,
-                                   0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01, 0xF7}}));
+        (std::vector<Bytes> { { 0xF0, 0x43, 0x11, 0x3E, 0x11, 0x01, 0x00, 0x17, 0x00, 0x00, 0x00,
+            0x00, 0x00, 0x00, 0x00, 0x00, 0x01, 0xF7 } }));
 }
 
 TEST_F(LinkedConsole, RequestsAreAnsweredFromTheConsolesMemory)
@@ -194,24 +196,23 @@ TEST_F(LinkedConsole, RequestsAreAnsweredFromTheConsolesMemory)
     EXPECT_TRUE(waitUntil(
         [&] {
             settle();
-            return api()->MAPI_getValue(kBackupModelName, kModelName2, 0, 0, nullptr) ==
-                   0x2D343820;
+            return api()->MAPI_getValue(kBackupModelName, kModelName2, 0, 0, nullptr) == 0x2D343820;
         },
         5000));
     EXPECT_EQ(api()->MAPI_sampleRate(nullptr), 96000);
 
     // One request per parameter (first three rows) and per channel (last three).
-    const int expected = api()->MAPI_parameterCount(kBackupModelName, nullptr) +
-                         api()->MAPI_parameterCount(kUK_Password_Admin, nullptr) +
-                         api()->MAPI_parameterCount(kBackupCurrentFs, nullptr) +
-                         api()->MAPI_channelCount(kSetupHX530, nullptr) +
-                         api()->MAPI_channelCount(kSetupHX530Type, nullptr) +
-                         api()->MAPI_channelCount(kBackupPhantomMaster, nullptr);
+    const int expected = api()->MAPI_parameterCount(kBackupModelName, nullptr)
+        + api()->MAPI_parameterCount(kUK_Password_Admin, nullptr)
+        + api()->MAPI_parameterCount(kBackupCurrentFs, nullptr)
+        + api()->MAPI_channelCount(kSetupHX530, nullptr)
+        + api()->MAPI_channelCount(kSetupHX530Type, nullptr)
+        + api()->MAPI_channelCount(kBackupPhantomMaster, nullptr);
     EXPECT_EQ(m_console.receivedCount(ConsoleSysEx::Kind::ParameterRequest), expected);
-    EXPECT_EQ(m_console.receivedCount(), expected);   // the answers were not echoed
+    EXPECT_EQ(m_console.receivedCount(), expected); // the answers were not echoed
     const QByteArray first = m_console.received().front();
     EXPECT_EQ(Bytes(first.begin(), first.end()),
-              (Bytes{0xF0, 0x43, 0x30, 0x3E, 0x11, 0x01, 0x03, 0x35, 0x00, 0x00, 0x00, 0x00, 0xF7}));
+        (Bytes { 0xF0, 0x43, 0x30, 0x3E, 0x11, 0x01, 0x03, 0x35, 0x00, 0x00, 0x00, 0x00, 0xF7 }));
 }
 
 TEST_F(LinkedConsole, KeepAliveTakesTheLinkOnlineAndAsksForThePrologue)
@@ -221,8 +222,7 @@ TEST_F(LinkedConsole, KeepAliveTakesTheLinkOnlineAndAsksForThePrologue)
     EXPECT_TRUE(waitUntil([&] { return api()->MAPI_online() == 3u; }, 3000));
     EXPECT_TRUE(waitUntil(
         [&] {
-            return api()->MAPI_getValue(kBackupModelName, kModelName2, 0, 0, nullptr) ==
-                   0x2D343820;
+            return api()->MAPI_getValue(kBackupModelName, kModelName2, 0, 0, nullptr) == 0x2D343820;
         },
         5000));
     m_console.stop();
@@ -265,7 +265,7 @@ TEST_F(LinkedConsole, PreviewIsNeverStoredButSatisfiesAWaiter)
     m_console.sendParameterChange(kBackupKeySelect, kKeySelectPreview, 0, !before);
     EXPECT_EQ(waiter->wait(nullptr, 0, 5000), 0);
     EXPECT_EQ(api()->MAPI_getValue(kBackupKeySelect, kKeySelectPreview, 0, 0, nullptr), before);
-    processEventsFor(10);   // the waiter's deferred deletion
+    processEventsFor(10); // the waiter's deferred deletion
 }
 
 TEST_F(LinkedConsole, OfflineNothingTravelsButKeepAlivesCount)
@@ -293,8 +293,8 @@ TEST_F(LinkedConsole, MalformedInputLeavesTheModelUnchanged)
     ASSERT_NE(before, 42);
 
     // A good change of (23, 1, 0) to 42, then every way of spoiling it.
-    const Bytes good = {0xF0, 0x43, 0x10, 0x3E, 0x11, 0x01, 0x00, 0x17, 0x00, 0x01,
-                        0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x2A, 0xF7};
+    const Bytes good = { 0xF0, 0x43, 0x10, 0x3E, 0x11, 0x01, 0x00, 0x17, 0x00, 0x01, 0x00, 0x00,
+        0x00, 0x00, 0x00, 0x00, 0x2A, 0xF7 };
     auto with = [&](size_t at, uint8_t v) {
         Bytes b = good;
         b[at] = v;
@@ -306,29 +306,29 @@ TEST_F(LinkedConsole, MalformedInputLeavesTheModelUnchanged)
     extra.insert(extra.end() - 1, 0x00);
     Bytes oversize = good;
     oversize.insert(oversize.end() - 1, 4100, 0x00);
-    Bytes fewBroadcast = {0xF0, 0x43, 0x10, 0x3E, 0x11, 0x01, 0x00, 0x3D, 0x00, 0x06,
-                          0x00, 0x7E, 0x00, 0x00, 0x00, 0x00, 0x01, 0xF7};
-    Bytes beyond = with(6, 0x7F);   // element 16279
+    Bytes fewBroadcast = { 0xF0, 0x43, 0x10, 0x3E, 0x11, 0x01, 0x00, 0x3D, 0x00, 0x06, 0x00, 0x7E,
+        0x00, 0x00, 0x00, 0x00, 0x01, 0xF7 };
+    Bytes beyond = with(6, 0x7F); // element 16279
     const struct {
         const char* what;
         Bytes bytes;
     } table[] = {
-        {"short", {0xF0, 0x43, 0x10, 0x3E, 0xF7}},
-        {"head only", {0xF0, 0x43, 0x10, 0x3E, 0x11, 0x01, 0xF7}},
-        {"unterminated", Bytes(good.begin(), good.end() - 1)},
-        {"wrong maker", with(1, 0x41)},
-        {"wrong channel", with(2, 0x12)},
-        {"wrong family", with(3, 0x3D)},
-        {"unknown type", with(2, 0x50)},
-        {"request type", with(2, 0x30)},
-        {"unknown kind", with(5, 0x02)},
-        {"top bit inside", with(14, 0x80)},
-        {"status inside", with(9, 0xF0)},
-        {"value cut short", cut},
-        {"stray byte", extra},
-        {"oversize", oversize},
-        {"broadcast short of values", fewBroadcast},
-        {"element beyond the model", beyond},
+        { "short", { 0xF0, 0x43, 0x10, 0x3E, 0xF7 } },
+        { "head only", { 0xF0, 0x43, 0x10, 0x3E, 0x11, 0x01, 0xF7 } },
+        { "unterminated", Bytes(good.begin(), good.end() - 1) },
+        { "wrong maker", with(1, 0x41) },
+        { "wrong channel", with(2, 0x12) },
+        { "wrong family", with(3, 0x3D) },
+        { "unknown type", with(2, 0x50) },
+        { "request type", with(2, 0x30) },
+        { "unknown kind", with(5, 0x02) },
+        { "top bit inside", with(14, 0x80) },
+        { "status inside", with(9, 0xF0) },
+        { "value cut short", cut },
+        { "stray byte", extra },
+        { "oversize", oversize },
+        { "broadcast short of values", fewBroadcast },
+        { "element beyond the model", beyond },
     };
     for (const auto& c : table) {
         // As the host hands them over (without F0), and with F0 as well.
@@ -340,8 +340,8 @@ TEST_F(LinkedConsole, MalformedInputLeavesTheModelUnchanged)
         EXPECT_EQ(api()->MAPI_getValue(kInputSurround, kSurroundX, 0, 0, nullptr), 0) << c.what;
     }
     // And a few of them over the wire, as a console would send them.
-    m_console.sendRaw(QByteArray(reinterpret_cast<const char*>(fewBroadcast.data()),
-                                 qsizetype(fewBroadcast.size())));
+    m_console.sendRaw(QByteArray(
+        reinterpret_cast<const char*>(fewBroadcast.data()), qsizetype(fewBroadcast.size())));
     m_console.sendRaw(QByteArray(reinterpret_cast<const char*>(cut.data()), qsizetype(cut.size())));
     settle();
     EXPECT_EQ(api()->MAPI_getValue(kScenePluginLink, kLinkNo, 0, 0, nullptr), before);
@@ -361,16 +361,16 @@ TEST_F(LinkedConsole, BurstOfLocalWritesIsPaced)
     int sent = 0;
     std::vector<int> pausedBefore;
     model()->linkPacer().setClock([&] { return now; },
-                                  [&](int ms) {
-                                      pausedBefore.push_back(m_console.receivedCount() + 1);
-                                      now += ms;
-                                  });
+        [&](int ms) {
+            pausedBefore.push_back(m_console.receivedCount() + 1);
+            now += ms;
+        });
     for (int i = 1; i <= 100; ++i) {
         ASSERT_EQ(api()->MAPI_setValue(kBackupEffect, kEffectTempoBasePrm7, 0, i, 2047, 1), 0);
         ++sent;
     }
     settle();
     EXPECT_EQ(m_console.receivedCount(ConsoleSysEx::Kind::ParameterChange), sent);
-    EXPECT_EQ(pausedBefore, (std::vector<int>{50, 99}));
+    EXPECT_EQ(pausedBefore, (std::vector<int> { 50, 99 }));
     EXPECT_EQ(m_console.value(kBackupEffect, kEffectTempoBasePrm7, 0), 100);
 }

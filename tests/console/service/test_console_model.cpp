@@ -26,7 +26,7 @@ TEST(ConsoleFactory, OneFactoryPerProcessEachQueryANewModel)
     ASSERT_EQ(f1->QueryInterface(IID_IMemAPI, reinterpret_cast<void**>(&a)), S_OK);
     ASSERT_EQ(f1->QueryInterface(IID_IMemAPI, reinterpret_cast<void**>(&b)), S_OK);
     EXPECT_NE(a, b);
-    EXPECT_EQ(a->AddRef(), 2u);   // each model starts with one count
+    EXPECT_EQ(a->AddRef(), 2u); // each model starts with one count
     EXPECT_EQ(a->Release(), 1u);
 
     void* none = reinterpret_cast<void*>(1);
@@ -34,7 +34,7 @@ TEST(ConsoleFactory, OneFactoryPerProcessEachQueryANewModel)
     EXPECT_EQ(none, nullptr);
     EXPECT_EQ(f1->QueryInterface(IID_IMemAPI, nullptr), E_NOINTERFACE);
 
-    for (IMemAPI* m : {a, b}) {
+    for (IMemAPI* m : { a, b }) {
         m->MAPI_closingDown(true);
         EXPECT_EQ(m->Release(), 0u);
     }
@@ -96,9 +96,14 @@ TEST(ConsoleModel, MeterTables)
         unsigned short first;
         unsigned short last;
     } cases[] = {
-        {1100, 40, 2595, 4095}, {1101, 51, 2339, 8191}, {1110, 19, 1797, 4095},
-        {1120, 17, 2715, 4095}, {1121, 59, 959, 8191},  {1130, 11, 2818, 4095},
-        {1140, 50, 61, 126},    {6, 7, 0, 126},
+        { 1100, 40, 2595, 4095 },
+        { 1101, 51, 2339, 8191 },
+        { 1110, 19, 1797, 4095 },
+        { 1120, 17, 2715, 4095 },
+        { 1121, 59, 959, 8191 },
+        { 1130, 11, 2818, 4095 },
+        { 1140, 50, 61, 126 },
+        { 6, 7, 0, 126 },
     };
     for (const Case& c : cases) {
         int count = -1;
@@ -125,7 +130,7 @@ TEST(ConsoleModel, KeepAliveRaisesTheConsoleBitAndGoesOnline)
     ModelHolder holder;
     IMemAPI* api = holder.api();
     QSignalSpy online(api->MAPI_qself(), SIGNAL(onlineChanged(bool)));
-    const uint8_t keepAlive[] = {0x43, 0x10, 0x3E, 0x11, 0x7F, 0xF7};
+    const uint8_t keepAlive[] = { 0x43, 0x10, 0x3E, 0x11, 0x7F, 0xF7 };
     EXPECT_EQ(api->MAPI_readMIDIFromPort(0, keepAlive, sizeof keepAlive, true, false), 0);
     EXPECT_EQ(api->MAPI_online(), 3u);
     ASSERT_EQ(online.count(), 1);
@@ -145,7 +150,7 @@ TEST(ConsoleModel, ConsoleSilenceDropsTheConsoleBit)
     auto* companion = qobject_cast<PluvoIMemAPIQObject*>(api->MAPI_qself());
     api->MAPI_setOnline(3);
     QSignalSpy online(companion, SIGNAL(onlineChanged(bool)));
-    companion->consoleNotResponding();   // the watchdog's time-out
+    companion->consoleNotResponding(); // the watchdog's time-out
     EXPECT_EQ(api->MAPI_online(), 1u);
     ASSERT_EQ(online.count(), 1);
     EXPECT_FALSE(online.at(0).at(0).toBool());
@@ -155,7 +160,7 @@ TEST(ConsoleModel, KeepAliveOffTheGuiThreadIsHandledThere)
 {
     ModelHolder holder;
     IMemAPI* api = holder.api();
-    const uint8_t keepAlive[] = {0xF0, 0x43, 0x10, 0x3E, 0x11, 0x7F, 0xF7};
+    const uint8_t keepAlive[] = { 0xF0, 0x43, 0x10, 0x3E, 0x11, 0x7F, 0xF7 };
     std::thread t([&] { api->MAPI_readMIDI(keepAlive, sizeof keepAlive, false, false); });
     t.join();
     EXPECT_TRUE(waitUntil([&] { return api->MAPI_online() == 3u; }, 2000));

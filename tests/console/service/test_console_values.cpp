@@ -14,7 +14,7 @@ protected:
     ConsoleValues()
     {
         api()->MAPI_associate(nullptr, &m_prefs, 0, nullptr);
-        api()->MAPI_memAPITask(nullptr);   // local writes sweep at once
+        api()->MAPI_memAPITask(nullptr); // local writes sweep at once
         companion()->DSL_setDocumentDirty(false);
     }
 
@@ -25,7 +25,10 @@ protected:
         return qobject_cast<PluvoIMemAPIQObject*>(api()->MAPI_qself());
     }
     bool dirty() const { return companion()->DSL_documentDirty(); }
-    int value(short e, short p, short ch) const { return api()->MAPI_getValue(e, p, ch, 0, nullptr); }
+    int value(short e, short p, short ch) const
+    {
+        return api()->MAPI_getValue(e, p, ch, 0, nullptr);
+    }
     // The write of a value that came from the console.
     LONG incoming(short e, short p, short ch, int v)
     {
@@ -90,7 +93,8 @@ TEST_F(ConsoleValues, LocalWriteStoresMarksDirtyAndAlerts)
 
     // Above the maximum: clamped by the engine.
     api()->MAPI_setValue(kInputFader, kFader, 4, 5000, 2047, 1);
-    EXPECT_EQ(value(kInputFader, kFader, 4), api()->MAPI_getMaxValue(kInputFader, kFader, 4, nullptr));
+    EXPECT_EQ(
+        value(kInputFader, kFader, 4), api()->MAPI_getMaxValue(kInputFader, kFader, 4, nullptr));
 }
 
 TEST_F(ConsoleValues, WritingTheStoredValueDoesNothing)
@@ -120,7 +124,8 @@ TEST_F(ConsoleValues, SelectedChannelOfThe32ChannelModel)
     struct Case {
         int written;
         int stored;
-    } cases[] = {{35, 48}, {32, 48}, {39, 48}, {44, 31}, {40, 31}, {47, 31}, {20, 20}, {48, 48}};
+    } cases[] = { { 35, 48 }, { 32, 48 }, { 39, 48 }, { 44, 31 }, { 40, 31 }, { 47, 31 },
+        { 20, 20 }, { 48, 48 } };
     for (const Case& c : cases) {
         api()->MAPI_setValue(kBackupKeySelect, kKeySelectSelCh, 0, c.written, 2047, 1);
         EXPECT_EQ(value(kBackupKeySelect, kKeySelectSelCh, 0), c.stored) << c.written;
@@ -143,7 +148,7 @@ TEST_F(ConsoleValues, RangesAndDefaults)
     EXPECT_GT(api()->MAPI_getMaxValue(kInputDynamics1, kDynaKnee, ch, nullptr), 5);
     // Negative channels name channel -1 - channel.
     EXPECT_EQ(api()->MAPI_getMaxValue(kInputFader, kFader, -1, nullptr),
-              api()->MAPI_getMaxValue(kInputFader, kFader, 0, nullptr));
+        api()->MAPI_getMaxValue(kInputFader, kFader, 0, nullptr));
     EXPECT_EQ(api()->MAPI_getMaxValue(kBackupEffect, kEffectVUAdjust, 0, nullptr), 20);
     EXPECT_EQ(api()->MAPI_getMaxValue(kInputFader, kFader, 0, nullptr), 1023);
     EXPECT_EQ(api()->MAPI_getMinValue(kSetupTrackingRecallIn, kTrackingOffset, 0, nullptr), -150);
@@ -153,7 +158,7 @@ TEST_F(ConsoleValues, RangesAndDefaults)
     EXPECT_EQ(err, S_OK);
     EXPECT_EQ(api()->MAPI_getDefaultValue(kMixFader, kFader, 2, true, &err), 823);
     EXPECT_EQ(err, S_OK);
-    EXPECT_EQ(api()->MAPI_getDefaultValue(kInputToMix, 50, 0, true, &err), 823);   // kMix16Level
+    EXPECT_EQ(api()->MAPI_getDefaultValue(kInputToMix, 50, 0, true, &err), 823); // kMix16Level
     EXPECT_EQ(api()->MAPI_getDefaultValue(kInputToMix, 51, 0, true, &err), 0);
     EXPECT_EQ(err, E_FAIL);
     EXPECT_EQ(api()->MAPI_getDefaultValue(kStereoToMatrix, 26, 0, true, &err), 823);
@@ -167,8 +172,12 @@ TEST_F(ConsoleValues, PasteCompatibility)
         short a, b;
         bool compatible;
     } cases[] = {
-        {kGEQ, 9, 39, true}, {kGEQ, 39, 40, false}, {kGEQ, 40, 70, true}, {kGEQ, 8, 9, false},
-        {60, 3, 4, false},   {60, 4, 4, true},
+        { kGEQ, 9, 39, true },
+        { kGEQ, 39, 40, false },
+        { kGEQ, 40, 70, true },
+        { kGEQ, 8, 9, false },
+        { 60, 3, 4, false },
+        { 60, 4, 4, true },
     };
     for (const Case& c : cases)
         EXPECT_EQ(api()->MAPI_isPasteCompatible(c.element, c.a, c.b, nullptr), c.compatible)
@@ -222,8 +231,8 @@ TEST_F(ConsoleValues, SuspendedNotificationsAlertLaterOnTheGuiThread)
 {
     CountingObserver observer(api(), kScenePluginLink, kLinkNo, 0);
     api()->MAPI_suspendNotifications(true);
-    api()->MAPI_setValue(kScenePluginLink, kLinkNo, 0, value(kScenePluginLink, kLinkNo, 0) + 1,
-                         2047, 1);
+    api()->MAPI_setValue(
+        kScenePluginLink, kLinkNo, 0, value(kScenePluginLink, kLinkNo, 0) + 1, 2047, 1);
     EXPECT_EQ(observer.alerts.load(), 0);
     api()->MAPI_suspendNotifications(false);
     EXPECT_TRUE(waitUntil([&] { return observer.alerts.load() >= 1; }, 2000));
