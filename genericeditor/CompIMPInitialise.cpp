@@ -15,6 +15,7 @@
 #include "TInputOutput.h"
 
 #include "IMemAPI.h"
+#include "PluvoIMemAPI.h"
 #include "TDocuSaveLoad.h"
 #include "ThreadUtilities.h"
 #include "hostapi/IMPNotificationSink.h"
@@ -25,9 +26,6 @@
 #include <QSettings>
 #include <QThread>
 #include <QTimer>
-
-// The console model's factory, exported by the console library.
-extern "C" IUnknown* MemAPI_Factory();
 
 namespace {
 

@@ -4,6 +4,7 @@
 
 #include "IGenericEditorPluginInterface.h"
 #include "ITestAddOnProbe.h"
+#include "TestSupport.h"
 
 #include <QDir>
 #include <QFile>
