@@ -5,11 +5,11 @@ CompIMPEventFilter::CompIMPEventFilter(IUnknown* outer)
 {
 }
 
-HRESULT CompIMPEventFilter::NonDelegatingQueryInterface(TComObjectBlock* object, REFIID iid,
-    void** out)
+HRESULT CompIMPEventFilter::NonDelegatingQueryInterface(
+    TComObjectBlock* object, REFIID iid, void** out)
 {
-    return answerOwnInterface<IMPEventFilter>(static_cast<CompIMPEventFilter*>(object), iid,
-        IID_IMPEventFilter, out);
+    return answerOwnInterface<IMPEventFilter>(
+        static_cast<CompIMPEventFilter*>(object), iid, IID_IMPEventFilter, out);
 }
 
 // Until the intake exists no event is taken.

@@ -1,12 +1,12 @@
 #include "CompIMPInitialise.h"
 
+#include "CUserInterfaceServer.h"
 #include "CompIMPEventFilter.h"
 #include "CompIMPNotificationSink.h"
 #include "CompIMPServices.h"
 #include "CompIPersistStream.h"
 #include "CompISpecifyPropertyPages.h"
 #include "ComponentModule.h"
-#include "CUserInterfaceServer.h"
 #include "EditorIPrefsQuery.h"
 #include "GenericEditorLog.h"
 #include "IGenericEditorPluginInterface.h"
@@ -42,8 +42,8 @@ IConnectionPoint* sinkConnectionPoint(IUnknown* host)
 {
     IConnectionPointContainer* container = nullptr;
     if (!host
-        || FAILED(host->QueryInterface(IID_IConnectionPointContainer,
-            reinterpret_cast<void**>(&container)))
+        || FAILED(host->QueryInterface(
+            IID_IConnectionPointContainer, reinterpret_cast<void**>(&container)))
         || !container)
         return nullptr;
     IConnectionPoint* point = nullptr;
@@ -96,16 +96,15 @@ HRESULT CompIMPInitialise::loadComponent()
     return S_OK;
 }
 
-HRESULT CompIMPInitialise::NonDelegatingQueryInterface(TComObjectBlock* object, REFIID iid,
-    void** out)
+HRESULT CompIMPInitialise::NonDelegatingQueryInterface(
+    TComObjectBlock* object, REFIID iid, void** out)
 {
     auto* self = static_cast<CompIMPInitialise*>(object);
     const HRESULT own = answerOwnInterface<IMPInitialise>(self, iid, IID_IMPInitialise, out);
     if (own != E_NOINTERFACE)
         return own;
     TComObjectBlock* parts[] = { self->m_hostServices.get(), self->m_eventFilter.get(),
-        self->m_sessionStream.get(), self->m_notificationSink.get(),
-        self->m_propertyPages.get() };
+        self->m_sessionStream.get(), self->m_notificationSink.get(), self->m_propertyPages.get() };
     for (TComObjectBlock* part : parts)
         if (part && part->NonDelegatingQueryInterface(iid, out) == S_OK)
             return S_OK;
@@ -132,8 +131,8 @@ void CompIMPInitialise::setPageSize(int width, int height)
 
 // ---- IMPInitialise
 
-HRESULT CompIMPInitialise::Initialise(IUnknown* host, IUnknown* portService, void*, void*,
-    uint32_t* flags)
+HRESULT CompIMPInitialise::Initialise(
+    IUnknown* host, IUnknown* portService, void*, void*, uint32_t* flags)
 {
     HRESULT result = E_FAIL;
     {
@@ -337,8 +336,8 @@ void CompIMPInitialise::dispose()
         ++wait->waiting;
         ObjectWrapper::postDisposal(this);
         CAppServer::wakeUpGuiThread();
-        wait->woken.wait_for(lock, std::chrono::milliseconds(kDisposalWaitMs),
-            [&] { return wait->done; });
+        wait->woken.wait_for(
+            lock, std::chrono::milliseconds(kDisposalWaitMs), [&] { return wait->done; });
         --wait->waiting;
         return;
     }

@@ -5,9 +5,11 @@ CompIMPNotificationSink::CompIMPNotificationSink(IUnknown* outer)
 {
 }
 
-HRESULT CompIMPNotificationSink::NonDelegatingQueryInterface(TComObjectBlock* object, REFIID iid, void** out)
+HRESULT CompIMPNotificationSink::NonDelegatingQueryInterface(
+    TComObjectBlock* object, REFIID iid, void** out)
 {
-    return answerOwnInterface<IMPNotificationSink>(static_cast<CompIMPNotificationSink*>(object), iid, IID_IMPNotificationSink, out);
+    return answerOwnInterface<IMPNotificationSink>(
+        static_cast<CompIMPNotificationSink*>(object), iid, IID_IMPNotificationSink, out);
 }
 
 // Nothing is recognised yet: every notification is left to others.

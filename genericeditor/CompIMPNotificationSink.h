@@ -1,5 +1,5 @@
-// CompIMPNotificationSink: the part of the component on which the host reports its notifications. The
-// notifications themselves are handled with the session stream and host services.
+// CompIMPNotificationSink: the part of the component on which the host reports its notifications.
+// The notifications themselves are handled with the session stream and host services.
 #pragma once
 
 #include "TComObject.h"

@@ -20,8 +20,7 @@ namespace {
 
 QString builtAddOn(const char* name)
 {
-    return QStringLiteral(ZT4R_TEST_ADDON_DIR "/") + QLatin1String(name)
-        + QStringLiteral(".so");
+    return QStringLiteral(ZT4R_TEST_ADDON_DIR "/") + QLatin1String(name) + QStringLiteral(".so");
 }
 
 // True when the file is mapped into the process now.

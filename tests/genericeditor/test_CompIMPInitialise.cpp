@@ -1,12 +1,12 @@
 // The component object: Initialise and Terminate with the host, the console model and the
 // plug-ins, and its disposal on the GUI thread in the system's order, also when the last
 // release comes from a host thread or while a modal dialog runs.
+#include "CUserInterfaceServer.h"
 #include "CompIMPEventFilter.h"
 #include "CompIMPInitialise.h"
 #include "ComponentExports.h"
 #include "ComponentIds.h"
 #include "TAddOnDescriptor.h"
-#include "CUserInterfaceServer.h"
 #include "TInputOutput.h"
 
 #include "ConsoleModelDouble.h"
@@ -61,8 +61,8 @@ protected:
         m_component = static_cast<IMPInitialise*>(out);
         for (TAddOnDescriptor* descriptor : self()->addOns()) {
             ITestAddOnProbe* probe = nullptr;
-            if (descriptor->addOn->QueryInterface(IID_ITestAddOnProbe,
-                    reinterpret_cast<void**>(&probe))
+            if (descriptor->addOn->QueryInterface(
+                    IID_ITestAddOnProbe, reinterpret_cast<void**>(&probe))
                 == S_OK) {
                 probe->setRecorder([](const char* event) {
                     EventLog::add(QStringLiteral("plug-in ") + QLatin1String(event));
@@ -120,8 +120,8 @@ TEST_F(Component, FlagsKeepOnlyTheHostBit)
     } cases[] = { { 0xFFFFFFFFu, 0x40u }, { 0u, 0u }, { 0x40u, 0x40u }, { 0xBFu, 0u } };
     for (const auto& c : cases) {
         uint32_t word = c.in;
-        EXPECT_EQ(m_component->Initialise(m_host.unknown(), &m_output, nullptr, nullptr, &word),
-            S_OK);
+        EXPECT_EQ(
+            m_component->Initialise(m_host.unknown(), &m_output, nullptr, nullptr, &word), S_OK);
         EXPECT_EQ(word, c.out) << std::hex << c.in;
     }
 }
@@ -163,8 +163,8 @@ TEST_F(Component, InitialiseBindsTheModelProxyAndPlugInsAndAdvisesTheHost)
     EXPECT_EQ(m_output.count(), 2u) << "and the port service";
 
     IMPEventFilter* filter = nullptr;
-    ASSERT_EQ(m_component->QueryInterface(IID_IMPEventFilter, reinterpret_cast<void**>(&filter)),
-        S_OK);
+    ASSERT_EQ(
+        m_component->QueryInterface(IID_IMPEventFilter, reinterpret_cast<void**>(&filter)), S_OK);
     EXPECT_TRUE(static_cast<CompIMPEventFilter*>(filter)->isEnabled());
     EXPECT_EQ(static_cast<CompIMPEventFilter*>(filter)->proxyAt(0), proxy);
     filter->Release();

@@ -217,7 +217,7 @@ public:
         , m_calls(calls)
     {
     }
-    void postProbe() { post(&ProbeParams::call); }
+    void postProbe() { postCall(&ProbeParams::call); }
 
 private:
     static void call(QObject* object)

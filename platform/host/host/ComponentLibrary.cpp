@@ -20,15 +20,15 @@ HKEY openKey(HKEY root, const QString& path)
 {
     HKEY key = nullptr;
     return RegOpenKeyExW(root, oleFromQString(path), 0, KEY_READ, &key) == ERROR_SUCCESS ? key
-                                                                                        : nullptr;
+                                                                                         : nullptr;
 }
 
 bool readNumber(HKEY key, const char16_t* name, DWORD* value)
 {
     DWORD type = 0;
     DWORD size = sizeof *value;
-    return RegQueryValueExW(key, oleLiteral(name), nullptr, &type,
-               reinterpret_cast<BYTE*>(value), &size)
+    return RegQueryValueExW(
+               key, oleLiteral(name), nullptr, &type, reinterpret_cast<BYTE*>(value), &size)
         == ERROR_SUCCESS
         && type == REG_DWORD;
 }
@@ -52,7 +52,8 @@ bool ComponentLibrary::load(const QString& path, QString* error)
     const QString absolute = QFileInfo(path).absoluteFilePath();
     void* module = dlopen(QFile::encodeName(absolute).constData(), RTLD_NOW | RTLD_LOCAL);
     if (!module) {
-        *error = QStringLiteral("cannot load %1: %2").arg(absolute, QString::fromLocal8Bit(dlerror()));
+        *error
+            = QStringLiteral("cannot load %1: %2").arg(absolute, QString::fromLocal8Bit(dlerror()));
         return false;
     }
     m_getClassObject = reinterpret_cast<GetClassObject>(dlsym(module, "DllGetClassObject"));
@@ -105,8 +106,8 @@ bool ComponentLibrary::findRegistered(GUID* clsid, QString* path, QString* error
             break;
         HKEY entry = openKey(plugins, qStringFromOle(name));
         DWORD type = 0;
-        const bool isEditor = entry && readNumber(entry, kPluginTypeValue, &type)
-            && type == kEditorComponentType;
+        const bool isEditor
+            = entry && readNumber(entry, kPluginTypeValue, &type) && type == kEditorComponentType;
         if (entry)
             RegCloseKey(entry);
         const QUuid id = QUuid::fromString(qStringFromOle(name));

@@ -34,16 +34,16 @@ template <class Interface> void EditorHost::ask(REFIID iid, Interface** out)
 bool EditorHost::start(QString* error)
 {
     IClassFactory* factory = nullptr;
-    HRESULT result = m_library.getClassObject(m_clsid, IID_IClassFactory,
-        reinterpret_cast<void**>(&factory));
+    HRESULT result
+        = m_library.getClassObject(m_clsid, IID_IClassFactory, reinterpret_cast<void**>(&factory));
     if (FAILED(result) || !factory) {
         *error = QStringLiteral("the component has no class %1 (%2)")
                      .arg(guidToString(m_clsid), HostLog::resultText(result));
         return false;
     }
     // Creating the component loads its plug-ins and finds its console model.
-    result = factory->CreateInstance(nullptr, IID_IMPInitialise,
-        reinterpret_cast<void**>(&m_component));
+    result = factory->CreateInstance(
+        nullptr, IID_IMPInitialise, reinterpret_cast<void**>(&m_component));
     factory->Release();
     if (FAILED(result) || !m_component) {
         m_component = nullptr;

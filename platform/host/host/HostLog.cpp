@@ -18,8 +18,8 @@ QString resultText(long result)
         return QStringLiteral("S_OK");
     if (result == 1)
         return QStringLiteral("S_FALSE");
-    return QStringLiteral("0x") + QString::number(quint32(result), 16).toUpper().rightJustified(8,
-        QLatin1Char('0'));
+    return QStringLiteral("0x")
+        + QString::number(quint32(result), 16).toUpper().rightJustified(8, QLatin1Char('0'));
 }
 
 } // namespace HostLog

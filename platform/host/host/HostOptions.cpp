@@ -30,7 +30,8 @@ bool HostOptions::parse(const QStringList& arguments, QString* error)
         return false;
     }
     if (!parser.positionalArguments().isEmpty()) {
-        *error = QStringLiteral("Unexpected argument: %1").arg(parser.positionalArguments().first());
+        *error
+            = QStringLiteral("Unexpected argument: %1").arg(parser.positionalArguments().first());
         return false;
     }
     registerPath = parser.value(regsvr);

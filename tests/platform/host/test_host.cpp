@@ -55,7 +55,8 @@ TEST_F(HostProgram, AWholeRunLeavesNoLiveObject)
     const HostRun run = host({ QStringLiteral("--component"), component(),
         QStringLiteral("--quit-after"), QStringLiteral("200") });
     EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
-    EXPECT_TRUE(run.output.contains(QStringLiteral("initialised: S_OK"))) << run.output.toStdString();
+    EXPECT_TRUE(run.output.contains(QStringLiteral("initialised: S_OK")))
+        << run.output.toStdString();
     EXPECT_TRUE(run.output.contains(QStringLiteral("component released, DllCanUnloadNow: S_OK")))
         << run.output.toStdString();
 }
@@ -69,7 +70,8 @@ TEST_F(HostProgram, FindsTheComponentByItsRegistration)
 
     run = host({ QStringLiteral("--regsvr"), component() });
     EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
-    EXPECT_TRUE(run.output.contains(QStringLiteral("DllRegisterServer"))) << run.output.toStdString();
+    EXPECT_TRUE(run.output.contains(QStringLiteral("DllRegisterServer")))
+        << run.output.toStdString();
 
     run = host({ QStringLiteral("--quit-after"), QStringLiteral("100") });
     EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
