@@ -1,17 +1,5 @@
 #include "CompIMPEventFilter.h"
 
-CompIMPEventFilter::CompIMPEventFilter(IUnknown* outer)
-    : TComObject(kClassName, outer, &CompIMPEventFilter::NonDelegatingQueryInterface)
-{
-}
-
-HRESULT CompIMPEventFilter::NonDelegatingQueryInterface(
-    TComObjectBlock* object, REFIID iid, void** out)
-{
-    return answerOwnInterface<IMPEventFilter>(
-        static_cast<CompIMPEventFilter*>(object), iid, IID_IMPEventFilter, out);
-}
-
 // Until the intake exists no event is taken.
 HRESULT CompIMPEventFilter::ProcessEvents(IMPEventQueue*, void*)
 {

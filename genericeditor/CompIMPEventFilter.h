@@ -13,13 +13,15 @@
 
 class TInputOutput;
 
-class CompIMPEventFilter : public TComObject<IMPEventFilter> {
+class CompIMPEventFilter
+    : public TComInterfaceObject<CompIMPEventFilter, IMPEventFilter, IID_IMPEventFilter> {
 public:
     static constexpr char kClassName[] = "CompIMPEventFilter";
 
-    explicit CompIMPEventFilter(IUnknown* outer);
-
-    static HRESULT NonDelegatingQueryInterface(TComObjectBlock* object, REFIID iid, void** out);
+    explicit CompIMPEventFilter(IUnknown* outer)
+        : TComInterfaceObject(outer)
+    {
+    }
 
     // IMPEventFilter
     HRESULT STDMETHODCALLTYPE ProcessEvents(IMPEventQueue* queue, void* context) override;

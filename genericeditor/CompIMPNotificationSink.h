@@ -6,13 +6,15 @@
 
 #include "hostapi/IMPNotificationSink.h"
 
-class CompIMPNotificationSink : public TComObject<IMPNotificationSink> {
+class CompIMPNotificationSink : public TComInterfaceObject<CompIMPNotificationSink,
+                                    IMPNotificationSink, IID_IMPNotificationSink> {
 public:
     static constexpr char kClassName[] = "CompIMPNotificationSink";
 
-    explicit CompIMPNotificationSink(IUnknown* outer);
-
-    static HRESULT NonDelegatingQueryInterface(TComObjectBlock* object, REFIID iid, void** out);
+    explicit CompIMPNotificationSink(IUnknown* outer)
+        : TComInterfaceObject(outer)
+    {
+    }
 
     // IMPNotificationSink
     HRESULT STDMETHODCALLTYPE OnNotify(const tagMPMSG* message) override;

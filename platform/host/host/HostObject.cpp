@@ -11,8 +11,13 @@ template <class Interface> HRESULT answer(Interface* object, void** out)
     return S_OK;
 }
 
-HRESULT refuse(void** out)
+// The answer of an object with one interface besides IUnknown.
+template <class Interface> HRESULT answerOwn(Interface* object, REFIID iid, REFIID own, void** out)
 {
+    if (!out)
+        return E_POINTER;
+    if (iid == IID_IUnknown || iid == own)
+        return answer(object, out);
     *out = nullptr;
     return E_NOINTERFACE;
 }
@@ -27,11 +32,7 @@ HostNotificationPoint::~HostNotificationPoint()
 
 HRESULT HostNotificationPoint::QueryInterface(REFIID iid, void** out)
 {
-    if (!out)
-        return E_POINTER;
-    if (iid == IID_IUnknown || iid == IID_IConnectionPoint)
-        return answer<IConnectionPoint>(this, out);
-    return refuse(out);
+    return answerOwn<IConnectionPoint>(this, iid, IID_IConnectionPoint, out);
 }
 
 HRESULT HostNotificationPoint::Advise(IUnknown* sink, DWORD* cookie)
@@ -60,11 +61,7 @@ HRESULT HostNotificationPoint::Unadvise(DWORD cookie)
 
 HRESULT HostObject::QueryInterface(REFIID iid, void** out)
 {
-    if (!out)
-        return E_POINTER;
-    if (iid == IID_IUnknown || iid == IID_IConnectionPointContainer)
-        return answer<IConnectionPointContainer>(this, out);
-    return refuse(out);
+    return answerOwn<IConnectionPointContainer>(this, iid, IID_IConnectionPointContainer, out);
 }
 
 HRESULT HostObject::FindConnectionPoint(REFIID iid, IConnectionPoint** point)
@@ -80,11 +77,7 @@ HRESULT HostObject::FindConnectionPoint(REFIID iid, IConnectionPoint** point)
 
 HRESULT HostEventOutput::QueryInterface(REFIID iid, void** out)
 {
-    if (!out)
-        return E_POINTER;
-    if (iid == IID_IUnknown)
-        return answer<IMPEventOutput>(this, out);
-    return refuse(out);
+    return answerOwn<IMPEventOutput>(this, iid, IID_IUnknown, out);
 }
 
 HRESULT HostEventOutput::sendEvents(MPEventRecord*, unsigned)
