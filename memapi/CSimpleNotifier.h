@@ -29,8 +29,7 @@ public:
     // for an index of 0 or more, lets the model connect the notifier for that index (a negative
     // index leaves it to the window's own connection of its widgets).
     static CSimpleNotifier* Create(IMemAPI& api, QObject* receiver, const QString& namedAddress,
-        int index, const char* member, CSimpleNotifier* existing = nullptr,
-        void* refCon = nullptr);
+        int index, const char* member, CSimpleNotifier* existing = nullptr, void* refCon = nullptr);
     // The same with a fixed address in place of a named one.
     static CSimpleNotifier* Create(IMemAPI& api, QObject* receiver,
         const IMemAPI::TSingleAddress* address, int index, const char* member,

@@ -22,8 +22,8 @@ public:
     // Null for a null editor. Otherwise an observer, child of the editor, whose name follows the
     // model into the editor's setText and whose editor's returnPressed or acceptEdit writes the
     // editor's text (abortEdit reloads it). It is connected with the window's widgets.
-    static TNameObserver* CreateAndConnect(QObject* editor, const QString& namedAddress,
-        bool longName, int length, bool fillSpace);
+    static TNameObserver* CreateAndConnect(
+        QObject* editor, const QString& namedAddress, bool longName, int length, bool fillSpace);
 
     // GUI thread only: registers every parameter of the run and shows the model's name.
     void connectMemAPI() override;

@@ -17,7 +17,8 @@ void TParamInfoReader::read(QDataStream& stream)
     m_valid = stream.status() == QDataStream::Ok;
 }
 
-TParamInfoWriter::TParamInfoWriter(TMemProxy& proxy, int value, QDataStream* stream, short parameter)
+TParamInfoWriter::TParamInfoWriter(
+    TMemProxy& proxy, int value, QDataStream* stream, short parameter)
 {
     element = proxy.element;
     channel = proxy.channel;

@@ -9,8 +9,8 @@
 #include "TestSupport.h"
 #include "qtoptserver/CAppServer.h"
 
-#include <QCoreApplication>
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QDataStream>
 #include <QLineEdit>
 
@@ -81,7 +81,11 @@ protected:
             return S_OK;
         };
     }
-    void TearDown() override { m_server->release(); }
+    void TearDown() override
+    {
+        QCoreApplication::sendPostedEvents(); // no update is left to outlive the test
+        m_server->release();
+    }
 
     // The console's side of a change: stored without the console mark and alerted from another
     // thread, as an incoming change is.
@@ -103,7 +107,8 @@ protected:
     CountingObserver* installObserver(short element, short parameter, short channel)
     {
         auto* observer = new CountingObserver; // the registry owns it
-        model.MAPI_registerObserver(nullptr, MAPI_observerKey(element, parameter, channel), observer);
+        model.MAPI_registerObserver(
+            nullptr, MAPI_observerKey(element, parameter, channel), observer);
         return observer;
     }
     bool markedForConsole(short element, short parameter, short channel)
@@ -128,10 +133,10 @@ protected:
 
 TEST_F(Notifiers, CreateConnectsTheSignalThatTheSlotTakes)
 {
-    CSimpleNotifier* plain = CSimpleNotifier::Create(
-        model, &window, QStringLiteral("level"), 0, SLOT(onValue(int)));
-    CSimpleNotifier* withObject = CSimpleNotifier::Create(model, &window,
-        QStringLiteral("level"), 1, SLOT(onValueAndNotifier(int, CSimpleNotifier*)));
+    CSimpleNotifier* plain
+        = CSimpleNotifier::Create(model, &window, QStringLiteral("level"), 0, SLOT(onValue(int)));
+    CSimpleNotifier* withObject = CSimpleNotifier::Create(model, &window, QStringLiteral("level"),
+        1, SLOT(onValueAndNotifier(int, CSimpleNotifier*)));
     EXPECT_EQ(plain->parent(), &window);
     // Connecting reads each value once.
     EXPECT_EQ(window.values, std::vector<int> { 0 });
@@ -156,8 +161,8 @@ TEST_F(Notifiers, CreateKeepsTheReferenceAndUsesAnExistingNotifier)
 
 TEST_F(Notifiers, ANegativeIndexWaitsForTheWindowsConnection)
 {
-    CSimpleNotifier* notifier = CSimpleNotifier::Create(
-        model, &window, QStringLiteral("level"), -1, SLOT(onValue(int)));
+    CSimpleNotifier* notifier
+        = CSimpleNotifier::Create(model, &window, QStringLiteral("level"), -1, SLOT(onValue(int)));
     EXPECT_EQ(notifier->m_memAPI, nullptr);
     changeFromConsole(1, 2, 1, 5);
     EXPECT_TRUE(window.values.empty());
@@ -181,8 +186,8 @@ TEST_F(Notifiers, AModelChangeIsShownAndNotWrittenBack)
 
 TEST_F(Notifiers, AWindowChangeIsWrittenForTheConsoleAndDoesNotComeBack)
 {
-    CSimpleNotifier* notifier = CSimpleNotifier::Create(
-        model, &window, QStringLiteral("level"), 0, SLOT(onValue(int)));
+    CSimpleNotifier* notifier
+        = CSimpleNotifier::Create(model, &window, QStringLiteral("level"), 0, SLOT(onValue(int)));
     window.values.clear();
     notifier->setValue(512);
     EXPECT_EQ(model.MAPI_getValue(1, 2, 0, 0, nullptr), 512);
@@ -206,8 +211,8 @@ TEST_F(Notifiers, TheSameValueEmitsOnlyWithAlwaysUpdate)
 
 TEST_F(Notifiers, ValuesAreNeitherReadNorWrittenOffTheGuiThread)
 {
-    CSimpleNotifier* notifier = CSimpleNotifier::Create(
-        model, &window, QStringLiteral("level"), 0, SLOT(onValue(int)));
+    CSimpleNotifier* notifier
+        = CSimpleNotifier::Create(model, &window, QStringLiteral("level"), 0, SLOT(onValue(int)));
     window.values.clear();
     std::thread([&] { notifier->setValue(9); }).join();
     EXPECT_EQ(model.MAPI_getValue(1, 2, 0, 0, nullptr), 0);
@@ -216,8 +221,8 @@ TEST_F(Notifiers, ValuesAreNeitherReadNorWrittenOffTheGuiThread)
 
 TEST_F(Notifiers, ResetWritesTheDefault)
 {
-    CSimpleNotifier* notifier = CSimpleNotifier::Create(
-        model, &window, QStringLiteral("level"), 1, SLOT(onValue(int)));
+    CSimpleNotifier* notifier
+        = CSimpleNotifier::Create(model, &window, QStringLiteral("level"), 1, SLOT(onValue(int)));
     notifier->setValue(3);
     clearMarks(1, 2, 1);
     notifier->reset2defaults(0);
@@ -228,10 +233,10 @@ TEST_F(Notifiers, ResetWritesTheDefault)
 
 TEST_F(Notifiers, CopyThenPasteAcrossChannelsRestoresTheValues)
 {
-    CSimpleNotifier* first = CSimpleNotifier::Create(
-        model, &window, QStringLiteral("level"), 0, SLOT(onValue(int)));
-    CSimpleNotifier* second = CSimpleNotifier::Create(
-        model, &window, QStringLiteral("level"), 1, SLOT(onValue(int)));
+    CSimpleNotifier* first
+        = CSimpleNotifier::Create(model, &window, QStringLiteral("level"), 0, SLOT(onValue(int)));
+    CSimpleNotifier* second
+        = CSimpleNotifier::Create(model, &window, QStringLiteral("level"), 1, SLOT(onValue(int)));
     first->setValue(300);
     second->setValue(-1);
 
@@ -250,8 +255,8 @@ TEST_F(Notifiers, CopyThenPasteAcrossChannelsRestoresTheValues)
 
 TEST_F(Notifiers, AnIncompatibleOrTruncatedPasteKeepsTheValue)
 {
-    CSimpleNotifier* notifier = CSimpleNotifier::Create(
-        model, &window, QStringLiteral("level"), 0, SLOT(onValue(int)));
+    CSimpleNotifier* notifier
+        = CSimpleNotifier::Create(model, &window, QStringLiteral("level"), 0, SLOT(onValue(int)));
     notifier->setValue(8);
     notifier->setAlwaysUpdate(true);
     window.values.clear();
@@ -277,8 +282,8 @@ TEST_F(Notifiers, AnIncompatibleOrTruncatedPasteKeepsTheValue)
 TEST_F(Notifiers, ADeletedNotifierIsNoLongerReached)
 {
     CountingObserver* observer = installObserver(1, 2, 0);
-    CSimpleNotifier* notifier = CSimpleNotifier::Create(
-        model, &window, QStringLiteral("level"), 0, SLOT(onValue(int)));
+    CSimpleNotifier* notifier
+        = CSimpleNotifier::Create(model, &window, QStringLiteral("level"), 0, SLOT(onValue(int)));
     EXPECT_EQ(observer->receiverCount(), 1);
     delete notifier;
     EXPECT_EQ(observer->receiverCount(), 0);
@@ -289,8 +294,8 @@ TEST_F(Notifiers, ANotifierThatOutlivesItsModelDoesNotTouchIt)
 {
     auto gone = std::make_unique<ModelDouble>();
     gone->onResolve = model.onResolve;
-    auto* notifier = CSimpleNotifier::Create(
-        *gone, &window, QStringLiteral("level"), 0, SLOT(onValue(int)));
+    auto* notifier
+        = CSimpleNotifier::Create(*gone, &window, QStringLiteral("level"), 0, SLOT(onValue(int)));
     ASSERT_EQ(notifier->m_connected, 1);
     gone.reset();
     delete notifier; // the sanitizer builds catch any use of the destroyed model
@@ -330,8 +335,7 @@ TEST_F(Notifiers, RangeStepsWithinItsBoundsAndLoopsWhenAsked)
 TEST_F(Notifiers, RangeComesFromTheModelsChannelZeroAndClipsModelValues)
 {
     auto* range = new CValueRangeProxy(&window);
-    CSimpleNotifier::Create(
-        model, &window, QStringLiteral("level"), 1, SLOT(onValue(int)), range);
+    CSimpleNotifier::Create(model, &window, QStringLiteral("level"), 1, SLOT(onValue(int)), range);
     EXPECT_EQ(range->minimum(), ModelDouble::minValue(2));
     EXPECT_EQ(range->maximum(), ModelDouble::maxValue(2, 0));
     changeFromConsole(1, 2, 1, 1 << 20);
@@ -342,8 +346,7 @@ TEST_F(Notifiers, InactiveModeKeepsALocalValue)
 {
     auto* range = new CValueRangeProxy(&window);
     range->disableActiveMode();
-    CSimpleNotifier::Create(
-        model, &window, QStringLiteral("level"), 0, SLOT(onValue(int)), range);
+    CSimpleNotifier::Create(model, &window, QStringLiteral("level"), 0, SLOT(onValue(int)), range);
     range->setRange(0, 10);
     range->setValue(4);
     EXPECT_EQ(model.MAPI_getValue(1, 2, 0, 0, nullptr), 0);
@@ -371,8 +374,8 @@ TEST_F(Notifiers, AChannelRunAlertsOneNotifierWithItsFirstChannel)
 // Names: four characters to a parameter, the first in the most significant byte.
 constexpr int word(char a, char b, char c, char d)
 {
-    return int((quint32(quint8(a)) << 24) | (quint32(quint8(b)) << 16)
-        | (quint32(quint8(c)) << 8) | quint32(quint8(d)));
+    return int((quint32(quint8(a)) << 24) | (quint32(quint8(b)) << 16) | (quint32(quint8(c)) << 8)
+        | quint32(quint8(d)));
 }
 
 TEST_F(Notifiers, ANameWrittenByTheConsoleReachesTheEditor)
@@ -435,8 +438,8 @@ TEST_F(Notifiers, AShortNameRequestOnALongNameIsIgnored)
     observer->setShortName(QStringLiteral("Snare"));
     EXPECT_EQ(model.MAPI_getValue(2, 0, 0, 0, nullptr), 0);
     EXPECT_TRUE(observer->getName().isEmpty());
-    EXPECT_EQ(TNameObserver::CreateAndConnect(nullptr, QStringLiteral("name"), true, 2, true),
-        nullptr);
+    EXPECT_EQ(
+        TNameObserver::CreateAndConnect(nullptr, QStringLiteral("name"), true, 2, true), nullptr);
 }
 
 } // namespace
