@@ -61,10 +61,11 @@ LONG PluvoIMemAPI::MAPI_connectWidgets(QObject* root, int index)
         return S_OK;
     ModelLock lock(this);
     // Nothing the binding reads may reach the model's own listeners as a change.
-    const bool wasBlocked = m_qself->blockSignals(true);
+    const bool wasBlocked = m_qself && m_qself->blockSignals(true);
     walkProxies(kPassBlockSignals, root, index);
     walkProxies(kPassBind, root, index);
-    m_qself->blockSignals(wasBlocked);
+    if (m_qself)
+        m_qself->blockSignals(wasBlocked);
     walkProxies(kPassRefresh, root, index);
     return S_OK;
 }
