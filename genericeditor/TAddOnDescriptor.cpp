@@ -3,9 +3,9 @@
 #include "GenericEditorLog.h"
 #include "IGenericEditorPluginInterface.h"
 
-#include "FileUtilities.h"
 #include "win/module.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QLibrary>
 
@@ -17,6 +17,21 @@ bool hasModuleSuffix(const QString& path)
 {
     const QLatin1String suffix(ZT4R_MODULE_SUFFIX);
     return path.right(suffix.size()).toLower() == suffix;
+}
+
+// The load order: each folder's entries by name without regard to case, a sub-folder's files
+// at the sub-folder's place in that order, depth first, symbolic links left out.
+void listAddOnFolder(const QString& folder, QStringList& out)
+{
+    const QDir dir(folder, QString(), QDir::Name | QDir::IgnoreCase,
+                   QDir::Dirs | QDir::Files | QDir::NoSymLinks | QDir::NoDotAndDotDot);
+    for (const QFileInfo& entry : dir.entryInfoList()) {
+        const QString path = QDir::cleanPath(entry.absoluteFilePath());
+        if (entry.isDir())
+            listAddOnFolder(path, out);
+        else
+            out.append(path);
+    }
 }
 
 } // namespace
@@ -52,10 +67,8 @@ TAddOnList::~TAddOnList()
 
 void TAddOnList::load(const QString& folder)
 {
-    QDir dir(
-        QDir(folder).absolutePath(), QString(), QDir::Name | QDir::IgnoreCase, QDir::AllEntries);
     QStringList files;
-    NS_Utilities::enumDirectory(dir, files, true);
+    listAddOnFolder(QDir(folder).absolutePath(), files);
     for (const QString& path : std::as_const(files)) {
         if (!hasModuleSuffix(path))
             continue;

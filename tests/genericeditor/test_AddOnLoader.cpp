@@ -98,14 +98,14 @@ TEST_F(AddOnFolder, LoadsExactlyTheModulesWithAPlugIn)
 
 TEST_F(AddOnFolder, LoadOrderIsByNameWithoutRegardToCase)
 {
-    // The folder's own files come before its sub-folders' files (NS_Utilities::enumDirectory).
+    // A sub-folder's files load at the sub-folder's place in the name order.
     const QString b = place(QStringLiteral("b.so"), "zt4r_test_addon");
     const QString c = place(QStringLiteral("C.so"), "zt4r_test_addon");
     const QString x = place(QStringLiteral("a/x.so"), "zt4r_test_addon");
     const QString a = place(QStringLiteral("A1.so"), "zt4r_test_addon");
     TAddOnList list;
     list.load(m_folder.path());
-    EXPECT_EQ(loadedFiles(list), (QStringList { a, b, c, x }));
+    EXPECT_EQ(loadedFiles(list), (QStringList { x, a, b, c }));
 }
 
 TEST_F(AddOnFolder, AMissingFolderLoadsNothing)
