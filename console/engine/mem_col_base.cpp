@@ -171,7 +171,8 @@ MemResult CCollectionBase::Init(CMixerMemory* memory, const uint32_t* descriptio
     const uint32_t filterIndex = description[2] & 0xFFFFu;
     m_filter = nullptr;
     if (filterIndex >= 1 && filterIndex <= kFilterLimit)
-        m_filter = static_cast<const TFilterProc*>(memory->GetDescSet().word[kDescFilters])[filterIndex];
+        m_filter
+            = static_cast<const TFilterProc*>(memory->GetDescSet().word[kDescFilters])[filterIndex];
 
     // 2. Every content list must name values of this memory.
     const uint32_t* list = GetContentList();
@@ -182,7 +183,8 @@ MemResult CCollectionBase::Init(CMixerMemory* memory, const uint32_t* descriptio
             return kMemFormat;
     }
     delete[] m_itemOffsets;
-    m_itemOffsets = new (std::nothrow) uint32_t[ContentItemCount(list) ? ContentItemCount(list) : 1] {};
+    m_itemOffsets
+        = new (std::nothrow) uint32_t[ContentItemCount(list) ? ContentItemCount(list) : 1] {};
     MEM_ASSERT(kSource, m_itemOffsets != nullptr);
     m_imageSize = ComputeLayout(list, m_itemOffsets);
     m_imageSizes = &m_imageSize;
@@ -459,7 +461,8 @@ MemResult CCollectionBase::BuildImage(uint32_t channel, uint8_t* image, bool for
                     return;
                 }
                 for (uint32_t i = 0; i < count; ++i)
-                    CElement::Encode(element.GetIndParamKind(p), ValueAt(run, 0, size, i), i, value);
+                    CElement::Encode(
+                        element.GetIndParamKind(p), ValueAt(run, 0, size, i), i, value);
                 return;
             }
         }
@@ -478,7 +481,8 @@ MemResult CCollectionBase::BuildImage(uint32_t channel, uint8_t* image, bool for
     return kMemOK;
 }
 
-MemResult CCollectionBase::StoreImage(uint32_t variant, uint32_t channel, uint8_t* image, bool values)
+MemResult CCollectionBase::StoreImage(
+    uint32_t variant, uint32_t channel, uint8_t* image, bool values)
 {
     if (!m_initialised)
         return kMemNotAvailable;
@@ -495,7 +499,8 @@ uint8_t* CCollectionBase::StoreToWork(uint32_t channel)
     return m_workImage;
 }
 
-MemResult CCollectionBase::StoreTo(uint32_t variant, uint32_t channel, uint8_t* image, uint32_t size)
+MemResult CCollectionBase::StoreTo(
+    uint32_t variant, uint32_t channel, uint8_t* image, uint32_t size)
 {
     if (!m_initialised)
         return kMemNotAvailable;
@@ -817,8 +822,8 @@ MemResult CCollectionBase::GetImageValue(
     const MemResult located = LocateValue(list, element, parameter, channel, &offset, &bit, &count);
     if (located != kMemOK)
         return located;
-    *value = CElement::Decode(m_memory->GetElement(element)->GetIndParamKind(parameter),
-        image + offset, bit);
+    *value = CElement::Decode(
+        m_memory->GetElement(element)->GetIndParamKind(parameter), image + offset, bit);
     return kMemOK;
 }
 
@@ -844,8 +849,8 @@ MemResult CCollectionBase::SetImageValue(
 // ---------------------------------------------------------------------------------------------
 // The scene image
 
-bool CCollectionBase::SceneSpanUnchanged(uint32_t n, const TContentItem* items,
-    uint32_t itemCount, const CElement& element, const uint8_t* span) const
+bool CCollectionBase::SceneSpanUnchanged(uint32_t n, const TContentItem* items, uint32_t itemCount,
+    const CElement& element, const uint8_t* span) const
 {
     uint32_t start, size, bit;
     if (element.GetValueLocation(0, 0, &start, &size, &bit) != kMemOK)
@@ -855,7 +860,8 @@ bool CCollectionBase::SceneSpanUnchanged(uint32_t n, const TContentItem* items,
     for (uint32_t k = n + 1; k < itemCount; ++k) {
         const CElement* next = m_memory->GetElement(items[k].element);
         uint32_t at;
-        if (next && next->GetChannelCount() && next->GetValueLocation(0, 0, &at, &size, &bit) == kMemOK) {
+        if (next && next->GetChannelCount()
+            && next->GetValueLocation(0, 0, &at, &size, &bit) == kMemOK) {
             end = at;
             break;
         }

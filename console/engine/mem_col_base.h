@@ -59,8 +59,8 @@ public:
     virtual void SelectVariant(uint32_t variant);
     virtual uint32_t GetVariantCount() const;
     virtual MemResult ValidateImage(uint8_t* image, uint32_t size);
-    virtual MemResult SetImageValue(uint32_t element, uint32_t parameter, uint32_t channel,
-        int32_t value, uint8_t* image);
+    virtual MemResult SetImageValue(
+        uint32_t element, uint32_t parameter, uint32_t channel, int32_t value, uint8_t* image);
     virtual uint32_t GetExtraBufferSize() const;
     virtual uint8_t* GetExtraBuffer() const;
     virtual MemResult GetImageValue(uint32_t element, uint32_t parameter, uint32_t channel,
@@ -79,15 +79,15 @@ public:
     virtual MemResult StoreSlice(uint32_t channel);
     virtual MemResult BuildImage(uint32_t channel, uint8_t* image, bool forceValues);
     virtual MemResult RecallWork(uint32_t mode, uint32_t channel, uint32_t mask);
-    virtual MemResult RecallWorkImage(uint32_t mode, uint32_t channel, uint32_t mask, bool fromImage);
+    virtual MemResult RecallWorkImage(
+        uint32_t mode, uint32_t channel, uint32_t mask, bool fromImage);
     virtual MemResult RecallImage(
         uint32_t mode, uint32_t channel, uint32_t mask, bool fromImage, const uint8_t* image);
     virtual MemResult MarkContentChanged(uint32_t channel, uint32_t mask);
-    virtual MemResult CheckAndConvert(const uint8_t* image, uint32_t size, uint8_t* destination,
-        uint32_t destinationSize);
-    virtual MemResult LocateValue(const uint32_t* contentList, uint32_t element,
-        uint32_t parameter, uint32_t channel, uint32_t* offset, uint32_t* bit,
-        uint32_t* count) const;
+    virtual MemResult CheckAndConvert(
+        const uint8_t* image, uint32_t size, uint8_t* destination, uint32_t destinationSize);
+    virtual MemResult LocateValue(const uint32_t* contentList, uint32_t element, uint32_t parameter,
+        uint32_t channel, uint32_t* offset, uint32_t* bit, uint32_t* count) const;
 
     // Writes the factory image of the initial data table into the memory (-3 without one).
     MemResult RestoreFactoryData(uint32_t channel, uint32_t mask);

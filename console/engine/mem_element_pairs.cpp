@@ -78,8 +78,8 @@ public:
         if (CElement* e = Element(element))
             e->SetValue(channel, parameter, value, m_mask, 2);
     }
-    void Raw(uint32_t element, uint32_t channel, uint32_t parameter, int32_t value,
-        uint32_t mask) const
+    void Raw(
+        uint32_t element, uint32_t channel, uint32_t parameter, int32_t value, uint32_t mask) const
     {
         if (CElement* e = Element(element))
             e->SetRawValue(element, channel, parameter, value, mask);
@@ -205,8 +205,8 @@ void SetFlagKind(const CPairWriter& w, const TPairSpan& span, uint8_t flagKind, 
 }
 
 // Without reset the second channel takes the first one's values of the pair group.
-void CopyPairGroup(const CPairWriter& w, const TPairKind& kind, const TPairSpan& span,
-    uint32_t a, uint32_t b)
+void CopyPairGroup(
+    const CPairWriter& w, const TPairKind& kind, const TPairSpan& span, uint32_t a, uint32_t b)
 {
     SetFlagKind(w, span, kind.secondFlagKind, a, b, 0, 0);
     const bool cueLast = w.Get(kSetupCue, 0, kCueLast) == 1;
@@ -240,8 +240,8 @@ void CopyPairGroup(const CPairWriter& w, const TPairKind& kind, const TPairSpan&
 }
 
 // With reset both channels take their paired defaults, by the pair role of each parameter.
-void ResetPairRoles(const CPairWriter& w, CMixerMemory* memory, const TPairKind& kind,
-    uint32_t a, uint32_t b)
+void ResetPairRoles(
+    const CPairWriter& w, CMixerMemory* memory, const TPairKind& kind, uint32_t a, uint32_t b)
 {
     const uint32_t flagRole = kind.firstRole + kRoleFlag;
     const uint32_t pairChannels[2] = { a, b };
@@ -314,8 +314,8 @@ void ResetPairRoles(const CPairWriter& w, CMixerMemory* memory, const TPairKind&
 }
 
 // The paste filters of a bus pair follow the first bus.
-void PairPasteFilters(const CPairWriter& w, uint32_t local, uint32_t global, uint32_t a,
-    uint32_t b, bool reset)
+void PairPasteFilters(
+    const CPairWriter& w, uint32_t local, uint32_t global, uint32_t a, uint32_t b, bool reset)
 {
     const uint32_t chA = kPasteFilterBusBase + a, chB = kPasteFilterBusBase + b;
     const uint32_t elements[2] = { local, global };

@@ -59,7 +59,8 @@ constexpr TItemList<15> DynamicsItems()
 constexpr TLinkItem kFocusRecallItems[]
     = { { kFocusRecallOn, 1, 0 }, { kFocusRecallMode, 1, 0 }, { kEndOfItems, 0, 0 } };
 constexpr TLinkItem kStMonoItems[] = { { kStMonoLCR, 5, 0 }, { kEndOfItems, 0, 0 } };
-constexpr TLinkItem kLCRItems[] = { { kLCROn, 5, 0 }, { kLCRControl, 5, 0 }, { kEndOfItems, 0, 0 } };
+constexpr TLinkItem kLCRItems[]
+    = { { kLCROn, 5, 0 }, { kLCRControl, 5, 0 }, { kEndOfItems, 0, 0 } };
 constexpr TLinkItem kFadeTimeItems[]
     = { { kFadeLevelOn, 5, 0 }, { kFadeTime, 5, 0 }, { kEndOfItems, 0, 0 } };
 constexpr TLinkItem kInsertItems[]
@@ -150,8 +151,9 @@ const TLinkFilterEntry* FindLinkEntry(uint32_t element)
         else
             high = middle;
     }
-    return low < kLinkFilterCount && kLinkFilter[low].element == int32_t(element) ? &kLinkFilter[low]
-                                                                                  : nullptr;
+    return low < kLinkFilterCount && kLinkFilter[low].element == int32_t(element)
+        ? &kLinkFilter[low]
+        : nullptr;
 }
 
 const TLinkItem* FindLinkItem(const TLinkItem* items, uint32_t parameter)
@@ -585,7 +587,9 @@ int32_t CGrouping::FaderLevel(int32_t faderElement, uint32_t index) const
         return 0;
     const uint32_t parameters = fader->GetParamCount();
     const int32_t position = fader->GetValidValue(index / parameters, index % parameters);
-    return table[position < 0 ? 0 : (position >= int32_t(kLevelTableSize) ? kLevelTableSize - 1 : position)];
+    return table[position < 0
+            ? 0
+            : (position >= int32_t(kLevelTableSize) ? kLevelTableSize - 1 : position)];
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -626,8 +630,10 @@ uint32_t CGrouping::Propagate(uint32_t mask, const TProcRecord& record, uint32_t
     };
     int32_t delta = 0;
     if (relativeFader) {
-        const int32_t position = record.value < 0 ? 0
-            : (record.value >= int32_t(kLevelTableSize) ? int32_t(kLevelTableSize) - 1 : record.value);
+        const int32_t position = record.value < 0
+            ? 0
+            : (record.value >= int32_t(kLevelTableSize) ? int32_t(kLevelTableSize) - 1
+                                                        : record.value);
         delta = levels[position] - FaderLevel(faderElement, indexOf(ch));
     }
     // 7-9.
@@ -712,14 +718,15 @@ MemResult CGrouping::SetGroupId(uint32_t mask, TProcRecord* record, uint32_t kin
 MemResult CGrouping::CopyChannelLinks(
     TGroupSelection selection, uint32_t target, uint32_t source, uint32_t kind, uint32_t mask)
 {
-    if (!HasConsoleElements() || kind != kKindInput || target == source
-        || target >= kInputChannels || source >= kInputChannels)
+    if (!HasConsoleElements() || kind != kKindInput || target == source || target >= kInputChannels
+        || source >= kInputChannels)
         return kMemChannelArguments;
     const bool relative = IsRelative(GroupOf(source));
-    const uint8_t linkClass = uint8_t((target < kFirstStereoInput ? kLinkMonoSource : kLinkStereoSource)
-        | (source < kFirstStereoInput ? kLinkMonoSource : kLinkStereoSource));
-    const bool onePair = target >= kFirstStereoInput && source >= kFirstStereoInput
-        && (target ^ 1u) == source;
+    const uint8_t linkClass
+        = uint8_t((target < kFirstStereoInput ? kLinkMonoSource : kLinkStereoSource)
+            | (source < kFirstStereoInput ? kLinkMonoSource : kLinkStereoSource));
+    const bool onePair
+        = target >= kFirstStereoInput && source >= kFirstStereoInput && (target ^ 1u) == source;
     for (const TJoinRow* row = kJoinTable.rows; row->element != 32767; ++row) {
         if (!RowApplies(*row, selection))
             continue;
@@ -734,8 +741,8 @@ MemResult CGrouping::CopyChannelLinks(
                 continue;
             if ((item->flags & kLinkPairOnly) && !onePair)
                 continue;
-            element->SetValue(target, item->parameter, element->GetValue(source, item->parameter),
-                mask, 2);
+            element->SetValue(
+                target, item->parameter, element->GetValue(source, item->parameter), mask, 2);
         }
     }
     return kMemOK;
@@ -828,7 +835,8 @@ MemResult CGrouping::CopyChannel(uint32_t kind, uint32_t channel, uint32_t slot,
             for (uint32_t source = 0; source < kColumnValues; ++source) {
                 if (n >= kSlotValues)
                     return kMemClipboardSlot;
-                values[n++] = source < element->GetChannelCount() ? element->GetValue(source, p) : 0;
+                values[n++]
+                    = source < element->GetChannelCount() ? element->GetValue(source, p) : 0;
             }
         }
     }
@@ -897,8 +905,8 @@ void CGrouping::ShiftChannel(uint32_t kind, uint32_t from, uint32_t to, uint32_t
         for (const TChannelRow* row = rows; row->element != kEndOfRows; ++row) {
             CElement* element = m_memory->GetElement(uint32_t(row->element));
             for (uint32_t p = row->first; p <= row->last; ++p) {
-                element->SetRawValue(uint32_t(row->element), to, p,
-                    element->GetValidValue(from, p, true), mask);
+                element->SetRawValue(
+                    uint32_t(row->element), to, p, element->GetValidValue(from, p, true), mask);
             }
         }
     }
@@ -935,7 +943,8 @@ void CGrouping::RenumberChannelCodes(uint32_t from, uint32_t to, uint32_t step, 
                 int32_t base;
                 if (value >= kDirectOutCode && value < kDirectOutCode + int32_t(kCodedChannels))
                     base = kDirectOutCode;
-                else if (value >= kInsertOutCode && value < kInsertOutCode + int32_t(kCodedChannels))
+                else if (value >= kInsertOutCode
+                    && value < kInsertOutCode + int32_t(kCodedChannels))
                     base = kInsertOutCode;
                 else
                     continue;
@@ -948,7 +957,8 @@ void CGrouping::RenumberChannelCodes(uint32_t from, uint32_t to, uint32_t step, 
     }
 }
 
-MemResult CGrouping::MoveChannel(uint32_t kind, uint32_t from, uint32_t to, uint32_t mask, bool silent)
+MemResult CGrouping::MoveChannel(
+    uint32_t kind, uint32_t from, uint32_t to, uint32_t mask, bool silent)
 {
     if (!HasConsoleElements() || kind > kKindStereo)
         return kMemChannelArguments;
@@ -956,7 +966,8 @@ MemResult CGrouping::MoveChannel(uint32_t kind, uint32_t from, uint32_t to, uint
     if (from == to || from >= channels || to >= channels)
         return kMemChannelRange;
     auto pairMember = [&](uint32_t c) {
-        return (kind == kKindInput && c >= kFirstStereoInput) || (kind == kKindStereo && c < channels);
+        return (kind == kKindInput && c >= kFirstStereoInput)
+            || (kind == kKindStereo && c < channels);
     };
     if ((kind == kKindInput || kind == kKindStereo) && pairMember(from) != pairMember(to))
         return kMemChannelRange;

@@ -73,14 +73,15 @@ public:
     // The related rule of kGroupID_Input: a channel (and its stereo partner) joins a group and
     // takes the linked settings of the group's first member.
     MemResult SetGroupId(uint32_t mask, TProcRecord* record, uint32_t kind);
-    void RefreshFaderReference(uint32_t mask, uint32_t kind, TGroupSelection selection,
-        uint32_t group, uint32_t channel);
+    void RefreshFaderReference(
+        uint32_t mask, uint32_t kind, TGroupSelection selection, uint32_t group, uint32_t channel);
     void ApplyGroupLinks(uint32_t kind, TGroupSelection selection);
-    MemResult CopyChannelLinks(TGroupSelection selection, uint32_t target, uint32_t source,
-        uint32_t kind, uint32_t mask);
+    MemResult CopyChannelLinks(
+        TGroupSelection selection, uint32_t target, uint32_t source, uint32_t kind, uint32_t mask);
 
     // Channel functions.
-    MemResult ClearChannels(uint32_t kind, uint32_t first, uint32_t count, uint32_t mask, bool silent);
+    MemResult ClearChannels(
+        uint32_t kind, uint32_t first, uint32_t count, uint32_t mask, bool silent);
     MemResult CopyChannel(uint32_t kind, uint32_t channel, uint32_t slot, bool notify);
     MemResult PasteChannels(uint32_t ignored, uint32_t kind, uint32_t first, uint32_t count,
         uint32_t mask, uint32_t slot, bool ignoreFilter, bool notify);

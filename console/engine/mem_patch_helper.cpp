@@ -329,7 +329,7 @@ CPatcher::CCompositePort::CCompositePort(
     , m_nameCache(nullptr)
     , mNumCacheEntry(0)
 {
-    m_ports = new (std::nothrow) CPatchPortBase*[m_portCount ? m_portCount : 1] {};
+    m_ports = new (std::nothrow) CPatchPortBase* [m_portCount ? m_portCount : 1] {};
     if (!m_ports) {
         m_portCount = 0;
         return;
@@ -343,8 +343,8 @@ CPatcher::CCompositePort::CCompositePort(
                 m_ports[index] = new (std::nothrow)
                     CPatchPortSrc(row.name, n, name, uint16_t(index), repository);
             } else {
-                m_ports[index] = new (std::nothrow) CPatchPortDst(row.name, n, name,
-                    uint16_t(index), ResolvePortAddress(row.patchAddress, n));
+                m_ports[index] = new (std::nothrow) CPatchPortDst(
+                    row.name, n, name, uint16_t(index), ResolvePortAddress(row.patchAddress, n));
             }
         }
     }
@@ -438,8 +438,8 @@ CPatcher::CPatcher(const TPortTables& tables)
         return;
     // A destination has at most one source: one node per destination covers every graph.
     m_repository = new (std::nothrow) CPatchNodeRepository(mCompositeDstPort->GetPortCount());
-    mCompositeSrcPort = new (std::nothrow)
-        CCompositePort(tables.sources, tables.sourceRows, true, m_repository);
+    mCompositeSrcPort
+        = new (std::nothrow) CCompositePort(tables.sources, tables.sourceRows, true, m_repository);
 }
 
 CPatcher::~CPatcher()
@@ -487,7 +487,8 @@ void CPatcher::Rebuild(CElement** elements)
             continue;
         const CElement* patch = memory->GetElement(a.element);
         const int32_t value = patch ? patch->GetValue(a.channel, a.parameter) : 0;
-        CPatchPortBase* source = value >= 1 ? mCompositeSrcPort->FindByIndex(uint32_t(value - 1)) : nullptr;
+        CPatchPortBase* source
+            = value >= 1 ? mCompositeSrcPort->FindByIndex(uint32_t(value - 1)) : nullptr;
         Connect(source, destination);
     }
 }

@@ -47,7 +47,8 @@ typedef ZUtility::CListNodeRepository<CPatchPortBase*> CPatchNodeRepository;
 
 class CPatchPortBase {
 public:
-    CPatchPortBase(const char* name, uint32_t number, const PortAddress& nameAddress, uint16_t index);
+    CPatchPortBase(
+        const char* name, uint32_t number, const PortAddress& nameAddress, uint16_t index);
     virtual ~CPatchPortBase();
     CPatchPortBase(const CPatchPortBase&) = delete;
     CPatchPortBase& operator=(const CPatchPortBase&) = delete;
@@ -80,8 +81,8 @@ private:
 // patcher's repository.
 class CPatchPortSrc : public CPatchPortBase {
 public:
-    CPatchPortSrc(const char* name, uint32_t number, const PortAddress& nameAddress,
-        uint16_t index, CPatchNodeRepository* repository);
+    CPatchPortSrc(const char* name, uint32_t number, const PortAddress& nameAddress, uint16_t index,
+        CPatchNodeRepository* repository);
     ~CPatchPortSrc() override;
 
     bool Connect(CPatchPortBase* port) override;
@@ -98,8 +99,8 @@ private:
 // A destination: at most one source, selected by its patch parameter.
 class CPatchPortDst : public CPatchPortBase {
 public:
-    CPatchPortDst(const char* name, uint32_t number, const PortAddress& nameAddress,
-        uint16_t index, const PortAddress& patchAddress);
+    CPatchPortDst(const char* name, uint32_t number, const PortAddress& nameAddress, uint16_t index,
+        const PortAddress& patchAddress);
 
     bool Connect(CPatchPortBase* port) override;
     bool Disconnect(CPatchPortBase* port) override;

@@ -91,8 +91,8 @@ bool CUserLevelKeyMap::KeyOn(uint32_t level, uint32_t key, uint32_t channel) con
     return keys->GetValue(channel % keys->GetChannelCount(), parameter) != 0;
 }
 
-bool CUserLevelKeyMap::IsAllowed(uint32_t level, uint32_t operation,
-    const TUserLevelRecord& record, uint32_t channel, int32_t value) const
+bool CUserLevelKeyMap::IsAllowed(uint32_t level, uint32_t operation, const TUserLevelRecord& record,
+    uint32_t channel, int32_t value) const
 {
     // 1. The keys of the parameter or the operation.
     uint32_t key = 0, secondKey = 0;
@@ -146,8 +146,8 @@ bool CUserLevelKeyMap::IsAllowed(uint32_t level, uint32_t operation,
     // 6. The send keys are per bus.
     uint32_t secondChannel = keyChannel;
     if (secondKey == kUK_With_Mix_Send || secondKey == kUK_With_Matrix_Send) {
-        secondChannel = IsPanElement(record.element) ? record.parameter * 2u
-                                                     : (record.parameter - 3u) / 3u;
+        secondChannel
+            = IsPanElement(record.element) ? record.parameter * 2u : (record.parameter - 3u) / 3u;
     }
     return KeyOn(level, secondKey, secondChannel);
 }

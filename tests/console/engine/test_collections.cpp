@@ -23,7 +23,8 @@ struct Covered {
 
 // The values of the body items (and the title) of a collection for a caller's channel, worked
 // out from its content list.
-std::vector<Covered> CoveredValues(CMixerMemory& memory, CCollectionBase& collection, uint32_t channel)
+std::vector<Covered> CoveredValues(
+    CMixerMemory& memory, CCollectionBase& collection, uint32_t channel)
 {
     std::vector<Covered> out;
     const uint32_t* list = collection.GetContentList();
@@ -67,7 +68,8 @@ int32_t RandomValue(CElement* e, uint32_t parameter, uint32_t& seed)
     const int64_t low = e->GetStaticParamMin(parameter);
     int64_t high = e->GetStaticParamMax(parameter);
     if (e->GetIndParamKind(parameter) == kUInt32)
-        return high == -1 ? int32_t(r * 2654435761u) : int32_t(uint32_t(low) + r % (uint32_t(high) - uint32_t(low) + 1));
+        return high == -1 ? int32_t(r * 2654435761u)
+                          : int32_t(uint32_t(low) + r % (uint32_t(high) - uint32_t(low) + 1));
     return int32_t(low + int64_t(r % uint64_t(high - low + 1)));
 }
 
@@ -90,7 +92,8 @@ TEST_P(CollectionRoundTrip, ImageOfTheMemoryRecallsIntoAnEqualMemory)
     std::vector<int32_t> expected;
     for (const Covered& c : covered) {
         CElement* e = memory.GetElement(c.element);
-        ASSERT_EQ(e->WriteValueDirect(c.channel, c.parameter, RandomValue(e, c.parameter, seed)), kMemOK)
+        ASSERT_EQ(
+            e->WriteValueDirect(c.channel, c.parameter, RandomValue(e, c.parameter, seed)), kMemOK)
             << c.element << "/" << c.parameter << " ch " << c.channel;
         expected.push_back(e->GetValue(c.channel, c.parameter));
     }
@@ -109,13 +112,15 @@ TEST_P(CollectionRoundTrip, ImageOfTheMemoryRecallsIntoAnEqualMemory)
     ASSERT_EQ(memory.Reset(true), kMemOK);
     size_t differing = 0;
     for (size_t i = 0; i < covered.size(); ++i) {
-        differing += memory.GetElement(covered[i].element)->GetValue(covered[i].channel,
-                         covered[i].parameter) != expected[i];
+        differing += memory.GetElement(covered[i].element)
+                         ->GetValue(covered[i].channel, covered[i].parameter)
+            != expected[i];
     }
     EXPECT_GT(differing, 0u) << "the recall has something to write";
     ASSERT_EQ(collection->Recall(1, channel, kMaskAllClasses, image.data(), size, 1, 1), kMemOK);
     for (size_t i = 0; i < covered.size(); ++i) {
-        EXPECT_EQ(memory.GetElement(covered[i].element)->GetValue(covered[i].channel, covered[i].parameter),
+        EXPECT_EQ(memory.GetElement(covered[i].element)
+                      ->GetValue(covered[i].channel, covered[i].parameter),
             expected[i])
             << covered[i].element << "/" << covered[i].parameter << " ch " << covered[i].channel;
     }
@@ -135,7 +140,8 @@ protected:
     std::vector<uint8_t> Image(uint32_t index, uint32_t channel, uint32_t extra = 0)
     {
         std::vector<uint8_t> image(collection(index)->GetImageSize() + extra);
-        EXPECT_EQ(collection(index)->StoreTo(0, channel, image.data(), uint32_t(image.size())), kMemOK);
+        EXPECT_EQ(
+            collection(index)->StoreTo(0, channel, image.data(), uint32_t(image.size())), kMemOK);
         return image;
     }
     static void Resum(std::vector<uint8_t>& image, uint32_t size)
@@ -155,7 +161,8 @@ struct DamageCase {
     const char* name;
 };
 
-class DamagedImages : public CollectionFixture, public ::testing::WithParamInterface<DamageCase> { };
+class DamagedImages : public CollectionFixture,
+                      public ::testing::WithParamInterface<DamageCase> { };
 
 TEST_P(DamagedImages, AreRefusedAndChangeNothing)
 {
@@ -217,8 +224,8 @@ TEST_F(CollectionFixture, EveryFlippedByteFailsTheChecksum)
             continue; // a changed version is refused as such
         std::vector<uint8_t> damaged = image;
         damaged[i] ^= 0x80;
-        EXPECT_EQ(collection(25)->CheckAndConvert(damaged.data(), uint32_t(damaged.size()),
-                      work.data(), uint32_t(work.size())),
+        EXPECT_EQ(collection(25)->CheckAndConvert(
+                      damaged.data(), uint32_t(damaged.size()), work.data(), uint32_t(work.size())),
             kMemChecksum)
             << "byte " << i;
     }
@@ -235,14 +242,16 @@ TEST_F(CollectionFixture, ChecksumClosesTheImageBigEndian)
     uint32_t sum = 0;
     for (size_t i = 0; i + 4 < image.size(); i += 4)
         sum += uint32_t(image[i] << 24 | image[i + 1] << 16 | image[i + 2] << 8 | image[i + 3]);
-    const uint32_t stored = uint32_t(image[28] << 24 | image[29] << 16 | image[30] << 8 | image[31]);
+    const uint32_t stored
+        = uint32_t(image[28] << 24 | image[29] << 16 | image[30] << 8 | image[31]);
     EXPECT_EQ(stored, ~sum);
 }
 
 TEST_F(CollectionFixture, ArgumentsOfStoreAndSlices)
 {
     std::vector<uint8_t> image(collection(0)->GetImageSize());
-    EXPECT_EQ(collection(0)->StoreTo(0, 0, image.data(), uint32_t(image.size()) - 2), kMemOutOfRange);
+    EXPECT_EQ(
+        collection(0)->StoreTo(0, 0, image.data(), uint32_t(image.size()) - 2), kMemOutOfRange);
     EXPECT_EQ(collection(0)->StoreTo(0, 0, nullptr, uint32_t(image.size())), kMemNotAvailable);
     EXPECT_EQ(collection(34)->StoreSlice(3), kMemOK);
     EXPECT_EQ(collection(34)->StoreSlice(4), kMemOutOfRange) << "four slices";
@@ -267,7 +276,9 @@ TEST_F(CollectionFixture, ValidationRefusesValuesOutsideTheirRange)
     while (eq->GetIndParamKind(parameter) != kUInt8 || eq->GetStaticParamMax(parameter) >= 255)
         ++parameter;
     std::vector<uint8_t> bad = image;
-    ASSERT_EQ(collection(7)->SetImageValue(kInputEQ, parameter, 0, eq->GetStaticParamMax(parameter) + 1, bad.data()), kMemOK);
+    ASSERT_EQ(collection(7)->SetImageValue(
+                  kInputEQ, parameter, 0, eq->GetStaticParamMax(parameter) + 1, bad.data()),
+        kMemOK);
     Resum(bad, size);
     EXPECT_EQ(collection(7)->ValidateImage(bad.data(), size), kMemOutOfRange);
     std::vector<uint8_t> variant = image;
@@ -285,7 +296,8 @@ TEST_F(CollectionFixture, ValidationLeavesUserDefineKeysUnchecked)
     uint32_t parameter = 0;
     while (keys->GetIndParamKind(parameter) != kUInt8 || keys->GetStaticParamMax(parameter) >= 255)
         ++parameter;
-    ASSERT_EQ(collection(1)->SetImageValue(kSetupUserDefine, parameter, 5, 255, image.data()), kMemOK);
+    ASSERT_EQ(
+        collection(1)->SetImageValue(kSetupUserDefine, parameter, 5, 255, image.data()), kMemOK);
     Resum(image, size);
     EXPECT_EQ(collection(1)->ValidateImage(image.data(), size), kMemOK);
 }
@@ -303,11 +315,14 @@ TEST_F(CollectionFixture, RecallWritesOnlyWhatDiffersAndSkipsExcludedClasses)
     EventRecorder recorder;
     memory().RegisterCallback(kMaskAllClasses, EventRecorder::Callback);
 
-    ASSERT_EQ(collection(26)->Recall(1, 0, kMaskAllClasses, image.data(), uint32_t(image.size()), 1, 1), kMemOK);
+    ASSERT_EQ(
+        collection(26)->Recall(1, 0, kMaskAllClasses, image.data(), uint32_t(image.size()), 1, 1),
+        kMemOK);
     EXPECT_EQ(prefs->GetValue(2, 0), 40);
     EXPECT_TRUE(prefs->TestChanged(2, 0, kMaskObservers, false));
     EXPECT_FALSE(prefs->TestChanged(2, 0, kMaskConsole, false)) << "a recall never marks class 4";
-    EXPECT_FALSE(prefs->TestChanged(3, 0, kMaskObservers, false)) << "unchanged values are not written";
+    EXPECT_FALSE(prefs->TestChanged(3, 0, kMaskObservers, false))
+        << "unchanged values are not written";
     EXPECT_TRUE(recorder.ofEvent(28).empty()) << "value events are suppressed during a recall";
     const auto changed = recorder.ofEvent(37);
     ASSERT_EQ(changed.size(), 1u);
@@ -317,7 +332,9 @@ TEST_F(CollectionFixture, RecallWritesOnlyWhatDiffersAndSkipsExcludedClasses)
 
     // The same image again finds nothing to write.
     prefs->ClearAllChanged(kMaskAllClasses);
-    ASSERT_EQ(collection(26)->Recall(1, 0, kMaskAllClasses, image.data(), uint32_t(image.size()), 1, 1), kMemOK);
+    ASSERT_EQ(
+        collection(26)->Recall(1, 0, kMaskAllClasses, image.data(), uint32_t(image.size()), 1, 1),
+        kMemOK);
     EXPECT_FALSE(prefs->HasChanged(kMaskObservers));
     EXPECT_EQ(collection(26)->GetExcludedClasses(), kCollectionExcludedClasses);
 }
@@ -329,7 +346,9 @@ TEST_F(CollectionFixture, RecallOfEveryChannelFillsEverySlice)
     for (uint32_t k = 0; k < perSlice; ++k)
         keys->WriteValueDirect(perSlice + k, 1, int32_t(k + 1));
     const std::vector<uint8_t> slice1 = Image(34, 1);
-    ASSERT_EQ(collection(34)->Recall(1, kAllChannels, 0, slice1.data(), uint32_t(slice1.size()), 1, 1), kMemOK);
+    ASSERT_EQ(
+        collection(34)->Recall(1, kAllChannels, 0, slice1.data(), uint32_t(slice1.size()), 1, 1),
+        kMemOK);
     for (uint32_t c = 0; c < keys->GetChannelCount(); ++c)
         EXPECT_EQ(keys->GetValue(c, 1), int32_t(c % perSlice + 1)) << "channel " << c;
 }
@@ -343,7 +362,8 @@ TEST_F(CollectionFixture, ImageValues)
     while (eq->GetIndParamKind(gain) != kInt16)
         ++gain;
     EXPECT_EQ(collection(7)->SetImageValue(kInputEQ, gain, 0, -20, image.data()), kMemOK);
-    EXPECT_EQ(collection(7)->SetImageValue(kInputEQ, gain, 0, -20, image.data()), kMemSameParameter);
+    EXPECT_EQ(
+        collection(7)->SetImageValue(kInputEQ, gain, 0, -20, image.data()), kMemSameParameter);
     EXPECT_EQ(collection(7)->GetImageValue(kInputEQ, gain, 0, &value, image.data()), kMemOK);
     EXPECT_EQ(value, -20) << "signed kinds read back sign-extended";
     EXPECT_EQ(collection(7)->GetImageValue(kInputEQ, gain, 1, &value, image.data()), kMemOutOfRange)
@@ -358,7 +378,8 @@ TEST_F(CollectionFixture, FactoryContentAndTheResetOfCollections)
 {
     for (uint32_t c = 0; c < 36; ++c) {
         const MemResult expected = (c == 30 || c == 32 || c == 33) ? kMemOK : kMemNotAvailable;
-        EXPECT_EQ(collection(c)->RestoreFactoryData(kAllChannels, 0), expected) << "collection " << c;
+        EXPECT_EQ(collection(c)->RestoreFactoryData(kAllChannels, 0), expected)
+            << "collection " << c;
     }
     CElement* prefs = memory().GetElement(kBackupPreferenceByteGuest);
     prefs->WriteValueDirect(4, 0, 99);
@@ -370,16 +391,18 @@ TEST(CollectionFilters, KeepWhatTheirLibraryMayRecall)
 {
     BuiltMemory built;
     CElement** elements = built.memory().GetElements();
-    const auto* filters = static_cast<const TFilterProc*>(built.memory().GetDescSet().word[kDescFilters]);
+    const auto* filters
+        = static_cast<const TFilterProc*>(built.memory().GetDescSet().word[kDescFilters]);
     struct Case {
         uint32_t filter, element;
         bool keeps;
     };
-    const Case cases[] = { { 2, kInputPair, false }, { 2, kInputFader, true }, { 3, kMixPair, false },
-        { 3, kInputPair, true }, { 4, kMatrixPair, false }, { 5, kStereoPair, false },
-        { 5, kMixPair, true }, { 0, kInputPair, true } };
+    const Case cases[] = { { 2, kInputPair, false }, { 2, kInputFader, true },
+        { 3, kMixPair, false }, { 3, kInputPair, true }, { 4, kMatrixPair, false },
+        { 5, kStereoPair, false }, { 5, kMixPair, true }, { 0, kInputPair, true } };
     for (const Case& c : cases)
-        EXPECT_EQ(filters[c.filter](elements, c.element, 0, 0, 0), c.keeps) << c.filter << "/" << c.element;
+        EXPECT_EQ(filters[c.filter](elements, c.element, 0, 0, 0), c.keeps)
+            << c.filter << "/" << c.element;
     elements[kInputFader]->SetRecallMark(3, 0, true);
     EXPECT_FALSE(filters[1](elements, kInputFader, 0, 3, 0));
     EXPECT_TRUE(filters[1](elements, kInputFader, 0, 4, 0));
@@ -411,7 +434,8 @@ TEST(CollectionRecall, BalanceSwapWritesThePartnerChannel)
     ASSERT_EQ(stereo->StoreTo(0, 0, image.data(), uint32_t(image.size())), kMemOK);
     balance->WriteValueDirect(0, kBalance, 0);
     stereo->SetBalanceSwap(true);
-    ASSERT_EQ(stereo->Recall(1, 0, kMaskAllClasses, image.data(), uint32_t(image.size()), 1, 1), kMemOK);
+    ASSERT_EQ(
+        stereo->Recall(1, 0, kMaskAllClasses, image.data(), uint32_t(image.size()), 1, 1), kMemOK);
     EXPECT_EQ(balance->GetValue(1, kBalance), 10);
     EXPECT_EQ(balance->GetValue(0, kBalance), 0);
 }
@@ -427,7 +451,8 @@ TEST(CollectionRecall, FilterKeepsThePairFlag)
     ASSERT_EQ(input->StoreTo(0, 5, image.data(), uint32_t(image.size())), kMemOK);
     built.element(kInputPair)->WriteValueDirect(5, kPair, 0);
     built.element(kInputFader)->WriteValueDirect(5, kFader, 0);
-    ASSERT_EQ(input->Recall(1, 5, kMaskAllClasses, image.data(), uint32_t(image.size()), 1, 1), kMemOK);
+    ASSERT_EQ(
+        input->Recall(1, 5, kMaskAllClasses, image.data(), uint32_t(image.size()), 1, 1), kMemOK);
     EXPECT_EQ(built.element(kInputFader)->GetValue(5, kFader), 600);
     EXPECT_EQ(built.element(kInputPair)->GetValue(5, kPair), 0) << "filter 2 keeps the pair flag";
 }

@@ -111,10 +111,12 @@ INSTANTIATE_TEST_SUITE_P(Grouping, Propagation,
         LinkCase { "FaderNotSelected", kInputFader, kFader, 500, 32, 8, false },
         LinkCase { "EqWithoutSelection", kInputEQ, kEQ1G, -30, 8, 0, false },
         LinkCase { "SendLevelAlways", kInputToMix, kMix2Level, 700, CGrouping::kAlways, 0, true },
-        LinkCase { "MuteOnlyWithinPairs", kInputMute, kMuteAssign2, 1, CGrouping::kAlways, 0, false },
+        LinkCase {
+            "MuteOnlyWithinPairs", kInputMute, kMuteAssign2, 1, CGrouping::kAlways, 0, false },
         LinkCase { "FlatIsNotLinked", kInputEQ, kEQFlat, 1, 8, 8, false },
         LinkCase { "PhaseIsNotLinked", kInputPhase, kPhase, 1, CGrouping::kAlways, 0xFF, false },
-        LinkCase { "PairOnlyFromMono", kInputPan, kChannelPan, 20, CGrouping::kAlways, 0xFF, false }),
+        LinkCase {
+            "PairOnlyFromMono", kInputPan, kChannelPan, 20, CGrouping::kAlways, 0xFF, false }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(GroupingTest, StereoInputsReachTheirPartnerAndTheAlternateElement)

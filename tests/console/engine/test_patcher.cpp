@@ -78,7 +78,8 @@ TEST_P(PortNames, GiveIndexesAndAddresses)
 {
     const PortCase& c = GetParam();
     const CPatcher patcher(c.inputPatcher ? GetInputPortTables() : GetOutputPortTables());
-    const CPatcher::CCompositePort* side = c.source ? patcher.GetSources() : patcher.GetDestinations();
+    const CPatcher::CCompositePort* side
+        = c.source ? patcher.GetSources() : patcher.GetDestinations();
     CPatchPortBase* port = side->Find(c.name, c.number);
     ASSERT_NE(port, nullptr);
     EXPECT_EQ(port->GetIndex(), c.index);
@@ -97,7 +98,8 @@ INSTANTIATE_TEST_SUITE_P(Patcher, PortNames,
     ::testing::Values(PortCase { true, true, "ADIN", 5, 5, { kSetupPortNameAD, 0, 5 }, kNull },
         PortCase { true, true, "SLOT3 IN", 0, 88, { kSetupPortNameSlotIn, 0, 32 }, kNull },
         PortCase { true, true, "RACK3 OUT", 1, 109, kNull, kNull },
-        PortCase { true, false, "INPUT", 2, 2, { kNameInputChannel, 0, 2 }, { kPatchInInput, 0, 2 } },
+        PortCase {
+            true, false, "INPUT", 2, 2, { kNameInputChannel, 0, 2 }, { kPatchInInput, 0, 2 } },
         PortCase { true, false, "INS IN IN", 47, 103, kNull, { kPatchInInsertInput, 0, 47 } },
         PortCase { true, false, "CAS IN CUE", 1, 159, kNull, { kPatchInCascadeCue, 0, 1 } },
         PortCase { true, false, "TALKBACK", 0, 160, kNull, { kSetupTalkback, kTalkbackADCh, 0 } },
@@ -107,7 +109,8 @@ INSTANTIATE_TEST_SUITE_P(Patcher, PortNames,
         PortCase { false, false, "SLOT2 OUT", 3, 35, { kSetupPortNameSlotOut, 0, 19 },
             { kPatchOutSlotOutSrc, 3, 1 } },
         PortCase { false, false, "RACK3 IN", 1, 69, kNull, { kPatchOutRackSrc, 1, 2 } },
-        PortCase { false, false, "D2TR OUT", 1, 81, { kSetupPortNameD2TrOut, 0, 1 }, { kPatchOutD2trSrc, 0, 1 } }));
+        PortCase { false, false, "D2TR OUT", 1, 81, { kSetupPortNameD2TrOut, 0, 1 },
+            { kPatchOutD2trSrc, 0, 1 } }));
 
 TEST(PatcherTables, UnknownPortsAndRelativeAddresses)
 {
@@ -129,7 +132,10 @@ class PatcherTest : public ::testing::Test {
 protected:
     CPatcher& input() { return *m_built.memory().GetInputPatcher(); }
     CPatcher& output() { return *m_built.memory().GetOutputPatcher(); }
-    CPatchPortBase* Src(CPatcher& p, const char* name, uint32_t n) { return p.GetSources()->Find(name, n); }
+    CPatchPortBase* Src(CPatcher& p, const char* name, uint32_t n)
+    {
+        return p.GetSources()->Find(name, n);
+    }
     CPatchPortBase* Dst(CPatcher& p, const char* name, uint32_t n)
     {
         return p.GetDestinations()->Find(name, n);
@@ -235,17 +241,22 @@ TEST_P(PatchValues, SelectTheirSource)
 }
 
 INSTANTIATE_TEST_SUITE_P(Patcher, PatchValues,
-    ::testing::Values(
-        SourceCase { "TalkbackOn", true, kSetupTalkback, 0, kTalkbackADCh, 1, "TALKBACK", 0, "ADIN", 0 },
-        SourceCase { "TalkbackOff", true, kSetupTalkback, 0, kTalkbackADCh, 0, "TALKBACK", 0, nullptr, 0 },
-        SourceCase { "BeyondTheSources", true, kPatchInInput, 4, kPatchIn, 121, "INPUT", 4, nullptr, 0 },
+    ::testing::Values(SourceCase { "TalkbackOn", true, kSetupTalkback, 0, kTalkbackADCh, 1,
+                          "TALKBACK", 0, "ADIN", 0 },
+        SourceCase {
+            "TalkbackOff", true, kSetupTalkback, 0, kTalkbackADCh, 0, "TALKBACK", 0, nullptr, 0 },
+        SourceCase {
+            "BeyondTheSources", true, kPatchInInput, 4, kPatchIn, 121, "INPUT", 4, nullptr, 0 },
         // The patcher applies no value range: a stored value within the sources is connected.
         SourceCase { "AboveTheRange", true, kPatchInCascadeMix, 3, kPatchIn, 110, "CAS IN MIX", 3,
             "RACK3 OUT", 1 },
-        SourceCase { "Rack", true, kPatchInInsertMatrix, 7, kPatchIn, 120, "INS IN MTX", 7, "RACK8 OUT", 1 },
-        SourceCase { "SlotOut", false, kPatchOutSlotOutSrc, 1, 3, 79, "SLOT2 OUT", 3, "INS OUT IN", 0 },
+        SourceCase {
+            "Rack", true, kPatchInInsertMatrix, 7, kPatchIn, 120, "INS IN MTX", 7, "RACK8 OUT", 1 },
+        SourceCase {
+            "SlotOut", false, kPatchOutSlotOutSrc, 1, 3, 79, "SLOT2 OUT", 3, "INS OUT IN", 0 },
         SourceCase { "RackIn", false, kPatchOutRackSrc, 2, kRackIn2, 25, "RACK3 IN", 1, "ST", 0 },
-        SourceCase { "DigitalOut", false, kPatchOutD2trSrc, 1, kD2trOut, 30, "D2TR OUT", 1, "MONI", 2 },
+        SourceCase {
+            "DigitalOut", false, kPatchOutD2trSrc, 1, kD2trOut, 30, "D2TR OUT", 1, "MONI", 2 },
         SourceCase { "CascadeCue", false, kPatchOutOmniOutSrc, 15, kOmniOut, 182, "OMNI OUT", 15,
             "CAS OUT CUE", 1 }),
     [](const auto& info) { return std::string(info.param.name); });
@@ -314,7 +325,8 @@ TEST_F(PatcherTest, ConnectAndThePortOperations)
 TEST_F(PatcherTest, InitAndResetRebuildThePatchers)
 {
     m_built.element(kPatchInInput)->SetValue(9, kPatchIn, 12, kMaskAllClasses, 0);
-    EXPECT_EQ(Dst(input(), "INPUT", 9)->GetConnection(0), nullptr) << "a single write waits for a rebuild";
+    EXPECT_EQ(Dst(input(), "INPUT", 9)->GetConnection(0), nullptr)
+        << "a single write waits for a rebuild";
     Rebuild();
     EXPECT_EQ(Dst(input(), "INPUT", 9)->GetConnection(0), Src(input(), "ADIN", 11));
     ASSERT_EQ(m_built.memory().Reset(true), kMemOK);

@@ -28,13 +28,15 @@ TEST(UserLevelMap, HoldsEveryGuardedParameterSortedForTheSearch)
         EXPECT_GE(map[i].key, kFirstKey);
         EXPECT_LE(map[i].key, kLastKey);
         if (map[i].secondKey) {
-            EXPECT_TRUE(map[i].secondKey == kUK_With_Mix_Send || map[i].secondKey == kUK_With_Matrix_Send
+            EXPECT_TRUE(map[i].secondKey == kUK_With_Mix_Send
+                || map[i].secondKey == kUK_With_Matrix_Send
                 || map[i].secondKey == kUK_Output_Module_Patch)
                 << map[i].secondKey;
         }
         if (i > 0) {
             const bool ordered = map[i - 1].element < map[i].element
-                || (map[i - 1].element == map[i].element && map[i - 1].parameter < map[i].parameter);
+                || (map[i - 1].element == map[i].element
+                    && map[i - 1].parameter < map[i].parameter);
             EXPECT_TRUE(ordered) << "row " << i;
         }
     }
@@ -156,7 +158,8 @@ TEST_P(KeyChannels, PickTheChannelOfTheKey)
     SetKeys(kGuestKey, 1);
     SetKey(c.key, c.keyChannel, kGuestKey, 0);
     const TUserLevelRecord record { uint16_t(c.element), uint16_t(c.parameter), {} };
-    EXPECT_EQ(!memory().GetUserLevelKeyMap()->IsAllowed(1, kUserOpParameter, record, c.channel, c.value),
+    EXPECT_EQ(
+        !memory().GetUserLevelKeyMap()->IsAllowed(1, kUserOpParameter, record, c.channel, c.value),
         c.locked);
 }
 
@@ -167,17 +170,22 @@ INSTANTIATE_TEST_SUITE_P(UserLevel, KeyChannels,
         KeyCase { "SendNeedsTheInput", kInputToMix, kMix3Level, 5, 1, kUK_Input_On_Fad, 5, true },
         KeyCase { "SendNeedsItsBus", kInputToMix, kMix3Level, 5, 1, kUK_With_Mix_Send, 2, true },
         KeyCase { "SendOfAnotherBus", kInputToMix, kMix3Level, 5, 1, kUK_With_Mix_Send, 3, false },
-        KeyCase { "PairPanNeedsItsBus", kInputToMixPan, kMix0304Pan, 9, 1, kUK_With_Mix_Send, 2, true },
+        KeyCase {
+            "PairPanNeedsItsBus", kInputToMixPan, kMix0304Pan, 9, 1, kUK_With_Mix_Send, 2, true },
         KeyCase { "MatrixSendBus", kMixToMatrix, kMatrix8On, 0, 1, kUK_With_Matrix_Send, 7, true },
         KeyCase { "EffectRack", kEffect, kEffectMix, 1, 1, kUK_Rack1_8, 5, true },
         KeyCase { "GeqRack", kGEQ, kGEQOnL, 1, 1, kUK_Rack1_8, 1, true },
         KeyCase { "DcaOfTheGroup", kDCAFader, kFader, 3, 1, kUK_DCA1_8, 3, true },
         KeyCase { "UnguardedCue", kSetupCue, 0, 0, 1, kUK_Input_On_Fad, 0, false },
         // Output patches: the current and the new source decide which module's key counts.
-        KeyCase { "PatchToDirectOut", kPatchOutOmniOutSrc, kOmniOut, 2, 40, kUK_Input_Module_Patch, 0, true },
-        KeyCase { "PatchToBus", kPatchOutOmniOutSrc, kOmniOut, 2, 3, kUK_Input_Module_Patch, 0, false },
-        KeyCase { "PatchToBusOutputKey", kPatchOutOmniOutSrc, kOmniOut, 2, 3, kUK_Output_Module_Patch, 0, true },
-        KeyCase { "UnpatchFromNothing", kPatchOutOmniOutSrc, kOmniOut, 2, 0, kUK_Output_Module_Patch, 0, false }),
+        KeyCase { "PatchToDirectOut", kPatchOutOmniOutSrc, kOmniOut, 2, 40, kUK_Input_Module_Patch,
+            0, true },
+        KeyCase {
+            "PatchToBus", kPatchOutOmniOutSrc, kOmniOut, 2, 3, kUK_Input_Module_Patch, 0, false },
+        KeyCase { "PatchToBusOutputKey", kPatchOutOmniOutSrc, kOmniOut, 2, 3,
+            kUK_Output_Module_Patch, 0, true },
+        KeyCase { "UnpatchFromNothing", kPatchOutOmniOutSrc, kOmniOut, 2, 0,
+            kUK_Output_Module_Patch, 0, false }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(UserLevelTest, OutputPatchFromAnInputModuleNeedsTheInputKey)
@@ -198,10 +206,12 @@ TEST_F(UserLevelTest, MuteGroupsAreGuardedByTheirGroupKey)
     SetKeys(kGuestKey, 1);
     SetLevel(1);
     SetKey(kUK_Mute_Assign, 0, kGuestKey, 0);
-    EXPECT_EQ(E(kInputMute)->SetValue(10, kMuteAssign4, 1, kMaskAllClasses, 1), kMemParameterLocked);
+    EXPECT_EQ(
+        E(kInputMute)->SetValue(10, kMuteAssign4, 1, kMaskAllClasses, 1), kMemParameterLocked);
     EXPECT_EQ(E(kInputMute)->GetValue(10, kMuteAssign4), 0);
     uint8_t bytes[8] = { 1, 1 };
-    EXPECT_EQ(E(kInputMute)->SetChannelBytes(10, 0, 1, bytes, kMaskAllClasses, 1), kMemParameterLocked);
+    EXPECT_EQ(
+        E(kInputMute)->SetChannelBytes(10, 0, 1, bytes, kMaskAllClasses, 1), kMemParameterLocked);
 }
 
 struct OperationCase {
@@ -212,7 +222,8 @@ struct OperationCase {
     uint32_t reported;
 };
 
-class LibraryOperations : public UserLevelTest, public ::testing::WithParamInterface<OperationCase> { };
+class LibraryOperations : public UserLevelTest,
+                          public ::testing::WithParamInterface<OperationCase> { };
 
 TEST_P(LibraryOperations, AreLockedByTheirKey)
 {
@@ -223,7 +234,8 @@ TEST_P(LibraryOperations, AreLockedByTheirKey)
     SetLevel(1);
     m_recorder.clear();
     CCollectionBase* collection = memory().GetCollections()[c.collection];
-    EXPECT_EQ(collection->IsOperationLocked(c.mode, c.sceneOperation, c.libraryOperation), c.locked);
+    EXPECT_EQ(
+        collection->IsOperationLocked(c.mode, c.sceneOperation, c.libraryOperation), c.locked);
     const auto refused = m_recorder.ofEvent(55);
     ASSERT_EQ(refused.size(), c.locked ? 1u : 0u);
     if (c.locked) {
@@ -232,7 +244,8 @@ TEST_P(LibraryOperations, AreLockedByTheirKey)
 }
 
 INSTANTIATE_TEST_SUITE_P(UserLevel, LibraryOperations,
-    ::testing::Values(OperationCase { "SceneStore", 0, 1, 9, 12, kUK_SceneList_Store_Sort, true, 9 },
+    ::testing::Values(
+        OperationCase { "SceneStore", 0, 1, 9, 12, kUK_SceneList_Store_Sort, true, 9 },
         OperationCase { "LibraryClear", 5, 1, 9, 12, kUK_LibraryList_Store_Clear, true, 12 },
         OperationCase { "LibraryRecallAllowed", 5, 1, 8, 11, kUK_SceneList_Recall, false, 0 },
         OperationCase { "NamedKey", 5, 11, 8, 11, kUK_LibraryList_Recall, true, 11 },
@@ -253,7 +266,8 @@ TEST_F(UserLevelTest, TheLockAppliesToRecallsButNotToTheEnginesOwnWritesOrAReset
     SetLevel(1);
 
     // A recall suppresses notifications but sets the recall flag: the lock applies.
-    ASSERT_EQ(prefs->Recall(1, 0, kMaskAllClasses, image.data(), uint32_t(image.size()), 1, 1), kMemOK);
+    ASSERT_EQ(
+        prefs->Recall(1, 0, kMaskAllClasses, image.data(), uint32_t(image.size()), 1, 1), kMemOK);
     EXPECT_EQ(E(kSetupPreferenceByte)->GetValue(1, 0), 3);
     // The engine's own writes (notifications suppressed, no recall) are never locked.
     E(0)->SuppressNotify(true);
@@ -262,7 +276,8 @@ TEST_F(UserLevelTest, TheLockAppliesToRecallsButNotToTheEnginesOwnWritesOrAReset
     EXPECT_EQ(E(kSetupPreferenceByte)->SetValue(1, 0, 5, kMaskAllClasses, 2), kMemParameterLocked);
     // A reset gives every value its start value whatever the level.
     ASSERT_EQ(memory().Reset(true), kMemOK);
-    EXPECT_EQ(E(kSetupPreferenceByte)->GetValue(1, 0), E(kSetupPreferenceByte)->GetIndParamDefault(0));
+    EXPECT_EQ(
+        E(kSetupPreferenceByte)->GetValue(1, 0), E(kSetupPreferenceByte)->GetIndParamDefault(0));
 }
 
 } // namespace
