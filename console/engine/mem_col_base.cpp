@@ -810,36 +810,45 @@ MemResult CCollectionBase::LocateValue(const uint32_t* contentList, uint32_t ele
     return found ? kMemOK : kMemOutOfRange;
 }
 
-MemResult CCollectionBase::GetImageValue(
-    uint32_t element, uint32_t parameter, uint32_t channel, int32_t* value, const uint8_t* image)
-{
-    if (!image || !value)
-        return kMemNotAvailable;
-    const uint32_t* list = GetContentList(ReadBigEndian16(image + kImageVersionOffset));
-    if (!list)
-        return kMemVersion;
-    uint32_t offset, bit, count;
-    const MemResult located = LocateValue(list, element, parameter, channel, &offset, &bit, &count);
-    if (located != kMemOK)
-        return located;
-    *value = CElement::Decode(
-        m_memory->GetElement(element)->GetIndParamKind(parameter), image + offset, bit);
-    return kMemOK;
-}
-
-MemResult CCollectionBase::SetImageValue(
-    uint32_t element, uint32_t parameter, uint32_t channel, int32_t value, uint8_t* image)
+MemResult CCollectionBase::LocateImageValue(const uint8_t* image, uint32_t element,
+    uint32_t parameter, uint32_t channel, uint32_t* offset, uint32_t* bit, uint8_t* kind) const
 {
     if (!image)
         return kMemNotAvailable;
     const uint32_t* list = GetContentList(ReadBigEndian16(image + kImageVersionOffset));
     if (!list)
         return kMemVersion;
-    uint32_t offset, bit, count;
-    const MemResult located = LocateValue(list, element, parameter, channel, &offset, &bit, &count);
+    uint32_t count;
+    const MemResult located = LocateValue(list, element, parameter, channel, offset, bit, &count);
+    if (located == kMemOK)
+        *kind = m_memory->GetElement(element)->GetIndParamKind(parameter);
+    return located;
+}
+
+MemResult CCollectionBase::GetImageValue(
+    uint32_t element, uint32_t parameter, uint32_t channel, int32_t* value, const uint8_t* image)
+{
+    if (!value)
+        return kMemNotAvailable;
+    uint32_t offset, bit;
+    uint8_t kind;
+    const MemResult located
+        = LocateImageValue(image, element, parameter, channel, &offset, &bit, &kind);
     if (located != kMemOK)
         return located;
-    const uint8_t kind = m_memory->GetElement(element)->GetIndParamKind(parameter);
+    *value = CElement::Decode(kind, image + offset, bit);
+    return kMemOK;
+}
+
+MemResult CCollectionBase::SetImageValue(
+    uint32_t element, uint32_t parameter, uint32_t channel, int32_t value, uint8_t* image)
+{
+    uint32_t offset, bit;
+    uint8_t kind;
+    const MemResult located
+        = LocateImageValue(image, element, parameter, channel, &offset, &bit, &kind);
+    if (located != kMemOK)
+        return located;
     if (CElement::Decode(kind, image + offset, bit) == CElement::Normalise(kind, value))
         return kMemSameParameter;
     CElement::Encode(kind, image + offset, bit, value);

@@ -119,6 +119,9 @@ protected:
     static void WriteChecksum(uint8_t* image, uint32_t size);
     static bool ChecksumMatches(const uint8_t* image, uint32_t size);
     void RunStoreProcedure(uint32_t variant, uint32_t channel, uint8_t* image);
+    // Where a value lies in an image of its content version, and its kind.
+    MemResult LocateImageValue(const uint8_t* image, uint32_t element, uint32_t parameter,
+        uint32_t channel, uint32_t* offset, uint32_t* bit, uint8_t* kind) const;
     // Whether the image span of a scene-area item equals the memory's scene bytes.
     bool SceneSpanUnchanged(uint32_t item, const TContentItem* items, uint32_t itemCount,
         const CElement& element, const uint8_t* span) const;

@@ -329,24 +329,35 @@ void PairPasteFilters(
     }
 }
 
-} // namespace
-
-MemResult CElement::MakePair(
-    uint32_t pairElement, uint32_t a, uint32_t b, bool reset, uint32_t mask)
+// A known pair element of the console's memory and two adjacent channels of it (or the same
+// channel twice, which pairs nothing).
+MemResult CheckPairArguments(
+    CMixerMemory* memory, uint32_t pairElement, uint32_t a, uint32_t b, const TPairKind** kind)
 {
-    // 1.
-    const TPairKind* kind = FindPairKind(pairElement);
-    CElement* pair = m_mixer->GetElement(pairElement);
-    // The pairing rules name the console's elements.
-    if (!kind || !pair || m_mixer->GetElementCount() < kMemElementCount)
+    *kind = FindPairKind(pairElement);
+    const CElement* pair = memory->GetElement(pairElement);
+    if (!*kind || !pair || memory->GetElementCount() < kMemElementCount)
         return kMemOutOfRange;
     if (a == b)
         return kMemOK;
     if ((a > b ? a - b : b - a) != 1 || a >= pair->GetChannelCount()
         || b >= pair->GetChannelCount())
         return kMemOutOfRange;
+    return kMemOK;
+}
+
+} // namespace
+
+MemResult CElement::MakePair(
+    uint32_t pairElement, uint32_t a, uint32_t b, bool reset, uint32_t mask)
+{
+    // 1.
+    const TPairKind* kind = nullptr;
+    const MemResult checked = CheckPairArguments(m_mixer, pairElement, a, b, &kind);
+    if (checked != kMemOK || a == b)
+        return checked;
     const CPairWriter w(m_mixer, mask);
-    if (pair->GetValue(a, kPair))
+    if (m_mixer->GetElement(pairElement)->GetValue(a, kPair))
         w.Raw(pairElement, a, kPair, 0, 0);
 
     // 2.
@@ -379,16 +390,10 @@ MemResult CElement::MakePair(
 MemResult CElement::BreakPair(uint32_t pairElement, uint32_t a, uint32_t b, uint32_t mask)
 {
     // 1.
-    const TPairKind* kind = FindPairKind(pairElement);
-    CElement* pair = m_mixer->GetElement(pairElement);
-    // The pairing rules name the console's elements.
-    if (!kind || !pair || m_mixer->GetElementCount() < kMemElementCount)
-        return kMemOutOfRange;
-    if (a == b)
-        return kMemOK;
-    if ((a > b ? a - b : b - a) != 1 || a >= pair->GetChannelCount()
-        || b >= pair->GetChannelCount())
-        return kMemOutOfRange;
+    const TPairKind* kind = nullptr;
+    const MemResult checked = CheckPairArguments(m_mixer, pairElement, a, b, &kind);
+    if (checked != kMemOK || a == b)
+        return checked;
 
     // 2-3.
     const CPairWriter w(m_mixer, mask);
