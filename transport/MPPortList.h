@@ -8,14 +8,14 @@
 // its offset and each pointer takes 8 bytes.
 #pragma pack(push, 4)
 struct MPPortEntry {
-    uint32_t number;   // counted from 1 within a direction
+    uint32_t number; // counted from 1 within a direction
     GUID id;
-    OLECHAR* name;     // zero-terminated UTF-16 from CoTaskMemAlloc, or null
+    OLECHAR* name; // zero-terminated UTF-16 from CoTaskMemAlloc, or null
 };
 
 struct MPPortList {
     uint32_t count;
-    MPPortEntry* entries;   // count entries from CoTaskMemAlloc; null when count is 0
+    MPPortEntry* entries; // count entries from CoTaskMemAlloc; null when count is 0
 };
 #pragma pack(pop)
 

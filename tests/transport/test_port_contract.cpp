@@ -1,6 +1,7 @@
 // The port list record and the port map of the proxy contract.
 #include "MPPortList.h"
 #include "TSystemMIDIMap.h"
+#include "TransportTestSupport.h"
 
 #include "win/objbase.h"
 
@@ -8,6 +9,8 @@
 
 #include <cstddef>
 #include <cstring>
+
+using zt4r::test::entriesOf;
 
 namespace {
 
@@ -34,18 +37,18 @@ TEST(PortList, FreeingReleasesNamesAndEntries)
     MPPortList list;
     list.count = 2;
     list.entries = static_cast<MPPortEntry*>(CoTaskMemAlloc(2 * sizeof(MPPortEntry)));
-    list.entries[0] = {1, GUID_NULL, taskString(u"ZT4R In")};
-    list.entries[1] = {2, GUID_NULL, nullptr};
+    list.entries[0] = { 1, GUID_NULL, taskString(u"ZT4R In") };
+    list.entries[1] = { 2, GUID_NULL, nullptr };
     MPPortListFree(&list);
     EXPECT_EQ(list.count, 0u);
-    EXPECT_EQ(list.entries, nullptr);
+    EXPECT_EQ(entriesOf(list), nullptr);
     EXPECT_EQ(CoTaskMemLiveBlocks(), before);
 }
 
 TEST(PortList, EmptyListFreesNothing)
 {
     long before = CoTaskMemLiveBlocks();
-    MPPortList list{0, nullptr};
+    MPPortList list { 0, nullptr };
     MPPortListFree(&list);
     EXPECT_EQ(CoTaskMemLiveBlocks(), before);
 }
@@ -61,7 +64,7 @@ TEST(SystemMIDIMap, IsOrderedByIdAndSharedOnCopy)
     EXPECT_EQ(copy.size(), 2);
     EXPECT_EQ(copy.firstKey(), qMin(a, b));
     copy.remove(a);
-    EXPECT_EQ(map.size(), 2);   // the copy detached
+    EXPECT_EQ(map.size(), 2); // the copy detached
 }
 
 } // namespace
