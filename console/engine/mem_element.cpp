@@ -5,6 +5,7 @@
 #include "mem_desc_names.h"
 #include "mem_lib_base.h"
 #include "mem_mixer.h"
+#include "mem_user_level.h"
 
 #include <cstring>
 
@@ -804,10 +805,35 @@ int32_t CElement::RunRelated(
     return record.value;
 }
 
-bool CElement::IsLockedByUserLevel(uint32_t, uint32_t, uint32_t, int32_t) const
+MemResult CElement::WriteValueDirect(uint32_t channel, uint32_t parameter, int32_t value)
 {
-    // No user-level permission map is attached to this memory: nothing is locked.
-    return false;
+    if (!m_buffers)
+        return kMemNotAvailable;
+    if (!IndexesValid(channel, parameter))
+        return kMemOutOfRange;
+    Encode(GetParamRange(parameter)->kind, ValueAddress(channel, parameter), channel, value);
+    return kMemOK;
+}
+
+bool CElement::IsLockedByUserLevel(
+    uint32_t mode, uint32_t channel, uint32_t parameter, int32_t value) const
+{
+    // 1-2. Only writes of modes 1 and 2 are checked, and only while a check applies.
+    if (mode != 1 && mode != 2)
+        return false;
+    const CUserLevelKeyMap* map = m_mixer->GetUserLevelMapInForce();
+    if (!map)
+        return false;
+    const uint32_t level = map->CurrentLevel();
+    if (!CUserLevelKeyMap::IsLockingLevel(level))
+        return false;
+    // 3.
+    const TUserLevelRecord record { uint16_t(m_index), uint16_t(parameter), {} };
+    if (map->IsAllowed(level, kUserOpParameter, record, channel, value))
+        return false;
+    const uint32_t data[1] = { kUserOpParameter };
+    m_mixer->SendEvent(55, kMaskAllClasses, data, 1);
+    return true;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -105,9 +105,25 @@ public:
     int32_t RunRelated(
         uint32_t element, uint32_t channel, uint32_t parameter, int32_t value, uint32_t mask);
 
+    // Stores a value as it stands: no checks, no events, no marks (recalls of the scene image
+    // and of the memory's reset copy values this way and mark the change themselves).
+    MemResult WriteValueDirect(uint32_t channel, uint32_t parameter, int32_t value);
+
     // The user-level lock of a write (mode 0: never locked).
     bool IsLockedByUserLevel(
         uint32_t mode, uint32_t channel, uint32_t parameter, int32_t value) const;
+
+    // Channel pairs: pairing two adjacent channels of pair element 33, 36, 39 or 103 (the second
+    // follows the first, or both take their paired defaults with reset) and breaking the pair.
+    MemResult MakePair(
+        uint32_t pairElement, uint32_t channelA, uint32_t channelB, bool reset, uint32_t mask);
+    MemResult BreakPair(uint32_t pairElement, uint32_t channelA, uint32_t channelB, uint32_t mask);
+
+    // Values in the console's layout: decoding and encoding one value of a kind at p (bits:
+    // bit channel & 7 of p[0]), and the value as it reads back after being stored.
+    static int32_t Decode(uint8_t kind, const uint8_t* p, uint32_t channel);
+    static void Encode(uint8_t kind, uint8_t* p, uint32_t channel, int32_t value);
+    static int32_t Normalise(uint8_t kind, int32_t value);
     // Marks the current scene edited after a store into a scene-area value.
     void MarkAreaEdited(uint32_t channel, uint32_t parameter);
 
@@ -166,10 +182,6 @@ private:
     }
     // The stored location of a value, relocated for the current client's scene base.
     uint8_t* ValueAddress(uint32_t channel, uint32_t parameter) const;
-    static int32_t Decode(uint8_t kind, const uint8_t* p, uint32_t channel);
-    // The value as it reads back after being stored: the low bytes of the kind, sign-extended.
-    static int32_t Normalise(uint8_t kind, int32_t value);
-    static void Encode(uint8_t kind, uint8_t* p, uint32_t channel, int32_t value);
     static bool InRange(uint8_t kind, int32_t value, int32_t minimum, int32_t maximum);
     static int32_t Clamp(uint8_t kind, int32_t value, int32_t minimum, int32_t maximum);
     int32_t CurrentBound(uint32_t parameter, uint32_t channel, int32_t selector) const;

@@ -3,8 +3,11 @@
 #include "mem_mixer.h"
 
 #include "mem_desc_names.h"
+#include "mem_grouping.h"
 #include "mem_lib_base.h"
+#include "mem_patch_helper.h"
 #include "mem_procedures.h"
+#include "mem_user_level.h"
 
 #include <cstring>
 
@@ -94,9 +97,9 @@ CLibraryBase* CMemAPIFactory::CreateLibrary(CMixerMemory*)
     return nullptr;
 }
 
-CCollectionBase* CMemAPIFactory::CreateCollection(CMixerMemory*)
+CCollectionBase* CMemAPIFactory::CreateCollection(CMixerMemory* memory)
 {
-    return nullptr;
+    return new (std::nothrow) CCollectionBase(memory);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -117,9 +120,16 @@ CMixerMemory::CMixerMemory()
     , m_currentClient(nullptr)
     , m_clientCount(1)
     , m_clientTable(nullptr)
+    , m_collectionSettings(nullptr)
+    , m_userLevelMap(new (std::nothrow) CUserLevelKeyMap(this))
+    , m_grouping(new (std::nothrow) CGrouping(this))
+    , m_inputPatcher(nullptr)
+    , m_outputPatcher(nullptr)
     , m_descSet {}
     , m_overflowBlocks(nullptr)
 {
+    MEM_ASSERT(kSource, m_userLevelMap != nullptr);
+    MEM_ASSERT(kSource, m_grouping != nullptr);
 }
 
 CMixerMemory::~CMixerMemory()
@@ -134,6 +144,10 @@ CMixerMemory::~CMixerMemory()
         delete mCallbackNodeRepository;
     }
     DestroyObjects();
+    delete m_inputPatcher;
+    delete m_outputPatcher;
+    delete m_userLevelMap;
+    delete m_grouping;
     for (auto* block = static_cast<TOverflowBlock*>(m_overflowBlocks); block;) {
         auto* next = block->next;
         std::free(block);
@@ -364,6 +378,11 @@ MemResult CMixerMemory::Init(TMemDescSet descriptionSet, void* const* pools, uin
     for (auto*& list : m_callbackLists)
         list = new (std::nothrow) CMemCallbackList(mCallbackNodeRepository);
 
+    // 3.
+    m_inputPatcher = new (std::nothrow) CPatcher(GetInputPortTables());
+    m_outputPatcher = new (std::nothrow) CPatcher(GetOutputPortTables());
+    MEM_ASSERT(kSource, m_inputPatcher != nullptr && m_outputPatcher != nullptr);
+
     // 4-5.
     ResetPools();
     m_clientCount = uint8_t(clientCount == 0 ? 1 : (clientCount > 255 ? 255 : clientCount));
@@ -386,6 +405,10 @@ MemResult CMixerMemory::Init(TMemDescSet descriptionSet, void* const* pools, uin
     BuildLibraries(factory);
     BuildCollections(factory);
 
+    // 11. A collection recall never marks classes 2, 4, 5 and 8.
+    if (m_collectionSettings)
+        m_collectionSettings->classFilter = ~kCollectionExcludedClasses;
+
     // 13. The preview of the key selection never survives a start.
     if (CElement* keys = GetElement(kBackupKeySelect)) {
         if (keys->GetValue(0, kKeySelectPreview) == 1)
@@ -401,7 +424,28 @@ MemResult CMixerMemory::Init(TMemDescSet descriptionSet, void* const* pools, uin
     m_notifyOn = 1;
     first->SuppressEditMark(false, true);
     m_resetting = 0;
+
+    // 19.
+    RebuildPatchers();
     return kMemOK;
+}
+
+void CMixerMemory::RebuildPatchers()
+{
+    if (m_inputPatcher)
+        m_inputPatcher->Rebuild(m_elements);
+    if (m_outputPatcher)
+        m_outputPatcher->Rebuild(m_elements);
+}
+
+CUserLevelKeyMap* CMixerMemory::GetUserLevelMapInForce() const
+{
+    if (m_resetting || !m_clientTable)
+        return nullptr;
+    const TClientRecord& client = m_clientTable->clients[GetCurrentClient()];
+    if (client.notifySuppressed && !client.recallFlag)
+        return nullptr;
+    return m_userLevelMap;
 }
 
 void CMixerMemory::BuildElements(CMemAPIFactory* factory)
@@ -446,8 +490,19 @@ void CMixerMemory::BuildCollections(CMemAPIFactory* factory)
     if (!m_collections)
         return;
     for (uint32_t i = 0; i < count; ++i) {
-        m_collections[i] = factory->CreateCollection(this);
+        CCollectionBase* collection = factory->CreateCollection(this);
+        if (collection)
+            collection->Init(this, parser.GetRecord(i), i);
+        m_collections[i] = collection;
         ++m_collectionCount;
+    }
+}
+
+void CMixerMemory::RestoreCollections()
+{
+    for (uint32_t i = 0; i < m_collectionCount; ++i) {
+        if (m_collections[i])
+            m_collections[i]->RestoreFactoryData(kAllChannels, 0);
     }
 }
 
@@ -507,6 +562,9 @@ MemResult CMixerMemory::Reset(bool)
             library->SetValueChecked(channel, kLibUndoStatus, 0, kMaskAllClasses, 2);
     }
 
+    // 8. Collections that have factory content take it.
+    RestoreCollections();
+
     // 9.
     ::RunInitialiseProcedures(m_elements);
 
@@ -514,5 +572,8 @@ MemResult CMixerMemory::Reset(bool)
     m_resetting = 0;
     first->SetRuleProcessing(true, true);
     m_notifyOn = 1;
+
+    // 11.
+    RebuildPatchers();
     return kMemOK;
 }

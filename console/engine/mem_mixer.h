@@ -7,6 +7,10 @@
 #include "mem_utility.h"
 
 class CMixerMemory;
+class CUserLevelKeyMap;
+class CGrouping;
+class CPatcher;
+struct TCollectionSettings;
 
 // Creates the memory's objects; a subsystem that needs its own element, library or collection
 // classes derives from it.
@@ -84,6 +88,19 @@ public:
     uint32_t GetCurrentClient() const;
     TClientTable* GetClientTable() const { return m_clientTable; }
     void SetClientTable(TClientTable* table) { m_clientTable = table; }
+    TCollectionSettings* GetCollectionSettings() const { return m_collectionSettings; }
+    void SetCollectionSettings(TCollectionSettings* settings) { m_collectionSettings = settings; }
+
+    // The objects that carry the console's rules.
+    CUserLevelKeyMap* GetUserLevelKeyMap() const { return m_userLevelMap; }
+    // The map when a write or an operation is checked now: none while the memory resets, none
+    // for the engine's own writes (notifications suppressed outside a recall).
+    CUserLevelKeyMap* GetUserLevelMapInForce() const;
+    CGrouping* GetGrouping() const { return m_grouping; }
+    CPatcher* GetInputPatcher() const { return m_inputPatcher; }
+    CPatcher* GetOutputPatcher() const { return m_outputPatcher; }
+    // Rebuilds the routing graphs of both patchers from the patch parameters.
+    void RebuildPatchers();
 
 private:
     uint8_t* SubPoolHeader(uint32_t subPool) const;
@@ -94,6 +111,7 @@ private:
     void BuildElements(CMemAPIFactory* factory);
     void BuildLibraries(CMemAPIFactory* factory);
     void BuildCollections(CMemAPIFactory* factory);
+    void RestoreCollections();
     void ResetArea(uint32_t area);
     void DestroyObjects();
 
@@ -111,6 +129,11 @@ private:
     TCurrentClientFunction m_currentClient;
     uint8_t m_clientCount;
     TClientTable* m_clientTable;
+    TCollectionSettings* m_collectionSettings;
+    CUserLevelKeyMap* m_userLevelMap;
+    CGrouping* m_grouping;
+    CPatcher* m_inputPatcher;
+    CPatcher* m_outputPatcher;
     TMemDescSet m_descSet;
     void* m_overflowBlocks; // heap blocks taken when a sub-pool was full, freed with the memory
 };

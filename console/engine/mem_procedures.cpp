@@ -38,6 +38,32 @@ bool StandbyFilterProc(CElement**, uint32_t, uint32_t, uint32_t, uint32_t)
 
 void StandbyPreRecallProc(CElement**, const TRecallRecord*, uint32_t, uint32_t, uint32_t) { }
 
+bool RecallMarkFilter(
+    CElement** elements, uint32_t element, uint32_t parameter, uint32_t channel, uint32_t)
+{
+    return !elements[element]->TestRecallMark(channel, parameter);
+}
+
+bool NotInputPairFilter(CElement**, uint32_t element, uint32_t, uint32_t, uint32_t)
+{
+    return element != kInputPair;
+}
+
+bool NotMixPairFilter(CElement**, uint32_t element, uint32_t, uint32_t, uint32_t)
+{
+    return element != kMixPair;
+}
+
+bool NotMatrixPairFilter(CElement**, uint32_t element, uint32_t, uint32_t, uint32_t)
+{
+    return element != kMatrixPair;
+}
+
+bool NotStereoPairFilter(CElement**, uint32_t element, uint32_t, uint32_t, uint32_t)
+{
+    return element != kStereoPair;
+}
+
 void RunInitialiseProcedures(CElement** elements)
 {
     CMixerMemory* memory = elements[0]->GetMixerMemory();

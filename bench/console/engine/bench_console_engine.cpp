@@ -1,7 +1,10 @@
-// The console memory engine: building the whole memory, and random reads and writes of its
-// values, per operation.
+// The console memory engine: building the whole memory, random reads and writes of its
+// values, collection images (a recall compares before it writes) and rebuilding the patchers,
+// per operation.
+#include "mem_col_base.h"
 #include "mem_desc_names.h"
 #include "mem_mixer.h"
+#include "mem_patch_helper.h"
 
 #include <benchmark/benchmark.h>
 
@@ -127,6 +130,43 @@ BENCHMARK_F(MemoryBench, RandomMarkTests)(benchmark::State& state)
         const Address& a = m_addresses[i++ & 4095];
         benchmark::DoNotOptimize(
             a.element->TestChanged(a.channel, a.parameter, kMaskObservers, true));
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+// The largest collection, the time code event list: its image taken from the memory.
+BENCHMARK_F(MemoryBench, CollectionStore)(benchmark::State& state)
+{
+    CCollectionBase* events = m_memory->GetCollections()[6];
+    std::vector<uint8_t> image(events->GetImageSize());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(events->StoreTo(0, 0, image.data(), uint32_t(image.size())));
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(image.size()));
+}
+
+// Recalling an image equal to the memory finds nothing to write.
+BENCHMARK_F(MemoryBench, CollectionRecallUnchanged)(benchmark::State& state)
+{
+    CCollectionBase* events = m_memory->GetCollections()[6];
+    std::vector<uint8_t> image(events->GetImageSize());
+    events->StoreTo(0, 0, image.data(), uint32_t(image.size()));
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(
+            events->Recall(1, 0, kMaskAllClasses, image.data(), uint32_t(image.size()), 1, 1));
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(image.size()));
+}
+
+// Both routing graphs rebuilt from patch values that all change between two rebuilds.
+BENCHMARK_F(MemoryBench, PatcherRebuild)(benchmark::State& state)
+{
+    CElement* inputs = m_memory->GetElement(kPatchInInput);
+    uint32_t round = 0;
+    for (auto _ : state) {
+        for (uint32_t c = 0; c < inputs->GetChannelCount(); ++c)
+            inputs->WriteValueDirect(c, kPatchIn, int32_t(1 + (c + round) % 120));
+        m_memory->RebuildPatchers();
+        ++round;
     }
     state.SetItemsProcessed(state.iterations());
 }

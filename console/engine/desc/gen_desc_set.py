@@ -8,6 +8,7 @@ the output folder:
   mem_desc_set.cpp        the sixteen tables of the description set in their engine layouts
   mem_desc_names.h        enumerations of the element numbers and of the parameter numbers
   mem_name_directory.cpp  the parameter name directory: every element's name and parameter names
+  mem_user_level_map.cpp  the user-level permission map: the key of every guarded parameter
 
 Every inconsistency of the tables stops the run with the file and line at fault.
 """
@@ -102,6 +103,7 @@ class DescSet:
         self.load_contents()
         self.load_initial_data()
         self.load_procedures()
+        self.load_user_level_keys()
 
     # ------------------------------------------------------------------ loading and checking
 
@@ -342,52 +344,97 @@ class DescSet:
         if not self.initialise_standby:
             raise DescError('procedures.tsv: no stand-by for the initialise procedures')
 
+    def load_user_level_keys(self):
+        """The user-level permission map: one entry per guarded parameter, or per element with
+        parameter -1 for all its parameters; sorted by element, then by parameter as a signed number."""
+        rows = read_tsv(self.folder, 'user_level_keys.tsv', ['key', 'second', 'element', 'parameters', 'source'])
+        entries = {}
+        for row in rows:
+            w = row['_where']
+            key = self.element_number(row['key'], w)
+            second = 0 if row['second'] == '-' else self.element_number(row['second'], w)
+            for k in (key, second):
+                if k and not 362 <= k <= 406:
+                    raise DescError('%s: %s is not a user key element' % (w, self.elements[k]['name']))
+            ei = self.element_number(row['element'], w)
+            names = [p['name'] for p in self.elements[ei]['params']]
+            if row['parameters'] == '*':
+                params = [-1]
+            else:
+                params = []
+                for name in row['parameters'].split(','):
+                    if name not in names:
+                        raise DescError('%s: %s has no parameter %s' % (w, row['element'], name))
+                    params.append(names.index(name))
+            for p in params:
+                if (ei, p) in entries or (ei, -1) in entries or (p == -1 and any(e == ei for e, _ in entries)):
+                    raise DescError('%s: %s guarded twice' % (w, row['element']))
+                entries[(ei, p)] = (key, second)
+        self.user_level_map = sorted((e, p, k, s) for (e, p), (k, s) in entries.items())
+
     # ------------------------------------------------------------------ images
 
-    def value_offsets(self, items):
+    def list_divisors(self):
+        """The channel divisor of each content list, from the collection or library part that uses it."""
+        divisors = {}
+        owners = list(self.collections) + [part for lib in self.libraries for part in lib['parts']]
+        for owner in owners:
+            if divisors.setdefault(owner['content'], owner['divisor']) != owner['divisor']:
+                raise DescError('%s: content list %d is used with two channel divisors'
+                                % (owner['where'], owner['content']))
+        return divisors
+
+    def item_count(self, item, divisor):
+        """Values per parameter of an item: its channel count, or one slice of the element's channels."""
+        if item['flags'] & 0x3800 == SELECTIONS['slice']:
+            return self.elements[item['element']]['channels'] // divisor
+        return item['channels']
+
+    def value_offsets(self, items, divisor=1):
         """The image offset of every (item, parameter) run, and the image size: each parameter starts
         on a byte boundary, 16-bit and 32-bit values are aligned to their size, bits are packed."""
         offset, pending_bits, runs = 0, 0, []
         for n, item in enumerate(items):
             e = self.elements[item['element']]
+            count = self.item_count(item, divisor)
             for p in range(item['first'], item['last'] + 1):
                 size = KINDS[self.ranges[e['params'][p]['range']]['kind']] & 0x7F
                 if pending_bits:
                     offset, pending_bits = offset + 1, 0
                 if size:
                     offset = (offset + size - 1) // size * size
-                runs.append((n, p, offset, size))
+                runs.append((n, p, offset, size, count))
                 if size:
-                    offset += size * item['channels']
+                    offset += size * count
                 else:
-                    offset += item['channels'] // 8
-                    pending_bits = item['channels'] % 8
+                    offset += count // 8
+                    pending_bits = count % 8
         if pending_bits:
             offset += 1
         return runs, (offset + 1) // 2 * 2
 
-    def layout(self, items):
+    def layout(self, items, divisor=1):
         """Offsets of each item's first value, and the image size."""
-        runs, size = self.value_offsets(items)
+        runs, size = self.value_offsets(items, divisor)
         first = {}
-        for n, _, offset, _ in runs:
+        for n, _, offset, _, _ in runs:
             first.setdefault(n, offset)
         return [first[n] for n in range(len(items))], size
 
-    def image(self, items, title, variant, start_offset, settings):
+    def image(self, items, divisor, title, variant, start_offset, settings):
         """One image: the header, every value at its default (or preset setting) and the checksum."""
-        runs, size = self.value_offsets(items)
+        runs, size = self.value_offsets(items, divisor)
         data = bytearray(size)
         overrides = {(e, p): v for (e, p, v) in settings}
         header = title.ljust(16).encode('ascii')
         values = {(323, p): int.from_bytes(header[4 * p:4 * p + 4], 'big') for p in range(4)}
         values.update({(324, 0): 0, (325, 0): 0, (326, 0): variant, (326, 1): 0, (326, 2): start_offset})
-        for n, p, offset, width in runs:
+        for n, p, offset, width, count in runs:
             item = items[n]
             ei = item['element']
             default = self.ranges[self.elements[ei]['params'][p]['range']]['default']
             value = values.get((ei, p), overrides.get((ei, p), default))
-            for c in range(item['channels']):
+            for c in range(count):
                 if width:
                     data[offset + c * width:offset + (c + 1) * width] = \
                         (value & ((1 << (8 * width)) - 1)).to_bytes(width, 'big')
@@ -401,13 +448,20 @@ class DescSet:
 
     def check_images(self):
         """Every image list starts with the header items and ends with the checksum word."""
+        divisors = self.list_divisors()
         for lst, items in enumerate(self.contents):
+            divisor = divisors.get(lst, 1)
+            for it in items:
+                channels = self.elements[it['element']]['channels']
+                if it['flags'] & 0x3800 == SELECTIONS['slice'] and (divisor < 2 or channels % divisor):
+                    raise DescError('contents.tsv: list %d slices %s into %d parts'
+                                    % (lst, self.elements[it['element']]['name'], divisor))
             names = [self.elements[it['element']]['name'] for it in items]
             if names[:4] != ['kBackupLibraryTitle', 'kBackupLibraryVersion', 'kBackupLibraryAttribute',
                              'kBackupLibraryExtra'] or names[-1] != 'kBackupLibraryCheckSum':
                 raise DescError('contents.tsv: list %d must begin with the header items and end with the '
                                 'checksum item' % lst)
-            offsets, size = self.layout(items)
+            offsets, size = self.layout(items, divisor)
             if offsets[4 if len(items) > 5 else -1] < HEADER_BYTES or offsets[-1] != (size & ~3) - 4:
                 raise DescError('contents.tsv: list %d does not lay out as header, body and checksum' % lst)
 
@@ -467,7 +521,9 @@ class DescSet:
         for index in range(1, INITIAL_ENTRIES):
             info = self.initial[index]
             items = self.contents[info['owner']['content']]
-            data = b''.join(self.image(items, img['title'], info['variant'], info['offset'], img['settings'])
+            divisor = info['owner']['divisor']
+            data = b''.join(self.image(items, divisor, img['title'], info['variant'], info['offset'],
+                                       img['settings'])
                             for img in info['images'])
             out.append('// %s: %d image(s)' % (info['owner']['name'], len(info['images'])))
             out += c_array('alignas(4) const uint8_t', 'kInitialImage%d' % index, list(data), per_line=16)
@@ -501,6 +557,16 @@ class DescSet:
                 'enum EMemParam : uint16_t {']
         out += ['    %s = %d,' % (n, v) for n, v in sorted(unique, key=lambda x: (x[1], x[0]))]
         out += ['};', '']
+        write_if_changed(path, '\n'.join(out))
+
+    def write_user_level_map(self, path):
+        out = [HEADER_NOTE, '#include "mem_user_level.h"', '', 'namespace {', '',
+               'const TUserLevelParamEntry kUserLevelParamMap[%d] = {' % len(self.user_level_map)]
+        for e, p, k, s in self.user_level_map:
+            out.append('    {%d, %d, %d, %d}, // %s' % (e, p, k, s, self.elements[e]['name']))
+        out += ['};', '', '} // namespace', '',
+                'const TUserLevelParamEntry* GetUserLevelParamMap(uint32_t* count)', '{',
+                '    *count = %d;' % len(self.user_level_map), '    return kUserLevelParamMap;', '}', '']
         write_if_changed(path, '\n'.join(out))
 
     def write_directory(self, path):
@@ -553,6 +619,7 @@ def main(argv):
         desc.write_tables(os.path.join(argv[2], 'mem_desc_set.cpp'))
         desc.write_names(os.path.join(argv[2], 'mem_desc_names.h'))
         desc.write_directory(os.path.join(argv[2], 'mem_name_directory.cpp'))
+        desc.write_user_level_map(os.path.join(argv[2], 'mem_user_level_map.cpp'))
     except DescError as error:
         print('gen_desc_set.py: %s' % error, file=sys.stderr)
         return 1

@@ -85,14 +85,39 @@ const TContentItem* Items(uint32_t entry, uint32_t* count)
 struct LayoutRun {
     uint32_t item, parameter, offset;
 };
+// A sliced item holds channels / divisor values per parameter, where the divisor is that of the
+// collection (entries 20 to 55) or library part that uses the list.
+uint32_t DivisorOf(uint32_t entry)
+{
+    const uint32_t* record = nullptr;
+    if (entry >= 20) {
+        record = CCollectionDescParser(Table(kDescCollections)).GetRecord(entry - 20);
+    } else {
+        CLibraryDescParser libraries(Table(kDescLibraries));
+        for (uint32_t id = 0; id < libraries.Count() && !record; ++id) {
+            const uint32_t* head = libraries.GetRecord(id);
+            for (uint32_t p = 0; p < (head[1] & 0xFFFF); ++p) {
+                if ((head[2 + 7 * p + 1] & 0xFFFF) == entry)
+                    record = head + 2 + 7 * p;
+            }
+        }
+    }
+    const uint32_t divisor = record ? (record[5] >> 16) & 0xFF : 1;
+    return divisor ? divisor : 1;
+}
+
 uint32_t Layout(uint32_t entry, std::vector<LayoutRun>* runs = nullptr)
 {
     CElementDescParser parser(Table(kDescElements));
     uint32_t count;
     const TContentItem* items = Items(entry, &count);
+    const uint32_t divisor = DivisorOf(entry);
     uint32_t offset = 0, pendingBits = 0;
     for (uint32_t i = 0; i < count; ++i) {
         const uint32_t* record = parser.GetRecord(items[i].element);
+        const uint32_t values = (items[i].flags & kItemChannelSelection) == kItemSlice
+            ? ElementChannels(record) / divisor
+            : items[i].channels;
         for (uint32_t p = items[i].firstParameter; p <= items[i].lastParameter; ++p) {
             const uint32_t size = Ranges()[ParamRangeIndex(record, p)].kind & 0x7F;
             if (pendingBits) {
@@ -104,10 +129,10 @@ uint32_t Layout(uint32_t entry, std::vector<LayoutRun>* runs = nullptr)
             if (runs)
                 runs->push_back({ i, p, offset });
             if (size) {
-                offset += size * items[i].channels;
+                offset += size * values;
             } else {
-                offset += items[i].channels / 8;
-                pendingBits = items[i].channels % 8;
+                offset += values / 8;
+                pendingBits = values % 8;
             }
         }
     }
@@ -486,7 +511,9 @@ TEST(DescriptionSet, PoolsHoldTheWholeMemory)
     EXPECT_LT(sceneStorage, CMixerMemory::GetPoolCapacity(kCategorySceneLibrary));
     EXPECT_LT(libraryStorage, CMixerMemory::GetPoolCapacity(kCategoryLibrary));
     EXPECT_LT(extra, CMixerMemory::GetPoolCapacity(kCategoryExtraBuffers));
-    EXPECT_LT(memory.GetPoolUsage(kCategoryBufferTables) + images,
+    // The collections' work images are carved from the buffer-table pool when the memory is built.
+    EXPECT_GE(memory.GetPoolUsage(kCategoryBufferTables), images);
+    EXPECT_LT(memory.GetPoolUsage(kCategoryBufferTables),
         CMixerMemory::GetPoolCapacity(kCategoryBufferTables));
 }
 
