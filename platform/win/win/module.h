@@ -23,3 +23,6 @@ namespace zt4r_detail {
 
 // The handle of the module (executable, library or plug-in) this code is compiled into.
 #define ZT4R_THIS_MODULE() zt4rModuleFromAddress(&zt4r_detail::s_thisModuleAnchor)
+
+// The file-name suffix of loadable modules (plug-ins, in-process servers) on this platform.
+#define ZT4R_MODULE_SUFFIX ".so"

@@ -7,7 +7,6 @@
 
 #include <functional>
 
-#define SW_SHOWNORMAL 1
 #define SE_ERR_FNF 2
 #define SE_ERR_NOASSOC 31
 

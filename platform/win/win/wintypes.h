@@ -38,6 +38,35 @@ typedef struct ZT4R_HINSTANCE__* HINSTANCE;
 typedef HINSTANCE HMODULE;
 typedef void* HANDLE;
 
+// Window geometry and messages, as the page and window calls pass them.
+struct POINT {
+    LONG x;
+    LONG y;
+};
+struct SIZE {
+    LONG cx;
+    LONG cy;
+};
+struct RECT {
+    LONG left;
+    LONG top;
+    LONG right;
+    LONG bottom;
+};
+struct MSG {
+    HWND hwnd;
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+    DWORD time;
+    POINT pt;
+};
+
+// Show commands: hide, show normally, show.
+#define SW_HIDE 0
+#define SW_SHOWNORMAL 1
+#define SW_SHOW 5
+
 #ifndef TRUE
 #define TRUE 1
 #endif

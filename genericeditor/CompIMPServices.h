@@ -1,0 +1,25 @@
+// CompIMPServices: the part of the component through which the host starts a total recall and
+// asks for texts and icons. The services come with the session stream and host services.
+#pragma once
+
+#include "TComObject.h"
+
+#include "hostapi/IMPServices.h"
+
+class CompIMPServices : public TComObject<IMPServices> {
+public:
+    static constexpr char kClassName[] = "CompIMPServices";
+
+    explicit CompIMPServices(IUnknown* outer);
+
+    static HRESULT NonDelegatingQueryInterface(TComObjectBlock* object, REFIID iid, void** out);
+
+    // IMPServices
+    HRESULT STDMETHODCALLTYPE TotalRecall(bool direction, IMPClientProgressHandler* handler,
+        uint32_t flags) override;
+    HRESULT STDMETHODCALLTYPE NumberText(LONG number, OLECHAR** out) override;
+    HRESULT STDMETHODCALLTYPE CancelTotalRecall() override;
+    HRESULT STDMETHODCALLTYPE StatusIcons(OLECHAR** off, OLECHAR** on) override;
+    HRESULT STDMETHODCALLTYPE RecallFeatureSet(ULONG* a, OLECHAR** text, ULONG* b, bool* flag,
+        ULONG* c) override;
+};

@@ -1,0 +1,19 @@
+// CompISpecifyPropertyPages: the part of the component that names its property page. The answer comes
+// with the session stream and host services.
+#pragma once
+
+#include "TComObject.h"
+
+#include "win/ocidl.h"
+
+class CompISpecifyPropertyPages : public TComObject<ISpecifyPropertyPages> {
+public:
+    static constexpr char kClassName[] = "CompISpecifyPropertyPages";
+
+    explicit CompISpecifyPropertyPages(IUnknown* outer);
+
+    static HRESULT NonDelegatingQueryInterface(TComObjectBlock* object, REFIID iid, void** out);
+
+    // ISpecifyPropertyPages
+    HRESULT STDMETHODCALLTYPE GetPages(CAUUID* pages) override;
+};

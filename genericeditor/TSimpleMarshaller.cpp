@@ -1,0 +1,199 @@
+#include "TSimpleMarshaller.h"
+
+#include "CompIPropertyPage.h"
+
+#include "ThreadUtilities.h"
+#include "qtoptserver/CAppServer.h"
+#include "win/threadsan.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+TSimpleMarshaller::TSimpleMarshaller(IUnknown* target, bool holdReference)
+    : m_target(target)
+    , m_holdsReference(holdReference)
+{
+    if (m_holdsReference && m_target)
+        m_target->AddRef();
+}
+
+TSimpleMarshaller::~TSimpleMarshaller()
+{
+    ZT4R_HAPPENS_AFTER(this); // the deferred deletion came through Qt's event queue
+    m_done.fetch_add(1, std::memory_order_acq_rel);
+    if (m_holdsReference && m_target) {
+        IUnknown* target = m_target;
+        m_target = nullptr;
+        target->Release();
+    }
+}
+
+void TSimpleMarshaller::post(TMarshallEvent::Callback0 callback)
+{
+    // The event moves a carrier made on a host thread to the GUI thread, where its deferred
+    // deletion can run.
+    QCoreApplication::postEvent(CAppServer::s_marshallDispatcher, new TMarshallEvent(this, callback));
+}
+
+void TSimpleMarshaller::waitDone(bool detach, int limitMs)
+{
+    if (!detach && !NS_Utilities::mainThreadRunning()) {
+        QElapsedTimer clock;
+        clock.start();
+        while (doneCount() == 0) {
+            NS_Utilities::milisecondDelay(kWaitPollMs);
+            if (clock.elapsed() > limitMs) {
+                // Too late: a call that has not begun yet must not run any more.
+                int expected = Pending;
+                m_state.compare_exchange_strong(expected, Abandoned);
+                break;
+            }
+        }
+    }
+    ZT4R_HAPPENS_BEFORE(this);
+    deleteLater();
+}
+
+bool TSimpleMarshaller::beginCall()
+{
+    int expected = Pending;
+    return m_state.compare_exchange_strong(expected, Running);
+}
+
+void TSimpleMarshaller::endCall(HRESULT result)
+{
+    m_result.store(result, std::memory_order_release);
+    m_state.store(Finished, std::memory_order_release);
+    m_done.fetch_add(1, std::memory_order_acq_rel);
+}
+
+// ---- the five records
+
+IPropertyPage_Activate_params::IPropertyPage_Activate_params(IUnknown* page, HWND parent,
+    const RECT& rect)
+    : TSimpleMarshaller(page, true)
+    , m_parent(parent)
+    , m_rect(rect)
+{
+}
+
+void IPropertyPage_Activate_params::post(IUnknown* page, HWND parent, const RECT& rect)
+{
+    auto* record = new IPropertyPage_Activate_params(page, parent, rect);
+    record->TSimpleMarshaller::post(&IPropertyPage_Activate_params::call);
+    record->waitDone(true);
+}
+
+void IPropertyPage_Activate_params::call(QObject* object)
+{
+    auto* record = dynamic_cast<IPropertyPage_Activate_params*>(object);
+    if (!record || !record->beginCall())
+        return;
+    auto* page = dynamic_cast<IPropertyPage*>(record->target());
+    record->endCall(page ? page->Activate(record->m_parent, &record->m_rect, FALSE) : E_NOINTERFACE);
+}
+
+IPropertyPage_Show_params::IPropertyPage_Show_params(IUnknown* page, UINT command)
+    : TSimpleMarshaller(page, true)
+    , m_command(command)
+{
+}
+
+void IPropertyPage_Show_params::post(IUnknown* page, UINT command)
+{
+    auto* record = new IPropertyPage_Show_params(page, command);
+    record->TSimpleMarshaller::post(&IPropertyPage_Show_params::call);
+    record->waitDone(true);
+}
+
+void IPropertyPage_Show_params::call(QObject* object)
+{
+    auto* record = dynamic_cast<IPropertyPage_Show_params*>(object);
+    if (!record || !record->beginCall())
+        return;
+    auto* page = dynamic_cast<IPropertyPage*>(record->target());
+    record->endCall(page ? page->Show(record->m_command) : E_NOINTERFACE);
+}
+
+IPropertyPage_Move_params::IPropertyPage_Move_params(IUnknown* page, const RECT& rect)
+    : TSimpleMarshaller(page, true)
+    , m_rect(rect)
+{
+}
+
+void IPropertyPage_Move_params::post(IUnknown* page, const RECT& rect)
+{
+    auto* record = new IPropertyPage_Move_params(page, rect);
+    record->TSimpleMarshaller::post(&IPropertyPage_Move_params::call);
+    record->waitDone(true);
+}
+
+void IPropertyPage_Move_params::call(QObject* object)
+{
+    auto* record = dynamic_cast<IPropertyPage_Move_params*>(object);
+    if (!record || !record->beginCall())
+        return;
+    auto* page = dynamic_cast<IPropertyPage*>(record->target());
+    record->endCall(page ? page->Move(&record->m_rect) : E_NOINTERFACE);
+}
+
+IPropertyPage_removeUI_params::IPropertyPage_removeUI_params(IUnknown* page)
+    : TSimpleMarshaller(page, false)
+{
+}
+
+void IPropertyPage_removeUI_params::postAndWait(IUnknown* page, int limitMs)
+{
+    auto* record = new IPropertyPage_removeUI_params(page);
+    record->TSimpleMarshaller::post(&IPropertyPage_removeUI_params::call);
+    CAppServer::wakeUpGuiThread();
+    record->waitDone(false, limitMs);
+}
+
+void IPropertyPage_removeUI_params::call(QObject* object)
+{
+    auto* record = dynamic_cast<IPropertyPage_removeUI_params*>(object);
+    if (!record || !record->beginCall())
+        return;
+    if (auto* page = dynamic_cast<CompIPropertyPage*>(record->target()))
+        page->removeUI();
+    record->endCall(S_OK);
+}
+
+IPersistStream_Load_params::IPersistStream_Load_params(IUnknown* persist, IStream* stream)
+    : TSimpleMarshaller(persist, true)
+    , m_stream(stream)
+{
+    if (m_stream)
+        m_stream->AddRef();
+}
+
+IPersistStream_Load_params::~IPersistStream_Load_params()
+{
+    // Only when the load never ran, as when the application ends first.
+    if (IStream* stream = m_stream) {
+        m_stream = nullptr;
+        stream->Release();
+    }
+}
+
+void IPersistStream_Load_params::post(IUnknown* persist, IStream* stream)
+{
+    auto* record = new IPersistStream_Load_params(persist, stream);
+    record->TSimpleMarshaller::post(&IPersistStream_Load_params::call);
+    record->waitDone(true);
+}
+
+void IPersistStream_Load_params::call(QObject* object)
+{
+    auto* record = dynamic_cast<IPersistStream_Load_params*>(object);
+    if (!record || !record->beginCall())
+        return;
+    auto* persist = dynamic_cast<IPersistStream*>(record->target());
+    const HRESULT result = persist ? persist->Load(record->m_stream) : E_NOINTERFACE;
+    if (IStream* stream = record->m_stream) {
+        record->m_stream = nullptr;
+        stream->Release();
+    }
+    record->endCall(result);
+}
