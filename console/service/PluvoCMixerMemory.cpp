@@ -1,0 +1,68 @@
+// The console model's engine instance: pools, set-up and the fader level table.
+#include "PluvoCMixerMemory.h"
+
+#include "PluvoIMemAPI.h"
+#include "mem_element.h"
+
+#include <new>
+
+PluvoCMixerMemory::PluvoCMixerMemory(PluvoIMemAPI* owner, const TMemDescSet& descriptionSet)
+    : m_owner(owner)
+{
+    if (m_owner)
+        setUp(descriptionSet);
+}
+
+PluvoCMixerMemory::~PluvoCMixerMemory()
+{
+    m_owner = nullptr;
+}
+
+TEnginePools::~TEnginePools()
+{
+    for (uint8_t*& pool : pools) {
+        delete[] pool;
+        pool = nullptr;
+    }
+}
+
+void PluvoCMixerMemory::setUp(const TMemDescSet& descriptionSet)
+{
+    for (uint32_t i = 0; i < kPoolCount; ++i) {
+        const uint32_t bytes = GetPoolSize(i) > kPoolBytes[i] ? GetPoolSize(i) : kPoolBytes[i];
+        pools[i] = new (std::nothrow) uint8_t[bytes];
+        if (!pools[i])
+            return;
+    }
+    void* engine[kPoolCount] = { pools[0], pools[1], pools[2] };
+    if (Init(descriptionSet, engine, 1, nullptr, nullptr) != kMemOK)
+        return;
+    Reset(true);
+    CElement* first = GetElement(0);
+    if (!first)
+        return;
+    first->SetLevelTable(faderLevelTable());
+    first->RegisterCallback(kMaskNotConsole, &PluvoIMemAPI::memoryEvent);
+    m_ready = true;
+}
+
+const int16_t* PluvoCMixerMemory::faderLevelTable()
+{
+    // Minus infinity, then -138.00 dB to +10.00 dB in even steps along the fader's travel.
+    static const struct Table {
+        int16_t levels[kFaderSteps];
+        Table()
+        {
+            levels[0] = -32768;
+            for (int i = 1; i < kFaderSteps; ++i)
+                levels[i] = int16_t(-13800 + (14800 * (i - 1)) / (kFaderSteps - 2));
+        }
+    } table;
+    return table.levels;
+}
+
+PluvoIMemAPI* PluvoCMixerMemory::ownerOf(const CMixerMemory* memory)
+{
+    const auto* own = dynamic_cast<const PluvoCMixerMemory*>(memory);
+    return own ? own->m_owner : nullptr;
+}

@@ -1,0 +1,45 @@
+// PluvoCMixerMemory: the console memory engine as the console model owns it, with the three
+// pools it allocates from and its link back to the model.
+#pragma once
+
+#include "mem_mixer.h"
+
+class PluvoIMemAPI;
+
+// The engine's three pools. A base placed before the engine, so that they outlive the engine's
+// own destructor, which still works in them.
+struct TEnginePools {
+    static constexpr uint32_t kCount = 3;
+    uint8_t* pools[kCount] = {};
+    TEnginePools() = default;
+    TEnginePools(const TEnginePools&) = delete;
+    TEnginePools& operator=(const TEnginePools&) = delete;
+    ~TEnginePools();
+};
+
+class PluvoCMixerMemory final : private TEnginePools, public CMixerMemory {
+public:
+    // Bytes of the three pools the engine allocates from.
+    static constexpr uint32_t kPoolBytes[kPoolCount] = { 248996, 4476004, 195296 };
+    static constexpr int kFaderSteps = 1024;
+
+    // With an owner the memory is set up at once; a bare instance (no owner) stays empty.
+    PluvoCMixerMemory(PluvoIMemAPI* owner, const TMemDescSet& descriptionSet);
+    ~PluvoCMixerMemory() override;
+
+    PluvoIMemAPI* owner() const { return m_owner; }
+    // False when the pools could not be had or the engine refused the set-up.
+    bool ready() const { return m_ready; }
+    // 1024 levels in 1/100 dB, one per fader value; entry 0 is minus infinity.
+    static const int16_t* faderLevelTable();
+
+    // The model of a memory that raised an event; null for a bare instance.
+    static PluvoIMemAPI* ownerOf(const CMixerMemory* memory);
+
+private:
+    void setUp(const TMemDescSet& descriptionSet);
+
+    PluvoIMemAPI* m_owner;
+    void* m_effectDisplay = nullptr; // the effect display comes with the effect rack
+    bool m_ready = false;
+};

@@ -1,0 +1,477 @@
+// The console model object: factory, reference counting, construction, rebuild and shut-down,
+// the meter tables, and the answers of the slots that later parts of the model fill in.
+#include "PluvoIMemAPI.h"
+
+#include "ConsoleLog.h"
+#include "ModelLock.h"
+#include "PluvoCMixerMemory.h"
+#include "PluvoIMemAPIQObject.h"
+#include "ThreadUtilities.h"
+#include "mem_element.h"
+#include "qtoptserver/CAppServer.h"
+
+#include <QCoreApplication>
+#include <QMutex>
+#include <QMutexLocker>
+
+#include <new>
+
+// ---- Factory ---------------------------------------------------------------------------
+
+namespace {
+QMutex g_factoryLock;
+PluvoMemAPIFactory* g_factory = nullptr;
+} // namespace
+
+extern "C" IUnknown* MemAPI_Factory()
+{
+    QMutexLocker lock(&g_factoryLock);
+    if (g_factory) {
+        ++g_factory->m_refCount;
+        return g_factory;
+    }
+    g_factory = new (std::nothrow) PluvoMemAPIFactory;
+    return g_factory;
+}
+
+PluvoMemAPIFactory* PluvoMemAPIFactory::instance()
+{
+    QMutexLocker lock(&g_factoryLock);
+    return g_factory;
+}
+
+PluvoMemAPIFactory::~PluvoMemAPIFactory() = default;
+
+HRESULT PluvoMemAPIFactory::QueryInterface(REFIID iid, void** object)
+{
+    if (!object)
+        return E_NOINTERFACE;
+    *object = nullptr;
+    if (iid != IID_IMemAPI)
+        return E_NOINTERFACE;
+    auto* model = new (std::nothrow) PluvoIMemAPI;
+    if (!model)
+        return E_NOINTERFACE;
+    *object = static_cast<IMemAPI*>(model);
+    return S_OK;
+}
+
+ULONG PluvoMemAPIFactory::AddRef()
+{
+    QMutexLocker lock(&g_factoryLock);
+    return ULONG(++m_refCount);
+}
+
+ULONG PluvoMemAPIFactory::Release()
+{
+    QMutexLocker lock(&g_factoryLock);
+    const LONG count = --m_refCount;
+    if (count == 0) {
+        if (g_factory == this)
+            g_factory = nullptr;
+        delete this;
+    }
+    return ULONG(count);
+}
+
+// ---- IUnknown --------------------------------------------------------------------------
+
+HRESULT PluvoIMemAPI::QueryInterface(REFIID iid, void** object)
+{
+    if (m_outer)
+        return m_outer->QueryInterface(iid, object);
+    return (this->*m_nonDelegatingQuery)(iid, object);
+}
+
+HRESULT PluvoIMemAPI::NonDelegatingQueryInterface(REFIID iid, void** object)
+{
+    if (!object)
+        return E_POINTER;
+    if (iid == IID_IUnknown || iid == IID_IMemAPI) {
+        AddRef();
+        *object = static_cast<IMemAPI*>(this);
+        return S_OK;
+    }
+    *object = nullptr;
+    return E_NOINTERFACE;
+}
+
+ULONG PluvoIMemAPI::AddRef()
+{
+    if (m_outer)
+        return m_outer->AddRef();
+    return ULONG(++m_refCount);
+}
+
+ULONG PluvoIMemAPI::Release()
+{
+    if (m_outer)
+        return m_outer->Release();
+    const LONG count = --m_refCount;
+    if (count == 0)
+        shutDown();
+    return ULONG(count);
+}
+
+IUnknown* PluvoIMemAPI::MAPI_xtnd(LONG* err)
+{
+    if (err)
+        *err = S_OK;
+    return static_cast<IMemAPI*>(this);
+}
+
+PluvoIMemAPIQObject* PluvoIMemAPI::companion() const
+{
+    return static_cast<PluvoIMemAPIQObject*>(m_qself);
+}
+
+// ---- Construction ----------------------------------------------------------------------
+
+PluvoIMemAPI::PluvoIMemAPI()
+{
+    setUp();
+}
+
+PluvoIMemAPI::~PluvoIMemAPI() = default;
+
+void PluvoIMemAPI::setUp()
+{
+    // The posted calls of the model need the application server's dispatcher.
+    m_appServer = CAppServer::Instance();
+    initialize();
+    m_qself = new PluvoIMemAPIQObject(this);
+    buildMeterTables();
+    rebuildModel(true);
+    MAPI_setOnline(1);
+}
+
+void PluvoIMemAPI::stopSweepTask(bool terminateLate)
+{
+    if (!m_task)
+        return;
+    m_task->requestTermination();
+    if (!m_task->wait(10000) && terminateLate) {
+        qCWarning(lcConsole) << "change sweep did not stop in time; terminating it";
+        m_task->terminate();
+        m_task->wait();
+    }
+    delete m_task;
+    m_task = nullptr;
+}
+
+void PluvoIMemAPI::rebuildModel(bool create)
+{
+    if (NS_Utilities::mainThreadRunning())
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    ModelLock lock(this);
+    stopSweepTask(true);
+    // The MIDI channel follows preference 0: associating again reads it afresh.
+    MAPI_associate(MAPI_ioProxy(0), MAPI_prefs(), 0, MAPI_cs());
+    MAPI_flushUndoBuffers();
+    destroyMixerMemory();
+    m_forcedUpdates = 0;
+    if (create) {
+        m_descSet = new TMemDescSet(GetBuiltInDescSet());
+        m_memory = new (std::nothrow) PluvoCMixerMemory(this, *m_descSet);
+        if (m_memory && !m_memory->ready()) {
+            qCWarning(lcConsole) << "the console memory could not be set up";
+            destroyMixerMemory();
+        }
+    }
+    if (m_memory) {
+        // Nothing the set-up stored goes to the console or to the observers.
+        for (int e = int(m_memory->GetElementCount()) - 1; e >= 0; --e) {
+            if (CElement* el = m_memory->GetElement(uint32_t(e)))
+                el->ClearAllChanged(kMaskConsole | kMaskObservers);
+        }
+    }
+}
+
+void PluvoIMemAPI::destroyMixerMemory()
+{
+    delete m_memory;
+    m_memory = nullptr;
+    delete m_descSet;
+    m_descSet = nullptr;
+}
+
+void PluvoIMemAPI::shutDown()
+{
+    if (m_task) {
+        m_task->requestTermination();
+        m_task->wait(10000);
+    }
+    MAPI_cancelRecall();
+    MAPI_flushUndoBuffers();
+    {
+        ModelLock lock(this);
+        rebuildModel(false);
+    }
+    companion()->detach();
+    terminate();
+    if (m_appServer)
+        m_appServer->release();
+    delete this;
+}
+
+// ---- Meter tables ------------------------------------------------------------------------
+
+void PluvoIMemAPI::buildMeterTables()
+{
+    // Each list rises to its end; the closing 65535 is kept in the list and not counted.
+    static const struct {
+        int id;
+        QList<unsigned short> numbers;
+    } tables[] = {
+        { 1100,
+            { 2595, 2765, 2893, 3020, 3119, 3197, 3285, 3361, 3411, 3452, 3484, 3514, 3540, 3574,
+                3594, 3606, 3623, 3637, 3651, 3666, 3695, 3725, 3754, 3784, 3817, 3843, 3858, 3871,
+                3885, 3903, 3918, 3929, 3946, 3958, 3980, 4004, 4029, 4050, 4072, 4095 } },
+        { 1101,
+            { 2339, 2510, 2638, 2765, 2864, 2942, 3030, 3105, 3156, 3215, 3285, 3341, 3374, 3419,
+                3448, 3466, 3489, 3509, 3529, 3551, 3588, 3609, 3629, 3651, 3674, 3695, 3716, 3735,
+                3754, 3779, 3800, 3817, 3840, 3849, 3865, 3881, 3899, 3914, 3929, 3946, 3958, 3976,
+                3990, 4009, 4024, 4039, 4055, 4072, 4083, 4095, 8191 } },
+        { 1110,
+            { 1797, 1905, 2052, 2160, 2308, 2415, 2563, 2670, 2818, 2925, 3074, 3180, 3329, 3435,
+                3585, 3690, 3840, 3946, 4095 } },
+        { 1120,
+            { 2715, 2818, 2885, 2970, 3074, 3141, 3225, 3329, 3396, 3480, 3585, 3651, 3735, 3840,
+                3906, 3990, 4095 } },
+        { 1121,
+            { 959, 1026, 1070, 1548, 1823, 2045, 2186, 2326, 2423, 2543, 2615, 2687, 2765, 2831,
+                2878, 2934, 2989, 3041, 3086, 3119, 3189, 3274, 3341, 3388, 3436, 3466, 3489, 3514,
+                3540, 3568, 3588, 3603, 3616, 3627, 3640, 3655, 3666, 3678, 3691, 3708, 3721, 3739,
+                3764, 3790, 3817, 3843, 3861, 3881, 3910, 3954, 3971, 3990, 4009, 4024, 4045, 4061,
+                4077, 4095, 8191 } },
+        { 1130, { 2818, 2925, 3074, 3180, 3329, 3435, 3585, 3690, 3840, 3946, 4095 } },
+        { 1140,
+            { 61, 63, 64, 65, 66, 67, 69, 71, 72, 73, 74, 75, 77, 79, 80, 81, 82, 83, 85, 87, 88,
+                89, 90, 91, 93, 95, 96, 97, 98, 99, 101, 103, 104, 105, 106, 107, 109, 111, 112,
+                113, 114, 115, 117, 119, 120, 121, 122, 123, 125, 126 } },
+        { 6, { 0, 87, 99, 113, 119, 122, 126 } },
+    };
+    for (const auto& t : tables)
+        m_meterTables.insert(t.id, t.numbers + QList<unsigned short> { 65535 });
+}
+
+const unsigned short* PluvoIMemAPI::MAPI_meterTable(int table, int& count, LONG* err) const
+{
+    auto it = m_meterTables.constFind(table);
+    if (it == m_meterTables.constEnd()) {
+        count = 0;
+        if (err)
+            *err = E_FAIL;
+        return nullptr;
+    }
+    count = int(it->size()) - 1;
+    if (err)
+        *err = S_OK;
+    return it->constData();
+}
+
+// ---- Stand-by answers ----------------------------------------------------------------------
+// The slots below belong to parts of the model that come later (block data and documents,
+// library objects, named addresses and window binding, value text and the fader law, the
+// effect rack, meters, the model variant, passwords, library access and total recall).
+// Until then each answers "not available" the way the memory API's callers expect.
+
+LONG PluvoIMemAPI::MAPI_getBlockData(
+    int, int, int, int, unsigned char*, unsigned int, unsigned int* blockSize)
+{
+    if (blockSize)
+        *blockSize = 0;
+    return E_NOTIMPL;
+}
+
+LONG PluvoIMemAPI::MAPI_setBlockData(int, int, int, unsigned char*, unsigned int, bool)
+{
+    return E_NOTIMPL;
+}
+
+LONG PluvoIMemAPI::MAPI_libraryInfo(int, int, QObject** out, void*, bool, int)
+{
+    if (out)
+        *out = nullptr;
+    return E_NOTIMPL;
+}
+
+LONG PluvoIMemAPI::MAPI_resolveNamedAddress(TAddressList*, const QString&)
+{
+    return E_NOTIMPL;
+}
+
+LONG PluvoIMemAPI::MAPI_connectProxy(TMemProxy*, int)
+{
+    return E_NOTIMPL;
+}
+
+LONG PluvoIMemAPI::MAPI_connectWidgets(QObject*, int)
+{
+    return E_NOTIMPL;
+}
+
+int PluvoIMemAPI::MAPI_valueFromFloat(int, float, int)
+{
+    return 0;
+}
+
+LONG PluvoIMemAPI::MAPI_valueToText(short, int, QString*, QPixmap*, int, int, short, short)
+{
+    return E_NOTIMPL;
+}
+
+LONG PluvoIMemAPI::MAPI_positionToFaderValue(unsigned int*, short, short, int)
+{
+    return E_NOTIMPL;
+}
+
+LONG PluvoIMemAPI::MAPI_faderValueToPosition(unsigned int*, short, short, int)
+{
+    return E_NOTIMPL;
+}
+
+LONG PluvoIMemAPI::MAPI_resolveAddressTable(TSymbolicAddress*)
+{
+    return E_NOTIMPL;
+}
+
+int PluvoIMemAPI::MAPI_effectTypeFromName(const char*, int* type, LONG* err)
+{
+    if (type)
+        *type = -1;
+    if (err)
+        *err = E_NOTIMPL;
+    return -1;
+}
+
+LONG PluvoIMemAPI::MAPI_effectTypeName(QString*, int)
+{
+    return E_NOTIMPL;
+}
+
+LONG PluvoIMemAPI::MAPI_rackEffectName(int, QString*)
+{
+    return E_NOTIMPL;
+}
+
+LONG PluvoIMemAPI::MAPI_effectIOText(QString*, int)
+{
+    return E_NOTIMPL;
+}
+
+int PluvoIMemAPI::MAPI_selectedEffectRack(LONG* err)
+{
+    if (err)
+        *err = E_NOTIMPL;
+    return -1;
+}
+
+LONG PluvoIMemAPI::MAPI_setSelectedEffectRack(int)
+{
+    return E_NOTIMPL;
+}
+
+LONG PluvoIMemAPI::MAPI_recallEffect(int, int)
+{
+    return E_NOTIMPL;
+}
+
+LONG PluvoIMemAPI::MAPI_rackEffectInfo(
+    int*, unsigned int*, QString*, unsigned short*, unsigned short*, int, unsigned char*)
+{
+    return E_NOTIMPL;
+}
+
+LONG PluvoIMemAPI::MAPI_setMetersActive(bool)
+{
+    return E_NOTIMPL;
+}
+
+LONG PluvoIMemAPI::MAPI_setModelVariant(bool)
+{
+    return E_NOTIMPL;
+}
+
+LONG PluvoIMemAPI::MAPI_saveUserKeyFile(QWidget*)
+{
+    return E_NOTIMPL;
+}
+
+LONG PluvoIMemAPI::MAPI_setPassword(short, const QString&, short)
+{
+    return E_NOTIMPL;
+}
+
+QString PluvoIMemAPI::MAPI_getPassword(short, short, LONG* err)
+{
+    if (err)
+        *err = E_NOTIMPL;
+    return QString();
+}
+
+bool PluvoIMemAPI::MAPI_passwordsMatch(LONG* err)
+{
+    if (err)
+        *err = E_NOTIMPL;
+    return false;
+}
+
+LONG PluvoIMemAPI::MAPI_setStringParameters(short, short, short, short, const QString&, int, int)
+{
+    return E_NOTIMPL;
+}
+
+QString PluvoIMemAPI::MAPI_getStringParameters(short, short, short, short, LONG* err)
+{
+    if (err)
+        *err = E_NOTIMPL;
+    return QString();
+}
+
+LONG PluvoIMemAPI::MAPI_recallLibraryEntry(int, int, short, short)
+{
+    return E_NOTIMPL;
+}
+
+LONG PluvoIMemAPI::MAPI_recallDynamicsLibrary(int, int, int)
+{
+    return E_NOTIMPL;
+}
+
+LONG PluvoIMemAPI::MAPI_setLibraryModified(int, bool)
+{
+    return E_NOTIMPL;
+}
+
+bool PluvoIMemAPI::MAPI_libraryModified(int, LONG* err)
+{
+    if (err)
+        *err = E_NOTIMPL;
+    return false;
+}
+
+LONG PluvoIMemAPI::MAPI_setLibraryFileName(int, const QString&)
+{
+    return E_NOTIMPL;
+}
+
+QString PluvoIMemAPI::MAPI_libraryFileName(int, LONG* err)
+{
+    if (err)
+        *err = E_NOTIMPL;
+    return QString();
+}
+
+LONG PluvoIMemAPI::MAPI_totalRecallEx(
+    void*, bool, unsigned int, IMPClientProgressHandler*, LONG* status, QProgressDialog*)
+{
+    if (status)
+        *status = E_NOTIMPL;
+    return E_NOTIMPL;
+}
+
+void PluvoIMemAPI::memoryEvent(TMemEventRecord*)
+{
+    // Memory events reach the console and the windows once their forwarding comes.
+}

@@ -1,0 +1,519 @@
+// Values, ranges and change marks of the console model: readers, the local and the incoming
+// write, the mark slots, the counts and the change sweep's task.
+#include "PluvoIMemAPI.h"
+
+#include "ConsoleMarshal.h"
+#include "IPrefsQuery.h"
+#include "ModelLock.h"
+#include "PluvoCMixerMemory.h"
+#include "PluvoIMemAPIQObject.h"
+#include "mem_desc_names.h"
+#include "mem_element.h"
+
+namespace {
+
+constexpr int kIs48ModelName = 0x2D343820; // "-48 "
+
+bool isDynamicsElement(int element)
+{
+    return element == kInputDynamics1 || element == kInputDynamics2 || element == kMixDynamics
+        || element == kMatrixDynamics || element == kStereoDynamics;
+}
+
+bool isEqElement(int element)
+{
+    return element == kInputEQ || element == kMixEQ || element == kMatrixEQ || element == kStereoEQ;
+}
+
+bool isEffectFlag(int element, int parameter)
+{
+    return element == kBackupEffect
+        && (parameter == kEffectPlayFlag || parameter == kEffectRecFlag);
+}
+
+// A negative channel of the range and mark readers names channel -1 - channel.
+int plainChannel(int channel)
+{
+    return channel < 0 ? -1 - channel : channel;
+}
+
+} // namespace
+
+// ---- Address checks ------------------------------------------------------------------------
+
+CElement* PluvoIMemAPI::element(int e) const
+{
+    if (e < 1 || !m_memory)
+        return nullptr;
+    return m_memory->GetElement(uint32_t(e));
+}
+
+bool PluvoIMemAPI::validAddress(int e, int parameter, int channel) const
+{
+    return element(e) && parameter >= 0 && channel >= 0;
+}
+
+// ---- Rules ---------------------------------------------------------------------------------
+
+bool PluvoIMemAPI::isSelectionParameter(int e, int parameter)
+{
+    return (e == kBackupKeySelect && (parameter == kKeySelectSelCh || parameter == kKeySelectIn))
+        || (e == kSetupCueKeyIn && parameter == kCueOn);
+}
+
+bool PluvoIMemAPI::isTriggerParameter(int e, int parameter)
+{
+    return (e == kGEQ && (parameter == kGEQFlatL || parameter == kGEQFlatR))
+        || (e == kPEQ && (parameter == kPEQLFlat || parameter == kPEQRFlat))
+        || (e == kSetupCue && parameter == kClearCue)
+        || (e == kBackupMixMinus && parameter == kDoMixMinus)
+        || (e == kBackupOutTrimParam && parameter == kOutPortTrimInit)
+        || (isEqElement(e) && parameter == kEQFlat);
+}
+
+bool PluvoIMemAPI::prefBool(int id) const
+{
+    IPrefsQuery* prefs = MAPI_prefs();
+    return prefs && prefs->value(id).toBool();
+}
+
+bool PluvoIMemAPI::transmitPreferenceOn() const
+{
+    return prefBool(1);
+}
+
+bool PluvoIMemAPI::receivePreferenceOn() const
+{
+    return prefBool(2);
+}
+
+bool PluvoIMemAPI::functionPreferenceOn() const
+{
+    return prefBool(10);
+}
+
+void PluvoIMemAPI::flushUndoOnEqFlat(int e, int parameter)
+{
+    if (isEqElement(e) && parameter == kEQFlat)
+        MAPI_flushUndoBuffers();
+}
+
+int PluvoIMemAPI::clampSelectedChannel(int e, int parameter, int value)
+{
+    if (e != kBackupKeySelect || parameter != kKeySelectSelCh || MAPI_is48ChannelModel(nullptr))
+        return value;
+    if (value >= 32 && value <= 39)
+        return 48;
+    if (value >= 40 && value <= 47)
+        return 31;
+    return value;
+}
+
+int PluvoIMemAPI::alternativeDefault(int e, int parameter, bool* found)
+{
+    // Faders and send levels whose alternative default is the nominal level.
+    constexpr int kNominal = 823;
+    bool hit = false;
+    switch (e) {
+    case kInputFader:
+    case kMixFader:
+    case kMatrixFader:
+    case kStereoFader:
+    case kDCAFader:
+        hit = parameter == kFader;
+        break;
+    case kInputToMix: // kMix1Level .. kMix16Level
+        hit = parameter >= 5 && parameter <= 50 && (parameter - 5) % 3 == 0;
+        break;
+    case kInputToMatrix: // kMatrix1Level .. kMatrix8Level
+    case kMixToMatrix:
+    case kStereoToMatrix:
+        hit = parameter >= 5 && parameter <= 26 && (parameter - 5) % 3 == 0;
+        break;
+    default:
+        break;
+    }
+    if (found)
+        *found = hit;
+    return hit ? kNominal : 0;
+}
+
+int PluvoIMemAPI::dynamicsTypeEntry(int type)
+{
+    static const int kEntries[] = { 1, 2, 6, 7, 8, 9, 5 };
+    return type >= 0 && type <= 6 ? kEntries[type] : 1;
+}
+
+bool PluvoIMemAPI::MAPI_is48ChannelModel(LONG* err)
+{
+    if (err)
+        *err = S_OK;
+    return MAPI_getValue(kBackupModelName, kModelName2, 0, 0, nullptr) == kIs48ModelName;
+}
+
+// The effect display that maps effect parameters to positions comes with the effect rack;
+// until then no address maps, and element 127 reads and writes its stored values.
+bool PluvoIMemAPI::effectInfo(int*, int, int, int, int)
+{
+    return false;
+}
+
+bool PluvoIMemAPI::setEffectValue(int, int, int, int, unsigned)
+{
+    return false;
+}
+
+void PluvoIMemAPI::markDocumentDirty()
+{
+    if (PluvoIMemAPIQObject* c = companion())
+        c->DSL_setDocumentDirty(true);
+}
+
+// ---- Counts and marks ------------------------------------------------------------------
+
+short PluvoIMemAPI::MAPI_elementCount(LONG* err)
+{
+    ModelLock lock(this);
+    if (err)
+        *err = m_memory ? S_OK : E_FAIL;
+    return m_memory ? short(m_memory->GetElementCount()) : 0;
+}
+
+int PluvoIMemAPI::MAPI_parameterCount(short e, LONG* err)
+{
+    ModelLock lock(this);
+    CElement* el = element(e);
+    if (err)
+        *err = el ? S_OK : E_FAIL;
+    return el ? int(el->GetParamCount()) : 0;
+}
+
+short PluvoIMemAPI::MAPI_channelCount(short e, LONG* err)
+{
+    ModelLock lock(this);
+    CElement* el = element(e);
+    if (err)
+        *err = el ? S_OK : E_FAIL;
+    if (!el)
+        return 0;
+    // The cue element of the inputs has four channels that windows do not show.
+    return e == kSetupCueInput ? 56 : short(el->GetChannelCount());
+}
+
+unsigned int PluvoIMemAPI::MAPI_allChangeMarks(LONG* err)
+{
+    if (err)
+        *err = S_OK;
+    return kMaskAllClasses;
+}
+
+unsigned int PluvoIMemAPI::MAPI_observerChangeMark(LONG* err)
+{
+    if (err)
+        *err = S_OK;
+    return kMaskObservers;
+}
+
+unsigned int PluvoIMemAPI::MAPI_consoleChangeMark(LONG* err)
+{
+    if (err)
+        *err = S_OK;
+    return kMaskConsole;
+}
+
+int PluvoIMemAPI::MAPI_fixedCount(LONG* err)
+{
+    if (err)
+        *err = S_OK;
+    return 84;
+}
+
+LONG PluvoIMemAPI::MAPI_testChangeMark(
+    short e, short parameter, short channel, unsigned int marks, bool clear)
+{
+    if (e < 1 || parameter < 0)
+        return E_FAIL;
+    ModelLock lock(this);
+    CElement* el = element(e);
+    if (!el)
+        return E_FAIL;
+    return el->TestChanged(uint32_t(plainChannel(channel)), uint32_t(parameter), marks, clear)
+        ? S_OK
+        : S_FALSE;
+}
+
+LONG PluvoIMemAPI::MAPI_elementChanged(short e, unsigned int marks)
+{
+    if (e < 1)
+        return E_FAIL;
+    ModelLock lock(this);
+    CElement* el = element(e);
+    return el && el->HasChanged(marks) ? S_OK : E_FAIL;
+}
+
+bool PluvoIMemAPI::MAPI_isPasteCompatible(unsigned short e, short a, short b, LONG* err)
+{
+    if (err)
+        *err = S_OK;
+    if (a == b)
+        return true;
+    if (e != kGEQ)
+        return false;
+    // The band gains of one side of a graphic EQ.
+    const bool left = a >= 9 && a <= 39 && b >= 9 && b <= 39;
+    const bool right = a >= 40 && a <= 70 && b >= 40 && b <= 70;
+    return left || right;
+}
+
+LONG PluvoIMemAPI::MAPI_pairChannels(short, int, int, int)
+{
+    // Channel pairs are made by the engine's pair procedures, which come with channel pairs.
+    return E_NOTIMPL;
+}
+
+LONG PluvoIMemAPI::MAPI_unpairChannels(short, int, int)
+{
+    return E_NOTIMPL;
+}
+
+MemAPITask* PluvoIMemAPI::MAPI_memAPITask(LONG* err)
+{
+    ModelLock lock(this);
+    if (!m_task) {
+        m_task = new PluvoMemAPITask(this);
+        m_task->start();
+    }
+    if (err)
+        *err = m_task ? S_OK : E_FAIL;
+    return m_task;
+}
+
+// ---- Readers -------------------------------------------------------------------------------
+
+int PluvoIMemAPI::MAPI_getValue(short e, short parameter, short channel, int, LONG* err)
+{
+    ModelLock lock(this);
+    if (!validAddress(e, parameter, channel)) {
+        if (err)
+            *err = E_FAIL;
+        return 0;
+    }
+    if (err)
+        *err = S_OK;
+    int value = 0;
+    if (e == kEffect && effectInfo(&value, e, parameter, channel, 1))
+        return value;
+    return element(e)->GetValidValue(uint32_t(channel), uint32_t(parameter), false);
+}
+
+LONG PluvoIMemAPI::MAPI_readValue(int* value, short e, short parameter, short channel)
+{
+    ModelLock lock(this);
+    if (value && validAddress(e, parameter, channel))
+        *value = element(e)->GetValidValue(uint32_t(channel), uint32_t(parameter), false);
+    return S_OK;
+}
+
+// The effect path's bound (mode 4 minimum, 2 maximum) or, answering false, nothing; a bad
+// address answers true with 0. The channel may come negative.
+bool PluvoIMemAPI::rangeShortcut(
+    int* out, short e, short parameter, short* channel, int mode, LONG* err)
+{
+    *channel = short(plainChannel(*channel));
+    const bool valid = validAddress(e, parameter, *channel);
+    if (err)
+        *err = valid ? S_OK : E_FAIL;
+    *out = 0;
+    if (!valid)
+        return true;
+    return e == kEffect && effectInfo(out, e, parameter, *channel, mode);
+}
+
+int PluvoIMemAPI::MAPI_getMinValue(short e, short parameter, short channel, LONG* err)
+{
+    // The engine has no lock of its own: its range procedures read other values.
+    ModelLock lock(this);
+    int value = 0;
+    if (rangeShortcut(&value, e, parameter, &channel, 4, err))
+        return value;
+    return element(e)->GetIndParamMin(uint32_t(parameter), uint32_t(channel));
+}
+
+int PluvoIMemAPI::MAPI_getMaxValue(short e, short parameter, short channel, LONG* err)
+{
+    ModelLock lock(this);
+    int value = 0;
+    if (rangeShortcut(&value, e, parameter, &channel, 2, err))
+        return value;
+    if (e == kBackupEffect && parameter == kEffectVUAdjust)
+        return 20;
+    if (isDynamicsElement(e) && parameter == kDynaKnee) {
+        const int type = MAPI_getValue(e, kDynaType, channel, 0, nullptr);
+        if (type == 0 || type == 1)
+            return 5;
+    }
+    return element(e)->GetIndParamMax(uint32_t(parameter), uint32_t(channel));
+}
+
+int PluvoIMemAPI::MAPI_getDefaultValue(
+    short e, short parameter, short channel, bool alternative, LONG* err)
+{
+    if (alternative) {
+        bool found = false;
+        const int value = alternativeDefault(e, parameter, &found);
+        if (err)
+            *err = found ? S_OK : E_FAIL;
+        return value;
+    }
+    ModelLock lock(this);
+    if (!validAddress(e, parameter, channel)) {
+        if (err)
+            *err = E_FAIL;
+        return 0;
+    }
+    if (err)
+        *err = S_OK;
+    CElement* el = element(e);
+    int value = el->GetIndParamDefault(uint32_t(parameter));
+    if (e == kMixFader || e == kMatrixFader || e == kDCAFader)
+        value = 0;
+    int effect = 0;
+    if (e == kEffect && effectInfo(&effect, e, parameter, channel, 32768))
+        value = effect;
+    // A dynamics parameter defaults to the dynamics library entry of the channel's current
+    // type; the engine's default procedure reads that entry.
+    if (isDynamicsElement(e))
+        value = el->GetDefaultValue(uint32_t(channel), uint32_t(parameter));
+    return value;
+}
+
+// ---- Writers -------------------------------------------------------------------------------
+
+LONG PluvoIMemAPI::MAPI_setValue(
+    short e, short parameter, short channel, int value, unsigned int marks, int transmit)
+{
+    if (e < 1 || parameter < 0 || channel < 0)
+        return E_FAIL;
+    marks &= ~unsigned(kMaskConsole);
+    flushUndoOnEqFlat(e, parameter);
+    ModelLock lock(this);
+    CElement* el = element(e);
+    if (!el)
+        return E_FAIL;
+    value = clampSelectedChannel(e, parameter, value);
+    if (MAPI_getValue(e, parameter, channel, 0, nullptr) == value)
+        return 0;
+    const bool send = !isSelectionParameter(e, parameter) || transmitPreferenceOn();
+    if (e != kBackupKeySelect && e != kConsoleInfo)
+        markDocumentDirty();
+
+    LONG result = 0;
+    bool stored
+        = e == kEffect && setEffectValue(e, parameter, channel, value, marks | kMaskConsole);
+    if (!stored && !isEffectFlag(e, parameter))
+        result = el->SetValue(uint32_t(channel), uint32_t(parameter), value, marks, 2);
+    if (send && transmit == 1 && !isEffectFlag(e, parameter))
+        el->SetChanged(uint32_t(channel), uint32_t(parameter), marks | kMaskConsole);
+
+    if (MAPI_ignoreIntermediateChanges() != S_OK) {
+        if (MAPI_suspended() == S_OK) {
+            const int p = parameter, ch = channel;
+            postToCompanion(companion(),
+                [e, p, ch](PluvoIMemAPIQObject& c) { c.model()->notifyLocalChange(e, p, ch); });
+        } else {
+            notifyLocalChange(e, parameter, channel);
+        }
+    }
+    return result;
+}
+
+LONG PluvoIMemAPI::MAPI_setValueAndAlert(
+    short e, short parameter, short channel, int value, int marks)
+{
+    const bool fromConsole = channel < 0;
+    if (fromConsole)
+        channel = short(-1 - channel);
+    if (e < 1 || parameter < 0 || channel < 0)
+        return E_FAIL;
+    flushUndoOnEqFlat(e, parameter);
+    ModelLock lock(this);
+    CElement* el = element(e);
+    if (!el)
+        return E_FAIL;
+    if (e != kBackupKeySelect && e != kCodec)
+        markDocumentDirty();
+    value = clampSelectedChannel(e, parameter, value);
+
+    const bool effectParameter
+        = !fromConsole && e == kEffect && parameter >= kEffectParam1 && parameter <= kEffectParam32;
+    if (effectParameter && !setEffectValue(e, parameter, channel, value, unsigned(marks)))
+        return -108; // an effect address without a position
+
+    LONG result = 0;
+    if (!effectParameter) {
+        // The engine marks the scene edited with every change class; a change that came from
+        // the console must not send that mark back to it.
+        const bool editMarkPending = !(unsigned(marks) & kMaskConsole)
+            && MAPI_testChangeMark(kBackupLibrary, kLibEditFlag, 0, kMaskConsole, false) == S_OK;
+        result = el->SetValue(uint32_t(channel), uint32_t(parameter), value, unsigned(marks), 2);
+        if (!(unsigned(marks) & kMaskConsole) && !editMarkPending)
+            MAPI_testChangeMark(kBackupLibrary, kLibEditFlag, 0, kMaskConsole, true);
+        if (result != kMemOK && result != kMemSameParameter)
+            return result;
+    }
+    if (isTriggerParameter(e, parameter) && !(unsigned(marks) & kMaskConsole))
+        MAPI_testChangeMark(e, parameter, channel, kMaskConsole, true);
+
+    MemAPITask* task = MAPI_memAPITask(nullptr);
+    if (el->IsRuleProcessingOn()) {
+        sweepElement(e, true);
+    } else if (MAPI_testChangeMark(kBackupLibrary, kLibEditFlag, 0, kMaskObservers, true) == S_OK) {
+        // During a total recall only the scene's edited mark is announced.
+        if (task)
+            task->alertProxy(kBackupLibrary, kLibEditFlag, 0);
+    }
+    if (task)
+        task->alertProxy(e, parameter, channel);
+    return result;
+}
+
+// ---- The change sweep ----------------------------------------------------------------------
+
+void PluvoIMemAPI::notifyLocalChange(int e, int parameter, int channel)
+{
+    if (MAPI_closingDown(false) == S_OK)
+        return;
+    sweepElement(e, false);
+    ModelLock lock(this);
+    if (m_task)
+        m_task->alertProxy(e, parameter, channel);
+}
+
+void PluvoIMemAPI::sweepElement(int e, bool direct)
+{
+    ModelLock lock(this);
+    if (MAPI_closingDown(false) == S_OK)
+        return;
+    if (!m_task) {
+        if (direct)
+            deferredSweep(e);
+        else
+            postToCompanion(
+                companion(), [e](PluvoIMemAPIQObject& c) { c.model()->deferredSweep(e); });
+        return;
+    }
+    if (e >= 0)
+        static_cast<PluvoMemAPITask*>(m_task)->sweepElement(e);
+    m_task->alert();
+}
+
+void PluvoIMemAPI::deferredSweep(int e)
+{
+    ModelLock lock(this);
+    auto* task = static_cast<PluvoMemAPITask*>(MAPI_memAPITask(nullptr));
+    if (!task)
+        return;
+    if (e >= 0)
+        task->sweepElement(e);
+    task->alert();
+}

@@ -1,0 +1,93 @@
+// The virtual console: a peer of the console link with a parameter memory of its own, for
+// tests and demonstrations without a console.
+#pragma once
+
+#include "ConsoleSysEx.h"
+#include "consolesim/ConsoleWire.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QMutex>
+#include <QObject>
+#include <QTimer>
+
+namespace zt4r::consolesim {
+
+// Speaks the console side of the link over a wire: sends a keep-alive every second while
+// running, answers parameter requests from its memory, applies the parameter changes it
+// receives and records every message it receives. Lives on the thread that creates it (its
+// timer and its answers run there); the other operations may be called from any thread.
+class ConsoleSimulator : public QObject {
+    Q_OBJECT
+
+public:
+    static constexpr int kKeepAliveIntervalMs = 1000;
+
+    explicit ConsoleSimulator(
+        IConsoleWire* wire, uint8_t midiChannel = 0, QObject* parent = nullptr);
+    ~ConsoleSimulator() override;
+
+    // Keep-alive: start() sends one at once and then one every interval; stop() ends them.
+    void start();
+    void stop();
+    bool running() const;
+    void setKeepAliveInterval(int ms);
+    // A silent console sends nothing at all (no keep-alive, no answers) until told otherwise;
+    // it still records and applies what it receives.
+    void setSilent(bool silent);
+    bool silent() const;
+
+    // The console's MIDI channel (0 to 15): the one it speaks and listens on.
+    void setMidiChannel(uint8_t channel);
+    uint8_t midiChannel() const;
+
+    // The console memory. Addresses never written read as 0.
+    void setValue(int element, int parameter, int channel, int32_t value);
+    int32_t value(int element, int parameter, int channel) const;
+    bool hasValue(int element, int parameter, int channel) const;
+
+    // A change made at the console: stored, then sent to the editor.
+    void sendParameterChange(int element, int parameter, int channel, int32_t value);
+    // The broadcast form: one value per channel, channels 0 up.
+    void sendParameterBroadcast(int element, int parameter, const QList<int32_t>& values);
+    void sendKeepAlive();
+    // Any bytes, as they stand, for tests of malformed input.
+    void sendRaw(const QByteArray& bytes);
+
+    // Every message received so far, in arrival order, each as the editor sent it.
+    QList<QByteArray> received() const;
+    QList<QByteArray> received(ConsoleSysEx::Kind kind) const;
+    int receivedCount() const;
+    int receivedCount(ConsoleSysEx::Kind kind) const;
+    void clearReceived();
+
+signals:
+    // A message arrived (emitted on the receiving thread).
+    void messageReceived();
+
+protected:
+    // One message from the editor, already recorded; runs on the editor's sending thread.
+    virtual void handleMessage(const ConsoleSysEx::TMessage& message);
+    virtual void handleParameterChange(const ConsoleSysEx::TParameterMessage& change);
+    virtual void handleParameterRequest(const ConsoleSysEx::TParameterMessage& request);
+
+    // Sends towards the editor unless silent. Answers go through post() so that they leave
+    // after the editor's send has returned, as from a real console.
+    void send(const QByteArray& message);
+    void post(QByteArray message);
+
+private:
+    void receive(const uint8_t* data, size_t length);
+    static quint64 key(int element, int parameter, int channel);
+
+    IConsoleWire* m_wire;
+    mutable QMutex m_lock;
+    uint8_t m_channel;
+    bool m_silent = false;
+    QHash<quint64, int32_t> m_memory;
+    QList<QByteArray> m_received;
+    QTimer m_keepAlive;
+};
+
+} // namespace zt4r::consolesim

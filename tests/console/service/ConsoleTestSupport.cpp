@@ -1,0 +1,79 @@
+// The shared fixtures of the console service tests.
+#include "ConsoleTestSupport.h"
+
+#include "TestSupport.h"
+
+#include <QCoreApplication>
+
+namespace zt4r::test {
+
+ModelHolder::ModelHolder()
+{
+    m_factory = MemAPI_Factory();
+    if (m_factory)
+        m_factory->QueryInterface(IID_IMemAPI, reinterpret_cast<void**>(&m_api));
+}
+
+ModelHolder::~ModelHolder()
+{
+    if (m_api) {
+        m_api->MAPI_closingDown(true);
+        m_api->Release();
+    }
+    if (m_factory)
+        m_factory->Release();
+}
+
+IMemAPIxtnd* ModelHolder::xtnd() const
+{
+    return dynamic_cast<IMemAPIxtnd*>(m_api->MAPI_xtnd(nullptr));
+}
+
+PluvoIMemAPI* ModelHolder::model() const
+{
+    return dynamic_cast<PluvoIMemAPI*>(m_api);
+}
+
+LinkedConsole::LinkedConsole()
+    : m_pair(QStringLiteral("ZT4R virtual console (test)"))
+    , m_wire(m_pair)
+    , m_console(&m_wire)
+{
+    m_model = std::make_unique<ModelHolder>();
+    IMemAPI* model = m_model->api();
+    m_proxy = std::make_unique<zt4r::consolesim::LoopbackPortProxy>(
+        m_pair, [model](const uint8_t* data, int length) {
+            // As the host hands messages over: without the leading F0.
+            if (length > 1)
+                model->MAPI_readMIDIFromPort(0, data + 1, length - 1, true, false);
+        });
+    m_prefs.set(0, 0);
+    model->MAPI_associate(m_proxy.get(), &m_prefs, 0, nullptr);
+    model->MAPI_memAPITask(nullptr);
+    processEventsFor(10);
+    m_console.clearReceived();
+}
+
+LinkedConsole::~LinkedConsole()
+{
+    m_proxy.reset(); // no more deliveries to the model
+    m_model.reset();
+}
+
+void LinkedConsole::settle()
+{
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::processEvents();
+        m_proxy->flush();
+    }
+}
+
+std::vector<Bytes> LinkedConsole::consoleReceived() const
+{
+    std::vector<Bytes> out;
+    for (const QByteArray& m : m_console.received())
+        out.emplace_back(m.begin(), m.end());
+    return out;
+}
+
+} // namespace zt4r::test

@@ -1,0 +1,144 @@
+// The virtual console over a virtual port pair, driven from the editor end of the pair.
+#include "consolesim/ConsoleSimulator.h"
+#include "consolesim/LoopbackPortProxy.h"
+
+#include "TestSupport.h"
+#include "winmm/VirtualMidi.h"
+
+#include <gtest/gtest.h>
+
+#include <QMutex>
+#include <QMutexLocker>
+
+#include <memory>
+#include <vector>
+
+using namespace zt4r::consolesim;
+using Bytes = std::vector<uint8_t>;
+
+namespace {
+
+// The editor end: a proxy on the pair that records what it receives.
+class ConsoleSimTest : public ::testing::Test {
+protected:
+    ConsoleSimTest()
+        : m_pair("Virtual console test")
+        , m_wire(m_pair)
+        , m_proxy(m_pair, [this](const uint8_t* d, int n) {
+            QMutexLocker lock(&m_lock);
+            m_got.emplace_back(d, d + n);
+        })
+    {
+    }
+
+    std::vector<Bytes> got()
+    {
+        m_proxy.flush();
+        QMutexLocker lock(&m_lock);
+        return m_got;
+    }
+
+    void clearGot()
+    {
+        QMutexLocker lock(&m_lock);
+        m_got.clear();
+    }
+
+    bool send(const Bytes& b) { return m_proxy.outputData(int(b.size()), b.data()); }
+
+    zt4r::winmm::VirtualPortPair m_pair;
+    VirtualPortWire m_wire;
+    LoopbackPortProxy m_proxy;
+    QMutex m_lock;
+    std::vector<Bytes> m_got;
+};
+
+const Bytes kKeepAlive0 = { 0xF0, 0x43, 0x10, 0x3E, 0x11, 0x7F, 0xF7 };
+
+} // namespace
+
+TEST_F(ConsoleSimTest, KeepAliveAtStartThenEveryIntervalUntilSilent)
+{
+    ASSERT_TRUE(m_proxy.isOpen());
+    ConsoleSimulator sim(&m_wire);
+    sim.setKeepAliveInterval(20);
+    sim.start();
+    ASSERT_FALSE(got().empty());
+    EXPECT_EQ(got().front(), kKeepAlive0);
+    ASSERT_TRUE(zt4r::test::waitUntil([&] { return got().size() >= 3; }, 2000));
+    for (const Bytes& b : got())
+        EXPECT_EQ(b, kKeepAlive0);
+
+    sim.setSilent(true);
+    clearGot();
+    zt4r::test::processEventsFor(100);
+    EXPECT_TRUE(got().empty());
+    sim.setSilent(false);
+    ASSERT_TRUE(zt4r::test::waitUntil([&] { return !got().empty(); }, 2000));
+    sim.stop();
+    EXPECT_FALSE(sim.running());
+}
+
+TEST_F(ConsoleSimTest, SpeaksOnItsOwnChannel)
+{
+    ConsoleSimulator sim(&m_wire, 3);
+    sim.sendKeepAlive();
+    ASSERT_EQ(got().size(), 1u);
+    EXPECT_EQ(got()[0], (Bytes { 0xF0, 0x43, 0x13, 0x3E, 0x11, 0x7F, 0xF7 }));
+}
+
+TEST_F(ConsoleSimTest, AnswersRequestsFromItsMemory)
+{
+    ConsoleSimulator sim(&m_wire);
+    sim.setValue(300, 2, 3, 100);
+    ASSERT_TRUE(
+        send({ 0xF0, 0x43, 0x30, 0x3E, 0x11, 0x01, 0x02, 0x2C, 0x00, 0x02, 0x00, 0x03, 0xF7 }));
+    EXPECT_EQ(sim.receivedCount(ConsoleSysEx::Kind::ParameterRequest), 1);
+    // The answer leaves after the request's send has returned.
+    ASSERT_TRUE(zt4r::test::waitUntil([&] { return !got().empty(); }, 2000));
+    EXPECT_EQ(got()[0],
+        (Bytes { 0xF0, 0x43, 0x10, 0x3E, 0x11, 0x01, 0x02, 0x2C, 0x00, 0x02, 0x00, 0x03, 0x00, 0x00,
+            0x00, 0x00, 0x64, 0xF7 }));
+    // A request on another channel is recorded but not answered.
+    clearGot();
+    ASSERT_TRUE(
+        send({ 0xF0, 0x43, 0x31, 0x3E, 0x11, 0x01, 0x02, 0x2C, 0x00, 0x02, 0x00, 0x03, 0xF7 }));
+    zt4r::test::processEventsFor(50);
+    EXPECT_TRUE(got().empty());
+    EXPECT_EQ(sim.receivedCount(), 2);
+}
+
+TEST_F(ConsoleSimTest, AppliesChangesAndSendsItsOwn)
+{
+    ConsoleSimulator sim(&m_wire);
+    ASSERT_TRUE(send({ 0xF0, 0x43, 0x10, 0x3E, 0x11, 0x01, 0x00, 0x05, 0x00, 0x03, 0x00, 0x01, 0x0F,
+        0x7F, 0x7F, 0x7F, 0x7F, 0xF7 }));
+    EXPECT_EQ(sim.value(5, 3, 1), -1);
+    EXPECT_TRUE(got().empty()); // a change is not answered
+
+    sim.sendParameterChange(50, 0, 7, 823);
+    EXPECT_EQ(sim.value(50, 0, 7), 823);
+    ASSERT_EQ(got().size(), 1u);
+    EXPECT_EQ(got()[0],
+        (Bytes { 0xF0, 0x43, 0x10, 0x3E, 0x11, 0x01, 0x00, 0x32, 0x00, 0x00, 0x00, 0x07, 0x00, 0x00,
+            0x00, 0x06, 0x37, 0xF7 }));
+
+    clearGot();
+    sim.sendParameterBroadcast(5, 3, { 1, 2 });
+    ASSERT_EQ(got().size(), 1u);
+    EXPECT_EQ(got()[0],
+        (Bytes { 0xF0, 0x43, 0x10, 0x3E, 0x11, 0x01, 0x00, 0x05, 0x00, 0x03, 0x00, 0x7E, 0, 0, 0, 0,
+            1, 0, 0, 0, 0, 2, 0xF7 }));
+    EXPECT_EQ(sim.value(5, 3, 1), 2);
+}
+
+TEST_F(ConsoleSimTest, RecordsEverythingAndSurvivesGarbage)
+{
+    ConsoleSimulator sim(&m_wire);
+    ASSERT_TRUE(send({ 0xF0, 0x43, 0x10, 0x3E, 0x11, 0x01, 0x00, 0xF7 })); // cut short
+    ASSERT_TRUE(send({ 0xF0, 0x00, 0xF7 }));
+    EXPECT_EQ(sim.receivedCount(), 2);
+    EXPECT_EQ(sim.receivedCount(ConsoleSysEx::Kind::ParameterChange), 0);
+    sim.clearReceived();
+    EXPECT_EQ(sim.receivedCount(), 0);
+}
