@@ -212,11 +212,12 @@ void CompIMPInitialise::createProxies(unsigned count)
 void CompIMPInitialise::destroyProxies()
 {
     Lock lock(*m_mutex);
-    for (TInputOutput* proxy : std::as_const(m_proxies))
-        delete proxy;
-    m_proxies.clear();
+    // The event intake lets go of the proxies before they end.
     if (m_eventFilter)
         m_eventFilter->clearProxies();
+    for (TInputOutput* proxy : std::as_const(m_proxies))
+        proxy->Release();
+    m_proxies.clear();
 }
 
 void CompIMPInitialise::selectPortsFromPreferences()
