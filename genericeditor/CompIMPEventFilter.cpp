@@ -182,24 +182,30 @@ MPEventBuffer* CompIMPEventFilter::buffer() const
 void CompIMPEventFilter::drain()
 {
     IMemAPI* memAPI = m_model.load();
+    if (!memAPI || !buffer() || !isEnabled())
+        return;
+    memAPI->MAPI_lock(true);
     {
+        // Counted only with the model locked: a thread that switches the filter off while it
+        // holds the model lock itself never waits for this drain.
         Lock lock(m_lock);
-        if (!m_buffer || !memAPI || !m_enabled)
+        if (!m_enabled) {
+            memAPI->MAPI_lock(false);
             return;
+        }
         ++m_draining;
     }
-    memAPI->MAPI_lock(true);
     while (!m_buffer->isEmpty() && isEnabled()) {
         MPEventRecord record = m_buffer->take();
         dispatchEvent(record);
         MPEventBuffer::releasePayload(record);
     }
-    memAPI->MAPI_lock(false);
     {
         Lock lock(m_lock);
         --m_draining;
     }
     m_drainEnded.notify_all();
+    memAPI->MAPI_lock(false);
 }
 
 void CompIMPEventFilter::dispatchEvent(const MPEventRecord& record)

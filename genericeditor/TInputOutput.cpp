@@ -9,6 +9,7 @@
 #include "hostapi/IMPEventOutput.h"
 #include "hostapi/IMPPortConnection.h"
 #include "hostapi/IMPPortList.h"
+#include "win/olestr.h"
 
 #include <cstring>
 
@@ -84,12 +85,8 @@ void TInputOutput::refreshPorts()
         const MPPortList& list = m_hostLists[direction];
         for (uint32_t i = 0; list.entries && i < list.count; ++i) {
             const MPPortEntry& entry = list.entries[i];
-            const OLECHAR* name = entry.name;
-            const QString text = name
-                ? QString::fromUtf16(reinterpret_cast<const char16_t*>(name))
-                : QString();
-            m_maps[direction].insert(
-                guidToQUuid(entry.id), QStringLiteral("%1;%2").arg(entry.number).arg(text));
+            m_maps[direction].insert(guidToQUuid(entry.id),
+                QStringLiteral("%1;%2").arg(entry.number).arg(qStringFromOle(entry.name)));
         }
     }
     qCDebug(lcComponent) << "proxy" << m_index << "ports: inputs" << m_maps[0].values()

@@ -53,6 +53,7 @@ public:
 
     // Test hooks.
     std::function<LONG(const void*, int)> onWrite; // MAPI_writeMIDI
+    std::function<LONG(const void*, int, bool, bool)> onRead; // MAPI_readMIDI
     std::function<void(const SentChange&)> onSend; // MAPI_sendParameterChange
     std::vector<SentChange> sent() const; // under the model lock
     TResponseHandler* pendingHandler() const;
