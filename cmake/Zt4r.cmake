@@ -54,6 +54,9 @@ function(zt4r_library name kind)
     endif()
     if(kind STREQUAL "MODULE")
         set_target_properties(${name} PROPERTIES PREFIX "")
+        # A module must unload again: GCC's unique binding of inline variables and of static
+        # locals in inline functions would pin the first module that defines one.
+        target_compile_options(${name} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-fno-gnu-unique>)
     endif()
 endfunction()
 

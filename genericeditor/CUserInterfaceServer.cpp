@@ -7,8 +7,8 @@ CUserInterfaceServer::CUserInterfaceServer(CompIMPInitialise* owner)
 
 CUserInterfaceServer::~CUserInterfaceServer() = default;
 
-LONG CUserInterfaceServer::openEditors(bool, int, TAddOnDescriptor*, QWidget**, const QRect*,
-    quint32)
+LONG CUserInterfaceServer::openEditors(
+    bool, int, TAddOnDescriptor*, QWidget**, const QRect*, quint32)
 {
     return E_NOTIMPL;
 }

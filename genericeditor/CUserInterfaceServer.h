@@ -32,8 +32,8 @@ public:
     LONG UI_addOn(const QUuid& id, IGenericEditorPluginInterface** out) override;
     LONG UI_findEditor(const QUuid& id, int kind, QWidget** out) override;
     LONG UI_reparentEditor(QWidget* window, QWidget* parent, const QPoint& pos, bool show) override;
-    LONG UI_openEditor(const QUuid& id, int kind, QWidget** out, const QRect* geometry,
-        bool show) override;
+    LONG UI_openEditor(
+        const QUuid& id, int kind, QWidget** out, const QRect* geometry, bool show) override;
     LONG UI_closeEditor(QWidget* window) override;
     LONG UI_restoreEditors(bool fromSnapshot) override;
     LONG UI_menu(const QString& title, QMenu** out) override;

@@ -37,8 +37,8 @@ CompIMPEventFilter::~CompIMPEventFilter() = default;
 HRESULT CompIMPEventFilter::NonDelegatingQueryInterface(TComObjectBlock* object, REFIID iid,
     void** out)
 {
-    return answerOwnInterface<IMPEventFilter>(static_cast<CompIMPEventFilter*>(object), iid,
-        IID_IMPEventFilter, out);
+    return answerOwnInterface<IMPEventFilter>(
+        static_cast<CompIMPEventFilter*>(object), iid, IID_IMPEventFilter, out);
 }
 
 IMemAPI* CompIMPEventFilter::model()

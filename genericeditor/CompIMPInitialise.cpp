@@ -1,12 +1,12 @@
 #include "CompIMPInitialise.h"
 
+#include "CUserInterfaceServer.h"
 #include "CompIMPEventFilter.h"
 #include "CompIMPNotificationSink.h"
 #include "CompIMPServices.h"
 #include "CompIPersistStream.h"
 #include "CompISpecifyPropertyPages.h"
 #include "ComponentModule.h"
-#include "CUserInterfaceServer.h"
 #include "EditorIPrefsQuery.h"
 #include "GenericEditorLog.h"
 #include "IGenericEditorPluginInterface.h"
@@ -15,6 +15,7 @@
 #include "TInputOutput.h"
 
 #include "IMemAPI.h"
+#include "PluvoIMemAPI.h"
 #include "TDocuSaveLoad.h"
 #include "ThreadUtilities.h"
 #include "hostapi/IMPNotificationSink.h"
@@ -25,9 +26,6 @@
 #include <QSettings>
 #include <QThread>
 #include <QTimer>
-
-// The console model's factory, exported by the console library.
-extern "C" IUnknown* MemAPI_Factory();
 
 namespace {
 
@@ -44,8 +42,8 @@ IConnectionPoint* sinkConnectionPoint(IUnknown* host)
 {
     IConnectionPointContainer* container = nullptr;
     if (!host
-        || FAILED(host->QueryInterface(IID_IConnectionPointContainer,
-            reinterpret_cast<void**>(&container)))
+        || FAILED(host->QueryInterface(
+            IID_IConnectionPointContainer, reinterpret_cast<void**>(&container)))
         || !container)
         return nullptr;
     IConnectionPoint* point = nullptr;
@@ -98,16 +96,15 @@ HRESULT CompIMPInitialise::loadComponent()
     return S_OK;
 }
 
-HRESULT CompIMPInitialise::NonDelegatingQueryInterface(TComObjectBlock* object, REFIID iid,
-    void** out)
+HRESULT CompIMPInitialise::NonDelegatingQueryInterface(
+    TComObjectBlock* object, REFIID iid, void** out)
 {
     auto* self = static_cast<CompIMPInitialise*>(object);
     const HRESULT own = answerOwnInterface<IMPInitialise>(self, iid, IID_IMPInitialise, out);
     if (own != E_NOINTERFACE)
         return own;
     TComObjectBlock* parts[] = { self->m_hostServices.get(), self->m_eventFilter.get(),
-        self->m_sessionStream.get(), self->m_notificationSink.get(),
-        self->m_propertyPages.get() };
+        self->m_sessionStream.get(), self->m_notificationSink.get(), self->m_propertyPages.get() };
     for (TComObjectBlock* part : parts)
         if (part && part->NonDelegatingQueryInterface(iid, out) == S_OK)
             return S_OK;
@@ -134,8 +131,8 @@ void CompIMPInitialise::setPageSize(int width, int height)
 
 // ---- IMPInitialise
 
-HRESULT CompIMPInitialise::Initialise(IUnknown* host, IUnknown* portService, void*, void*,
-    uint32_t* flags)
+HRESULT CompIMPInitialise::Initialise(
+    IUnknown* host, IUnknown* portService, void*, void*, uint32_t* flags)
 {
     HRESULT result = E_FAIL;
     {
@@ -340,8 +337,8 @@ void CompIMPInitialise::dispose()
         ++wait->waiting;
         ObjectWrapper::postDisposal(this);
         CAppServer::wakeUpGuiThread();
-        wait->woken.wait_for(lock, std::chrono::milliseconds(kDisposalWaitMs),
-            [&] { return wait->done; });
+        wait->woken.wait_for(
+            lock, std::chrono::milliseconds(kDisposalWaitMs), [&] { return wait->done; });
         --wait->waiting;
         return;
     }

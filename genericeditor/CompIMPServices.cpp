@@ -5,9 +5,11 @@ CompIMPServices::CompIMPServices(IUnknown* outer)
 {
 }
 
-HRESULT CompIMPServices::NonDelegatingQueryInterface(TComObjectBlock* object, REFIID iid, void** out)
+HRESULT CompIMPServices::NonDelegatingQueryInterface(
+    TComObjectBlock* object, REFIID iid, void** out)
 {
-    return answerOwnInterface<IMPServices>(static_cast<CompIMPServices*>(object), iid, IID_IMPServices, out);
+    return answerOwnInterface<IMPServices>(
+        static_cast<CompIMPServices*>(object), iid, IID_IMPServices, out);
 }
 
 HRESULT CompIMPServices::TotalRecall(bool, IMPClientProgressHandler*, uint32_t)

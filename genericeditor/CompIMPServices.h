@@ -15,11 +15,11 @@ public:
     static HRESULT NonDelegatingQueryInterface(TComObjectBlock* object, REFIID iid, void** out);
 
     // IMPServices
-    HRESULT STDMETHODCALLTYPE TotalRecall(bool direction, IMPClientProgressHandler* handler,
-        uint32_t flags) override;
+    HRESULT STDMETHODCALLTYPE TotalRecall(
+        bool direction, IMPClientProgressHandler* handler, uint32_t flags) override;
     HRESULT STDMETHODCALLTYPE NumberText(LONG number, OLECHAR** out) override;
     HRESULT STDMETHODCALLTYPE CancelTotalRecall() override;
     HRESULT STDMETHODCALLTYPE StatusIcons(OLECHAR** off, OLECHAR** on) override;
-    HRESULT STDMETHODCALLTYPE RecallFeatureSet(ULONG* a, OLECHAR** text, ULONG* b, bool* flag,
-        ULONG* c) override;
+    HRESULT STDMETHODCALLTYPE RecallFeatureSet(
+        ULONG* a, OLECHAR** text, ULONG* b, bool* flag, ULONG* c) override;
 };

@@ -5,9 +5,11 @@ CompIPersistStream::CompIPersistStream(IUnknown* outer)
 {
 }
 
-HRESULT CompIPersistStream::NonDelegatingQueryInterface(TComObjectBlock* object, REFIID iid, void** out)
+HRESULT CompIPersistStream::NonDelegatingQueryInterface(
+    TComObjectBlock* object, REFIID iid, void** out)
 {
-    return answerOwnInterface<IPersistStream>(static_cast<CompIPersistStream*>(object), iid, IID_IPersistStream, out);
+    return answerOwnInterface<IPersistStream>(
+        static_cast<CompIPersistStream*>(object), iid, IID_IPersistStream, out);
 }
 
 HRESULT CompIPersistStream::GetClassID(CLSID*)

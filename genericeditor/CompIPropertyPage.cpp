@@ -7,11 +7,11 @@ CompIPropertyPage::CompIPropertyPage(IUnknown* outer)
 {
 }
 
-HRESULT CompIPropertyPage::NonDelegatingQueryInterface(TComObjectBlock* object, REFIID iid,
-    void** out)
+HRESULT CompIPropertyPage::NonDelegatingQueryInterface(
+    TComObjectBlock* object, REFIID iid, void** out)
 {
-    return answerOwnInterface<IPropertyPage>(static_cast<CompIPropertyPage*>(object), iid,
-        IID_IPropertyPage, out);
+    return answerOwnInterface<IPropertyPage>(
+        static_cast<CompIPropertyPage*>(object), iid, IID_IPropertyPage, out);
 }
 
 HRESULT CompIPropertyPage::initInstance()

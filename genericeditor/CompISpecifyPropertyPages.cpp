@@ -5,9 +5,11 @@ CompISpecifyPropertyPages::CompISpecifyPropertyPages(IUnknown* outer)
 {
 }
 
-HRESULT CompISpecifyPropertyPages::NonDelegatingQueryInterface(TComObjectBlock* object, REFIID iid, void** out)
+HRESULT CompISpecifyPropertyPages::NonDelegatingQueryInterface(
+    TComObjectBlock* object, REFIID iid, void** out)
 {
-    return answerOwnInterface<ISpecifyPropertyPages>(static_cast<CompISpecifyPropertyPages*>(object), iid, IID_ISpecifyPropertyPages, out);
+    return answerOwnInterface<ISpecifyPropertyPages>(
+        static_cast<CompISpecifyPropertyPages*>(object), iid, IID_ISpecifyPropertyPages, out);
 }
 
 HRESULT CompISpecifyPropertyPages::GetPages(CAUUID*)

@@ -1,8 +1,8 @@
 #include "ComponentModule.h"
 
+#include "FileUtilities.h"
 #include "win/interlocked.h"
 #include "win/module.h"
-#include "FileUtilities.h"
 
 #include "qtoptserver/CAppServer.h"
 

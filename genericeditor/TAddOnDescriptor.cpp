@@ -21,8 +21,8 @@ bool hasModuleSuffix(const QString& path)
 
 } // namespace
 
-TAddOnDescriptor::TAddOnDescriptor(const QUuid& id, QLibrary* library,
-    IGenericEditorPluginInterface* addOn, const QDir& dir)
+TAddOnDescriptor::TAddOnDescriptor(
+    const QUuid& id, QLibrary* library, IGenericEditorPluginInterface* addOn, const QDir& dir)
     : id(id)
     , library(library)
     , addOn(addOn)
@@ -52,8 +52,8 @@ TAddOnList::~TAddOnList()
 
 void TAddOnList::load(const QString& folder)
 {
-    QDir dir(QDir(folder).absolutePath(), QString(), QDir::Name | QDir::IgnoreCase,
-        QDir::AllEntries);
+    QDir dir(
+        QDir(folder).absolutePath(), QString(), QDir::Name | QDir::IgnoreCase, QDir::AllEntries);
     QStringList files;
     NS_Utilities::enumDirectory(dir, files, true);
     for (const QString& path : std::as_const(files)) {

@@ -10,8 +10,8 @@ class QLibrary;
 
 // One per loaded plug-in file. Destruction releases the plug-in object, then unloads the file.
 struct TAddOnDescriptor {
-    TAddOnDescriptor(const QUuid& id, QLibrary* library, IGenericEditorPluginInterface* addOn,
-        const QDir& dir);
+    TAddOnDescriptor(
+        const QUuid& id, QLibrary* library, IGenericEditorPluginInterface* addOn, const QDir& dir);
     ~TAddOnDescriptor();
     TAddOnDescriptor(const TAddOnDescriptor&) = delete;
     TAddOnDescriptor& operator=(const TAddOnDescriptor&) = delete;

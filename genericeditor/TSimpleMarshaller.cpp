@@ -28,11 +28,12 @@ TSimpleMarshaller::~TSimpleMarshaller()
     }
 }
 
-void TSimpleMarshaller::post(TMarshallEvent::Callback0 callback)
+void TSimpleMarshaller::postCall(TMarshallEvent::Callback0 callback)
 {
     // The event moves a carrier made on a host thread to the GUI thread, where its deferred
     // deletion can run.
-    QCoreApplication::postEvent(CAppServer::s_marshallDispatcher, new TMarshallEvent(this, callback));
+    QCoreApplication::postEvent(
+        CAppServer::s_marshallDispatcher, new TMarshallEvent(this, callback));
 }
 
 void TSimpleMarshaller::waitDone(bool detach, int limitMs)
@@ -69,8 +70,8 @@ void TSimpleMarshaller::endCall(HRESULT result)
 
 // ---- the five records
 
-IPropertyPage_Activate_params::IPropertyPage_Activate_params(IUnknown* page, HWND parent,
-    const RECT& rect)
+IPropertyPage_Activate_params::IPropertyPage_Activate_params(
+    IUnknown* page, HWND parent, const RECT& rect)
     : TSimpleMarshaller(page, true)
     , m_parent(parent)
     , m_rect(rect)
@@ -80,7 +81,7 @@ IPropertyPage_Activate_params::IPropertyPage_Activate_params(IUnknown* page, HWN
 void IPropertyPage_Activate_params::post(IUnknown* page, HWND parent, const RECT& rect)
 {
     auto* record = new IPropertyPage_Activate_params(page, parent, rect);
-    record->TSimpleMarshaller::post(&IPropertyPage_Activate_params::call);
+    record->postCall(&IPropertyPage_Activate_params::call);
     record->waitDone(true);
 }
 
@@ -90,7 +91,8 @@ void IPropertyPage_Activate_params::call(QObject* object)
     if (!record || !record->beginCall())
         return;
     auto* page = dynamic_cast<IPropertyPage*>(record->target());
-    record->endCall(page ? page->Activate(record->m_parent, &record->m_rect, FALSE) : E_NOINTERFACE);
+    record->endCall(
+        page ? page->Activate(record->m_parent, &record->m_rect, FALSE) : E_NOINTERFACE);
 }
 
 IPropertyPage_Show_params::IPropertyPage_Show_params(IUnknown* page, UINT command)
@@ -102,7 +104,7 @@ IPropertyPage_Show_params::IPropertyPage_Show_params(IUnknown* page, UINT comman
 void IPropertyPage_Show_params::post(IUnknown* page, UINT command)
 {
     auto* record = new IPropertyPage_Show_params(page, command);
-    record->TSimpleMarshaller::post(&IPropertyPage_Show_params::call);
+    record->postCall(&IPropertyPage_Show_params::call);
     record->waitDone(true);
 }
 
@@ -124,7 +126,7 @@ IPropertyPage_Move_params::IPropertyPage_Move_params(IUnknown* page, const RECT&
 void IPropertyPage_Move_params::post(IUnknown* page, const RECT& rect)
 {
     auto* record = new IPropertyPage_Move_params(page, rect);
-    record->TSimpleMarshaller::post(&IPropertyPage_Move_params::call);
+    record->postCall(&IPropertyPage_Move_params::call);
     record->waitDone(true);
 }
 
@@ -145,7 +147,7 @@ IPropertyPage_removeUI_params::IPropertyPage_removeUI_params(IUnknown* page)
 void IPropertyPage_removeUI_params::postAndWait(IUnknown* page, int limitMs)
 {
     auto* record = new IPropertyPage_removeUI_params(page);
-    record->TSimpleMarshaller::post(&IPropertyPage_removeUI_params::call);
+    record->postCall(&IPropertyPage_removeUI_params::call);
     CAppServer::wakeUpGuiThread();
     record->waitDone(false, limitMs);
 }
@@ -180,7 +182,7 @@ IPersistStream_Load_params::~IPersistStream_Load_params()
 void IPersistStream_Load_params::post(IUnknown* persist, IStream* stream)
 {
     auto* record = new IPersistStream_Load_params(persist, stream);
-    record->TSimpleMarshaller::post(&IPersistStream_Load_params::call);
+    record->postCall(&IPersistStream_Load_params::call);
     record->waitDone(true);
 }
 

@@ -34,7 +34,7 @@ public:
 
 protected:
     // Posts callback with this carrier to the GUI thread's dispatcher.
-    void post(TMarshallEvent::Callback0 callback);
+    void postCall(TMarshallEvent::Callback0 callback);
     // The GUI side: true when the call may still be made (its poster has not given up).
     bool beginCall();
     // The GUI side: stores the call's result and counts it done.

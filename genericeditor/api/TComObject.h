@@ -44,8 +44,8 @@ __attribute__((format(printf, 1, 2))) inline void addOnTrace(const char* format,
 // interlocked operations. An outer object is itself an object of the pattern.
 class TComObjectBlock {
 public:
-    typedef HRESULT (*NonDelegatingQueryInterfaceFn)(TComObjectBlock* object, REFIID iid,
-        void** out);
+    typedef HRESULT (*NonDelegatingQueryInterfaceFn)(
+        TComObjectBlock* object, REFIID iid, void** out);
 
     // The class's own answer, never the outer object's.
     HRESULT NonDelegatingQueryInterface(REFIID iid, void** out) { return m_query(this, iid, out); }

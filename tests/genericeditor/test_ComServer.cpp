@@ -66,15 +66,13 @@ INSTANTIATE_TEST_SUITE_P(DllGetClassObject, ClassObjects,
         ClassObjectCase { "ComponentFactory", &CLSID_CompIMPInitialise, &IID_IClassFactory, S_OK },
         ClassObjectCase { "ComponentUnknown", &CLSID_CompIMPInitialise, &IID_IUnknown, S_OK },
         ClassObjectCase { "PageFactory", &CLSID_CompIPropertyPage, &IID_IClassFactory, S_OK },
+        ClassObjectCase { "ComponentOtherInterface", &CLSID_CompIMPInitialise, &IID_IMPInitialise,
+            E_NOINTERFACE },
         ClassObjectCase {
-            "ComponentOtherInterface", &CLSID_CompIMPInitialise, &IID_IMPInitialise,
-            E_NOINTERFACE },
-        ClassObjectCase { "PageOtherInterface", &CLSID_CompIPropertyPage, &IID_IStream,
-            E_NOINTERFACE },
+            "PageOtherInterface", &CLSID_CompIPropertyPage, &IID_IStream, E_NOINTERFACE },
         ClassObjectCase {
             "UnrelatedClass", &kUnrelatedId, &IID_IClassFactory, CLASS_E_CLASSNOTAVAILABLE },
-        ClassObjectCase {
-            "InterfaceIdAsClass", &IID_IClassFactory, &IID_IClassFactory,
+        ClassObjectCase { "InterfaceIdAsClass", &IID_IClassFactory, &IID_IClassFactory,
             CLASS_E_CLASSNOTAVAILABLE }),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -115,8 +113,8 @@ TEST(CanUnloadNow, AnObjectKeepsTheFileUntilTheApplicationEnds)
     EXPECT_EQ(DllCanUnloadNow(), S_FALSE);
     EXPECT_EQ(component->Release(), 0u);
     // The disposal ends on a zero-delay timer and gives the application server back ...
-    EXPECT_TRUE(zt4r::test::waitUntil(
-        [&] { return CAppServer::referenceCount() == serverReferences; }));
+    EXPECT_TRUE(
+        zt4r::test::waitUntil([&] { return CAppServer::referenceCount() == serverReferences; }));
     // ... but the live object is only given back when the application object goes.
     EXPECT_EQ(ComponentModule::liveObjects(), 1);
     EXPECT_EQ(DllCanUnloadNow(), S_FALSE);
@@ -156,8 +154,8 @@ TEST(ObjectPattern, PartsCountOnTheirComponent)
     EXPECT_EQ(self->useCount(), 1) << "the parts hold no reference on the component";
 
     IPersistStream* stream = nullptr;
-    ASSERT_EQ(component->QueryInterface(IID_IPersistStream, reinterpret_cast<void**>(&stream)),
-        S_OK);
+    ASSERT_EQ(
+        component->QueryInterface(IID_IPersistStream, reinterpret_cast<void**>(&stream)), S_OK);
     EXPECT_EQ(self->useCount(), 2);
     auto* part = dynamic_cast<TComObjectBlock*>(stream);
     ASSERT_NE(part, nullptr);
@@ -180,9 +178,9 @@ TEST(ObjectPattern, PartsCountOnTheirComponent)
 TEST(ObjectPattern, ComponentAnswersItsPartsInterfaces)
 {
     auto* component = create<IUnknown>(CLSID_CompIMPInitialise, IID_IUnknown);
-    const IID* answered[] = { &IID_IUnknown, &IID_IMPInitialise, &IID_IMPServices,
-        &IID_IMPEventFilter, &IID_IPersistStream, &IID_IMPNotificationSink,
-        &IID_ISpecifyPropertyPages };
+    const IID* answered[]
+        = { &IID_IUnknown, &IID_IMPInitialise, &IID_IMPServices, &IID_IMPEventFilter,
+              &IID_IPersistStream, &IID_IMPNotificationSink, &IID_ISpecifyPropertyPages };
     for (const IID* iid : answered) {
         void* out = nullptr;
         EXPECT_EQ(component->QueryInterface(*iid, &out), S_OK) << guidToString(*iid).toStdString();
@@ -228,12 +226,13 @@ TEST(ObjectPattern, TracesItsCountingEvents)
     qsizetype at = 0;
     for (const QString& text : expected) {
         at = traced.indexOf(text, at);
-        EXPECT_GE(at, 0) << text.toStdString() << "\n" << traced.join(QLatin1Char('\n')).toStdString();
+        EXPECT_GE(at, 0) << text.toStdString() << "\n"
+                         << traced.join(QLatin1Char('\n')).toStdString();
         if (at < 0)
             return;
     }
-    EXPECT_TRUE(traced.contains(
-        QStringLiteral("CompIMPEventFilter::CompIMPEventFilter() Constructor called - useCount: 1")));
+    EXPECT_TRUE(traced.contains(QStringLiteral(
+        "CompIMPEventFilter::CompIMPEventFilter() Constructor called - useCount: 1")));
 }
 
 // ---- registration
@@ -250,8 +249,8 @@ protected:
         OLECHAR buffer[1024] = {};
         DWORD size = sizeof buffer - sizeof(OLECHAR);
         DWORD type = 0;
-        const LONG result = RegQueryValueExW(key, name ? oleLiteral(name) : nullptr, nullptr,
-            &type, reinterpret_cast<BYTE*>(buffer), &size);
+        const LONG result = RegQueryValueExW(key, name ? oleLiteral(name) : nullptr, nullptr, &type,
+            reinterpret_cast<BYTE*>(buffer), &size);
         RegCloseKey(key);
         if (result != ERROR_SUCCESS || type != REG_SZ)
             return std::nullopt;
@@ -265,8 +264,8 @@ protected:
         DWORD value = 0;
         DWORD size = sizeof value;
         DWORD type = 0;
-        const LONG result = RegQueryValueExW(key, oleLiteral(name), nullptr, &type,
-            reinterpret_cast<BYTE*>(&value), &size);
+        const LONG result = RegQueryValueExW(
+            key, oleLiteral(name), nullptr, &type, reinterpret_cast<BYTE*>(&value), &size);
         RegCloseKey(key);
         if (result != ERROR_SUCCESS || type != REG_DWORD)
             return std::nullopt;
@@ -283,8 +282,8 @@ protected:
 
     const QString componentKey = QStringLiteral("CLSID\\{06E607E7-36A2-4BD2-9AD7-91A19E485AC3}");
     const QString pageKey = QStringLiteral("CLSID\\{E8894B33-B3A2-49F0-B143-FCD2B45ECF57}");
-    const QString pluginKey = QStringLiteral(
-        "Software\\Korvel\\QK2\\Plugins\\{06E607E7-36A2-4BD2-9AD7-91A19E485AC3}");
+    const QString pluginKey
+        = QStringLiteral("Software\\Korvel\\QK2\\Plugins\\{06E607E7-36A2-4BD2-9AD7-91A19E485AC3}");
 };
 
 TEST_F(Registration, WritesTheClassesAndTheHostPluginEntry)
@@ -292,23 +291,22 @@ TEST_F(Registration, WritesTheClassesAndTheHostPluginEntry)
     for (int round = 0; round < 2; ++round) { // registering again overwrites the same values
         ASSERT_EQ(DllRegisterServer(), S_OK);
         EXPECT_EQ(text(HKEY_CLASSES_ROOT, componentKey, nullptr), QStringLiteral("ZT4R Editor"));
-        EXPECT_EQ(text(HKEY_CLASSES_ROOT, componentKey + QStringLiteral("\\InprocServer32"),
-                      nullptr),
+        EXPECT_EQ(
+            text(HKEY_CLASSES_ROOT, componentKey + QStringLiteral("\\InprocServer32"), nullptr),
             ComponentModule::filePath());
         EXPECT_EQ(text(HKEY_CLASSES_ROOT, componentKey + QStringLiteral("\\InprocServer32"),
                       u"ThreadingModel"),
             QStringLiteral("Both"));
-        EXPECT_EQ(text(HKEY_CLASSES_ROOT, pageKey, nullptr),
-            QStringLiteral("Property Page for ZT4R"));
         EXPECT_EQ(
-            text(HKEY_CLASSES_ROOT, pageKey + QStringLiteral("\\InprocServer32"), nullptr),
+            text(HKEY_CLASSES_ROOT, pageKey, nullptr), QStringLiteral("Property Page for ZT4R"));
+        EXPECT_EQ(text(HKEY_CLASSES_ROOT, pageKey + QStringLiteral("\\InprocServer32"), nullptr),
             ComponentModule::filePath());
         EXPECT_EQ(text(HKEY_CLASSES_ROOT, pageKey + QStringLiteral("\\InprocServer32"),
                       u"ThreadingModel"),
             QStringLiteral("Apartment"));
         EXPECT_EQ(number(HKEY_LOCAL_MACHINE, pluginKey, u"QK2_KEY_TYPE"), 6146u);
-        EXPECT_EQ(text(HKEY_LOCAL_MACHINE, pluginKey, u"QK2_KEY_PLUGIN_NAME"),
-            QStringLiteral("ZT4R"));
+        EXPECT_EQ(
+            text(HKEY_LOCAL_MACHINE, pluginKey, u"QK2_KEY_PLUGIN_NAME"), QStringLiteral("ZT4R"));
     }
 }
 
@@ -329,8 +327,8 @@ TEST_F(Registration, UnregisteringRemovesTheTreesAndFailsTheSecondTime)
 TEST_F(Registration, UnregisteringStopsAtTheFirstMissingTree)
 {
     ASSERT_EQ(DllRegisterServer(), S_OK);
-    ASSERT_EQ(RegDeleteKeyW(HKEY_CLASSES_ROOT, oleFromQString(componentKey + QStringLiteral(
-                                                                  "\\InprocServer32"))),
+    ASSERT_EQ(RegDeleteKeyW(HKEY_CLASSES_ROOT,
+                  oleFromQString(componentKey + QStringLiteral("\\InprocServer32"))),
         ERROR_SUCCESS);
     ASSERT_EQ(RegDeleteKeyW(HKEY_CLASSES_ROOT, oleFromQString(componentKey)), ERROR_SUCCESS);
     EXPECT_EQ(DllUnregisterServer(), SELFREG_E_CLASS);

@@ -4,6 +4,7 @@
 #include "IMIDIPortAccessor.h"
 #include "MPPortList.h"
 #include "TMIDIProxyInOut.h"
+#include "TestSupport.h"
 
 #include <QByteArray>
 #include <QList>
@@ -13,12 +14,6 @@
 #include <vector>
 
 #include <ostream>
-
-// Readable texts in failure messages.
-inline void PrintTo(const QString& text, std::ostream* os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
 
 namespace zt4r::test {
 

@@ -22,8 +22,7 @@ class IConnectionPointContainer : public IUnknown {
 public:
     // The connection point of iid with a reference for the caller; CONNECT_E_NOCONNECTION and
     // a null point when the object offers none.
-    virtual HRESULT STDMETHODCALLTYPE FindConnectionPoint(REFIID iid, IConnectionPoint** point)
-        = 0;
+    virtual HRESULT STDMETHODCALLTYPE FindConnectionPoint(REFIID iid, IConnectionPoint** point) = 0;
 
 protected:
     ~IConnectionPointContainer() = default;

@@ -27,8 +27,8 @@ public:
             *out = probe;
             return S_OK;
         }
-        return answerOwnInterface<IGenericEditorPluginInterface>(self, iid,
-            IID_IGenericEditorPluginInterface, out);
+        return answerOwnInterface<IGenericEditorPluginInterface>(
+            self, iid, IID_IGenericEditorPluginInterface, out);
     }
 
     // IUnknown, for both bases.

@@ -1,0 +1,83 @@
+#include "EditorHost.h"
+
+#include "HostLog.h"
+
+namespace {
+
+template <class Interface> void releaseAndClear(Interface*& pointer)
+{
+    if (Interface* object = pointer) {
+        pointer = nullptr;
+        object->Release();
+    }
+}
+
+} // namespace
+
+EditorHost::EditorHost(const ComponentLibrary& library, const GUID& clsid)
+    : m_library(library)
+    , m_clsid(clsid)
+{
+}
+
+EditorHost::~EditorHost()
+{
+    shutDown();
+}
+
+template <class Interface> void EditorHost::ask(REFIID iid, Interface** out)
+{
+    if (FAILED(m_component->QueryInterface(iid, reinterpret_cast<void**>(out))))
+        *out = nullptr;
+}
+
+bool EditorHost::start(QString* error)
+{
+    IClassFactory* factory = nullptr;
+    HRESULT result
+        = m_library.getClassObject(m_clsid, IID_IClassFactory, reinterpret_cast<void**>(&factory));
+    if (FAILED(result) || !factory) {
+        *error = QStringLiteral("the component has no class %1 (%2)")
+                     .arg(guidToString(m_clsid), HostLog::resultText(result));
+        return false;
+    }
+    // Creating the component loads its plug-ins and finds its console model.
+    result = factory->CreateInstance(
+        nullptr, IID_IMPInitialise, reinterpret_cast<void**>(&m_component));
+    factory->Release();
+    if (FAILED(result) || !m_component) {
+        m_component = nullptr;
+        *error = QStringLiteral("the component cannot be created (%1)")
+                     .arg(HostLog::resultText(result));
+        return false;
+    }
+    ask(IID_IMPEventFilter, &m_eventFilter);
+    ask(IID_IPersistStream, &m_session);
+    ask(IID_IMPServices, &m_services);
+    ask(IID_ISpecifyPropertyPages, &m_pages);
+
+    uint32_t flags = 0;
+    m_initialiseResult
+        = m_component->Initialise(m_hostObject.unknown(), &m_eventOutput, nullptr, nullptr, &flags);
+    HostLog::report(QStringLiteral("component %1 initialised: %2")
+                        .arg(m_library.path(), HostLog::resultText(m_initialiseResult)));
+    return true;
+}
+
+void EditorHost::shutDown()
+{
+    if (!m_component)
+        return;
+    m_component->Terminate();
+    releaseAndClear(m_pages);
+    releaseAndClear(m_services);
+    releaseAndClear(m_session);
+    releaseAndClear(m_eventFilter);
+    releaseAndClear(m_component);
+}
+
+ULONG EditorHost::referencesHeld() const
+{
+    return m_hostObject.borrowed() + m_hostObject.notificationPoint().borrowed()
+        + m_eventOutput.borrowed() + ULONG(m_hostObject.notificationPoint().sinkCount());
+}

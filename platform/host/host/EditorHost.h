@@ -1,0 +1,48 @@
+// The component as the host runs it: created by class id, initialised with the host object,
+// terminated and released in the system's order.
+#pragma once
+
+#include "ComponentLibrary.h"
+#include "HostObject.h"
+
+#include "hostapi/IMPEventFilter.h"
+#include "hostapi/IMPInitialise.h"
+#include "hostapi/IMPServices.h"
+#include "win/objidl.h"
+#include "win/ocidl.h"
+
+class EditorHost {
+public:
+    EditorHost(const ComponentLibrary& library, const GUID& clsid);
+    ~EditorHost();
+    EditorHost(const EditorHost&) = delete;
+    EditorHost& operator=(const EditorHost&) = delete;
+
+    // On the GUI thread: creates the component, asks it for its host interfaces and
+    // initialises it. False with a message when the component cannot be created; an
+    // Initialise that fails is reported and the component stays, uninitialised.
+    bool start(QString* error);
+    HRESULT initialiseResult() const { return m_initialiseResult; }
+
+    // On the GUI thread: Terminate, then every interface is released, the component's last;
+    // its disposal then ends on the following turns of the event loop.
+    void shutDown();
+    bool isRunning() const { return m_component != nullptr; }
+
+    // References the component still holds on the host's objects (0 once it is gone).
+    ULONG referencesHeld() const;
+
+private:
+    template <class Interface> void ask(REFIID iid, Interface** out);
+
+    const ComponentLibrary& m_library;
+    GUID m_clsid;
+    HostObject m_hostObject;
+    HostEventOutput m_eventOutput;
+    IMPInitialise* m_component = nullptr;
+    IMPEventFilter* m_eventFilter = nullptr;
+    IPersistStream* m_session = nullptr;
+    IMPServices* m_services = nullptr;
+    ISpecifyPropertyPages* m_pages = nullptr;
+    HRESULT m_initialiseResult = E_FAIL;
+};

@@ -1,0 +1,93 @@
+#include "HostObject.h"
+
+#include "HostLog.h"
+
+namespace {
+
+template <class Interface> HRESULT answer(Interface* object, void** out)
+{
+    object->AddRef();
+    *out = object;
+    return S_OK;
+}
+
+HRESULT refuse(void** out)
+{
+    *out = nullptr;
+    return E_NOINTERFACE;
+}
+
+} // namespace
+
+HostNotificationPoint::~HostNotificationPoint()
+{
+    for (IMPNotificationSink* sink : std::as_const(m_sinks))
+        sink->Release();
+}
+
+HRESULT HostNotificationPoint::QueryInterface(REFIID iid, void** out)
+{
+    if (!out)
+        return E_POINTER;
+    if (iid == IID_IUnknown || iid == IID_IConnectionPoint)
+        return answer<IConnectionPoint>(this, out);
+    return refuse(out);
+}
+
+HRESULT HostNotificationPoint::Advise(IUnknown* sink, DWORD* cookie)
+{
+    if (!sink || !cookie)
+        return E_POINTER;
+    IMPNotificationSink* asked = nullptr;
+    if (FAILED(sink->QueryInterface(IID_IMPNotificationSink, reinterpret_cast<void**>(&asked)))
+        || !asked)
+        return CONNECT_E_CANNOTCONNECT;
+    *cookie = m_nextCookie++;
+    m_sinks.insert(*cookie, asked);
+    qCDebug(lcHost) << "sink advised, cookie" << *cookie;
+    return S_OK;
+}
+
+HRESULT HostNotificationPoint::Unadvise(DWORD cookie)
+{
+    IMPNotificationSink* sink = m_sinks.take(cookie);
+    if (!sink)
+        return CONNECT_E_NOCONNECTION;
+    qCDebug(lcHost) << "sink unadvised, cookie" << cookie;
+    sink->Release();
+    return S_OK;
+}
+
+HRESULT HostObject::QueryInterface(REFIID iid, void** out)
+{
+    if (!out)
+        return E_POINTER;
+    if (iid == IID_IUnknown || iid == IID_IConnectionPointContainer)
+        return answer<IConnectionPointContainer>(this, out);
+    return refuse(out);
+}
+
+HRESULT HostObject::FindConnectionPoint(REFIID iid, IConnectionPoint** point)
+{
+    if (!point)
+        return E_POINTER;
+    if (iid != IID_IMPNotificationSink) {
+        *point = nullptr;
+        return CONNECT_E_NOCONNECTION;
+    }
+    return answer<IConnectionPoint>(&m_notificationPoint, reinterpret_cast<void**>(point));
+}
+
+HRESULT HostEventOutput::QueryInterface(REFIID iid, void** out)
+{
+    if (!out)
+        return E_POINTER;
+    if (iid == IID_IUnknown)
+        return answer<IMPEventOutput>(this, out);
+    return refuse(out);
+}
+
+HRESULT HostEventOutput::sendEvents(MPEventRecord*, unsigned)
+{
+    return E_FAIL;
+}

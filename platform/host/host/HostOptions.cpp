@@ -1,0 +1,63 @@
+#include "HostOptions.h"
+
+#include <QCommandLineParser>
+
+bool HostOptions::parse(const QStringList& arguments, QString* error)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("ZT4R editor host"));
+    parser.addHelpOption();
+    const QCommandLineOption regsvr(QStringLiteral("regsvr"),
+        QStringLiteral("Register the component file and end."), QStringLiteral("file"));
+    const QCommandLineOption unregsvr(QStringLiteral("unregsvr"),
+        QStringLiteral("Unregister the component file and end."), QStringLiteral("file"));
+    const QCommandLineOption component(QStringLiteral("component"),
+        QStringLiteral("Load this component file instead of the registered one."),
+        QStringLiteral("file"));
+    const QCommandLineOption settings(QStringLiteral("settings-dir"),
+        QStringLiteral("Keep the settings in this folder."), QStringLiteral("dir"));
+    const QCommandLineOption registry(QStringLiteral("registry"),
+        QStringLiteral("Keep the registry in this file."), QStringLiteral("file"));
+    const QCommandLineOption quitAfter(QStringLiteral("quit-after"),
+        QStringLiteral("End on its own after this many milliseconds."), QStringLiteral("ms"));
+    parser.addOptions({ regsvr, unregsvr, component, settings, registry, quitAfter });
+    if (!parser.parse(arguments)) {
+        *error = parser.errorText();
+        return false;
+    }
+    if (parser.isSet(QStringLiteral("help"))) {
+        *error = parser.helpText();
+        return false;
+    }
+    if (!parser.positionalArguments().isEmpty()) {
+        *error
+            = QStringLiteral("Unexpected argument: %1").arg(parser.positionalArguments().first());
+        return false;
+    }
+    registerPath = parser.value(regsvr);
+    unregisterPath = parser.value(unregsvr);
+    componentPath = parser.value(component);
+    settingsDir = parser.value(settings);
+    registryFile = parser.value(registry);
+    if (parser.isSet(quitAfter)) {
+        bool ok = false;
+        quitAfterMs = parser.value(quitAfter).toInt(&ok);
+        if (!ok || quitAfterMs < 0) {
+            *error = QStringLiteral("--quit-after needs a number of milliseconds");
+            return false;
+        }
+    }
+    if (!registerPath.isEmpty() && !unregisterPath.isEmpty()) {
+        *error = QStringLiteral("--regsvr and --unregsvr exclude each other");
+        return false;
+    }
+    return true;
+}
+
+void HostOptions::applyLocations() const
+{
+    if (!settingsDir.isEmpty())
+        qputenv("ZT4R_SETTINGS_DIR", settingsDir.toLocal8Bit());
+    if (!registryFile.isEmpty())
+        qputenv("ZT4R_REGISTRY", registryFile.toLocal8Bit());
+}

@@ -1,0 +1,19 @@
+// The editor host's command line.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+struct HostOptions {
+    QString registerPath; // --regsvr: register the component file and end
+    QString unregisterPath; // --unregsvr: unregister it and end
+    QString componentPath; // --component: load this file instead of the registered one
+    QString settingsDir; // --settings-dir: where the settings are kept
+    QString registryFile; // --registry: the registry file
+    int quitAfterMs = -1; // --quit-after: end on its own after this long
+
+    // Parses arguments (the program's name first); false with a message in error otherwise.
+    bool parse(const QStringList& arguments, QString* error);
+    // Points the settings and the registry where the options say, before either is used.
+    void applyLocations() const;
+};

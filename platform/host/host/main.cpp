@@ -1,0 +1,120 @@
+// zt4r_host: the editor host application. It registers the component (--regsvr, --unregsvr)
+// or loads it, runs it in its main window and ends it in the system's order.
+#include "ComponentLibrary.h"
+#include "EditorHost.h"
+#include "HostLog.h"
+#include "HostMainWindow.h"
+#include "HostOptions.h"
+
+#include "qtoptserver/CAppServer.h"
+#include "win/settingslocation.h"
+
+#include <QApplication>
+#include <QTimer>
+
+namespace {
+
+// After the last release the component's disposal ends on later turns of the event loop.
+constexpr int kDisposalTurnsMs = 150;
+
+int registration(const HostOptions& options)
+{
+    const bool registering = !options.registerPath.isEmpty();
+    ComponentLibrary library;
+    QString error;
+    if (!library.load(registering ? options.registerPath : options.unregisterPath, &error)) {
+        HostLog::report(error);
+        return 1;
+    }
+    const HRESULT result = registering ? library.registerServer() : library.unregisterServer();
+    HostLog::report(QStringLiteral("%1 %2: %3")
+                        .arg(registering ? QStringLiteral("DllRegisterServer")
+                                         : QStringLiteral("DllUnregisterServer"),
+                            library.path(), HostLog::resultText(result)));
+    return result == S_OK ? 0 : 1;
+}
+
+// Runs the component until the window is closed or the time given on the command line ends.
+int run(int& argc, char** argv, const HostOptions& options, ComponentLibrary& library)
+{
+    GUID clsid = kComponentClassId;
+    QString path = options.componentPath;
+    QString error;
+    if (path.isEmpty() && !ComponentLibrary::findRegistered(&clsid, &path, &error)) {
+        HostLog::report(error);
+        return 1;
+    }
+    if (!library.load(path, &error)) {
+        HostLog::report(error);
+        return 1;
+    }
+
+    QApplication app(argc, argv);
+    CAppServer* server = CAppServer::Instance();
+    int status = 0;
+    {
+        HostMainWindow window;
+        EditorHost host(library, clsid);
+        if (!host.start(&error)) {
+            HostLog::report(error);
+            status = 1;
+        } else {
+            if (FAILED(host.initialiseResult()))
+                status = 1;
+            bool finishing = false;
+            auto finish = [&] {
+                if (finishing)
+                    return;
+                finishing = true;
+                host.shutDown();
+                // exit, not quit: the window refuses to close while the component runs.
+                QTimer::singleShot(kDisposalTurnsMs, &app, [] { QCoreApplication::exit(0); });
+            };
+            QObject::connect(&window, &HostMainWindow::closeRequested, &app, finish);
+            if (options.quitAfterMs >= 0)
+                QTimer::singleShot(options.quitAfterMs, &app, finish);
+            window.show();
+            app.exec();
+        }
+        host.shutDown();
+        if (const ULONG held = host.referencesHeld()) {
+            HostLog::report(
+                QStringLiteral("the component still holds %1 reference(s) of the host").arg(held));
+            status = 1;
+        }
+    }
+    server->release();
+    return status;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    HostOptions options;
+    QString error;
+    if (!options.parse(arguments, &error)) {
+        HostLog::report(error);
+        return arguments.contains(QStringLiteral("--help")) ? 0 : 2;
+    }
+    options.applyLocations();
+    zt4rApplySettingsLocation();
+    if (!options.registerPath.isEmpty() || !options.unregisterPath.isEmpty())
+        return registration(options);
+
+    // The component's file stays loaded past the application object: the routines it gave
+    // the application run when that goes.
+    ComponentLibrary library;
+    int status = run(argc, argv, options, library);
+    if (library.isLoaded()) {
+        const HRESULT unload = library.canUnloadNow();
+        HostLog::report(QStringLiteral("component released, DllCanUnloadNow: %1")
+                            .arg(HostLog::resultText(unload)));
+        if (unload != S_OK)
+            status = 1;
+    }
+    return status;
+}

@@ -1,0 +1,111 @@
+// The editor host program end to end: a whole run of the built component from creation to the
+// last release leaves no live object, by path and by its registration, and a missing or
+// unregistered component ends with a clear message.
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct HostRun {
+    int exitCode = -1;
+    QString output;
+};
+
+class HostProgram : public ::testing::Test {
+protected:
+    // Runs the host headless with settings and registry of this test's own.
+    HostRun host(const QStringList& arguments)
+    {
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        environment.insert(QStringLiteral("ZT4R_SETTINGS_DIR"), m_dir.filePath("settings"));
+        environment.insert(QStringLiteral("ZT4R_REGISTRY"), m_dir.filePath("registry.json"));
+        process.setProcessEnvironment(environment);
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        process.start(QStringLiteral(ZT4R_HOST_PROGRAM), arguments);
+        HostRun run;
+        if (!process.waitForFinished(120000)) {
+            process.kill();
+            process.waitForFinished();
+            return run;
+        }
+        run.output = QString::fromLocal8Bit(process.readAll());
+        run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
+        return run;
+    }
+    static const QString& component()
+    {
+        static const QString path = QStringLiteral(ZT4R_COMPONENT_FILE);
+        return path;
+    }
+
+    QTemporaryDir m_dir;
+};
+
+TEST_F(HostProgram, AWholeRunLeavesNoLiveObject)
+{
+    const HostRun run = host({ QStringLiteral("--component"), component(),
+        QStringLiteral("--quit-after"), QStringLiteral("200") });
+    EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
+    EXPECT_TRUE(run.output.contains(QStringLiteral("initialised: S_OK")))
+        << run.output.toStdString();
+    EXPECT_TRUE(run.output.contains(QStringLiteral("component released, DllCanUnloadNow: S_OK")))
+        << run.output.toStdString();
+}
+
+TEST_F(HostProgram, FindsTheComponentByItsRegistration)
+{
+    HostRun run = host({ QStringLiteral("--quit-after"), QStringLiteral("0") });
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.output.contains(QStringLiteral("no component is registered")))
+        << run.output.toStdString();
+
+    run = host({ QStringLiteral("--regsvr"), component() });
+    EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
+    EXPECT_TRUE(run.output.contains(QStringLiteral("DllRegisterServer")))
+        << run.output.toStdString();
+
+    run = host({ QStringLiteral("--quit-after"), QStringLiteral("100") });
+    EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
+    EXPECT_TRUE(run.output.contains(QStringLiteral("component released, DllCanUnloadNow: S_OK")))
+        << run.output.toStdString();
+
+    run = host({ QStringLiteral("--unregsvr"), component() });
+    EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
+    run = host({ QStringLiteral("--unregsvr"), component() });
+    EXPECT_EQ(run.exitCode, 1) << "unregistering twice fails";
+    EXPECT_TRUE(run.output.contains(QStringLiteral("0x80040201"))) << run.output.toStdString();
+}
+
+TEST_F(HostProgram, AFileThatIsNoComponentIsRefusedWithAMessage)
+{
+    const QString text = m_dir.filePath(QStringLiteral("text.so"));
+    QFile file(text);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("no library\n");
+    file.close();
+    const QString missing = m_dir.filePath(QStringLiteral("missing.so"));
+    for (const QString& path : { text, missing }) {
+        const HostRun run = host({ QStringLiteral("--component"), path,
+            QStringLiteral("--quit-after"), QStringLiteral("0") });
+        EXPECT_EQ(run.exitCode, 1) << run.output.toStdString();
+        EXPECT_TRUE(run.output.contains(QStringLiteral("cannot load"))) << run.output.toStdString();
+    }
+}
+
+TEST_F(HostProgram, BadArgumentsAreRefused)
+{
+    const HostRun run = host({ QStringLiteral("--quit-after"), QStringLiteral("soon") });
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_TRUE(run.output.contains(QStringLiteral("--quit-after"))) << run.output.toStdString();
+}
+
+} // namespace
