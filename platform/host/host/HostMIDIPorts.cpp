@@ -6,8 +6,10 @@
 
 namespace {
 
-// The namespace of the host's port ids.
-const QUuid kPortNamespace("{5b0d7c1e-8a43-5f29-b6d1-3e9f40a2c7d8}");
+// The namespace of the host's port ids, {5b0d7c1e-8a43-5f29-b6d1-3e9f40a2c7d8}; constant, so
+// that ids made during static initialisation are right too.
+constexpr QUuid kPortNamespace(
+    0x5b0d7c1e, 0x8a43, 0x5f29, 0xb6, 0xd1, 0x3e, 0x9f, 0x40, 0xa2, 0xc7, 0xd8);
 
 QString deviceName(UINT device, bool output)
 {
