@@ -185,9 +185,10 @@ QUuid TInputOutput::portId(int direction)
 
 int TInputOutput::read(int length, const void* data, bool afterStatus, bool drop)
 {
-    if (!m_memAPI)
+    IMemAPI* memAPI = m_memAPI.load();
+    if (!memAPI)
         return 0;
-    return m_memAPI->MAPI_readMIDIFromPort(m_index, data, length, afterStatus, drop) == 0
+    return memAPI->MAPI_readMIDIFromPort(m_index, data, length, afterStatus, drop) == 0
         ? length
         : 0;
 }
@@ -195,7 +196,7 @@ int TInputOutput::read(int length, const void* data, bool afterStatus, bool drop
 bool TInputOutput::outputData(int length, const void* data)
 {
     const uint32_t port = outputPortNumber();
-    if (!m_memAPI || !m_eventOutput || port == 0 || length <= 0 || !data)
+    if (!m_memAPI.load() || !m_eventOutput || port == 0 || length <= 0 || !data)
         return false;
     const auto* bytes = static_cast<const uint8_t*>(data);
     if (bytes[0] != 0xF0)

@@ -26,7 +26,7 @@ public:
     // Closes both ports, frees the host lists and releases the host services.
     ~TInputOutput() override;
 
-    void setMemAPI(IMemAPI* memAPI) { m_memAPI = memAPI; }
+    void setMemAPI(IMemAPI* memAPI) { m_memAPI.store(memAPI); }
     int index() const { return m_index; }
     // Reads the host's port lists again and rebuilds the port maps; afterwards no port number
     // is selected until the next selectPorts.
@@ -79,7 +79,7 @@ private:
     IMPEventOutput* m_eventOutput;
     IMPPortList* m_portList = nullptr;
     IMPPortConnection* m_portConnection = nullptr;
-    IMemAPI* m_memAPI = nullptr;
+    std::atomic<IMemAPI*> m_memAPI { nullptr }; // read by the model's and the intake's threads
     MPPortList m_hostLists[2] = {};
     Selection m_selections[2];
     int m_index;
