@@ -28,18 +28,11 @@ bool takesEvents(const void* context)
 } // namespace
 
 CompIMPEventFilter::CompIMPEventFilter(IUnknown* outer)
-    : TComObject(kClassName, outer, &CompIMPEventFilter::NonDelegatingQueryInterface)
+    : TComInterfaceObject(outer)
 {
 }
 
 CompIMPEventFilter::~CompIMPEventFilter() = default;
-
-HRESULT CompIMPEventFilter::NonDelegatingQueryInterface(TComObjectBlock* object, REFIID iid,
-    void** out)
-{
-    return answerOwnInterface<IMPEventFilter>(
-        static_cast<CompIMPEventFilter*>(object), iid, IID_IMPEventFilter, out);
-}
 
 IMemAPI* CompIMPEventFilter::model()
 {

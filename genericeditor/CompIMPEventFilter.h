@@ -20,7 +20,8 @@ class IMemAPI;
 class MPEventBuffer;
 class TInputOutput;
 
-class CompIMPEventFilter : public TComObject<IMPEventFilter> {
+class CompIMPEventFilter
+    : public TComInterfaceObject<CompIMPEventFilter, IMPEventFilter, IID_IMPEventFilter> {
 public:
     static constexpr char kClassName[] = "CompIMPEventFilter";
     static constexpr int kBufferRecords = 1024;
@@ -28,8 +29,6 @@ public:
     static constexpr int kStopWaitMs = 5000;
 
     explicit CompIMPEventFilter(IUnknown* outer);
-
-    static HRESULT NonDelegatingQueryInterface(TComObjectBlock* object, REFIID iid, void** out);
 
     // IMPEventFilter
     // Queues the events of the proxies' input ports; E_FAIL while the component has no model.

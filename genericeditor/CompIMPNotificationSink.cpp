@@ -7,18 +7,6 @@
 #include "IMemAPI.h"
 #include "ThreadUtilities.h"
 
-CompIMPNotificationSink::CompIMPNotificationSink(IUnknown* outer)
-    : TComObject(kClassName, outer, &CompIMPNotificationSink::NonDelegatingQueryInterface)
-{
-}
-
-HRESULT CompIMPNotificationSink::NonDelegatingQueryInterface(
-    TComObjectBlock* object, REFIID iid, void** out)
-{
-    return answerOwnInterface<IMPNotificationSink>(
-        static_cast<CompIMPNotificationSink*>(object), iid, IID_IMPNotificationSink, out);
-}
-
 HRESULT CompIMPNotificationSink::OnNotify(const tagMPMSG* message)
 {
     if (!message)

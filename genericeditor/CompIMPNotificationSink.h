@@ -7,13 +7,15 @@
 
 #include "hostapi/IMPNotificationSink.h"
 
-class CompIMPNotificationSink : public TComObject<IMPNotificationSink> {
+class CompIMPNotificationSink : public TComInterfaceObject<CompIMPNotificationSink,
+                                    IMPNotificationSink, IID_IMPNotificationSink> {
 public:
     static constexpr char kClassName[] = "CompIMPNotificationSink";
 
-    explicit CompIMPNotificationSink(IUnknown* outer);
-
-    static HRESULT NonDelegatingQueryInterface(TComObjectBlock* object, REFIID iid, void** out);
+    explicit CompIMPNotificationSink(IUnknown* outer)
+        : TComInterfaceObject(outer)
+    {
+    }
 
     // IMPNotificationSink. The port change is handled on the GUI thread: from another thread
     // it is posted there and S_FALSE returned.

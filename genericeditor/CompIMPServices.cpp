@@ -1,17 +1,5 @@
 #include "CompIMPServices.h"
 
-CompIMPServices::CompIMPServices(IUnknown* outer)
-    : TComObject(kClassName, outer, &CompIMPServices::NonDelegatingQueryInterface)
-{
-}
-
-HRESULT CompIMPServices::NonDelegatingQueryInterface(
-    TComObjectBlock* object, REFIID iid, void** out)
-{
-    return answerOwnInterface<IMPServices>(
-        static_cast<CompIMPServices*>(object), iid, IID_IMPServices, out);
-}
-
 HRESULT CompIMPServices::TotalRecall(bool, IMPClientProgressHandler*, uint32_t)
 {
     return E_NOTIMPL;

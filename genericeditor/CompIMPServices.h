@@ -6,13 +6,14 @@
 
 #include "hostapi/IMPServices.h"
 
-class CompIMPServices : public TComObject<IMPServices> {
+class CompIMPServices : public TComInterfaceObject<CompIMPServices, IMPServices, IID_IMPServices> {
 public:
     static constexpr char kClassName[] = "CompIMPServices";
 
-    explicit CompIMPServices(IUnknown* outer);
-
-    static HRESULT NonDelegatingQueryInterface(TComObjectBlock* object, REFIID iid, void** out);
+    explicit CompIMPServices(IUnknown* outer)
+        : TComInterfaceObject(outer)
+    {
+    }
 
     // IMPServices
     HRESULT STDMETHODCALLTYPE TotalRecall(

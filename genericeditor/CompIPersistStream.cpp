@@ -1,17 +1,5 @@
 #include "CompIPersistStream.h"
 
-CompIPersistStream::CompIPersistStream(IUnknown* outer)
-    : TComObject(kClassName, outer, &CompIPersistStream::NonDelegatingQueryInterface)
-{
-}
-
-HRESULT CompIPersistStream::NonDelegatingQueryInterface(
-    TComObjectBlock* object, REFIID iid, void** out)
-{
-    return answerOwnInterface<IPersistStream>(
-        static_cast<CompIPersistStream*>(object), iid, IID_IPersistStream, out);
-}
-
 HRESULT CompIPersistStream::GetClassID(CLSID*)
 {
     return E_NOTIMPL;

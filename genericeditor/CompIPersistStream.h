@@ -6,13 +6,15 @@
 
 #include "win/objidl.h"
 
-class CompIPersistStream : public TComObject<IPersistStream> {
+class CompIPersistStream
+    : public TComInterfaceObject<CompIPersistStream, IPersistStream, IID_IPersistStream> {
 public:
     static constexpr char kClassName[] = "CompIPersistStream";
 
-    explicit CompIPersistStream(IUnknown* outer);
-
-    static HRESULT NonDelegatingQueryInterface(TComObjectBlock* object, REFIID iid, void** out);
+    explicit CompIPersistStream(IUnknown* outer)
+        : TComInterfaceObject(outer)
+    {
+    }
 
     // IPersistStream (it does not answer IPersist)
     HRESULT STDMETHODCALLTYPE GetClassID(CLSID* classId) override;

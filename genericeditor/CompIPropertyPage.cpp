@@ -2,18 +2,6 @@
 
 #include "ComponentModule.h"
 
-CompIPropertyPage::CompIPropertyPage(IUnknown* outer)
-    : TComObject(kClassName, outer, &CompIPropertyPage::NonDelegatingQueryInterface)
-{
-}
-
-HRESULT CompIPropertyPage::NonDelegatingQueryInterface(
-    TComObjectBlock* object, REFIID iid, void** out)
-{
-    return answerOwnInterface<IPropertyPage>(
-        static_cast<CompIPropertyPage*>(object), iid, IID_IPropertyPage, out);
-}
-
 HRESULT CompIPropertyPage::initInstance()
 {
     ComponentModule::obtainAppServer();

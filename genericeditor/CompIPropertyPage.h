@@ -7,13 +7,15 @@
 
 #include "win/ocidl.h"
 
-class CompIPropertyPage : public TComObject<IPropertyPage> {
+class CompIPropertyPage
+    : public TComInterfaceObject<CompIPropertyPage, IPropertyPage, IID_IPropertyPage> {
 public:
     static constexpr char kClassName[] = "CompIPropertyPage";
 
-    explicit CompIPropertyPage(IUnknown* outer);
-
-    static HRESULT NonDelegatingQueryInterface(TComObjectBlock* object, REFIID iid, void** out);
+    explicit CompIPropertyPage(IUnknown* outer)
+        : TComInterfaceObject(outer)
+    {
+    }
 
     // IPropertyPage
     HRESULT STDMETHODCALLTYPE SetPageSite(IPropertyPageSite* site) override;

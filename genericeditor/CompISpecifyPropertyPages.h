@@ -6,13 +6,15 @@
 
 #include "win/ocidl.h"
 
-class CompISpecifyPropertyPages : public TComObject<ISpecifyPropertyPages> {
+class CompISpecifyPropertyPages : public TComInterfaceObject<CompISpecifyPropertyPages,
+                                      ISpecifyPropertyPages, IID_ISpecifyPropertyPages> {
 public:
     static constexpr char kClassName[] = "CompISpecifyPropertyPages";
 
-    explicit CompISpecifyPropertyPages(IUnknown* outer);
-
-    static HRESULT NonDelegatingQueryInterface(TComObjectBlock* object, REFIID iid, void** out);
+    explicit CompISpecifyPropertyPages(IUnknown* outer)
+        : TComInterfaceObject(outer)
+    {
+    }
 
     // ISpecifyPropertyPages
     HRESULT STDMETHODCALLTYPE GetPages(CAUUID* pages) override;

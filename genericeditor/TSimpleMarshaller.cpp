@@ -80,19 +80,15 @@ IPropertyPage_Activate_params::IPropertyPage_Activate_params(
 
 void IPropertyPage_Activate_params::post(IUnknown* page, HWND parent, const RECT& rect)
 {
-    auto* record = new IPropertyPage_Activate_params(page, parent, rect);
-    record->postCall(&IPropertyPage_Activate_params::call);
-    record->waitDone(true);
+    postDetached<IPropertyPage_Activate_params>(page, parent, rect);
 }
 
 void IPropertyPage_Activate_params::call(QObject* object)
 {
-    auto* record = dynamic_cast<IPropertyPage_Activate_params*>(object);
-    if (!record || !record->beginCall())
-        return;
-    auto* page = dynamic_cast<IPropertyPage*>(record->target());
-    record->endCall(
-        page ? page->Activate(record->m_parent, &record->m_rect, FALSE) : E_NOINTERFACE);
+    runCall<IPropertyPage_Activate_params, IPropertyPage>(
+        object, [](IPropertyPage_Activate_params& record, IPropertyPage& page) {
+            return page.Activate(record.m_parent, &record.m_rect, FALSE);
+        });
 }
 
 IPropertyPage_Show_params::IPropertyPage_Show_params(IUnknown* page, UINT command)
@@ -103,18 +99,15 @@ IPropertyPage_Show_params::IPropertyPage_Show_params(IUnknown* page, UINT comman
 
 void IPropertyPage_Show_params::post(IUnknown* page, UINT command)
 {
-    auto* record = new IPropertyPage_Show_params(page, command);
-    record->postCall(&IPropertyPage_Show_params::call);
-    record->waitDone(true);
+    postDetached<IPropertyPage_Show_params>(page, command);
 }
 
 void IPropertyPage_Show_params::call(QObject* object)
 {
-    auto* record = dynamic_cast<IPropertyPage_Show_params*>(object);
-    if (!record || !record->beginCall())
-        return;
-    auto* page = dynamic_cast<IPropertyPage*>(record->target());
-    record->endCall(page ? page->Show(record->m_command) : E_NOINTERFACE);
+    runCall<IPropertyPage_Show_params, IPropertyPage>(
+        object, [](IPropertyPage_Show_params& record, IPropertyPage& page) {
+            return page.Show(record.m_command);
+        });
 }
 
 IPropertyPage_Move_params::IPropertyPage_Move_params(IUnknown* page, const RECT& rect)
@@ -125,18 +118,15 @@ IPropertyPage_Move_params::IPropertyPage_Move_params(IUnknown* page, const RECT&
 
 void IPropertyPage_Move_params::post(IUnknown* page, const RECT& rect)
 {
-    auto* record = new IPropertyPage_Move_params(page, rect);
-    record->postCall(&IPropertyPage_Move_params::call);
-    record->waitDone(true);
+    postDetached<IPropertyPage_Move_params>(page, rect);
 }
 
 void IPropertyPage_Move_params::call(QObject* object)
 {
-    auto* record = dynamic_cast<IPropertyPage_Move_params*>(object);
-    if (!record || !record->beginCall())
-        return;
-    auto* page = dynamic_cast<IPropertyPage*>(record->target());
-    record->endCall(page ? page->Move(&record->m_rect) : E_NOINTERFACE);
+    runCall<IPropertyPage_Move_params, IPropertyPage>(
+        object, [](IPropertyPage_Move_params& record, IPropertyPage& page) {
+            return page.Move(&record.m_rect);
+        });
 }
 
 IPropertyPage_removeUI_params::IPropertyPage_removeUI_params(IUnknown* page)
@@ -154,12 +144,12 @@ void IPropertyPage_removeUI_params::postAndWait(IUnknown* page, int limitMs)
 
 void IPropertyPage_removeUI_params::call(QObject* object)
 {
-    auto* record = dynamic_cast<IPropertyPage_removeUI_params*>(object);
-    if (!record || !record->beginCall())
-        return;
-    if (auto* page = dynamic_cast<CompIPropertyPage*>(record->target()))
-        page->removeUI();
-    record->endCall(S_OK);
+    // Any other target gets no removal, and the waiting poster is still let go.
+    runCall<IPropertyPage_removeUI_params, CompIPropertyPage>(
+        object, [](IPropertyPage_removeUI_params&, CompIPropertyPage& page) {
+            page.removeUI();
+            return S_OK;
+        });
 }
 
 IPersistStream_Load_params::IPersistStream_Load_params(IUnknown* persist, IStream* stream)
@@ -181,21 +171,18 @@ IPersistStream_Load_params::~IPersistStream_Load_params()
 
 void IPersistStream_Load_params::post(IUnknown* persist, IStream* stream)
 {
-    auto* record = new IPersistStream_Load_params(persist, stream);
-    record->postCall(&IPersistStream_Load_params::call);
-    record->waitDone(true);
+    postDetached<IPersistStream_Load_params>(persist, stream);
 }
 
 void IPersistStream_Load_params::call(QObject* object)
 {
-    auto* record = dynamic_cast<IPersistStream_Load_params*>(object);
-    if (!record || !record->beginCall())
-        return;
-    auto* persist = dynamic_cast<IPersistStream*>(record->target());
-    const HRESULT result = persist ? persist->Load(record->m_stream) : E_NOINTERFACE;
-    if (IStream* stream = record->m_stream) {
-        record->m_stream = nullptr;
-        stream->Release();
-    }
-    record->endCall(result);
+    runCall<IPersistStream_Load_params, IPersistStream>(
+        object, [](IPersistStream_Load_params& record, IPersistStream& persist) {
+            const HRESULT result = persist.Load(record.m_stream);
+            if (IStream* stream = record.m_stream) {
+                record.m_stream = nullptr;
+                stream->Release();
+            }
+            return result;
+        });
 }

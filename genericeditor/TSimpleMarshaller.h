@@ -40,6 +40,26 @@ protected:
     // The GUI side: stores the call's result and counts it done.
     void endCall(HRESULT result);
 
+    // Post and return: a new Record made of args is posted with its callback Record::call;
+    // the carrier is deleted after the call.
+    template <class Record, class... Args> static void postDetached(Args... args)
+    {
+        auto* record = new Record(args...);
+        record->postCall(&Record::call);
+        record->waitDone(true);
+    }
+    // The GUI side of a record: when object is a Record whose poster still waits for it and
+    // whose target offers Target, call(record, target) is made and its result kept.
+    template <class Record, class Target, class Call>
+    static void runCall(QObject* object, Call call)
+    {
+        auto* record = dynamic_cast<Record*>(object);
+        if (!record || !record->beginCall())
+            return;
+        auto* target = dynamic_cast<Target*>(record->target());
+        record->endCall(target ? call(*record, *target) : E_NOINTERFACE);
+    }
+
 private:
     enum State : int { Pending, Running, Finished, Abandoned };
 
@@ -55,9 +75,9 @@ class IPropertyPage_Activate_params : public TSimpleMarshaller {
 public:
     IPropertyPage_Activate_params(IUnknown* page, HWND parent, const RECT& rect);
     static void post(IUnknown* page, HWND parent, const RECT& rect);
+    static void call(QObject* object);
 
 private:
-    static void call(QObject* object);
     HWND m_parent;
     RECT m_rect;
 };
@@ -67,9 +87,9 @@ class IPropertyPage_Show_params : public TSimpleMarshaller {
 public:
     IPropertyPage_Show_params(IUnknown* page, UINT command);
     static void post(IUnknown* page, UINT command);
+    static void call(QObject* object);
 
 private:
-    static void call(QObject* object);
     UINT m_command;
 };
 
@@ -78,9 +98,9 @@ class IPropertyPage_Move_params : public TSimpleMarshaller {
 public:
     IPropertyPage_Move_params(IUnknown* page, const RECT& rect);
     static void post(IUnknown* page, const RECT& rect);
+    static void call(QObject* object);
 
 private:
-    static void call(QObject* object);
     RECT m_rect;
 };
 
@@ -90,9 +110,9 @@ class IPropertyPage_removeUI_params : public TSimpleMarshaller {
 public:
     explicit IPropertyPage_removeUI_params(IUnknown* page);
     static void postAndWait(IUnknown* page, int limitMs = kWaitLimitMs);
+    static void call(QObject* object);
 
 private:
-    static void call(QObject* object);
 };
 
 // IPersistStream::Load from a host thread before the console model exists; the carrier holds
@@ -102,8 +122,8 @@ public:
     IPersistStream_Load_params(IUnknown* persist, IStream* stream);
     ~IPersistStream_Load_params() override;
     static void post(IUnknown* persist, IStream* stream);
+    static void call(QObject* object);
 
 private:
-    static void call(QObject* object);
     IStream* m_stream;
 };

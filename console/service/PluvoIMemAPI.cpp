@@ -4,6 +4,7 @@
 
 #include "ConsoleLog.h"
 #include "ModelLock.h"
+#include "ParamAddressDirectory.h"
 #include "PluvoCMixerMemory.h"
 #include "PluvoIMemAPIQObject.h"
 #include "ThreadUtilities.h"
@@ -139,6 +140,7 @@ void PluvoIMemAPI::setUp()
     // The posted calls of the model need the application server's dispatcher.
     m_appServer = CAppServer::Instance();
     initialize();
+    acquireParameterDirectory();
     m_qself = new PluvoIMemAPIQObject(this);
     buildMeterTables();
     rebuildModel(true);
@@ -209,6 +211,7 @@ void PluvoIMemAPI::shutDown()
     }
     companion()->detach();
     terminate();
+    releaseParameterDirectory();
     if (m_appServer)
         m_appServer->release();
     delete this;
@@ -272,8 +275,8 @@ const unsigned short* PluvoIMemAPI::MAPI_meterTable(int table, int& count, LONG*
 
 // ---- Stand-by answers ----------------------------------------------------------------------
 // The slots below belong to parts of the model that come later (block data and documents,
-// library objects, named addresses and window binding, value text and the fader law, the
-// effect rack, meters, the model variant, passwords, library access and total recall).
+// library objects, value text and the fader law, the effect rack, meters, the model variant,
+// passwords, library access and total recall).
 // Until then each answers "not available" the way the memory API's callers expect.
 
 LONG PluvoIMemAPI::MAPI_getBlockData(
@@ -296,21 +299,6 @@ LONG PluvoIMemAPI::MAPI_libraryInfo(int, int, QObject** out, void*, bool, int)
     return E_NOTIMPL;
 }
 
-LONG PluvoIMemAPI::MAPI_resolveNamedAddress(TAddressList*, const QString&)
-{
-    return E_NOTIMPL;
-}
-
-LONG PluvoIMemAPI::MAPI_connectProxy(TMemProxy*, int)
-{
-    return E_NOTIMPL;
-}
-
-LONG PluvoIMemAPI::MAPI_connectWidgets(QObject*, int)
-{
-    return E_NOTIMPL;
-}
-
 int PluvoIMemAPI::MAPI_valueFromFloat(int, float, int)
 {
     return 0;
@@ -327,11 +315,6 @@ LONG PluvoIMemAPI::MAPI_positionToFaderValue(unsigned int*, short, short, int)
 }
 
 LONG PluvoIMemAPI::MAPI_faderValueToPosition(unsigned int*, short, short, int)
-{
-    return E_NOTIMPL;
-}
-
-LONG PluvoIMemAPI::MAPI_resolveAddressTable(TSymbolicAddress*)
 {
     return E_NOTIMPL;
 }

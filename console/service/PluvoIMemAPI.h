@@ -108,6 +108,12 @@ public:
     const unsigned short* MAPI_meterTable(int table, int& count, LONG* err) const override;
     bool MAPI_is48ChannelModel(LONG* err) override;
 
+    // ---- Named addresses and window binding ----------------------------------------------
+    LONG MAPI_resolveNamedAddress(TAddressList* out, const QString& namedAddress) override;
+    LONG MAPI_resolveAddressTable(TSymbolicAddress* table) override;
+    LONG MAPI_connectProxy(TMemProxy* proxy, int index) override;
+    LONG MAPI_connectWidgets(QObject* root, int index) override;
+
     // ---- Slots whose work comes with later parts of the model (stand-by answers) --------
     LONG MAPI_getBlockData(int mode, int block, int index, int reserved, unsigned char* buffer,
         unsigned int size, unsigned int* blockSize) override;
@@ -115,9 +121,6 @@ public:
         unsigned int size, bool fromFile) override;
     LONG MAPI_libraryInfo(
         int library, int entry, QObject** out, void* context, bool flag, int extra) override;
-    LONG MAPI_resolveNamedAddress(TAddressList* out, const QString& namedAddress) override;
-    LONG MAPI_connectProxy(TMemProxy* proxy, int index) override;
-    LONG MAPI_connectWidgets(QObject* root, int index) override;
     int MAPI_valueFromFloat(int curve, float x, int extra) override;
     LONG MAPI_valueToText(short channel, int kind, QString* text, QPixmap* image, int value,
         int variant, short element, short parameter) override;
@@ -125,7 +128,6 @@ public:
         unsigned int* io, short element, short parameter, int position) override;
     LONG MAPI_faderValueToPosition(
         unsigned int* io, short element, short parameter, int value) override;
-    LONG MAPI_resolveAddressTable(TSymbolicAddress* table) override;
     int MAPI_effectTypeFromName(const char* name, int* type, LONG* err) override;
     LONG MAPI_effectTypeName(QString* out, int type) override;
     LONG MAPI_rackEffectName(int rack, QString* out) override;
@@ -199,6 +201,8 @@ public:
 
 private:
     ~PluvoIMemAPI();
+    // One pass of a window's binding over the object tree under object, children first.
+    void walkProxies(int pass, QObject* object, int index);
     void setUp();
     void shutDown();
     void buildMeterTables();

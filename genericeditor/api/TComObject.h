@@ -78,8 +78,8 @@ protected:
 
     // Runs last at creation; its result is not looked at.
     virtual HRESULT initInstance() { return S_OK; }
-    // Runs when the own count reaches zero.
-    virtual void deleteSelf() { delete this; }
+    // Runs when the own count reaches zero; by default the object deletes itself.
+    virtual void deleteSelf() = 0;
 
     HRESULT blockQueryInterface(REFIID iid, void** out)
     {
@@ -156,6 +156,26 @@ public:
 protected:
     TComObject(const char* className, IUnknown* outer, NonDelegatingQueryInterfaceFn query)
         : TComObjectBlock(className, outer, query)
+    {
+    }
+    void deleteSelf() override { delete this; }
+};
+
+// An object of the pattern with one interface of its own: Self names itself in
+// Self::kClassName and answers IUnknown and OwnId.
+template <class Self, class Interface, const IID& OwnId>
+class TComInterfaceObject : public TComObject<Interface> {
+public:
+    static HRESULT NonDelegatingQueryInterface(TComObjectBlock* object, REFIID iid, void** out)
+    {
+        return TComObjectBlock::answerOwnInterface<Interface>(
+            static_cast<Self*>(object), iid, OwnId, out);
+    }
+
+protected:
+    explicit TComInterfaceObject(IUnknown* outer)
+        : TComObject<Interface>(
+            Self::kClassName, outer, &TComInterfaceObject::NonDelegatingQueryInterface)
     {
     }
 };

@@ -83,19 +83,6 @@ ConsoleModelDouble::ConsoleModelDouble()
     document()->DSL_setDocumentDirty(true);
 }
 
-HRESULT ConsoleModelDouble::QueryInterface(REFIID iid, void** object)
-{
-    if (!object)
-        return E_POINTER;
-    if (iid == IID_IUnknown || iid == IID_IMemAPI) {
-        *object = static_cast<IMemAPI*>(this);
-        AddRef();
-        return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
-}
-
 ULONG ConsoleModelDouble::AddRef()
 {
     return ++m_count;

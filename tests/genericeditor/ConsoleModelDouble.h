@@ -36,7 +36,7 @@ public:
 class ConsoleModelDouble : public ModelDouble {
 public:
     ConsoleModelDouble();
-    HRESULT QueryInterface(REFIID iid, void** object) override;
+    // The model double's QueryInterface counts through these.
     ULONG AddRef() override;
     ULONG Release() override;
 

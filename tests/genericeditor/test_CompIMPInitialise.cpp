@@ -92,6 +92,21 @@ protected:
             [&] { return CAppServer::referenceCount() == m_serverReferences; });
     }
 
+    // Initialised and terminated, as a host leaves it before its last release; the log empty.
+    void createTerminated()
+    {
+        create();
+        ASSERT_EQ(initialise(), S_OK);
+        ASSERT_EQ(m_component->Terminate(), S_OK);
+        EventLog::take();
+    }
+    // The plug-ins, the model and its factory go in this order.
+    static QStringList disposalOrder()
+    {
+        return { QStringLiteral("plug-in destroyed"), QStringLiteral("model released"),
+            QStringLiteral("factory released") };
+    }
+
     static int servicesCalls(const QStringList& events)
     {
         return int(events.count(QStringLiteral("plug-in setServices")));
@@ -262,16 +277,11 @@ TEST_F(Component, ServicesAreHandedOutOnceEvenWithoutAModel)
 
 TEST_F(Component, DisposalOnTheGuiThreadEndsInOrderAfterOneTimerTurn)
 {
-    create();
-    ASSERT_EQ(initialise(), S_OK);
-    ASSERT_EQ(m_component->Terminate(), S_OK);
-    EventLog::take();
+    ASSERT_NO_FATAL_FAILURE(createTerminated());
     EXPECT_EQ(m_component->Release(), 0u);
     m_component = nullptr;
     // The plug-ins, the model and its factory go at once, in this order ...
-    EXPECT_EQ(EventLog::take(),
-        (QStringList { QStringLiteral("plug-in destroyed"), QStringLiteral("model released"),
-            QStringLiteral("factory released") }));
+    EXPECT_EQ(EventLog::take(), disposalOrder());
     EXPECT_EQ(CAppServer::referenceCount(), m_serverReferences + 1);
     // ... and the component itself on the zero-delay timer.
     QCoreApplication::sendPostedEvents();
@@ -292,10 +302,7 @@ TEST_F(Component, TheLastReleaseTerminatesAStillInitialisedComponent)
 
 TEST_F(Component, ALastReleaseOnAHostThreadWaitsForTheGuiThread)
 {
-    create();
-    ASSERT_EQ(initialise(), S_OK);
-    ASSERT_EQ(m_component->Terminate(), S_OK);
-    EventLog::take();
+    ASSERT_NO_FATAL_FAILURE(createTerminated());
     std::atomic<bool> returned { false };
     std::atomic<int> remaining { -1 };
     std::thread host([&] {
@@ -308,17 +315,12 @@ TEST_F(Component, ALastReleaseOnAHostThreadWaitsForTheGuiThread)
     m_component = nullptr;
     EXPECT_EQ(remaining, 0);
     EXPECT_EQ(CAppServer::referenceCount(), m_serverReferences);
-    EXPECT_EQ(EventLog::take(),
-        (QStringList { QStringLiteral("plug-in destroyed"), QStringLiteral("model released"),
-            QStringLiteral("factory released") }));
+    EXPECT_EQ(EventLog::take(), disposalOrder());
 }
 
 TEST_F(Component, AHostThreadStopsWaitingForABusyGuiThread)
 {
-    create();
-    ASSERT_EQ(initialise(), S_OK);
-    ASSERT_EQ(m_component->Terminate(), S_OK);
-    EventLog::take();
+    ASSERT_NO_FATAL_FAILURE(createTerminated());
     // The GUI thread joins the host thread and handles no events meanwhile.
     std::thread host([&] { m_component->Release(); });
     host.join();
@@ -326,17 +328,12 @@ TEST_F(Component, AHostThreadStopsWaitingForABusyGuiThread)
     EXPECT_TRUE(EventLog::events().isEmpty()) << "nothing was disposed yet";
     // The disposal finishes when the GUI thread comes back to its events.
     EXPECT_TRUE(waitUntilGone());
-    EXPECT_EQ(EventLog::take(),
-        (QStringList { QStringLiteral("plug-in destroyed"), QStringLiteral("model released"),
-            QStringLiteral("factory released") }));
+    EXPECT_EQ(EventLog::take(), disposalOrder());
 }
 
 TEST_F(Component, AnOpenModalDialogIsCancelledBeforeTheDisposal)
 {
-    create();
-    ASSERT_EQ(initialise(), S_OK);
-    ASSERT_EQ(m_component->Terminate(), S_OK);
-    EventLog::take();
+    ASSERT_NO_FATAL_FAILURE(createTerminated());
     QDialog dialog;
     QStringList eventsWhileOpen;
     QTimer::singleShot(0, [&] {
@@ -347,9 +344,7 @@ TEST_F(Component, AnOpenModalDialogIsCancelledBeforeTheDisposal)
     EXPECT_EQ(dialog.exec(), QDialog::Rejected);
     EXPECT_TRUE(eventsWhileOpen.isEmpty()) << "nothing goes while the dialog runs";
     EXPECT_TRUE(waitUntilGone());
-    EXPECT_EQ(EventLog::take(),
-        (QStringList { QStringLiteral("plug-in destroyed"), QStringLiteral("model released"),
-            QStringLiteral("factory released") }));
+    EXPECT_EQ(EventLog::take(), disposalOrder());
 }
 
 } // namespace

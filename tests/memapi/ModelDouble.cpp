@@ -1,5 +1,6 @@
 #include "ModelDouble.h"
 
+#include "TMemProxy.h"
 #include "TResponseHandler.h"
 #include "ThreadUtilities.h"
 
@@ -102,25 +103,26 @@ short ModelDouble::MAPI_channelCount(short element, LONG* err)
     return ok ? kChannels : 0;
 }
 
-int ModelDouble::MAPI_getDefaultValue(short, short, short, bool, LONG* err)
+int ModelDouble::MAPI_getDefaultValue(
+    short, short parameter, short channel, bool alternative, LONG* err)
 {
     if (err)
         *err = S_OK;
-    return 0;
+    return alternative ? altDefaultValue(parameter, channel) : defaultValue(parameter, channel);
 }
 
-int ModelDouble::MAPI_getMinValue(short, short, short, LONG* err)
+int ModelDouble::MAPI_getMinValue(short, short parameter, short, LONG* err)
 {
     if (err)
         *err = S_OK;
-    return 0;
+    return minValue(parameter);
 }
 
-int ModelDouble::MAPI_getMaxValue(short, short, short, LONG* err)
+int ModelDouble::MAPI_getMaxValue(short, short parameter, short channel, LONG* err)
 {
     if (err)
         *err = S_OK;
-    return 1 << 20;
+    return maxValue(parameter, channel);
 }
 
 int ModelDouble::MAPI_getValue(short element, short parameter, short channel, int, LONG* err)
@@ -243,6 +245,65 @@ LONG ModelDouble::MAPI_testChangeMark(
         stored &= ~marks;
     MAPI_lock(false);
     return set ? S_OK : E_FAIL;
+}
+
+LONG ModelDouble::MAPI_resolveNamedAddress(TAddressList* out, const QString& namedAddress)
+{
+    if (!out)
+        return E_INVALIDARG;
+    *out = {};
+    return onResolve ? onResolve(out, namedAddress) : S_OK;
+}
+
+LONG ModelDouble::MAPI_connectProxy(TMemProxy* proxy, int index)
+{
+    if (!proxy || index < 0)
+        return E_FAIL;
+    MAPI_lock(true);
+    proxy->m_memAPI = this;
+    if (proxy->m_connected)
+        proxy->disconnectMemAPI();
+    if (proxy->m_addresses.count == 0 && !proxy->m_namedAddress.isEmpty()) {
+        MAPI_resolveNamedAddress(&proxy->m_addresses, proxy->m_namedAddress);
+        proxy->m_namedAddress = QStringLiteral("VOID");
+    }
+    proxy->selectResolvedEntry(index);
+    proxy->applyConnection(index);
+    MAPI_lock(false);
+    return S_OK;
+}
+
+LONG ModelDouble::MAPI_connectWidgets(QObject* root, int index)
+{
+    if (MAPI_closingDown(false) == S_OK)
+        return S_OK;
+    MAPI_lock(true);
+    walkProxies(0, root, index);
+    walkProxies(2, root, index);
+    walkProxies(1, root, index);
+    MAPI_lock(false);
+    return S_OK;
+}
+
+void ModelDouble::walkProxies(int pass, QObject* object, int index)
+{
+    if (!object)
+        return;
+    for (QObject* child : object->children())
+        walkProxies(pass, child, index);
+    auto* proxy = dynamic_cast<TMemProxy*>(object);
+    if (!proxy)
+        return;
+    ++proxy->m_silence;
+    if (pass == 0) {
+        object->blockSignals(true);
+    } else if (pass == 2) {
+        MAPI_connectProxy(proxy, index);
+    } else {
+        object->blockSignals(false);
+        proxy->process(nullptr, kProxyRefresh, 1);
+    }
+    --proxy->m_silence;
 }
 
 IUnknown* ModelDouble::MAPI_xtnd(LONG* err)

@@ -1,5 +1,6 @@
 // A small console model for the memory API tests: a few elements of values with change marks,
-// a record of the messages it sends, and a memory proxy that follows one address.
+// a record of the messages it sends, named addresses resolved by the test, the binding of memory
+// proxies, and a memory proxy that follows one address.
 #pragma once
 
 #include "IMemAPI.h"
@@ -42,7 +43,7 @@ struct SentChange {
 class ModelDouble : public IMemAPIxtnd {
 public:
     static constexpr int kElements = 4;
-    static constexpr int kParameters = 3;
+    static constexpr int kParameters = 4;
     static constexpr int kChannels = 2;
     static constexpr unsigned kObserverMark = 2;
     static constexpr unsigned kConsoleMark = 16;
@@ -51,7 +52,14 @@ public:
     ModelDouble();
     ~ModelDouble() override;
 
+    // Defaults and ranges of an address.
+    static int defaultValue(short parameter, short channel) { return 100 + 10 * parameter + channel; }
+    static int altDefaultValue(short parameter, short channel) { return 500 + 10 * parameter + channel; }
+    static int minValue(short parameter) { return -1 - parameter; }
+    static int maxValue(short parameter, short channel) { return 1000 + 100 * parameter + channel; }
+
     // Test hooks.
+    std::function<LONG(TAddressList*, const QString&)> onResolve; // MAPI_resolveNamedAddress
     std::function<LONG(const void*, int)> onWrite; // MAPI_writeMIDI
     std::function<LONG(const void*, int, bool, bool)> onRead; // MAPI_readMIDI
     std::function<void(const SentChange&)> onSend; // MAPI_sendParameterChange
@@ -94,9 +102,12 @@ public:
     unsigned int MAPI_allChangeMarks(LONG* err) override;
     unsigned int MAPI_observerChangeMark(LONG* err) override;
     unsigned int MAPI_consoleChangeMark(LONG* err) override;
-    LONG MAPI_resolveNamedAddress(TAddressList*, const QString&) override { return E_NOTIMPL; }
-    LONG MAPI_connectProxy(TMemProxy*, int) override { return E_NOTIMPL; }
-    LONG MAPI_connectWidgets(QObject*, int) override { return E_NOTIMPL; }
+    LONG MAPI_resolveNamedAddress(TAddressList* out, const QString& namedAddress) override;
+    // Binds as the console model does: resolves once, picks the entry for the index, applies.
+    LONG MAPI_connectProxy(TMemProxy* proxy, int index) override;
+    // Every memory proxy under root, children first: signals blocked, bound, then unblocked
+    // and refreshed.
+    LONG MAPI_connectWidgets(QObject* root, int index) override;
     LONG MAPI_tryLock() const override;
     LONG MAPI_setResponseHandler(TResponseHandler* handler) override;
     MemAPITask* MAPI_memAPITask(LONG* err) override;
@@ -119,7 +130,11 @@ public:
     int MAPI_fixedCount(LONG*) override { return 84; }
     LONG MAPI_sendParameterChange(
         short element, short parameter, short channel, int value) override;
-    bool MAPI_isPasteCompatible(unsigned short, short, short, LONG*) override { return false; }
+    // Compatible when the parameters are the same.
+    bool MAPI_isPasteCompatible(unsigned short, short parameter, short other, LONG*) override
+    {
+        return parameter == other;
+    }
     LONG MAPI_serviceFrequentTasks() override;
 
     // IMemAPIxtnd: not used by these tests.
@@ -164,6 +179,7 @@ public:
 
 private:
     static bool valid(int element, int parameter, int channel);
+    void walkProxies(int pass, QObject* object, int index);
 
     std::atomic<ULONG> m_refs { 1 };
     int m_values[kElements][kParameters][kChannels] = {};

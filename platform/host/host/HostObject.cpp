@@ -11,8 +11,13 @@ template <class Interface> HRESULT answer(Interface* object, void** out)
     return S_OK;
 }
 
-HRESULT refuse(void** out)
+// The answer of an object with one interface besides IUnknown.
+template <class Interface> HRESULT answerOwn(Interface* object, REFIID iid, REFIID own, void** out)
 {
+    if (!out)
+        return E_POINTER;
+    if (iid == IID_IUnknown || iid == own)
+        return answer(object, out);
     *out = nullptr;
     return E_NOINTERFACE;
 }
@@ -27,11 +32,7 @@ HostNotificationPoint::~HostNotificationPoint()
 
 HRESULT HostNotificationPoint::QueryInterface(REFIID iid, void** out)
 {
-    if (!out)
-        return E_POINTER;
-    if (iid == IID_IUnknown || iid == IID_IConnectionPoint)
-        return answer<IConnectionPoint>(this, out);
-    return refuse(out);
+    return answerOwn<IConnectionPoint>(this, iid, IID_IConnectionPoint, out);
 }
 
 HRESULT HostNotificationPoint::Advise(IUnknown* sink, DWORD* cookie)
@@ -80,15 +81,11 @@ HostObject::HostObject()
 
 HRESULT HostObject::QueryInterface(REFIID iid, void** out)
 {
-    if (!out)
-        return E_POINTER;
-    if (iid == IID_IUnknown || iid == IID_IConnectionPointContainer)
-        return answer<IConnectionPointContainer>(this, out);
-    if (iid == IID_IMPPortList)
+    if (out && iid == IID_IMPPortList)
         return answer<IMPPortList>(this, out);
-    if (iid == IID_IMPPortConnection)
+    if (out && iid == IID_IMPPortConnection)
         return answer<IMPPortConnection>(this, out);
-    return refuse(out);
+    return answerOwn<IConnectionPointContainer>(this, iid, IID_IConnectionPointContainer, out);
 }
 
 HRESULT HostObject::FindConnectionPoint(REFIID iid, IConnectionPoint** point)
