@@ -94,8 +94,8 @@ HRESULT CompIMPEventFilter::ProcessEvents(IMPEventQueue* queue, void* context)
         }
         if (taken) {
             if (!buffer->put(record))
-                qCDebug(lcComponent) << "MIDI event intake full: an event of port" << record.port
-                                     << "was dropped";
+                qCDebug(lcComponent)
+                    << "MIDI event intake full: an event of port" << record.port << "was dropped";
             m_pusher->wake();
         } else {
             MPEventBuffer::releasePayload(record);

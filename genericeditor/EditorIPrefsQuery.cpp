@@ -71,8 +71,8 @@ QVariant EditorIPrefsQuery::value(int id)
 QUuid EditorIPrefsQuery::portId(bool second)
 {
     // QUuid reads anything but a well-formed id text as the null id.
-    return QUuid::fromString(value(second ? kPrefConsoleOutputPort : kPrefConsoleInputPort)
-                                 .toString());
+    return QUuid::fromString(
+        value(second ? kPrefConsoleOutputPort : kPrefConsoleInputPort).toString());
 }
 
 LONG EditorIPrefsQuery::setValue(int id, const QVariant& value)

@@ -35,8 +35,8 @@ void EventPusher::run()
     for (;;) {
         {
             std::unique_lock<std::mutex> lock(m_mutex);
-            m_wakeUp.wait_for(lock, std::chrono::milliseconds(kWaitMs),
-                [this] { return m_woken || m_stop; });
+            m_wakeUp.wait_for(
+                lock, std::chrono::milliseconds(kWaitMs), [this] { return m_woken || m_stop; });
             if (m_stop)
                 return;
             m_woken = false;

@@ -89,8 +89,8 @@ void TInputOutput::refreshPorts()
                 QStringLiteral("%1;%2").arg(entry.number).arg(qStringFromOle(entry.name)));
         }
     }
-    qCDebug(lcComponent) << "proxy" << m_index << "ports: inputs" << m_maps[0].values()
-                         << "outputs" << m_maps[1].values();
+    qCDebug(lcComponent) << "proxy" << m_index << "ports: inputs" << m_maps[0].values() << "outputs"
+                         << m_maps[1].values();
 }
 
 bool TInputOutput::findPortNumber(const QUuid& id, int direction, unsigned* number) const
@@ -188,9 +188,8 @@ int TInputOutput::read(int length, const void* data, bool afterStatus, bool drop
     IMemAPI* memAPI = m_memAPI.load();
     if (!memAPI)
         return 0;
-    return memAPI->MAPI_readMIDIFromPort(m_index, data, length, afterStatus, drop) == 0
-        ? length
-        : 0;
+    return memAPI->MAPI_readMIDIFromPort(m_index, data, length, afterStatus, drop) == 0 ? length
+                                                                                        : 0;
 }
 
 bool TInputOutput::outputData(int length, const void* data)

@@ -78,8 +78,8 @@ HRESULT EventOutputRecorder::sendEvents(MPEventRecord* records, unsigned count)
     std::lock_guard<std::mutex> lock(m_lock);
     for (unsigned i = 0; i < count; ++i) {
         const MPEventRecord& record = records[i];
-        m_sent.push_back({ record,
-            QByteArray(reinterpret_cast<const char*>(record.data), int(record.length)) });
+        m_sent.push_back(
+            { record, QByteArray(reinterpret_cast<const char*>(record.data), int(record.length)) });
     }
     return result;
 }

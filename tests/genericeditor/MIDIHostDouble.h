@@ -88,10 +88,10 @@ public:
         *out = nullptr;
         return E_NOINTERFACE;
     }
-    HRESULT firstEvent(unsigned* count, MPEventRecord* record, void** position,
-        unsigned kindMask) override;
-    HRESULT nextEvent(unsigned* count, MPEventRecord* record, void** position,
-        unsigned kindMask) override;
+    HRESULT firstEvent(
+        unsigned* count, MPEventRecord* record, void** position, unsigned kindMask) override;
+    HRESULT nextEvent(
+        unsigned* count, MPEventRecord* record, void** position, unsigned kindMask) override;
 
     std::vector<MPEventRecord> records;
     size_t handedOut = 0;

@@ -70,10 +70,7 @@ protected:
         HostContext context(takeEvents);
         return filter()->ProcessEvents(&queue, context.bytes);
     }
-    void TearDown() override
-    {
-        model()->onRead = nullptr;
-    }
+    void TearDown() override { model()->onRead = nullptr; }
 
     long m_baseline = 0;
     ModelReads m_reads;
@@ -114,8 +111,8 @@ TEST(MPEventBuffer, KeepsOrderAcrossTheWrapAndDropsWhenFull)
         EXPECT_EQ(CoTaskMemLiveBlocks(), baseline + 16);
         MPEventRecord first = buffer.take();
         EXPECT_EQ(first.port, 100u);
-        EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(first.data), int(first.length)),
-            body(0));
+        EXPECT_EQ(
+            QByteArray(reinterpret_cast<const char*>(first.data), int(first.length)), body(0));
         MPEventBuffer::releasePayload(first);
         // The rest go with the buffer.
     }
@@ -157,9 +154,9 @@ TEST_F(ComponentOnHost, FilterAnswersAndKinds)
     EXPECT_EQ(a, 2);
     EXPECT_EQ(b, 2);
     EXPECT_EQ(c, 7);
-    for (auto [kinds, expected] : { std::pair { 0, E_FAIL }, std::pair { 1, S_OK },
-             std::pair { 4, S_OK }, std::pair { 5, S_OK }, std::pair { 8, E_FAIL },
-             std::pair { 0x18, E_FAIL } })
+    for (auto [kinds, expected] :
+        { std::pair { 0, E_FAIL }, std::pair { 1, S_OK }, std::pair { 4, S_OK },
+            std::pair { 5, S_OK }, std::pair { 8, E_FAIL }, std::pair { 0x18, E_FAIL } })
         EXPECT_EQ(filter()->CheckKinds(kinds), expected) << "kinds " << kinds;
 
     void* out = nullptr;
@@ -239,8 +236,8 @@ TEST_F(EventIntake, ABurstBeyondTheRingKeepsTheFirst1024InOrder)
     EXPECT_EQ(m_reads.count(), 0);
     model()->MAPI_lock(false);
 
-    ASSERT_TRUE(waitUntil(
-        [&] { return m_reads.count() == CompIMPEventFilter::kBufferRecords; }, 10000));
+    ASSERT_TRUE(
+        waitUntil([&] { return m_reads.count() == CompIMPEventFilter::kBufferRecords; }, 10000));
     const QList<QByteArray> reads = m_reads.reads();
     for (int i = 0; i < CompIMPEventFilter::kBufferRecords; ++i)
         ASSERT_EQ(reads.at(i), body(i)) << "record " << i;
@@ -250,8 +247,8 @@ TEST_F(EventIntake, ABurstBeyondTheRingKeepsTheFirst1024InOrder)
     EventQueueDouble next;
     next.records = { ownedRecord(3, body(kBurst)) };
     deliver(next);
-    EXPECT_TRUE(waitUntil(
-        [&] { return m_reads.count() == CompIMPEventFilter::kBufferRecords + 1; }, 5000));
+    EXPECT_TRUE(
+        waitUntil([&] { return m_reads.count() == CompIMPEventFilter::kBufferRecords + 1; }, 5000));
     EXPECT_EQ(m_reads.reads().last(), body(kBurst));
 }
 

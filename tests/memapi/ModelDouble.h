@@ -53,8 +53,14 @@ public:
     ~ModelDouble() override;
 
     // Defaults and ranges of an address.
-    static int defaultValue(short parameter, short channel) { return 100 + 10 * parameter + channel; }
-    static int altDefaultValue(short parameter, short channel) { return 500 + 10 * parameter + channel; }
+    static int defaultValue(short parameter, short channel)
+    {
+        return 100 + 10 * parameter + channel;
+    }
+    static int altDefaultValue(short parameter, short channel)
+    {
+        return 500 + 10 * parameter + channel;
+    }
     static int minValue(short parameter) { return -1 - parameter; }
     static int maxValue(short parameter, short channel) { return 1000 + 100 * parameter + channel; }
 

@@ -16,10 +16,10 @@ const QString kComponentProduct = QStringLiteral("zt4r");
 ConsolePortChoice ConsolePortChoice::stored()
 {
     QSettings settings(QLatin1String(kZt4rSettingsOrganization), kComponentProduct);
-    return { QUuid::fromString(
-                 settings.value(preferenceSettingsKey(kPrefConsoleInputPort)).toString()),
-        QUuid::fromString(
-            settings.value(preferenceSettingsKey(kPrefConsoleOutputPort)).toString()) };
+    return {
+        QUuid::fromString(settings.value(preferenceSettingsKey(kPrefConsoleInputPort)).toString()),
+        QUuid::fromString(settings.value(preferenceSettingsKey(kPrefConsoleOutputPort)).toString())
+    };
 }
 
 void ConsolePortChoice::store() const

@@ -57,9 +57,8 @@ bool EditorHost::start(QString* error)
     ask(IID_ISpecifyPropertyPages, &m_pages);
 
     uint32_t flags = 0;
-    m_initialiseResult
-        = m_component->Initialise(m_hostObject.unknown(), m_hostObject.eventOutput(), nullptr,
-            nullptr, &flags);
+    m_initialiseResult = m_component->Initialise(
+        m_hostObject.unknown(), m_hostObject.eventOutput(), nullptr, nullptr, &flags);
     HostLog::report(QStringLiteral("component %1 initialised: %2")
                         .arg(m_library.path(), HostLog::resultText(m_initialiseResult)));
     // Incoming MIDI goes to the component from now on.

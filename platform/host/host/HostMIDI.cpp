@@ -233,9 +233,8 @@ void HostMIDI::dropIfIdleLocked(Connection* connection)
     if (!connection->inputId.isNull() || !connection->outputId.isNull())
         return;
     closeLocked(*connection);
-    std::erase_if(m_connections, [connection](const std::unique_ptr<Connection>& c) {
-        return c.get() == connection;
-    });
+    std::erase_if(m_connections,
+        [connection](const std::unique_ptr<Connection>& c) { return c.get() == connection; });
 }
 
 HRESULT HostMIDI::connectPort(int action, const GUID* port, IUnknown* client, int slot)
@@ -283,9 +282,8 @@ HRESULT HostMIDI::connectPort(int action, const GUID* port, IUnknown* client, in
                 break;
             }
             // Opening a direction closes what was open in it first.
-            const bool opened = output
-                ? connection->transport->openOutput(int(number)) != nullptr
-                : connection->transport->openInput(int(number)) != nullptr;
+            const bool opened = output ? connection->transport->openOutput(int(number)) != nullptr
+                                       : connection->transport->openInput(int(number)) != nullptr;
             (output ? connection->outputId : connection->inputId) = opened ? id : QUuid();
             (output ? connection->outputNumber : connection->inputNumber)
                 .store(opened ? number : 0);

@@ -35,8 +35,8 @@ QList<HostMIDIPort> readDevices(bool output)
         if (name.isEmpty())
             continue; // a device without a name cannot be told apart from another
         const int occurrence = ++seen[name];
-        ports.append({ uint32_t(device + 1), HostMIDIPorts::portId(name, output, occurrence),
-            name });
+        ports.append(
+            { uint32_t(device + 1), HostMIDIPorts::portId(name, output, occurrence), name });
     }
     return ports;
 }

@@ -58,9 +58,9 @@ bool chooseConsolePorts(const HostOptions& options, HostMIDI& midi,
                 if (port.name == name && id.isNull())
                     id = port.id;
             if (id.isNull()) {
-                *error = QStringLiteral("there is no MIDI %1 port named \"%2\"")
-                             .arg(output ? QStringLiteral("output") : QStringLiteral("input"),
-                                 name);
+                *error
+                    = QStringLiteral("there is no MIDI %1 port named \"%2\"")
+                          .arg(output ? QStringLiteral("output") : QStringLiteral("input"), name);
                 return false;
             }
             (output ? choice.output : choice.input) = id;
@@ -145,8 +145,7 @@ int run(int& argc, char** argv, const HostOptions& options, ComponentLibrary& li
                 });
             };
             QObject::connect(&window, &HostMainWindow::closeRequested, &app, finish);
-            QObject::connect(
-                &window, &HostMainWindow::consolePortsRequested, &app, chooseConsole);
+            QObject::connect(&window, &HostMainWindow::consolePortsRequested, &app, chooseConsole);
             if (options.quitAfterMs >= 0)
                 QTimer::singleShot(options.quitAfterMs, &app, finish);
             window.show();

@@ -46,16 +46,15 @@ protected:
         // As the host creates the component: its class factory, then Initialise on the GUI
         // thread with the host object and its event output.
         IClassFactory* factory = nullptr;
-        EXPECT_EQ(DllGetClassObject(
-                      CLSID_CompIMPInitialise, IID_IClassFactory, reinterpret_cast<void**>(&factory)),
+        EXPECT_EQ(DllGetClassObject(CLSID_CompIMPInitialise, IID_IClassFactory,
+                      reinterpret_cast<void**>(&factory)),
             S_OK);
-        factory->CreateInstance(
-            nullptr, IID_IMPInitialise, reinterpret_cast<void**>(&m_component));
+        factory->CreateInstance(nullptr, IID_IMPInitialise, reinterpret_cast<void**>(&m_component));
         factory->Release();
         m_component->QueryInterface(IID_IMPEventFilter, reinterpret_cast<void**>(&m_filter));
         uint32_t flags = 0;
-        EXPECT_EQ(m_component->Initialise(m_host->unknown(), m_host->eventOutput(), nullptr,
-                      nullptr, &flags),
+        EXPECT_EQ(m_component->Initialise(
+                      m_host->unknown(), m_host->eventOutput(), nullptr, nullptr, &flags),
             S_OK);
         m_host->midi().setEventFilter(m_filter);
         m_model = self()->memAPI();
@@ -83,8 +82,8 @@ protected:
     void goOnline()
     {
         ASSERT_TRUE(waitUntil([&] { return m_model->MAPI_online() == 3u; }, 5000));
-        ASSERT_TRUE(waitUntil(
-            [&] { return value(kBackupModelName, kModelName2, 0) == kModelName; }, 5000));
+        ASSERT_TRUE(
+            waitUntil([&] { return value(kBackupModelName, kModelName2, 0) == kModelName; }, 5000));
         processEventsFor(200); // the rest of the first answers
     }
 
@@ -103,8 +102,8 @@ TEST_F(OnlineThroughTheHost, KeepAliveTakesTheLinkOnlineAndTheModelAsksForItsPar
     EXPECT_TRUE(m_host->midi().isOpen(kOutput));
     ASSERT_TRUE(waitUntil([&] { return m_model->MAPI_online() == 3u; }, 5000));
     EXPECT_TRUE(waitUntil([&] { return console().receivedCount(Kind::ParameterRequest) > 0; }));
-    EXPECT_TRUE(waitUntil(
-        [&] { return value(kBackupModelName, kModelName2, 0) == kModelName; }, 5000));
+    EXPECT_TRUE(
+        waitUntil([&] { return value(kBackupModelName, kModelName2, 0) == kModelName; }, 5000));
     EXPECT_GT(m_host->midi().deliveredCount(), 1);
 }
 

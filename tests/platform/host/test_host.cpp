@@ -133,9 +133,9 @@ TEST_F(HostProgram, BadArgumentsAreRefused)
 
 TEST_F(HostProgram, WithTheVirtualConsoleTheLinkGoesOnline)
 {
-    const HostRun run = host({ QStringLiteral("--component"), component(),
-        QStringLiteral("--virtual-console"), QStringLiteral("--quit-after"),
-        QStringLiteral("6000") });
+    const HostRun run
+        = host({ QStringLiteral("--component"), component(), QStringLiteral("--virtual-console"),
+            QStringLiteral("--quit-after"), QStringLiteral("6000") });
     EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
     // The model asks for its first parameters only once the link is online.
     EXPECT_GT(parameterRequests(run), 0) << run.output.toStdString();
@@ -147,10 +147,10 @@ TEST_F(HostProgram, WithTheVirtualConsoleTheLinkGoesOnline)
 TEST_F(HostProgram, ConsolePortsNamedOnTheCommandLineAreKept)
 {
     const QString name = HostVirtualConsole::kPortName;
-    HostRun run = host({ QStringLiteral("--component"), component(),
-        QStringLiteral("--virtual-console"), QStringLiteral("--midi-in"), name,
-        QStringLiteral("--midi-out"), name, QStringLiteral("--quit-after"),
-        QStringLiteral("6000") });
+    HostRun run
+        = host({ QStringLiteral("--component"), component(), QStringLiteral("--virtual-console"),
+            QStringLiteral("--midi-in"), name, QStringLiteral("--midi-out"), name,
+            QStringLiteral("--quit-after"), QStringLiteral("6000") });
     EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
     EXPECT_GT(parameterRequests(run), 0) << run.output.toStdString();
     EXPECT_EQ(storedPort(kPrefConsoleInputPort), HostMIDIPorts::portId(name, false));
