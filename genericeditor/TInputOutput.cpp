@@ -229,12 +229,7 @@ QUuid TInputOutput::portIdentity(const QString& text, bool output)
 
 QString TInputOutput::portName(const QUuid& id)
 {
-    for (const TSystemMIDIMap& map : m_maps) {
-        auto found = map.constFind(id);
-        if (found != map.constEnd())
-            return found.value();
-    }
-    return QStringLiteral("<unknown port name>");
+    return portNameIn(m_maps[0], m_maps[1], id);
 }
 
 int TInputOutput::numberOfPlugs(bool output)

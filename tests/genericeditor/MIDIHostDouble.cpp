@@ -13,29 +13,17 @@
 
 HRESULT MIDIHostDouble::QueryInterface(REFIID iid, void** out)
 {
-    if (iid == IID_IUnknown || iid == IID_IConnectionPointContainer)
-        *out = static_cast<IConnectionPointContainer*>(this);
-    else if (iid == IID_IMPPortList && offersPortList)
-        *out = static_cast<IMPPortList*>(this);
-    else if (iid == IID_IMPPortConnection && offersConnection)
-        *out = static_cast<IMPPortConnection*>(this);
-    else {
+    if ((iid == IID_IMPPortList && !offersPortList)
+        || (iid == IID_IMPPortConnection && !offersConnection)) {
         *out = nullptr;
         return E_NOINTERFACE;
     }
-    AddRef();
-    return S_OK;
-}
-
-HRESULT MIDIHostDouble::FindConnectionPoint(REFIID iid, IConnectionPoint** found)
-{
-    if (iid != IID_IMPNotificationSink) {
-        *found = nullptr;
-        return CONNECT_E_NOCONNECTION;
+    if (iid == IID_IMPPortConnection) {
+        *out = static_cast<IMPPortConnection*>(this);
+        AddRef();
+        return S_OK;
     }
-    point.AddRef();
-    *found = &point;
-    return S_OK;
+    return HostObjectDouble::QueryInterface(iid, out);
 }
 
 HRESULT MIDIHostDouble::listPorts(BOOL output, MPPortList* out)

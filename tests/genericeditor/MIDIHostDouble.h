@@ -37,22 +37,18 @@ struct ConnectCall {
     bool operator==(const ConnectCall&) const = default;
 };
 
-class MIDIHostDouble : public TestUnknown<IConnectionPointContainer>,
-                       public IMPPortList,
-                       public IMPPortConnection {
+// The component tests' host object with port lists of its own and a port connection service.
+class MIDIHostDouble : public HostObjectDouble, public IMPPortConnection {
 public:
     HRESULT QueryInterface(REFIID iid, void** out) override;
-    ULONG AddRef() override { return TestUnknown::AddRef(); }
-    ULONG Release() override { return TestUnknown::Release(); }
-    HRESULT FindConnectionPoint(REFIID iid, IConnectionPoint** point) override;
+    ULONG AddRef() override { return HostObjectDouble::AddRef(); }
+    ULONG Release() override { return HostObjectDouble::Release(); }
     HRESULT listPorts(BOOL output, MPPortList* out) override;
     HRESULT connectPort(int action, const GUID* port, OLECHAR* label, const CLSID* clientClass,
         IUnknown* client, int slot) override;
 
-    IUnknown* unknown() { return static_cast<IConnectionPointContainer*>(this); }
     std::vector<ConnectCall> takeCalls() { return std::exchange(calls, {}); }
 
-    SinkPointDouble point;
     std::vector<HostPortDouble> inputs;
     std::vector<HostPortDouble> outputs;
     bool offersPortList = true;

@@ -98,12 +98,7 @@ QUuid HostMIDIPorts::portIdentity(const QString& text, bool output)
 
 QString HostMIDIPorts::portName(const QUuid& id)
 {
-    for (const TSystemMIDIMap& map : m_maps) {
-        auto found = map.constFind(id);
-        if (found != map.constEnd())
-            return found.value();
-    }
-    return QStringLiteral("<unknown port name>");
+    return portNameIn(m_maps[0], m_maps[1], id);
 }
 
 int HostMIDIPorts::numberOfPlugs(bool output)
