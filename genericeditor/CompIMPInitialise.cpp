@@ -170,12 +170,21 @@ HRESULT CompIMPInitialise::Terminate()
     unadviseHost();
     if (m_eventFilter)
         m_eventFilter->setEnabled(false);
-    if (m_memAPI) {
-        const unsigned count = m_memAPI->MAPI_proxiesNeeded();
-        for (unsigned i = 0; i < count; ++i)
-            m_memAPI->MAPI_associate(nullptr, nullptr, int(i), nullptr);
+    {
+        // The model sends from its own threads with its lock held: detached and ended under
+        // that lock, no proxy goes while a message is on its way through it.
+        Lock lock(*m_mutex);
+        IMemAPI* memAPI = m_memAPI;
+        if (memAPI) {
+            memAPI->MAPI_lock(true);
+            const unsigned count = memAPI->MAPI_proxiesNeeded();
+            for (unsigned i = 0; i < count; ++i)
+                memAPI->MAPI_associate(nullptr, nullptr, int(i), nullptr);
+        }
+        destroyProxies();
+        if (memAPI)
+            memAPI->MAPI_lock(false);
     }
-    destroyProxies();
     m_portService.reset();
     m_hostObject.reset();
     return S_OK;
@@ -209,11 +218,12 @@ void CompIMPInitialise::createProxies(unsigned count)
 void CompIMPInitialise::destroyProxies()
 {
     Lock lock(*m_mutex);
-    for (TInputOutput* proxy : std::as_const(m_proxies))
-        delete proxy;
-    m_proxies.clear();
+    // The event intake lets go of the proxies before they end.
     if (m_eventFilter)
         m_eventFilter->clearProxies();
+    for (TInputOutput* proxy : std::as_const(m_proxies))
+        proxy->Release();
+    m_proxies.clear();
 }
 
 void CompIMPInitialise::selectPortsFromPreferences()

@@ -1,5 +1,6 @@
-// CompIMPNotificationSink: the part of the component on which the host reports its notifications.
-// The notifications themselves are handled with the session stream and host services.
+// CompIMPNotificationSink: the part of the component on which the host reports its
+// notifications. A change of the host's MIDI ports makes the console port proxies read the
+// port lists again and select their ports anew; others go to the console model.
 #pragma once
 
 #include "TComObject.h"
@@ -16,6 +17,11 @@ public:
     {
     }
 
-    // IMPNotificationSink
+    // IMPNotificationSink. The port change is handled on the GUI thread: from another thread
+    // it is posted there and S_FALSE returned.
     HRESULT STDMETHODCALLTYPE OnNotify(const tagMPMSG* message) override;
+
+    // GUI thread: every proxy re-reads the host's ports and selects its ports again, so that a
+    // port that went is closed and one that came back is opened. S_OK when a proxy was handled.
+    HRESULT reselectPorts();
 };

@@ -1,6 +1,5 @@
-// EditorIPrefsQuery: the component's preferences. This holds what the component's start needs
-// (values by id, the console link's port ids); the table of ids with their defaults, the
-// settings keys and the document form come with the preferences themselves.
+// EditorIPrefsQuery: the component's preferences, values by id with their defaults, kept in the
+// settings and in the session document.
 #pragma once
 
 #include "IPrefsQuery.h"
@@ -11,6 +10,14 @@ class CompIMPInitialise;
 
 class EditorIPrefsQuery : public IPrefsQuery {
 public:
+    // One row of the integer preferences: id and default. A default of kNoDefault gives none.
+    struct TDefault {
+        int id;
+        qint32 value;
+    };
+    static constexpr qint32 kNoDefault = qint32(0xDEADBEEF);
+
+    // owner: the component, through which the host object is reached; may be null.
     explicit EditorIPrefsQuery(CompIMPInitialise* owner);
     virtual ~EditorIPrefsQuery();
 
@@ -25,6 +32,10 @@ public:
     LONG selectSet(bool second) override;
 
 private:
+    QMap<int, QVariant>& active() { return m_sets[m_second ? 1 : 0]; }
+
+    QMap<int, QVariant> m_sets[2];
+    bool m_second = false;
+    QMap<int, QVariant> m_defaults;
     CompIMPInitialise* m_owner;
-    QMap<int, QVariant> m_values;
 };

@@ -17,3 +17,7 @@ public:
 protected:
     ~IMIDIPortAccessor() = default;
 };
+
+// portName over an accessor's two maps: the port text of id in inputs, else in outputs, else
+// "<unknown port name>".
+QString portNameIn(const TSystemMIDIMap& inputs, const TSystemMIDIMap& outputs, const QUuid& id);

@@ -117,11 +117,7 @@ QUuid UniIMIDIPortAccessor::portIdentity(const QString& name, bool)
 
 QString UniIMIDIPortAccessor::portName(const QUuid& id)
 {
-    if (m_inputs.contains(id))
-        return m_inputs.value(id);
-    if (m_outputs.contains(id))
-        return m_outputs.value(id);
-    return QStringLiteral("<unknown port name>");
+    return portNameIn(m_inputs, m_outputs, id);
 }
 
 int UniIMIDIPortAccessor::numberOfPlugs(bool output)

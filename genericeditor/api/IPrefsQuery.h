@@ -3,6 +3,7 @@
 
 #include "win/wintypes.h"
 
+#include <QString>
 #include <QUuid>
 #include <QVariant>
 
@@ -30,3 +31,15 @@ public:
 protected:
     ~IPrefsQuery() = default;
 };
+
+// Preference ids that more than one deliverable names.
+enum TPreferenceId : int {
+    kPrefConsoleInputPort = 8, // QUuid text of the console link's input port (from the console)
+    kPrefConsoleOutputPort = 9, // QUuid text of its output port (to the console)
+};
+
+// The settings key of a preference: "/preferences/enum<id>", id in decimal.
+inline QString preferenceSettingsKey(int id)
+{
+    return QStringLiteral("/preferences/enum%1").arg(id);
+}

@@ -174,7 +174,7 @@ TEST_F(Component, InitialiseBindsTheModelProxyAndPlugInsAndAdvisesTheHost)
     EXPECT_EQ(m_host.point.advises, 1);
     EXPECT_NE(m_host.point.sink, nullptr);
     EXPECT_EQ(self()->useCount(), 2);
-    EXPECT_EQ(m_host.count(), 2u) << "the component holds the host object";
+    EXPECT_EQ(m_host.count(), 3u) << "the component holds the host object, its proxy the port list";
     EXPECT_EQ(m_output.count(), 2u) << "and the port service";
 
     IMPEventFilter* filter = nullptr;

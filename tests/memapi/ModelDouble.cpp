@@ -202,8 +202,10 @@ LONG ModelDouble::MAPI_writeMIDI(const void* data, int length)
     return onWrite ? onWrite(data, length) : S_OK;
 }
 
-LONG ModelDouble::MAPI_readMIDI(const void*, int length, bool, bool)
+LONG ModelDouble::MAPI_readMIDI(const void* data, int length, bool a, bool b)
 {
+    if (onRead)
+        return onRead(data, length, a, b);
     return length > 0 ? S_OK : E_INVALIDARG;
 }
 

@@ -53,14 +53,21 @@ public:
     ~ModelDouble() override;
 
     // Defaults and ranges of an address.
-    static int defaultValue(short parameter, short channel) { return 100 + 10 * parameter + channel; }
-    static int altDefaultValue(short parameter, short channel) { return 500 + 10 * parameter + channel; }
+    static int defaultValue(short parameter, short channel)
+    {
+        return 100 + 10 * parameter + channel;
+    }
+    static int altDefaultValue(short parameter, short channel)
+    {
+        return 500 + 10 * parameter + channel;
+    }
     static int minValue(short parameter) { return -1 - parameter; }
     static int maxValue(short parameter, short channel) { return 1000 + 100 * parameter + channel; }
 
     // Test hooks.
     std::function<LONG(TAddressList*, const QString&)> onResolve; // MAPI_resolveNamedAddress
     std::function<LONG(const void*, int)> onWrite; // MAPI_writeMIDI
+    std::function<LONG(const void*, int, bool, bool)> onRead; // MAPI_readMIDI
     std::function<void(const SentChange&)> onSend; // MAPI_sendParameterChange
     std::vector<SentChange> sent() const; // under the model lock
     TResponseHandler* pendingHandler() const;

@@ -57,10 +57,13 @@ bool EditorHost::start(QString* error)
     ask(IID_ISpecifyPropertyPages, &m_pages);
 
     uint32_t flags = 0;
-    m_initialiseResult
-        = m_component->Initialise(m_hostObject.unknown(), &m_eventOutput, nullptr, nullptr, &flags);
+    m_initialiseResult = m_component->Initialise(
+        m_hostObject.unknown(), m_hostObject.eventOutput(), nullptr, nullptr, &flags);
     HostLog::report(QStringLiteral("component %1 initialised: %2")
                         .arg(m_library.path(), HostLog::resultText(m_initialiseResult)));
+    // Incoming MIDI goes to the component from now on.
+    if (m_eventFilter)
+        m_hostObject.midi().setEventFilter(m_eventFilter);
     return true;
 }
 
@@ -68,6 +71,7 @@ void EditorHost::shutDown()
 {
     if (!m_component)
         return;
+    m_hostObject.midi().setEventFilter(nullptr);
     m_component->Terminate();
     releaseAndClear(m_pages);
     releaseAndClear(m_services);
@@ -76,8 +80,13 @@ void EditorHost::shutDown()
     releaseAndClear(m_component);
 }
 
+bool EditorHost::sessionDirty() const
+{
+    return m_session && m_session->IsDirty() == S_OK;
+}
+
 ULONG EditorHost::referencesHeld() const
 {
     return m_hostObject.borrowed() + m_hostObject.notificationPoint().borrowed()
-        + m_eventOutput.borrowed() + ULONG(m_hostObject.notificationPoint().sinkCount());
+        + ULONG(m_hostObject.notificationPoint().sinkCount());
 }

@@ -28,9 +28,13 @@ public:
     // its disposal then ends on the following turns of the event loop.
     void shutDown();
     bool isRunning() const { return m_component != nullptr; }
+    // Whether the component's session holds unsaved changes.
+    bool sessionDirty() const;
 
     // References the component still holds on the host's objects (0 once it is gone).
     ULONG referencesHeld() const;
+
+    HostMIDI& midi() { return m_hostObject.midi(); }
 
 private:
     template <class Interface> void ask(REFIID iid, Interface** out);
@@ -38,7 +42,6 @@ private:
     const ComponentLibrary& m_library;
     GUID m_clsid;
     HostObject m_hostObject;
-    HostEventOutput m_eventOutput;
     IMPInitialise* m_component = nullptr;
     IMPEventFilter* m_eventFilter = nullptr;
     IPersistStream* m_session = nullptr;

@@ -1,6 +1,7 @@
 #include "HostMainWindow.h"
 
 #include <QCloseEvent>
+#include <QMenuBar>
 #include <QStatusBar>
 
 HostMainWindow::HostMainWindow()
@@ -11,6 +12,8 @@ HostMainWindow::HostMainWindow()
     // The page's own size is 996 x 716.
     m_pageContainer->setMinimumSize(996, 716);
     setCentralWidget(m_pageContainer);
+    QMenu* midi = menuBar()->addMenu(tr("&MIDI"));
+    midi->addAction(tr("&Console ports..."), this, &HostMainWindow::consolePortsRequested);
     statusBar();
 }
 

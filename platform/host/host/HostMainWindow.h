@@ -1,4 +1,5 @@
-// The editor host's main window: the place where the component's property page will sit.
+// The editor host's main window: the place where the component's property page will sit, and
+// the host's menus.
 #pragma once
 
 #include <QMainWindow>
@@ -14,6 +15,8 @@ public:
 signals:
     // The user closed the window: the host ends the component before it quits.
     void closeRequested();
+    // The user asked to choose the console's MIDI ports.
+    void consolePortsRequested();
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -59,8 +59,32 @@ HRESULT HostNotificationPoint::Unadvise(DWORD cookie)
     return S_OK;
 }
 
+void HostNotificationPoint::notify(const tagMPMSG& message)
+{
+    // A sink may unadvise while it is told.
+    const QList<IMPNotificationSink*> sinks = m_sinks.values();
+    for (IMPNotificationSink* sink : sinks)
+        sink->AddRef();
+    for (IMPNotificationSink* sink : sinks) {
+        sink->OnNotify(&message);
+        sink->Release();
+    }
+}
+
+HostObject::HostObject()
+{
+    QObject::connect(&m_midi, &HostMIDI::portsChanged, &m_midi, [this] {
+        qCDebug(lcHost) << "telling the component that the MIDI ports changed";
+        m_notificationPoint.notify(tagMPMSG { GUID_MPPortsChanged });
+    });
+}
+
 HRESULT HostObject::QueryInterface(REFIID iid, void** out)
 {
+    if (out && iid == IID_IMPPortList)
+        return answer<IMPPortList>(this, out);
+    if (out && iid == IID_IMPPortConnection)
+        return answer<IMPPortConnection>(this, out);
     return answerOwn<IConnectionPointContainer>(this, iid, IID_IConnectionPointContainer, out);
 }
 
@@ -75,12 +99,18 @@ HRESULT HostObject::FindConnectionPoint(REFIID iid, IConnectionPoint** point)
     return answer<IConnectionPoint>(&m_notificationPoint, reinterpret_cast<void**>(point));
 }
 
-HRESULT HostEventOutput::QueryInterface(REFIID iid, void** out)
+HRESULT HostObject::listPorts(BOOL output, MPPortList* out)
 {
-    return answerOwn<IMPEventOutput>(this, iid, IID_IUnknown, out);
+    return m_midi.listPorts(output != FALSE, out);
 }
 
-HRESULT HostEventOutput::sendEvents(MPEventRecord*, unsigned)
+HRESULT HostObject::connectPort(
+    int action, const GUID* port, OLECHAR*, const CLSID*, IUnknown* client, int slot)
 {
-    return E_FAIL;
+    return m_midi.connectPort(action, port, client, slot);
+}
+
+HRESULT HostObject::sendEvents(MPEventRecord* records, unsigned count)
+{
+    return m_midi.sendEvents(records, count);
 }

@@ -1,9 +1,14 @@
 // The host's side of the component's interfaces: the host object with its connection point
-// for the component's notification sink, and the event output the component sends MIDI to.
+// for the component's notification sink and its MIDI services (port list, port connections
+// and the event output the component sends MIDI to).
 #pragma once
+
+#include "HostMIDI.h"
 
 #include "hostapi/IMPEventOutput.h"
 #include "hostapi/IMPNotificationSink.h"
+#include "hostapi/IMPPortConnection.h"
+#include "hostapi/IMPPortList.h"
 #include "win/ocidl.h"
 
 #include <QMap>
@@ -33,28 +38,39 @@ public:
     HRESULT STDMETHODCALLTYPE Unadvise(DWORD cookie) override;
 
     int sinkCount() const { return int(m_sinks.size()); }
+    // Hands message to every advised sink.
+    void notify(const tagMPMSG& message);
 
 private:
     QMap<DWORD, IMPNotificationSink*> m_sinks;
     DWORD m_nextCookie = 1;
 };
 
-// The first argument of Initialise.
-class HostObject : public THostOwned<IConnectionPointContainer> {
+// The first argument of Initialise; its event output is the second. One count for all its
+// interfaces.
+class HostObject : public THostOwned<IConnectionPointContainer>,
+                   public IMPPortList,
+                   public IMPPortConnection,
+                   public IMPEventOutput {
 public:
+    // The sinks hear of every change of the MIDI ports.
+    HostObject();
+
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override;
+    ULONG STDMETHODCALLTYPE AddRef() override { return THostOwned::AddRef(); }
+    ULONG STDMETHODCALLTYPE Release() override { return THostOwned::Release(); }
     HRESULT STDMETHODCALLTYPE FindConnectionPoint(REFIID iid, IConnectionPoint** point) override;
+    HRESULT STDMETHODCALLTYPE listPorts(BOOL output, MPPortList* out) override;
+    HRESULT STDMETHODCALLTYPE connectPort(int action, const GUID* port, OLECHAR* label,
+        const CLSID* clientClass, IUnknown* client, int slot) override;
+    HRESULT STDMETHODCALLTYPE sendEvents(MPEventRecord* records, unsigned count) override;
 
     const HostNotificationPoint& notificationPoint() const { return m_notificationPoint; }
-    IUnknown* unknown() { return this; }
+    IUnknown* unknown() { return static_cast<IConnectionPointContainer*>(this); }
+    IMPEventOutput* eventOutput() { return this; }
+    HostMIDI& midi() { return m_midi; }
 
 private:
     HostNotificationPoint m_notificationPoint;
-};
-
-// The second argument of Initialise. The host offers no MIDI port yet, so nothing is sent.
-class HostEventOutput : public THostOwned<IMPEventOutput> {
-public:
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override;
-    HRESULT STDMETHODCALLTYPE sendEvents(MPEventRecord* records, unsigned count) override;
+    HostMIDI m_midi;
 };

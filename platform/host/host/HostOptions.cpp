@@ -20,7 +20,16 @@ bool HostOptions::parse(const QStringList& arguments, QString* error)
         QStringLiteral("Keep the registry in this file."), QStringLiteral("file"));
     const QCommandLineOption quitAfter(QStringLiteral("quit-after"),
         QStringLiteral("End on its own after this many milliseconds."), QStringLiteral("ms"));
-    parser.addOptions({ regsvr, unregsvr, component, settings, registry, quitAfter });
+    const QCommandLineOption virtualConsoleOption(QStringLiteral("virtual-console"),
+        QStringLiteral("Offer a virtual console among the MIDI ports and link the editor to it."));
+    const QCommandLineOption midiInOption(QStringLiteral("midi-in"),
+        QStringLiteral("Receive the console's messages at the MIDI input port of this name."),
+        QStringLiteral("port"));
+    const QCommandLineOption midiOutOption(QStringLiteral("midi-out"),
+        QStringLiteral("Send to the console through the MIDI output port of this name."),
+        QStringLiteral("port"));
+    parser.addOptions({ regsvr, unregsvr, component, settings, registry, quitAfter,
+        virtualConsoleOption, midiInOption, midiOutOption });
     if (!parser.parse(arguments)) {
         *error = parser.errorText();
         return false;
@@ -39,6 +48,9 @@ bool HostOptions::parse(const QStringList& arguments, QString* error)
     componentPath = parser.value(component);
     settingsDir = parser.value(settings);
     registryFile = parser.value(registry);
+    virtualConsole = parser.isSet(virtualConsoleOption);
+    midiIn = parser.value(midiInOption);
+    midiOut = parser.value(midiOutOption);
     if (parser.isSet(quitAfter)) {
         bool ok = false;
         quitAfterMs = parser.value(quitAfter).toInt(&ok);

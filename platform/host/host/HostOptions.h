@@ -11,6 +11,9 @@ struct HostOptions {
     QString settingsDir; // --settings-dir: where the settings are kept
     QString registryFile; // --registry: the registry file
     int quitAfterMs = -1; // --quit-after: end on its own after this long
+    bool virtualConsole = false; // --virtual-console: offer the virtual console and use it
+    QString midiIn; // --midi-in: the console link's input port, by name
+    QString midiOut; // --midi-out: its output port, by name
 
     // Parses arguments (the program's name first); false with a message in error otherwise.
     bool parse(const QStringList& arguments, QString* error);

@@ -1,16 +1,23 @@
 // zt4r_host: the editor host application. It registers the component (--regsvr, --unregsvr)
 // or loads it, runs it in its main window and ends it in the system's order.
 #include "ComponentLibrary.h"
+#include "ConsolePortChoice.h"
+#include "ConsolePortsDialog.h"
 #include "EditorHost.h"
 #include "HostLog.h"
 #include "HostMainWindow.h"
 #include "HostOptions.h"
+#include "HostVirtualConsole.h"
 
 #include "qtoptserver/CAppServer.h"
 #include "win/settingslocation.h"
 
 #include <QApplication>
+#include <QMessageBox>
 #include <QTimer>
+
+#include <memory>
+#include <optional>
 
 namespace {
 
@@ -34,6 +41,40 @@ int registration(const HostOptions& options)
     return result == S_OK ? 0 : 1;
 }
 
+// The console link's ports for this run: those named on the command line are stored as the
+// user's choice; the virtual console's are used for this run only (the returned choice is put
+// back at the end). False with a message when a named port is not there.
+bool chooseConsolePorts(const HostOptions& options, HostMIDI& midi,
+    std::optional<ConsolePortChoice>* restore, QString* error)
+{
+    ConsolePortChoice choice = ConsolePortChoice::stored();
+    if (!options.midiIn.isEmpty() || !options.midiOut.isEmpty()) {
+        for (bool output : { false, true }) {
+            const QString& name = output ? options.midiOut : options.midiIn;
+            if (name.isEmpty())
+                continue;
+            QUuid id;
+            for (const HostMIDIPort& port : midi.ports(output))
+                if (port.name == name && id.isNull())
+                    id = port.id;
+            if (id.isNull()) {
+                *error
+                    = QStringLiteral("there is no MIDI %1 port named \"%2\"")
+                          .arg(output ? QStringLiteral("output") : QStringLiteral("input"), name);
+                return false;
+            }
+            (output ? choice.output : choice.input) = id;
+        }
+        choice.store();
+    } else if (options.virtualConsole) {
+        *restore = choice;
+        ConsolePortChoice { HostMIDIPorts::portId(HostVirtualConsole::kPortName, false),
+            HostMIDIPorts::portId(HostVirtualConsole::kPortName, true) }
+            .store();
+    }
+    return true;
+}
+
 // Runs the component until the window is closed or the time given on the command line ends.
 int run(int& argc, char** argv, const HostOptions& options, ComponentLibrary& library)
 {
@@ -54,8 +95,18 @@ int run(int& argc, char** argv, const HostOptions& options, ComponentLibrary& li
     int status = 0;
     {
         HostMainWindow window;
+        // Declared before the host, so that its ports outlast the component's connections.
+        std::unique_ptr<HostVirtualConsole> virtualConsole;
+        if (options.virtualConsole)
+            virtualConsole = std::make_unique<HostVirtualConsole>();
         EditorHost host(library, clsid);
-        if (!host.start(&error)) {
+        host.midi().checkPorts();
+        host.midi().startWatching();
+        std::optional<ConsolePortChoice> restoreChoice;
+        if (!chooseConsolePorts(options, host.midi(), &restoreChoice, &error)) {
+            HostLog::report(error);
+            status = 1;
+        } else if (!host.start(&error)) {
             HostLog::report(error);
             status = 1;
         } else {
@@ -70,7 +121,31 @@ int run(int& argc, char** argv, const HostOptions& options, ComponentLibrary& li
                 // exit, not quit: the window refuses to close while the component runs.
                 QTimer::singleShot(kDisposalTurnsMs, &app, [] { QCoreApplication::exit(0); });
             };
+            // The component reads the console's ports when it starts, so a new choice
+            // restarts it.
+            auto chooseConsole = [&] {
+                ConsolePortsDialog dialog(host.midi().ports(false), host.midi().ports(true),
+                    ConsolePortChoice::stored(), &window);
+                if (dialog.exec() != QDialog::Accepted || finishing
+                    || dialog.choice() == ConsolePortChoice::stored())
+                    return;
+                if (host.sessionDirty()
+                    && QMessageBox::question(&window, QObject::tr("Console ports"),
+                           QObject::tr("The editor starts again to use the new console ports. "
+                                       "Its unsaved changes are lost. Go on?"))
+                        != QMessageBox::Yes)
+                    return;
+                dialog.choice().store();
+                restoreChoice.reset(); // the user's choice stays
+                host.shutDown();
+                QTimer::singleShot(kDisposalTurnsMs, &app, [&] {
+                    QString startError;
+                    if (!finishing && !host.start(&startError))
+                        HostLog::report(startError);
+                });
+            };
             QObject::connect(&window, &HostMainWindow::closeRequested, &app, finish);
+            QObject::connect(&window, &HostMainWindow::consolePortsRequested, &app, chooseConsole);
             if (options.quitAfterMs >= 0)
                 QTimer::singleShot(options.quitAfterMs, &app, finish);
             window.show();
@@ -82,6 +157,10 @@ int run(int& argc, char** argv, const HostOptions& options, ComponentLibrary& li
                 QStringLiteral("the component still holds %1 reference(s) of the host").arg(held));
             status = 1;
         }
+        if (restoreChoice)
+            restoreChoice->store();
+        if (virtualConsole)
+            HostLog::report(virtualConsole->summary());
     }
     server->release();
     return status;

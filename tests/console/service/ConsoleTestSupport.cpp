@@ -56,7 +56,13 @@ LinkedConsole::LinkedConsole()
 
 LinkedConsole::~LinkedConsole()
 {
-    m_proxy.reset(); // no more deliveries to the model
+    // Detached under the model lock, with which the model's sweep sends: no send is on its way
+    // through the proxy when it goes; then no more deliveries to the model.
+    IMemAPI* model = m_model->api();
+    model->MAPI_lock(true);
+    model->MAPI_associate(nullptr, nullptr, 0, nullptr);
+    model->MAPI_lock(false);
+    m_proxy.reset();
     m_model.reset();
 }
 

@@ -1,12 +1,19 @@
 // The editor host program end to end: a whole run of the built component from creation to the
 // last release leaves no live object, by path and by its registration, and a missing or
-// unregistered component ends with a clear message.
+// unregistered component ends with a clear message; with the virtual console the console link
+// goes online, on the ports chosen on the command line.
 #include "TestSupport.h"
+
+#include "IPrefsQuery.h"
+#include "host/HostMIDIPorts.h"
+#include "host/HostVirtualConsole.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
+#include <QSettings>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -45,6 +52,22 @@ protected:
     {
         static const QString path = QStringLiteral(ZT4R_COMPONENT_FILE);
         return path;
+    }
+
+    // The console port preferences the run left in the component's settings.
+    QUuid storedPort(int preference)
+    {
+        QSettings settings(
+            m_dir.filePath(QStringLiteral("settings/zt4r-editor/zt4r.conf")), QSettings::IniFormat);
+        return QUuid::fromString(settings.value(preferenceSettingsKey(preference)).toString());
+    }
+    // The parameter requests the virtual console reported at the end of a run; -1 for none.
+    static int parameterRequests(const HostRun& run)
+    {
+        static const QRegularExpression report(
+            QStringLiteral("virtual console received \\d+ message\\(s\\), (\\d+) parameter"));
+        const QRegularExpressionMatch match = report.match(run.output);
+        return match.hasMatch() ? match.captured(1).toInt() : -1;
     }
 
     QTemporaryDir m_dir;
@@ -106,6 +129,39 @@ TEST_F(HostProgram, BadArgumentsAreRefused)
     const HostRun run = host({ QStringLiteral("--quit-after"), QStringLiteral("soon") });
     EXPECT_EQ(run.exitCode, 2);
     EXPECT_TRUE(run.output.contains(QStringLiteral("--quit-after"))) << run.output.toStdString();
+}
+
+TEST_F(HostProgram, WithTheVirtualConsoleTheLinkGoesOnline)
+{
+    const HostRun run
+        = host({ QStringLiteral("--component"), component(), QStringLiteral("--virtual-console"),
+            QStringLiteral("--quit-after"), QStringLiteral("6000") });
+    EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
+    // The model asks for its first parameters only once the link is online.
+    EXPECT_GT(parameterRequests(run), 0) << run.output.toStdString();
+    // The virtual console was the console for this run only.
+    EXPECT_TRUE(storedPort(kPrefConsoleInputPort).isNull());
+    EXPECT_TRUE(storedPort(kPrefConsoleOutputPort).isNull());
+}
+
+TEST_F(HostProgram, ConsolePortsNamedOnTheCommandLineAreKept)
+{
+    const QString name = HostVirtualConsole::kPortName;
+    HostRun run
+        = host({ QStringLiteral("--component"), component(), QStringLiteral("--virtual-console"),
+            QStringLiteral("--midi-in"), name, QStringLiteral("--midi-out"), name,
+            QStringLiteral("--quit-after"), QStringLiteral("6000") });
+    EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
+    EXPECT_GT(parameterRequests(run), 0) << run.output.toStdString();
+    EXPECT_EQ(storedPort(kPrefConsoleInputPort), HostMIDIPorts::portId(name, false));
+    EXPECT_EQ(storedPort(kPrefConsoleOutputPort), HostMIDIPorts::portId(name, true));
+
+    run = host({ QStringLiteral("--component"), component(), QStringLiteral("--midi-in"),
+        QStringLiteral("No such port"), QStringLiteral("--quit-after"), QStringLiteral("0") });
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.output.contains(QStringLiteral("no MIDI input port named \"No such port\"")))
+        << run.output.toStdString();
+    EXPECT_EQ(storedPort(kPrefConsoleInputPort), HostMIDIPorts::portId(name, false));
 }
 
 } // namespace
