@@ -6,8 +6,8 @@
 #include "IPrefsQuery.h"
 #include "PluvoIMemAPI.h"
 #include "TMemProxyBasic.h"
-#include "consolesim/ConsoleSimulator.h"
-#include "consolesim/LoopbackPortProxy.h"
+#include "ConsoleSimulator.h"
+#include "LoopbackPortProxy.h"
 #include "winmm/VirtualMidi.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 // The virtual console's link over a virtual port pair.
-#include "consolesim/ConsoleWire.h"
+#include "ConsoleWire.h"
 
 #include "winmm/VirtualMidi.h"
 

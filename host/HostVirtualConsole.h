@@ -2,8 +2,8 @@
 // port pair, listed among the host's ports under kPortName.
 #pragma once
 
-#include "consolesim/ConsoleSimulator.h"
-#include "consolesim/ConsoleWire.h"
+#include "ConsoleSimulator.h"
+#include "ConsoleWire.h"
 #include "winmm/VirtualMidi.h"
 
 #include <QString>

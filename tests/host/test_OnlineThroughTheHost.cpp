@@ -2,9 +2,9 @@
 // virtual console it offers, the component with its event intake and console port proxy, and
 // the console model. The link goes online, changes travel both ways without echo, a silent
 // console takes it offline, and a port that goes and comes back is selected again.
-#include "host/ConsolePortChoice.h"
-#include "host/HostObject.h"
-#include "host/HostVirtualConsole.h"
+#include "ConsolePortChoice.h"
+#include "HostObject.h"
+#include "HostVirtualConsole.h"
 
 #include "CompIMPInitialise.h"
 #include "ComponentExports.h"

@@ -1,5 +1,5 @@
 // The virtual console: keep-alive, memory, parameter traffic and the record of what arrived.
-#include "consolesim/ConsoleSimulator.h"
+#include "ConsoleSimulator.h"
 
 #include <QMetaObject>
 #include <QMutexLocker>

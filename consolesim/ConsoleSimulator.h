@@ -3,7 +3,7 @@
 #pragma once
 
 #include "ConsoleSysEx.h"
-#include "consolesim/ConsoleWire.h"
+#include "ConsoleWire.h"
 
 #include <QByteArray>
 #include <QHash>

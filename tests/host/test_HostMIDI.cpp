@@ -2,7 +2,7 @@
 // ports for a client, incoming SysEx handed to the component's event filter on the delivery
 // thread (and freed when not taken), the event output putting the F0 back, and ports that come
 // and go.
-#include "host/HostMIDI.h"
+#include "HostMIDI.h"
 
 #include "TestSupport.h"
 

@@ -1,5 +1,5 @@
 // The editor end of a virtual port pair as a MIDI port proxy.
-#include "consolesim/LoopbackPortProxy.h"
+#include "LoopbackPortProxy.h"
 
 #include "winmm/VirtualMidi.h"
 

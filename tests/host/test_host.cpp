@@ -5,8 +5,8 @@
 #include "TestSupport.h"
 
 #include "IPrefsQuery.h"
-#include "host/HostMIDIPorts.h"
-#include "host/HostVirtualConsole.h"
+#include "HostMIDIPorts.h"
+#include "HostVirtualConsole.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 // The virtual console over a virtual port pair, driven from the editor end of the pair.
-#include "consolesim/ConsoleSimulator.h"
-#include "consolesim/LoopbackPortProxy.h"
+#include "ConsoleSimulator.h"
+#include "LoopbackPortProxy.h"
 
 #include "TestSupport.h"
 #include "winmm/VirtualMidi.h"
