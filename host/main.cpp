@@ -21,9 +21,6 @@
 
 namespace {
 
-// After the last release the component's disposal ends on later turns of the event loop.
-constexpr int kDisposalTurnsMs = 150;
-
 int registration(const HostOptions& options)
 {
     const bool registering = !options.registerPath.isEmpty();
@@ -42,19 +39,18 @@ int registration(const HostOptions& options)
 }
 
 // The console link's ports for this run: those named on the command line are stored as the
-// user's choice; the virtual console's are used for this run only (the returned choice is put
-// back at the end). False with a message when a named port is not there.
-bool chooseConsolePorts(const HostOptions& options, HostMIDI& midi,
-    std::optional<ConsolePortChoice>* restore, QString* error)
+// user's choice; the virtual console's are handed to the component for this run alone and never
+// stored. False with a message when a named port is not there.
+bool chooseConsolePorts(const HostOptions& options, EditorHost& host, QString* error)
 {
-    ConsolePortChoice choice = ConsolePortChoice::stored();
     if (!options.midiIn.isEmpty() || !options.midiOut.isEmpty()) {
+        ConsolePortChoice choice = ConsolePortChoice::stored();
         for (bool output : { false, true }) {
             const QString& name = output ? options.midiOut : options.midiIn;
             if (name.isEmpty())
                 continue;
             QUuid id;
-            for (const HostMIDIPort& port : midi.ports(output))
+            for (const HostMIDIPort& port : host.midi().ports(output))
                 if (port.name == name && id.isNull())
                     id = port.id;
             if (id.isNull()) {
@@ -67,10 +63,9 @@ bool chooseConsolePorts(const HostOptions& options, HostMIDI& midi,
         }
         choice.store();
     } else if (options.virtualConsole) {
-        *restore = choice;
-        ConsolePortChoice { HostMIDIPorts::portId(HostVirtualConsole::kPortName, false),
-            HostMIDIPorts::portId(HostVirtualConsole::kPortName, true) }
-            .store();
+        host.setRunConsolePorts(
+            ConsolePortChoice { HostMIDIPorts::portId(HostVirtualConsole::kPortName, false),
+                HostMIDIPorts::portId(HostVirtualConsole::kPortName, true) });
     }
     return true;
 }
@@ -102,8 +97,7 @@ int run(int& argc, char** argv, const HostOptions& options, ComponentLibrary& li
         EditorHost host(library, clsid);
         host.midi().checkPorts();
         host.midi().startWatching();
-        std::optional<ConsolePortChoice> restoreChoice;
-        if (!chooseConsolePorts(options, host.midi(), &restoreChoice, &error)) {
+        if (!chooseConsolePorts(options, host, &error)) {
             HostLog::report(error);
             status = 1;
         } else if (!host.start(&error)) {
@@ -119,15 +113,15 @@ int run(int& argc, char** argv, const HostOptions& options, ComponentLibrary& li
                 finishing = true;
                 host.shutDown();
                 // exit, not quit: the window refuses to close while the component runs.
-                QTimer::singleShot(kDisposalTurnsMs, &app, [] { QCoreApplication::exit(0); });
+                host.whenDisposed([](bool) { QCoreApplication::exit(0); });
             };
             // The component reads the console's ports when it starts, so a new choice
             // restarts it.
             auto chooseConsole = [&] {
                 ConsolePortsDialog dialog(host.midi().ports(false), host.midi().ports(true),
-                    ConsolePortChoice::stored(), &window);
+                    host.consolePorts(), &window);
                 if (dialog.exec() != QDialog::Accepted || finishing
-                    || dialog.choice() == ConsolePortChoice::stored())
+                    || dialog.choice() == host.consolePorts())
                     return;
                 if (host.sessionDirty()
                     && QMessageBox::question(&window, QObject::tr("Console ports"),
@@ -136,11 +130,11 @@ int run(int& argc, char** argv, const HostOptions& options, ComponentLibrary& li
                         != QMessageBox::Yes)
                     return;
                 dialog.choice().store();
-                restoreChoice.reset(); // the user's choice stays
+                host.setRunConsolePorts(std::nullopt); // the user's choice holds from now on
                 host.shutDown();
-                QTimer::singleShot(kDisposalTurnsMs, &app, [&] {
+                host.whenDisposed([&](bool disposed) {
                     QString startError;
-                    if (!finishing && !host.start(&startError))
+                    if (disposed && !finishing && !host.start(&startError))
                         HostLog::report(startError);
                 });
             };
@@ -157,8 +151,6 @@ int run(int& argc, char** argv, const HostOptions& options, ComponentLibrary& li
                 QStringLiteral("the component still holds %1 reference(s) of the host").arg(held));
             status = 1;
         }
-        if (restoreChoice)
-            restoreChoice->store();
         if (virtualConsole)
             HostLog::report(virtualConsole->summary());
     }

@@ -8,6 +8,7 @@
 #include "HostMIDIPorts.h"
 #include "HostVirtualConsole.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -27,10 +28,9 @@ struct HostRun {
 
 class HostProgram : public ::testing::Test {
 protected:
-    // Runs the host headless with settings and registry of this test's own.
-    HostRun host(const QStringList& arguments)
+    // Starts the host headless with settings and registry of this test's own.
+    void startHost(QProcess& process, const QStringList& arguments)
     {
-        QProcess process;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         environment.insert(QStringLiteral("ZT4R_SETTINGS_DIR"), m_dir.filePath("settings"));
@@ -38,6 +38,12 @@ protected:
         process.setProcessEnvironment(environment);
         process.setProcessChannelMode(QProcess::MergedChannels);
         process.start(QStringLiteral(ZT4R_HOST_PROGRAM), arguments);
+    }
+    // Runs the host to its end.
+    HostRun host(const QStringList& arguments)
+    {
+        QProcess process;
+        startHost(process, arguments);
         HostRun run;
         if (!process.waitForFinished(120000)) {
             process.kill();
@@ -54,11 +60,15 @@ protected:
         return path;
     }
 
+    // The component's settings file.
+    QString componentSettings() const
+    {
+        return m_dir.filePath(QStringLiteral("settings/zt4r-editor/zt4r.conf"));
+    }
     // The console port preferences the run left in the component's settings.
     QUuid storedPort(int preference)
     {
-        QSettings settings(
-            m_dir.filePath(QStringLiteral("settings/zt4r-editor/zt4r.conf")), QSettings::IniFormat);
+        QSettings settings(componentSettings(), QSettings::IniFormat);
         return QUuid::fromString(settings.value(preferenceSettingsKey(preference)).toString());
     }
     // The parameter requests the virtual console reported at the end of a run; -1 for none.
@@ -142,6 +152,34 @@ TEST_F(HostProgram, WithTheVirtualConsoleTheLinkGoesOnline)
     // The virtual console was the console for this run only.
     EXPECT_TRUE(storedPort(kPrefConsoleInputPort).isNull());
     EXPECT_TRUE(storedPort(kPrefConsoleOutputPort).isNull());
+}
+
+TEST_F(HostProgram, AVirtualConsoleRunThatIsKilledLeavesTheStoredConsolePorts)
+{
+    const QUuid input = QUuid::createUuid();
+    const QUuid output = QUuid::createUuid();
+    {
+        QSettings settings(componentSettings(), QSettings::IniFormat);
+        settings.setValue(preferenceSettingsKey(kPrefConsoleInputPort), input.toString());
+        settings.setValue(preferenceSettingsKey(kPrefConsoleOutputPort), output.toString());
+    }
+    QProcess process;
+    startHost(process,
+        { QStringLiteral("--component"), component(), QStringLiteral("--virtual-console"),
+            QStringLiteral("--quit-after"), QStringLiteral("120000") });
+    // Killed once the component has taken its ports: no clean exit puts anything back.
+    QString log;
+    QDeadlineTimer deadline(60000);
+    while (!log.contains(QStringLiteral("initialised: S_OK")) && !deadline.hasExpired()
+        && process.state() != QProcess::NotRunning) {
+        process.waitForReadyRead(1000);
+        log += QString::fromLocal8Bit(process.readAll());
+    }
+    process.kill();
+    process.waitForFinished();
+    ASSERT_TRUE(log.contains(QStringLiteral("initialised: S_OK"))) << log.toStdString();
+    EXPECT_EQ(storedPort(kPrefConsoleInputPort), input);
+    EXPECT_EQ(storedPort(kPrefConsoleOutputPort), output);
 }
 
 TEST_F(HostProgram, ConsolePortsNamedOnTheCommandLineAreKept)
