@@ -16,6 +16,7 @@
 #include <QMessageBox>
 #include <QTimer>
 
+#include <cstdio>
 #include <memory>
 #include <optional>
 
@@ -168,13 +169,22 @@ int main(int argc, char** argv)
     HostOptions options;
     QString error;
     if (!options.parse(arguments, &error)) {
-        HostLog::report(error);
-        return arguments.contains(QStringLiteral("--help")) ? 0 : 2;
+        if (!options.helpRequested) {
+            HostLog::report(error);
+            return 2;
+        }
+        std::fputs(error.toLocal8Bit().constData(), stdout);
+        return 0;
     }
     options.applyLocations();
     zt4rApplySettingsLocation();
     if (!options.registerPath.isEmpty() || !options.unregisterPath.isEmpty())
         return registration(options);
+    // Nothing the user chooses may be silently lost.
+    if (!HostOptions::settingsWritable(&error)) {
+        HostLog::report(error);
+        return 1;
+    }
 
     // The component's file stays loaded past the application object: the routines it gave
     // the application run when that goes.

@@ -141,6 +141,38 @@ TEST_F(HostProgram, BadArgumentsAreRefused)
     EXPECT_TRUE(run.output.contains(QStringLiteral("--quit-after"))) << run.output.toStdString();
 }
 
+// Every way of asking for the help shows it and ends well, without starting the component.
+class HostHelp : public HostProgram, public ::testing::WithParamInterface<const char*> { };
+
+TEST_P(HostHelp, ShowsTheOptionsAndEnds)
+{
+    const HostRun run = host({ QString::fromLatin1(GetParam()), QStringLiteral("--component"),
+        component(), QStringLiteral("--quit-after"), QStringLiteral("0") });
+    EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
+    EXPECT_TRUE(run.output.contains(QStringLiteral("--virtual-console")))
+        << run.output.toStdString();
+    EXPECT_FALSE(run.output.contains(QStringLiteral("initialised"))) << run.output.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    HelpOptions, HostHelp, ::testing::Values("-h", "--help", "--help-all"));
+
+TEST_F(HostProgram, SettingsThatCannotBeWrittenAreReportedBeforeTheComponentStarts)
+{
+    // Below a plain file no folder can be made, whoever runs the test.
+    const QString file = m_dir.filePath(QStringLiteral("plain-file"));
+    QFile plain(file);
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    const HostRun run = host({ QStringLiteral("--settings-dir"), file + QStringLiteral("/settings"),
+        QStringLiteral("--component"), component(), QStringLiteral("--quit-after"),
+        QStringLiteral("0") });
+    EXPECT_EQ(run.exitCode, 1) << run.output.toStdString();
+    EXPECT_TRUE(run.output.contains(QStringLiteral("the settings cannot be kept in")))
+        << run.output.toStdString();
+    EXPECT_FALSE(run.output.contains(QStringLiteral("initialised"))) << run.output.toStdString();
+}
+
 TEST_F(HostProgram, WithTheVirtualConsoleTheLinkGoesOnline)
 {
     const HostRun run
