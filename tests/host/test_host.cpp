@@ -31,7 +31,7 @@ protected:
     // Starts the host headless with settings and registry of this test's own.
     void startHost(QProcess& process, const QStringList& arguments)
     {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        QProcessEnvironment environment = m_environment;
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         environment.insert(QStringLiteral("ZT4R_SETTINGS_DIR"), m_dir.filePath("settings"));
         environment.insert(QStringLiteral("ZT4R_REGISTRY"), m_dir.filePath("registry.json"));
@@ -81,6 +81,7 @@ protected:
     }
 
     QTemporaryDir m_dir;
+    QProcessEnvironment m_environment = QProcessEnvironment::systemEnvironment();
 };
 
 TEST_F(HostProgram, AWholeRunLeavesNoLiveObject)
@@ -132,6 +133,38 @@ TEST_F(HostProgram, AFileThatIsNoComponentIsRefusedWithAMessage)
         EXPECT_EQ(run.exitCode, 1) << run.output.toStdString();
         EXPECT_TRUE(run.output.contains(QStringLiteral("cannot load"))) << run.output.toStdString();
     }
+}
+
+TEST_F(HostProgram, APlugInCutShortIsSkippedAndTheOthersLoad)
+{
+    // The component beside a plug-in folder of this test's own; it finds its libraries where
+    // it was built.
+    const QString copy = m_dir.filePath(QStringLiteral("component/zt4r_genericeditor.so"));
+    ASSERT_TRUE(QDir().mkpath(m_dir.filePath(QStringLiteral("component/Plugins"))));
+    ASSERT_TRUE(QFile::copy(component(), copy));
+    m_environment.insert(
+        QStringLiteral("LD_LIBRARY_PATH"), QFileInfo(component()).absolutePath());
+    m_environment.insert(
+        QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("zt4r.component.debug=true"));
+    const QString good = m_dir.filePath(QStringLiteral("component/Plugins/good.so"));
+    const QString cut = m_dir.filePath(QStringLiteral("component/Plugins/cut.so"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(ZT4R_TEST_ADDON_FILE), good));
+    QFile source(QStringLiteral(ZT4R_TEST_ADDON_FILE));
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    QFile target(cut);
+    ASSERT_TRUE(target.open(QIODevice::WriteOnly));
+    target.write(source.read(source.size() / 20)); // an interrupted copy
+    target.close();
+
+    const HostRun run = host({ QStringLiteral("--component"), copy, QStringLiteral("--quit-after"),
+        QStringLiteral("0") });
+    EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
+    EXPECT_TRUE(run.output.contains(QStringLiteral("initialised: S_OK")))
+        << run.output.toStdString();
+    EXPECT_TRUE(run.output.contains(QStringLiteral("plug-in loaded: \"%1\"").arg(good)))
+        << run.output.toStdString();
+    EXPECT_TRUE(run.output.contains(QStringLiteral("plug-in file skipped: \"%1\"").arg(cut)))
+        << run.output.toStdString();
 }
 
 TEST_F(HostProgram, BadArgumentsAreRefused)
