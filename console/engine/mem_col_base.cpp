@@ -418,7 +418,7 @@ void CCollectionBase::RunStoreProcedure(uint32_t variant, uint32_t channel, uint
         return;
     const auto* procs
         = static_cast<const TPreRecallProc*>(m_memory->GetDescSet().word[kDescPreStoreProcs]);
-    const TRecallRecord record { uint16_t(variant), uint16_t(channel), 0xFFFF, image };
+    const TRecallRecord record { uint16_t(variant), uint16_t(channel), 0xFFFF, 0, image };
     procs[index](m_memory->GetElements(), &record, kMaskAllClasses, 0, 0);
 }
 
@@ -428,7 +428,7 @@ void CCollectionBase::RunRecallProcedure(uint32_t index, uint32_t table, uint32_
     if (index < 1 || index >= count)
         return;
     const auto* procs = static_cast<const TPreRecallProc*>(m_memory->GetDescSet().word[table]);
-    const TRecallRecord record { 0, uint16_t(channel), 0xFFFF, const_cast<uint8_t*>(image) };
+    const TRecallRecord record { 0, uint16_t(channel), 0xFFFF, 0, const_cast<uint8_t*>(image) };
     procs[index](m_memory->GetElements(), &record, mask, 0, procedureMode);
 }
 
