@@ -441,19 +441,17 @@ bool CLibraryBase::IsValid(uint32_t entry, bool deep)
         return false;
     if (!deep)
         return GetValidBit(entry);
+    // The image belongs to the part its variant byte names, and its checksum closes that
+    // part's image. (Over a longer size the zero padding behind a sound image always passes the
+    // checksum, so no other part's size can tell.)
     const uint32_t physical = MapEntry(entry);
-    // A factory image is only as long as the current part's image.
-    const uint32_t firstPart = physical <= m_lastReadOnly ? m_currentPart : 0;
-    const uint32_t endPart = physical <= m_lastReadOnly ? m_currentPart + 1u : m_partCount;
-    for (uint32_t part = firstPart; part < endPart; ++part) {
-        if (!VerifyEntryChecksum(physical, m_partSizes[part]))
-            continue;
-        uint8_t* address;
-        if (GetEntryAddress(physical, &address) != kMemOK)
-            return false;
-        return address[kImageVariantOffset] == part;
-    }
-    return false;
+    uint8_t* address;
+    if (GetEntryAddress(physical, &address) != kMemOK)
+        return false;
+    const uint32_t part = address[kImageVariantOffset];
+    if (part >= m_partCount || (physical <= m_lastReadOnly && part != m_currentPart))
+        return false;
+    return VerifyEntryChecksum(physical, m_partSizes[part]);
 }
 
 bool CLibraryBase::IsEntryProtected(uint32_t entry)

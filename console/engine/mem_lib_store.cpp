@@ -298,6 +298,10 @@ MemResult CLibraryBase::Recall(
     if (located != kMemOK)
         return located;
     variant = address[kImageVariantOffset];
+    // An image of a part of another size does not fit the part (its zero padding would pass
+    // the checksum over the longer size).
+    if (!cross && GetPartSize(variant) != CurrentPartSize())
+        return kMemDifferentKind;
     const uint32_t checkedSize = cross ? GetPartSize(variant) : CurrentPartSize();
     if (!checkedSize || !VerifyEntryChecksum(MapEntry(entry), checkedSize))
         return kMemChecksum;
