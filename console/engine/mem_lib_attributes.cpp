@@ -239,6 +239,25 @@ MemResult CLibraryBase::GetComment(uint32_t entry, char* out)
 
 // The MIDI message and the date and time of a stored entry are written value by value; a
 // refusal puts the entry back as it was and is returned without the attribute's event.
+MemResult CLibraryBase::SetEntryValues(
+    uint32_t entry, const TSceneValue* values, uint32_t count, uint32_t mask)
+{
+    uint8_t* address;
+    const MemResult located = GetListEntryAddress(entry, &address);
+    if (located != kMemOK)
+        return located;
+    std::memcpy(m_workImage, address, m_slotSize);
+    for (uint32_t i = 0; i < count; ++i) {
+        const MemResult result = SetEntryValue(entry, values[i].element, values[i].channel,
+            values[i].parameter, values[i].value, mask, false, 1);
+        if (!Accepted(result)) {
+            std::memcpy(address, m_workImage, m_slotSize);
+            return result;
+        }
+    }
+    return kMemOK;
+}
+
 MemResult CLibraryBase::SetMidiMessage(
     uint32_t entry, const uint16_t* values, bool transmit, uint32_t mask)
 {
@@ -251,20 +270,9 @@ MemResult CLibraryBase::SetMidiMessage(
     writes[kSceneMidiValues] = { kSceneMIDITx, kMIDITxOn, 0, transmit ? 1 : 0 };
     if (entry == kLibCurrentMemory)
         return WriteSceneValues(entry, writes, kSceneMidiValues + 1, mask, false);
-    uint8_t* address;
-    const MemResult located = GetListEntryAddress(entry, &address);
-    if (located != kMemOK)
-        return located;
-    // The entry's image is kept in the working image while the values go in.
-    std::memcpy(m_workImage, address, m_slotSize);
-    for (const TSceneValue& write : writes) {
-        const MemResult result = SetEntryValue(
-            entry, write.element, write.channel, write.parameter, write.value, mask, false, 1);
-        if (!Accepted(result)) {
-            std::memcpy(address, m_workImage, m_slotSize);
-            return result;
-        }
-    }
+    const MemResult result = SetEntryValues(entry, writes, kSceneMidiValues + 1, mask);
+    if (result != kMemOK)
+        return result;
     SendLibraryEvent(19, mask, entry, 2 * kSceneMidiValues, transmit ? 1 : 0, 0, 0, 4);
     return kMemOK;
 }
@@ -300,19 +308,9 @@ MemResult CLibraryBase::SetDateTime(uint32_t entry, const uint8_t* dateTime, uin
         writes[c] = { kSceneDateTime, kDateTime, c, dateTime[c] };
     if (entry == kLibCurrentMemory)
         return WriteSceneValues(entry, writes, kSceneDateTimeBytes, mask, false);
-    uint8_t* address;
-    const MemResult located = GetListEntryAddress(entry, &address);
-    if (located != kMemOK)
-        return located;
-    std::memcpy(m_workImage, address, m_slotSize);
-    for (const TSceneValue& write : writes) {
-        const MemResult result = SetEntryValue(
-            entry, write.element, write.channel, write.parameter, write.value, mask, false, 1);
-        if (!Accepted(result)) {
-            std::memcpy(address, m_workImage, m_slotSize);
-            return result;
-        }
-    }
+    const MemResult result = SetEntryValues(entry, writes, kSceneDateTimeBytes, mask);
+    if (result != kMemOK)
+        return result;
     SendLibraryEvent(20, mask, entry,
         (uint32_t(dateTime[0]) << 16) | (uint32_t(dateTime[1]) << 8) | dateTime[2],
         (uint32_t(dateTime[3]) << 16) | (uint32_t(dateTime[4]) << 8) | dateTime[5], 0, 0, 4);
@@ -505,67 +503,56 @@ MemResult CLibraryBase::CheckBufferLink(uint32_t library, uint32_t number) const
                                                                                     : kMemOK;
 }
 
-MemResult CLibraryBase::SetBufferInPatchNum(uint8_t* image, uint32_t number, bool on)
+MemResult CLibraryBase::SetBufferPatchLink(
+    uint32_t element, uint32_t library, uint8_t* image, uint32_t number, bool on)
 {
-    const MemResult checked = CheckBufferLink(kInputPatchLibrary, number);
+    const MemResult checked = CheckBufferLink(library, number);
     if (checked != kMemOK)
         return checked;
-    const TSceneValue values[2] = { { kSceneInPatchLink, kLinkOn, 0, on ? 1 : 0 },
-        { kSceneInPatchLink, kLinkNo, 0, int32_t(number) } };
+    const TSceneValue values[2]
+        = { { element, kLinkOn, 0, on ? 1 : 0 }, { element, kLinkNo, 0, int32_t(number) } };
     return BufferSceneAccess(image, values, nullptr, 2, 0, true);
+}
+
+MemResult CLibraryBase::GetBufferPatchLink(
+    uint32_t element, uint8_t* image, uint16_t* number, bool* on)
+{
+    const TSceneValue values[2] = { { element, kLinkOn, 0, 0 }, { element, kLinkNo, 0, 0 } };
+    int32_t read[2] = {};
+    const MemResult result = BufferSceneAccess(image, values, read, 2, 0, false);
+    *on = read[0] != 0;
+    *number = result == kMemOK ? uint16_t(read[1]) : 0;
+    return result;
+}
+
+MemResult CLibraryBase::SetBufferInPatchNum(uint8_t* image, uint32_t number, bool on)
+{
+    return SetBufferPatchLink(kSceneInPatchLink, kInputPatchLibrary, image, number, on);
 }
 
 MemResult CLibraryBase::GetBufferInPatchNum(uint8_t* image, uint16_t* number, bool* on)
 {
-    const TSceneValue values[2]
-        = { { kSceneInPatchLink, kLinkOn, 0, 0 }, { kSceneInPatchLink, kLinkNo, 0, 0 } };
-    int32_t read[2] = {};
-    const MemResult result = BufferSceneAccess(image, values, read, 2, 0, false);
-    *on = read[0] != 0;
-    *number = result == kMemOK ? uint16_t(read[1]) : 0;
-    return result;
+    return GetBufferPatchLink(kSceneInPatchLink, image, number, on);
 }
 
 MemResult CLibraryBase::SetBufferOutPatchNum(uint8_t* image, uint32_t number, bool on)
 {
-    const MemResult checked = CheckBufferLink(kOutputPatchLibrary, number);
-    if (checked != kMemOK)
-        return checked;
-    const TSceneValue values[2] = { { kSceneOutPatchLink, kLinkOn, 0, on ? 1 : 0 },
-        { kSceneOutPatchLink, kLinkNo, 0, int32_t(number) } };
-    return BufferSceneAccess(image, values, nullptr, 2, 0, true);
+    return SetBufferPatchLink(kSceneOutPatchLink, kOutputPatchLibrary, image, number, on);
 }
 
 MemResult CLibraryBase::GetBufferOutPatchNum(uint8_t* image, uint16_t* number, bool* on)
 {
-    const TSceneValue values[2]
-        = { { kSceneOutPatchLink, kLinkOn, 0, 0 }, { kSceneOutPatchLink, kLinkNo, 0, 0 } };
-    int32_t read[2] = {};
-    const MemResult result = BufferSceneAccess(image, values, read, 2, 0, false);
-    *on = read[0] != 0;
-    *number = result == kMemOK ? uint16_t(read[1]) : 0;
-    return result;
+    return GetBufferPatchLink(kSceneOutPatchLink, image, number, on);
 }
 
 MemResult CLibraryBase::SetBufferHAPatchNum(uint8_t* image, uint32_t number, bool on)
 {
-    const MemResult checked = CheckBufferLink(kHeadAmpLibrary, number);
-    if (checked != kMemOK)
-        return checked;
-    const TSceneValue values[2] = { { kSceneHALink, kLinkOn, 0, on ? 1 : 0 },
-        { kSceneHALink, kLinkNo, 0, int32_t(number) } };
-    return BufferSceneAccess(image, values, nullptr, 2, 0, true);
+    return SetBufferPatchLink(kSceneHALink, kHeadAmpLibrary, image, number, on);
 }
 
 MemResult CLibraryBase::GetBufferHAPatchNum(uint8_t* image, uint16_t* number, bool* on)
 {
-    const TSceneValue values[2]
-        = { { kSceneHALink, kLinkOn, 0, 0 }, { kSceneHALink, kLinkNo, 0, 0 } };
-    int32_t read[2] = {};
-    const MemResult result = BufferSceneAccess(image, values, read, 2, 0, false);
-    *on = read[0] != 0;
-    *number = result == kMemOK ? uint16_t(read[1]) : 0;
-    return result;
+    return GetBufferPatchLink(kSceneHALink, image, number, on);
 }
 
 MemResult CLibraryBase::SetBufferComment(uint8_t* image, const char* text, uint32_t length)
@@ -742,14 +729,8 @@ MemResult CLibraryBase::GetImageValue(
 MemResult CLibraryBase::GetEntryImageValue(
     uint32_t entry, uint32_t element, uint32_t parameter, uint32_t channel, int32_t* value)
 {
-    if (!m_initialised)
-        return kMemNotAvailable;
-    if (entry > m_last)
-        return kMemOutOfRange;
-    if (!GetValidBit(entry))
-        return kMemChecksum;
     uint8_t* address;
-    const MemResult located = GetListEntryAddress(entry, &address);
+    const MemResult located = StoredImage(entry, &address);
     if (located != kMemOK)
         return located;
     return GetImageValue(element, parameter, channel, value, address);
@@ -758,16 +739,10 @@ MemResult CLibraryBase::GetEntryImageValue(
 MemResult CLibraryBase::SetEntryImageValue(
     uint32_t entry, uint32_t element, uint32_t parameter, uint32_t channel, int32_t value, uint32_t)
 {
-    if (!m_initialised)
-        return kMemNotAvailable;
-    if (entry > m_last)
-        return kMemOutOfRange;
-    if (!GetValidBit(entry))
-        return kMemChecksum;
-    if (entry <= m_lastReadOnly)
-        return kMemReadOnly;
     uint8_t* address;
-    const MemResult located = GetListEntryAddress(entry, &address);
+    MemResult located = StoredImage(entry, &address);
+    if (located == kMemOK && entry <= m_lastReadOnly)
+        located = kMemReadOnly;
     if (located != kMemOK)
         return located;
     if (address[kImageVariantOffset] < m_partCount)
@@ -919,14 +894,8 @@ MemResult CLibraryBase::FindEntryItem(
 {
     *address = nullptr;
     *count = 0;
-    if (!m_initialised)
-        return kMemNotAvailable;
-    if (entry > m_last)
-        return kMemOutOfRange;
-    if (!GetValidBit(entry))
-        return kMemChecksum;
     uint8_t* image;
-    const MemResult located = GetListEntryAddress(entry, &image);
+    const MemResult located = StoredImage(entry, &image);
     if (located != kMemOK)
         return located;
     const uint32_t* list = GetContentList(GetImageVersion(image));

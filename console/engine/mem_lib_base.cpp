@@ -500,7 +500,7 @@ MemResult CLibraryBase::CopyEntryImage(uint32_t source, uint32_t destination)
     return kMemOK;
 }
 
-MemResult CLibraryBase::GetEntryVariant(uint32_t entry, uint16_t* variant) const
+MemResult CLibraryBase::StoredImage(uint32_t entry, uint8_t** address) const
 {
     if (!m_initialised)
         return kMemNotAvailable;
@@ -508,12 +508,16 @@ MemResult CLibraryBase::GetEntryVariant(uint32_t entry, uint16_t* variant) const
         return kMemOutOfRange;
     if (!GetValidBit(entry))
         return kMemChecksum;
+    return GetListEntryAddress(entry, address);
+}
+
+MemResult CLibraryBase::GetEntryVariant(uint32_t entry, uint16_t* variant) const
+{
     uint8_t* address;
-    const MemResult located = GetListEntryAddress(entry, &address);
-    if (located != kMemOK)
-        return located;
-    *variant = address[kImageVariantOffset];
-    return kMemOK;
+    const MemResult located = StoredImage(entry, &address);
+    if (located == kMemOK)
+        *variant = address[kImageVariantOffset];
+    return located;
 }
 
 uint8_t CLibraryBase::GetRecallState(uint16_t* entryWord) const
@@ -644,10 +648,7 @@ MemResult CLibraryBase::SetProtect(uint32_t entry, bool on, uint32_t mask, uint3
         return kMemReadOnly;
     if (IsLocked(key, kKeyStoreScene, kKeyStoreLibrary))
         return kMemUserLevelRefused;
-    const uint32_t physical = MapEntry(entry);
-    uint8_t attribute = 0;
-    GetEntryAttribute(physical, &attribute);
-    const MemResult result = SetEntryAttribute(physical, on ? 1 : 0);
+    const MemResult result = SetEntryAttribute(MapEntry(entry), on ? 1 : 0);
     SendLibraryEvent(7, mask, entry, on ? 1 : 0, 0, 0, 0, 3);
     return result;
 }
@@ -708,14 +709,19 @@ MemResult CLibraryBase::GetEntryAttribute(uint32_t physical, uint8_t* attribute)
 
 // The header setters rewrite the checksum over the size of the entry's own part (its variant),
 // where the checksum word of that image lies.
-MemResult CLibraryBase::SetEntryVersion(uint32_t physical, uint16_t version)
+MemResult CLibraryBase::WritableEntry(uint32_t physical, uint8_t** address) const
 {
     if (physical > m_last)
         return kMemOutOfRange;
     if (physical <= m_lastReadOnly)
         return kMemReadOnly;
+    return GetEntryAddress(physical, address);
+}
+
+MemResult CLibraryBase::SetEntryVersion(uint32_t physical, uint16_t version)
+{
     uint8_t* address;
-    const MemResult located = GetEntryAddress(physical, &address);
+    const MemResult located = WritableEntry(physical, &address);
     if (located != kMemOK)
         return located;
     SetImageVersion(address, version);
@@ -725,12 +731,8 @@ MemResult CLibraryBase::SetEntryVersion(uint32_t physical, uint16_t version)
 
 MemResult CLibraryBase::SetEntryAttribute(uint32_t physical, uint8_t attribute)
 {
-    if (physical > m_last)
-        return kMemOutOfRange;
-    if (physical <= m_lastReadOnly)
-        return kMemReadOnly;
     uint8_t* address;
-    const MemResult located = GetEntryAddress(physical, &address);
+    const MemResult located = WritableEntry(physical, &address);
     if (located != kMemOK)
         return located;
     SetImageAttribute(address, attribute);

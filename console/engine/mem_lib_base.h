@@ -319,9 +319,21 @@ private:
     MemResult SetPatchLink(uint32_t element, uint32_t event, uint32_t library, uint32_t entry,
         uint32_t number, bool on, uint32_t mask);
     MemResult CheckBufferLink(uint32_t library, uint32_t number) const;
+    MemResult SetBufferPatchLink(
+        uint32_t element, uint32_t library, uint8_t* image, uint32_t number, bool on);
+    MemResult GetBufferPatchLink(uint32_t element, uint8_t* image, uint16_t* number, bool* on);
+    // The image of a user or factory entry with data (-3, -1, -2 otherwise).
+    MemResult StoredImage(uint32_t entry, uint8_t** address) const;
+    // The image of a user entry that may be written (-1, -5 otherwise).
+    MemResult WritableEntry(uint32_t physical, uint8_t** address) const;
+    uint8_t* UndoBuffer(uint32_t kind) const;
+    MemResult CheckClipboardTarget(uint32_t entry, int32_t* copyStatus) const;
+    MemResult CheckRemoval(uint32_t entry, bool force, uint32_t key, uint8_t** address);
     MemResult GetPatchLink(uint32_t element, uint32_t entry, uint16_t* number, bool* on);
     MemResult WriteSceneValues(uint32_t entry, const TSceneValue* values, uint32_t count,
         uint32_t mask, bool suppressNotify);
+    MemResult SetEntryValues(
+        uint32_t entry, const TSceneValue* values, uint32_t count, uint32_t mask);
     MemResult ReadSceneValues(
         uint32_t entry, const TSceneValue* values, int32_t* out, uint32_t count);
     MemResult BufferSceneAccess(uint8_t* image, const TSceneValue* values, int32_t* out,

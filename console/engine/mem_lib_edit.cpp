@@ -64,6 +64,31 @@ MemResult CLibraryBase::CheckEditTarget(uint32_t entry) const
     return entry <= m_lastReadOnly || entry > m_last ? kMemOutOfRange : kMemOK;
 }
 
+// The checks of a paste or an insert: the target position and the clipboard's status.
+MemResult CLibraryBase::CheckClipboardTarget(uint32_t entry, int32_t* copyStatus) const
+{
+    if (!HasListEditing())
+        return kMemNotAvailable;
+    if (CheckEditTarget(entry) != kMemOK)
+        return kMemOutOfRange;
+    *copyStatus = GetStatus(kLibEditCopyStatus);
+    return *copyStatus == kClipboardEmpty ? kMemNotAvailable : kMemOK;
+}
+
+// The checks of a clear or a cut, and the entry's image.
+MemResult CLibraryBase::CheckRemoval(uint32_t entry, bool force, uint32_t key, uint8_t** address)
+{
+    if (!HasListEditing())
+        return kMemNotAvailable;
+    if (CheckEditTarget(entry) != kMemOK)
+        return kMemOutOfRange;
+    if (!force && GetValidBit(entry) && IsEntryProtected(entry))
+        return kMemProtected;
+    if (IsLocked(key, kKeyStoreScene, kKeyStoreLibrary))
+        return kMemUserLevelRefused;
+    return GetListEntryAddress(entry, address);
+}
+
 MemResult CLibraryBase::ResetEditMap()
 {
     if (!HasListEditing())
@@ -152,13 +177,10 @@ MemResult CLibraryBase::EditCopy(uint32_t entry, uint32_t mask, uint32_t key)
 MemResult CLibraryBase::EditPaste(uint32_t entry, uint32_t mask, uint32_t key)
 {
     // 1.
-    if (!HasListEditing())
-        return kMemNotAvailable;
-    if (CheckEditTarget(entry) != kMemOK)
-        return kMemOutOfRange;
-    const int32_t copyStatus = GetStatus(kLibEditCopyStatus);
-    if (copyStatus == kClipboardEmpty)
-        return kMemNotAvailable;
+    int32_t copyStatus = kClipboardEmpty;
+    const MemResult target = CheckClipboardTarget(entry, &copyStatus);
+    if (target != kMemOK)
+        return target;
     if (GetValidBit(entry) && IsEntryProtected(entry))
         return kMemProtected;
     if (IsLocked(key, kKeyStoreScene, kKeyStoreLibrary))
@@ -183,18 +205,10 @@ MemResult CLibraryBase::EditPaste(uint32_t entry, uint32_t mask, uint32_t key)
 MemResult CLibraryBase::EditClear(uint32_t entry, bool force, uint32_t mask, uint32_t key)
 {
     // 1.
-    if (!HasListEditing())
-        return kMemNotAvailable;
-    if (CheckEditTarget(entry) != kMemOK)
-        return kMemOutOfRange;
-    if (!force && GetValidBit(entry) && IsEntryProtected(entry))
-        return kMemProtected;
-    if (IsLocked(key, kKeyStoreScene, kKeyStoreLibrary))
-        return kMemUserLevelRefused;
     uint8_t* address;
-    const MemResult located = GetListEntryAddress(entry, &address);
-    if (located != kMemOK)
-        return located;
+    const MemResult checked = CheckRemoval(entry, force, key, &address);
+    if (checked != kMemOK)
+        return checked;
     // 2.
     std::memcpy(m_edit.undoBuffer, address, m_slotSize);
     std::memset(address, 0, m_slotSize);
@@ -211,18 +225,10 @@ MemResult CLibraryBase::EditClear(uint32_t entry, bool force, uint32_t mask, uin
 MemResult CLibraryBase::EditCut(uint32_t entry, bool force, uint32_t mask, uint32_t key)
 {
     // 1.
-    if (!HasListEditing())
-        return kMemNotAvailable;
-    if (CheckEditTarget(entry) != kMemOK)
-        return kMemOutOfRange;
-    if (!force && GetValidBit(entry) && IsEntryProtected(entry))
-        return kMemProtected;
-    if (IsLocked(key, kKeyStoreScene, kKeyStoreLibrary))
-        return kMemUserLevelRefused;
     uint8_t* address;
-    const MemResult located = GetListEntryAddress(entry, &address);
-    if (located != kMemOK)
-        return located;
+    const MemResult checked = CheckRemoval(entry, force, key, &address);
+    if (checked != kMemOK)
+        return checked;
     // 2.
     SendLibraryEvent(31, mask, entry, force ? 1 : 0, 0, 0, 0, 3);
     // 3.
@@ -248,13 +254,10 @@ MemResult CLibraryBase::EditCut(uint32_t entry, bool force, uint32_t mask, uint3
 MemResult CLibraryBase::EditInsert(uint32_t entry, uint32_t mask, uint32_t key)
 {
     // 1.
-    if (!HasListEditing())
-        return kMemNotAvailable;
-    if (CheckEditTarget(entry) != kMemOK)
-        return kMemOutOfRange;
-    const int32_t copyStatus = GetStatus(kLibEditCopyStatus);
-    if (copyStatus == kClipboardEmpty)
-        return kMemNotAvailable;
+    int32_t copyStatus = kClipboardEmpty;
+    const MemResult target = CheckClipboardTarget(entry, &copyStatus);
+    if (target != kMemOK)
+        return target;
     if (IsLocked(key, kKeyStoreScene, kKeyStoreLibrary))
         return kMemUserLevelRefused;
     // 4 first: the slot that comes to the entry's position is the last position's; its address

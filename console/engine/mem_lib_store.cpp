@@ -291,10 +291,8 @@ MemResult CLibraryBase::Recall(
     // checked over its own part's size.
     if (SelectPart(part) != kMemOK)
         return kMemOutOfRange;
-    if (!GetValidBit(entry))
-        return kMemChecksum;
     uint8_t* address;
-    const MemResult located = GetListEntryAddress(entry, &address);
+    const MemResult located = StoredImage(entry, &address);
     if (located != kMemOK)
         return located;
     variant = address[kImageVariantOffset];
@@ -711,29 +709,29 @@ MemResult CLibraryBase::UndoClear(uint32_t mask, uint32_t key)
     return kMemOK;
 }
 
-MemResult CLibraryBase::ReadUndoBuffer(uint32_t kind, uint8_t* destination, uint32_t size)
+uint8_t* CLibraryBase::UndoBuffer(uint32_t kind) const
 {
-    const uint8_t* buffer = nullptr;
     switch (kind) {
     case kUndoStore:
-        buffer = m_storeUndo.buffers[0];
-        break;
+        return m_storeUndo.buffers[0];
     case kUndoRecall:
-        buffer = m_recallUndo.buffers[m_recallUndo.index];
-        break;
+        return m_recallUndo.buffers[m_recallUndo.index];
     case kUndoClear:
-        buffer = m_clearUndo.buffers[0];
-        break;
+        return m_clearUndo.buffers[0];
     case kUndoListEdit:
-        if (HasUndo(kind) && GetStatus(kLibEditUndoStatus) == kEditNone)
-            return kMemNotAvailable;
-        buffer = m_edit.undoBuffer;
-        break;
+        return m_edit.undoBuffer;
     default:
-        return kMemOutOfRange;
+        return nullptr;
     }
-    if (!HasUndo(kind))
+}
+
+MemResult CLibraryBase::ReadUndoBuffer(uint32_t kind, uint8_t* destination, uint32_t size)
+{
+    if (kind != kUndoStore && kind != kUndoRecall && kind != kUndoClear && kind != kUndoListEdit)
+        return kMemOutOfRange;
+    if (!HasUndo(kind) || (kind == kUndoListEdit && GetStatus(kLibEditUndoStatus) == kEditNone))
         return kMemNotAvailable;
+    const uint8_t* buffer = UndoBuffer(kind);
     if (size < m_slotSize || !destination)
         return kMemNotEnoughBuffer;
     std::memcpy(destination, buffer, m_slotSize);
@@ -742,25 +740,11 @@ MemResult CLibraryBase::ReadUndoBuffer(uint32_t kind, uint8_t* destination, uint
 
 MemResult CLibraryBase::WriteUndoBuffer(uint32_t kind, const uint8_t* source, uint32_t size)
 {
-    uint8_t* buffer = nullptr;
-    switch (kind) {
-    case kUndoStore:
-        buffer = m_storeUndo.buffers[0];
-        break;
-    case kUndoRecall:
-        buffer = m_recallUndo.buffers[m_recallUndo.index];
-        break;
-    case kUndoClear:
-        buffer = m_clearUndo.buffers[0];
-        break;
-    case kUndoListEdit:
-        buffer = m_edit.undoBuffer;
-        break;
-    default:
+    if (kind != kUndoStore && kind != kUndoRecall && kind != kUndoClear && kind != kUndoListEdit)
         return kMemOutOfRange;
-    }
     if (!HasUndo(kind))
         return kMemNotAvailable;
+    uint8_t* buffer = UndoBuffer(kind);
     if (size != m_slotSize || !source)
         return kMemNotEnoughBuffer;
     // A buffer from outside holds a sound image of a part of this library; the list-edit undo
