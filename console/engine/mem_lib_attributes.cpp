@@ -697,6 +697,11 @@ MemResult CLibraryBase::GetBufferRecallSafe(uint8_t*, uint8_t* value)
     return kMemNotAvailable;
 }
 
+MemResult CLibraryBase::GetBufferSpareAttribute(uint8_t* image, uint8_t* value)
+{
+    return GetBufferRecallSafe(image, value);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Single values inside stored entries
 

@@ -255,6 +255,7 @@ public:
     virtual MemResult GetBufferTransport(uint8_t* image, uint8_t* assign, uint8_t* transport);
     virtual MemResult SetBufferRecallSafe(uint8_t* image, uint32_t value);
     virtual MemResult GetBufferRecallSafe(uint8_t* image, uint8_t* value);
+    virtual MemResult GetBufferSpareAttribute(uint8_t* image, uint8_t* value);
     virtual uint8_t GetBufferVariant(const uint8_t* image) const;
 
     // Single values inside a stored entry.
