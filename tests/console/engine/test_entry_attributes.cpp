@@ -200,11 +200,29 @@ TEST_F(EntryAttributes, ImageValuesSearchEveryPart)
     EXPECT_EQ(value, 321);
     EXPECT_EQ(outputs->GetEntryImageValue(30, kInputFader, kFader, 0, &value), kMemOutOfRange)
         << "no part holds it";
+    ASSERT_EQ(StoreEntry(4, 31, 0, 2), kMemOK);
+    EXPECT_EQ(outputs->GetEntryImageValue(31, kMatrixFader, kFader, 0, &value), kMemOK)
+        << "a mix image: the matrix part's list holds the parameter";
     ASSERT_EQ(outputs->SetEntryValue(30, kMatrixFader, 0, kFader, 400, kMaskAllClasses, false, 2),
         kMemOK);
     EXPECT_TRUE(outputs->IsValid(30, true));
     EXPECT_EQ(outputs->GetEntryImageValue(30, kMatrixFader, kFader, 0, &value), kMemOK);
     EXPECT_EQ(value, 400);
+}
+
+TEST_F(EntryAttributes, TheSceneBaseOnlyMovesToAnEntryThatExists)
+{
+    CElement* any = E(0);
+    EXPECT_EQ(any->SetClientBaseToSceneEntry(301), kMemOutOfRange);
+    EXPECT_EQ(any->GetClientBase(), any->GetMainBase());
+    ASSERT_EQ(any->SetClientBaseToSceneEntry(20), kMemOK);
+    EXPECT_EQ(any->GetClientBase(), Scenes()->GetEntryImagePointer(20) + kImageHeaderBytes);
+    EXPECT_FALSE(any->IsMainClient());
+    any->SetClientBase(any->GetMainBase(), false);
+    int32_t value = 0;
+    E(kInputFader)->SetValue(8, kFader, 640, kMaskAllClasses, 2);
+    EXPECT_EQ(Scenes()->GetEntryValue(20, kInputFader, 8, kFader, &value), kMemOK);
+    EXPECT_NE(value, 640) << "the entry holds the fader it was stored with";
 }
 
 TEST_F(EntryAttributes, OutsideImages)

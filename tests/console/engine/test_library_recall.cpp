@@ -316,9 +316,17 @@ TEST_F(LibraryTest, LoadBufferIntoMemoryChecksFirst)
         library->LoadBufferIntoMemory(0, 9, kMaskAllClasses, bad.data(), slot, 1, 0), kMemVersion);
     EXPECT_EQ(MemoryValues(memory()), values);
 
+    // The loaded channel switches its LCR on: the indicator follows.
+    E(kInputLCR)->WriteValueDirect(1, kLCROn, 1);
+    ASSERT_EQ(library->SaveMemoryToBuffer(0, 1, image.data(), slot), kMemOK);
+    E(kInputLCR)->WriteValueDirect(1, kLCROn, 0);
     ASSERT_EQ(
         library->LoadBufferIntoMemory(0, 9, kMaskAllClasses, image.data(), slot, 1, 0), kMemOK);
     EXPECT_EQ(E(kInputFader)->GetValue(9, kFader), 777);
+    EXPECT_EQ(E(kBackupIndicator)->GetValue(0, kIndicator), 1);
+    EXPECT_EQ(library->LoadBufferIntoMemory(1, 9, kMaskAllClasses, image.data(), slot, 1, 0),
+        kMemOutOfRange)
+        << "library 3 has one part";
 }
 
 // ---------------------------------------------------------------------------------------------
