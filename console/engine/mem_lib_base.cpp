@@ -191,7 +191,8 @@ MemResult CLibraryBase::Allocate()
         m_clearUndo.index = 0;
         SetStatus(kLibClearUndoNum, 0, kMaskAllClasses);
     }
-    if (flags & kLibFlagListEdit) {
+    // The index map covers the list positions 0 to last: it needs a list that starts at 0.
+    if ((flags & kLibFlagListEdit) && m_first == 0) {
         m_edit.map = need(buffer(uint32_t(m_last - m_first + 1), kUnit16, kCategoryLibraryWork));
         m_edit.clipboard = need(buffer(slotWords, kUnit32, kCategoryExtraBuffers));
         m_edit.undoBuffer = need(buffer(slotWords, kUnit32, kCategoryExtraBuffers));

@@ -470,7 +470,8 @@ class DescSet:
 
     def check_libraries(self):
         """Part 0 is a library's largest part (its image size is the slot size), all parts carry the
-        same library flags, and the libraries' blocks fit their sub-pools."""
+        same library flags, every part has an image for each read-only entry, and the libraries'
+        blocks fit their sub-pools."""
         used = dict.fromkeys(LIBRARY_POOLS, 0)
         words = lambda n: (n + 3) // 4 * 4
         for lib in self.libraries:
@@ -480,6 +481,10 @@ class DescSet:
             flags = lib['parts'][0]['flags']
             if any(p['flags'] != flags for p in lib['parts']):
                 raise DescError('library_parts.tsv: the parts of library %s differ in flags' % lib['name'])
+            for part in lib['parts']:
+                if len(self.initial[part['initial']]['images']) != lib['readonly'] + 1:
+                    raise DescError('initial_data.tsv: part %s needs an image for each read-only entry 0 to %d'
+                                    % (part['name'], lib['readonly']))
             slot = words(sizes[0])
             used['scene entries' if flags & 0x04 else 'entries'] += (lib['last'] - lib['readonly']) * slot
             buffers = (flags & 0x08 != 0) + 2 * (flags & 0x10 != 0) + (flags & 0x20 != 0) + 2 * (flags & 0x40 != 0)
