@@ -262,10 +262,10 @@ MemResult CLibraryBase::Recall(
     const uint32_t options = entryWord & kLibOptionMask;
     if (m_index == kSceneLibrary || m_index == kEffectLibrary) {
         if (options & (kLibNextEntry | kLibPreviousEntry)) {
-            const uint32_t start = uint32_t(m_index == kSceneLibrary ? GetStatus(kLibLast)
-                    : m_memory->GetElement(kBackupEffectLibrary)
-                    ? m_memory->GetElement(kBackupEffectLibrary)->GetValue(channel, kEffectLibLast)
-                    : 0);
+            const CElement* effectLast = m_memory->GetElement(kBackupEffectLibrary);
+            uint32_t start = uint32_t(GetStatus(kLibLast));
+            if (m_index == kEffectLibrary)
+                start = effectLast ? uint32_t(effectLast->GetValue(channel, kEffectLibLast)) : 0;
             if (start == 0)
                 return kMemNotAvailable;
             entry = 0;

@@ -25,8 +25,8 @@ struct ProcedureCall {
     enum Table { PreStore, PostStore, PreRecall, PostRecall } table;
     TRecallRecord record;
     uint32_t mask, undo, normal;
-    int32_t libNow; // kLibNow of the record's library... of the scene library, when it ran
-    bool entryIntact; // for a store: the entry still held its old image when the procedure ran
+    int32_t libNow; // kLibNow of the scene library when it ran
+    bool entryIntact; // the watched entry still held its image when the procedure ran
 };
 
 // A description set whose four store and recall tables hold spies.

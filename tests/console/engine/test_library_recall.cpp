@@ -223,20 +223,26 @@ protected:
 
 TEST_F(ProcedureSlots, StoreRunsItsProceduresAroundTheCopy)
 {
+    ASSERT_EQ(StoreEntry(0, 7), kMemOK);
     ASSERT_EQ(StoreEntry(0, 8), kMemOK);
     const std::vector<uint8_t> before = Image(L(0), 8);
     E(kInputFader)->SetValue(0, kFader, 300, kMaskAllClasses, 2);
+    ASSERT_EQ(StoreEntry(0, 7), kMemOK);
     WatchEntry(L(0), 8, before);
     ProcedureCalls().clear();
     ASSERT_EQ(L(0)->Store(0, 0, 8, 0x30, 0), kMemOK);
     WatchEntry(nullptr, 0, {});
     ASSERT_EQ(Tables(),
         (std::vector<ProcedureCall::Table> { ProcedureCall::PreStore, ProcedureCall::PostStore }));
+    // The image is built before anything moves: while the pre-store runs the old entry is whole
+    // and the status still names the entry stored before.
     const ProcedureCall& pre = ProcedureCalls()[0];
-    EXPECT_TRUE(pre.entryIntact) << "the old entry is whole while the pre-store runs";
+    EXPECT_TRUE(pre.entryIntact);
+    EXPECT_EQ(pre.libNow, 7);
     EXPECT_EQ(pre.record.entry, 8u);
     EXPECT_EQ(pre.mask, 0x30u);
     EXPECT_FALSE(ProcedureCalls()[1].entryIntact) << "the post-store sees the new image";
+    EXPECT_EQ(ProcedureCalls()[1].libNow, 8);
     EXPECT_EQ(L(3)->Store(0, 0, 9, kMaskAllClasses, 0), kMemOK);
     EXPECT_EQ(Tables().size(), 3u) << "library 3 has a pre-store procedure only";
 }
