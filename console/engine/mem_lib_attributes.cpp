@@ -42,6 +42,17 @@ bool Accepted(MemResult result)
     return result == kMemOK || result == kMemSameParameter;
 }
 
+// A comment of up to 32 characters, zero-padded to 32 bytes.
+bool PadComment(const char* text, uint32_t length, uint8_t* padded)
+{
+    if (length > kSceneCommentBytes || (!text && length))
+        return false;
+    std::memset(padded, 0, kSceneCommentBytes);
+    if (length)
+        std::memcpy(padded, text, length);
+    return true;
+}
+
 bool Aligned(const void* image)
 {
     return (reinterpret_cast<uintptr_t>(image) & 3) == 0;
@@ -206,11 +217,9 @@ MemResult CLibraryBase::SetComment(
     const MemResult checked = CheckSceneAttribute(entry, true);
     if (checked != kMemOK)
         return checked;
-    if (length > kSceneCommentBytes || (!text && length))
+    uint8_t padded[kSceneCommentBytes];
+    if (!PadComment(text, length, padded))
         return kMemOutOfRange;
-    uint8_t padded[kSceneCommentBytes] = {};
-    if (length)
-        std::memcpy(padded, text, length);
     if (entry == kLibCurrentMemory) {
         CElement* comment = m_memory->GetElement(kSceneComment);
         return comment ? comment->SetChannelBytes(0, kComment1, kComment1 + 7, padded, mask, mode)
@@ -559,11 +568,9 @@ MemResult CLibraryBase::SetBufferComment(uint8_t* image, const char* text, uint3
 {
     if (!(PartFlags() & kLibFlagScene) || !image || !Aligned(image))
         return kMemNotAvailable;
-    if (length > kSceneCommentBytes || (!text && length))
+    uint8_t padded[kSceneCommentBytes];
+    if (!PadComment(text, length, padded))
         return kMemOutOfRange;
-    uint8_t padded[kSceneCommentBytes] = {};
-    if (length)
-        std::memcpy(padded, text, length);
     CElement* comment = m_memory->GetElement(kSceneComment);
     if (!comment)
         return kMemNotAvailable;

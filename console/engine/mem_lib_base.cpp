@@ -105,23 +105,16 @@ MemResult CLibraryBase::Init(CMixerMemory* memory, const uint32_t* record, uint3
     m_description = PartRecord(0);
 
     // 2.
-    const uint32_t filterIndex = m_description[2] & 0xFFFFu;
-    m_filter = nullptr;
-    if (filterIndex >= 1 && filterIndex <= kFilterLimit)
-        m_filter
-            = static_cast<const TFilterProc*>(memory->GetDescSet().word[kDescFilters])[filterIndex];
+    SelectFilter();
 
     // 3-4. Every part's content lists must name values of this memory.
     m_slotSize = 0;
     for (uint32_t part = 0; part < m_partCount; ++part) {
         m_description = PartRecord(part);
+        const MemResult lists = CheckContentLists();
+        if (lists != kMemOK)
+            return lists;
         const uint32_t* list = GetContentList();
-        if (!list)
-            return kMemVersion;
-        for (uint32_t version = 0; version <= HighestVersion(); ++version) {
-            if (!ListFitsMemory(GetContentList(version)))
-                return kMemFormat;
-        }
         const uint32_t items = ContentItemCount(list);
         delete[] m_partOffsets[part];
         m_partOffsets[part] = new (std::nothrow) uint32_t[items ? items : 1] {};

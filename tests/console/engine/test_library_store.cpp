@@ -296,10 +296,7 @@ TEST_F(LibraryTest, ReadEntryOneByteShortCopiesNothing)
 
 TEST(LibraryBuild, ForeignDescriptionSetLeavesLibrariesUninitialised)
 {
-    TMemDescSet set = GetBuiltInDescSet();
-    static const uint32_t kTwoElements[]
-        = { 2, kAreaSetup | 3, 1, 0x10001, 0, kAreaSetup | 3, 1, 0x10001, 0 };
-    set.word[kDescElements] = kTwoElements;
+    const TMemDescSet set = TwoElementDescSet();
     BuiltMemory built(&set);
     ASSERT_EQ(built.initResult(), kMemOK);
     for (uint32_t id = 0; id < built.memory().GetLibraryCount(); ++id) {
