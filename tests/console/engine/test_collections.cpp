@@ -441,7 +441,7 @@ TEST(CollectionRecall, BalanceSwapWritesThePartnerChannel)
     ASSERT_EQ(
         stereo->Recall(1, 0, kMaskAllClasses, image.data(), uint32_t(image.size()), 1, 1), kMemOK);
     EXPECT_EQ(balance->GetValue(1, kBalance), 10);
-    EXPECT_EQ(balance->GetValue(0, kBalance), 0);
+    EXPECT_EQ(balance->GetValue(0, kBalance), -10) << "a pair's balance moves against its partner";
 }
 
 TEST(CollectionRecall, FilterKeepsThePairFlag)

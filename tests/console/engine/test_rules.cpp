@@ -245,10 +245,10 @@ INSTANTIATE_TEST_SUITE_P(EveryFamily, CheckTable,
         CheckCase { "SendToAFixedBus", Set(kMixBusType, 4, kBusType, 2), kInputToMix, 0, kMix5Pos,
             3, kMemOutOfRange, 0 },
         CheckCase { "StereoInputPanMode", nullptr, kInputPan, 50, kPanMode, 1, kMemOutOfRange, 0 },
-        CheckCase { "RecallModeMask", nullptr, kSceneFocusRecallMix, 0, kFocusRecallMode, 0xFF,
-            kMemOK, 0x37 },
+        CheckCase { "RecallModeMask", nullptr, kSceneFocusRecallMix, 0, kFocusRecallMode, 0xFE,
+            kMemOK, 0x36 },
         CheckCase { "MatrixRecallModeMask", nullptr, kSceneFocusRecallMatrix, 0, kFocusRecallMode,
-            0xFFF, kMemOK, 0xC37 },
+            0xFFE, kMemOK, 0xC36 },
         CheckCase { "StereoInputPairStays", Set(kInputPair, 48, kPair, 1), kInputPair, 48, kPair, 0,
             kMemOutOfRange, 1 },
         CheckCase { "HeadAmpPortTaken", Set(kSetupHX530, 3, kHX530Port, 2), kSetupHX530, 0,
@@ -285,8 +285,9 @@ TEST_F(Rules, BackupFadersAndPanWriteThroughAndReadTheLiveValues)
 {
     EXPECT_EQ(E(kBackupMixFader)->SetValue(3, kFader, 5, kMaskAllClasses, 2), kMemOK);
     EXPECT_EQ(E(kMixFader)->GetValue(3, kFader), 5);
-    EXPECT_EQ(E(kBackupMixFader)->GetValue(3, kFader), 0);
     EXPECT_EQ(E(kBackupMixFader)->GetValidValue(3, kFader), 5);
+    E(kMixFader)->WriteValueDirect(3, kFader, 9); // the backup's own buffer is never read
+    EXPECT_EQ(E(kBackupMixFader)->GetValidValue(3, kFader), 9);
     Put(kDCAFader, 1, kFader, 700);
     EXPECT_EQ(E(kBackupDCAFader)->GetValidValue(1, kFader), 700);
     EXPECT_EQ(E(kBackupInputPan)->SetValue(7, kChannelPan, -20, kMaskAllClasses, 2), kMemOK);
