@@ -3,6 +3,7 @@
 // channels, fixed buses, head amps, dynamics types, EQ flats, rack patching, GEQ links).
 #include "mem_related_proc.h"
 
+#include "mem_col_base.h"
 #include "mem_proc_support.h"
 #include "mem_range_proc.h"
 
@@ -479,6 +480,15 @@ void RemoveSource(CElement** elements, int32_t source, uint32_t mask, bool withI
 
 // GEQ helpers.
 
+// The state flag of collection 16: set while that collection recalls into the memory.
+bool GEQCollectionRecalling(CElement** elements)
+{
+    CMixerMemory* memory = elements[0]->GetMixerMemory();
+    CCollectionBase* collection
+        = memory->GetCollectionCount() > 16 ? memory->GetCollections()[16] : nullptr;
+    return collection && collection->IsRecalling();
+}
+
 void ShareWithLinkedGEQ(CElement** elements, const TProcRecord* record, uint32_t mask)
 {
     const int32_t link = Value(elements, kGEQ, record->channel, kGEQLink);
@@ -805,7 +815,7 @@ bool RelatedGEQ(CElement** elements, TProcRecord* record, uint32_t mask)
     switch (p) {
     case kGEQType: {
         const TLibraryRecallState state = LibraryRecallState(elements, 8);
-        if (m == 2 && state.recalling && state.entry == 0) {
+        if (m == 2 && ((state.recalling && state.entry == 0) || GEQCollectionRecalling(elements))) {
             record->value = 1;
             return true;
         }
