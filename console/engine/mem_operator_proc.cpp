@@ -762,35 +762,38 @@ bool RelatedLCDPage(CElement** elements, TProcRecord* record, uint32_t mask)
     return true;
 }
 
+namespace {
+
+// A layer shortcut: switched on, it shows the layer `target` and remembers that it changed the
+// layer; switched off, it changes the layer back if it changed it.
+void LayerShortCut(CElement** elements, const TProcRecord* record, uint32_t mask,
+    uint32_t changedParameter, int32_t target)
+{
+    const uint32_t e = record->element;
+    if (record->value == 1) {
+        if (Value(elements, kBackupKeySelect, 0, kKeySelectMixLayer) != target) {
+            RunLayer(elements, target, mask);
+            Write(elements, e, 0, changedParameter, 1, mask);
+        }
+    } else if (Value(elements, e, 0, changedParameter) == 1) {
+        RunLayer(elements, target ? 0 : 1, mask);
+        Write(elements, e, 0, changedParameter, 0, mask);
+    }
+}
+
+} // namespace
+
 bool RelatedToMatrixShortCut(CElement** elements, TProcRecord* record, uint32_t mask)
 {
-    if (record->parameter != kToMatrixShortCut)
-        return true;
-    if (record->value == 1) {
-        if (Value(elements, kBackupKeySelect, 0, kKeySelectMixLayer) == 0) {
-            RunLayer(elements, 1, mask);
-            Write(elements, kBackupToMatrix, 0, kToMatrixLayerChanged, 1, mask);
-        }
-    } else if (Value(elements, kBackupToMatrix, 0, kToMatrixLayerChanged) == 1) {
-        RunLayer(elements, 0, mask);
-        Write(elements, kBackupToMatrix, 0, kToMatrixLayerChanged, 0, mask);
-    }
+    if (record->parameter == kToMatrixShortCut)
+        LayerShortCut(elements, record, mask, kToMatrixLayerChanged, 1);
     return true;
 }
 
 bool RelatedToMixShortCut(CElement** elements, TProcRecord* record, uint32_t mask)
 {
-    if (record->parameter != kToMixShortCut)
-        return true;
-    if (record->value == 1) {
-        if (Value(elements, kBackupKeySelect, 0, kKeySelectMixLayer) == 1) {
-            RunLayer(elements, 0, mask);
-            Write(elements, kBackupToMix, 0, kToMixLayerChanged, 1, mask);
-        }
-    } else if (Value(elements, kBackupToMix, 0, kToMixLayerChanged) == 1) {
-        RunLayer(elements, 1, mask);
-        Write(elements, kBackupToMix, 0, kToMixLayerChanged, 0, mask);
-    }
+    if (record->parameter == kToMixShortCut)
+        LayerShortCut(elements, record, mask, kToMixLayerChanged, 0);
     return true;
 }
 

@@ -652,20 +652,24 @@ MemResult RefreshBackupInputHA(CElement** elements, uint32_t mask)
     const MemResult read = patch->GetParamArray(kPatchIn, sizeof sources, sources);
     if (read != kMemOK)
         return read;
-    for (uint32_t c = 0; c < 56; ++c) {
-        THeadAmpAddress gain, phantom;
-        if (GetHeadAmpAddresses(elements, sources[c], &gain, &phantom)) {
-            Write(elements, kBackupInputHA, c, kHAPhantom,
-                Value(elements, phantom.element, phantom.channel, phantom.parameter), mask);
-            Write(elements, kBackupInputHA, c, kHAGain,
-                Value(elements, gain.element, gain.channel, gain.parameter), mask);
-            Write(elements, kBackupInputHA, c, kHAConnected, 1, mask);
-        } else {
-            Write(elements, kBackupInputHA, c, kHAConnected, 0, mask);
-            Write(elements, kBackupInputHA, c, kHAPhantom, 0, mask);
-        }
-    }
+    for (uint32_t c = 0; c < 56; ++c)
+        ShowBackupHeadAmp(elements, c, sources[c], mask);
     return kMemOK;
+}
+
+void ShowBackupHeadAmp(CElement** elements, uint32_t channel, uint32_t source, uint32_t mask)
+{
+    THeadAmpAddress gain, phantom;
+    if (GetHeadAmpAddresses(elements, uint8_t(source), &gain, &phantom)) {
+        Write(elements, kBackupInputHA, channel, kHAPhantom,
+            Value(elements, phantom.element, phantom.channel, phantom.parameter), mask);
+        Write(elements, kBackupInputHA, channel, kHAGain,
+            Value(elements, gain.element, gain.channel, gain.parameter), mask);
+        Write(elements, kBackupInputHA, channel, kHAConnected, 1, mask);
+    } else {
+        Write(elements, kBackupInputHA, channel, kHAConnected, 0, mask);
+        Write(elements, kBackupInputHA, channel, kHAPhantom, 0, mask);
+    }
 }
 
 // Passwords.

@@ -57,6 +57,8 @@ bool GetHeadAmpAddresses(
     CElement** elements, uint8_t source, THeadAmpAddress* gain, THeadAmpAddress* phantom);
 // Brings kBackupInputHA up to date with the head amps of the input patch (unchecked writes).
 MemResult RefreshBackupInputHA(CElement** elements, uint32_t mask);
+// Shows the head amp of a patch source in kBackupInputHA of an input channel (unchecked).
+void ShowBackupHeadAmp(CElement** elements, uint32_t channel, uint32_t source, uint32_t mask);
 
 // The password fields of kUK_Password_Admin, kUK_Password_Current and kUK_Password_Create: an
 // 8-character password kept as two scrambled words. The scramble is a reversible obfuscation,

@@ -1568,18 +1568,7 @@ bool RelatedInputPatch(CElement** elements, TProcRecord* record, uint32_t mask)
 {
     if (record->parameter != kPatchIn)
         return true;
-    const uint32_t c = record->channel;
-    THeadAmpAddress gain, phantom;
-    if (GetHeadAmpAddresses(elements, uint8_t(record->value), &gain, &phantom)) {
-        Write(elements, kBackupInputHA, c, kHAPhantom,
-            Value(elements, phantom.element, phantom.channel, phantom.parameter), mask);
-        Write(elements, kBackupInputHA, c, kHAGain,
-            Value(elements, gain.element, gain.channel, gain.parameter), mask);
-        Write(elements, kBackupInputHA, c, kHAConnected, 1, mask);
-    } else {
-        Write(elements, kBackupInputHA, c, kHAConnected, 0, mask);
-        Write(elements, kBackupInputHA, c, kHAPhantom, 0, mask);
-    }
+    ShowBackupHeadAmp(elements, record->channel, uint32_t(record->value), mask);
     return true;
 }
 

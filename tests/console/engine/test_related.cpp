@@ -352,6 +352,38 @@ TEST_F(Related, TheStereoNavigationKeyShowsThreeChannels)
     }
 }
 
+TEST_F(Related, LayerShortcutsGiveTheLayerBack)
+{
+    ASSERT_EQ(Set(kBackupToMatrix, 0, kToMatrixShortCut, 1), kMemOK);
+    EXPECT_EQ(Get(kBackupKeySelect, 0, kKeySelectMixLayer), 1);
+    EXPECT_EQ(Get(kBackupToMatrix, 0, kToMatrixLayerChanged), 1);
+    ASSERT_EQ(Set(kBackupToMatrix, 0, kToMatrixShortCut, 0), kMemOK);
+    EXPECT_EQ(Get(kBackupKeySelect, 0, kKeySelectMixLayer), 0);
+    EXPECT_EQ(Get(kBackupToMatrix, 0, kToMatrixLayerChanged), 0);
+    // A shortcut to the layer already shown changes nothing and gives nothing back.
+    ASSERT_EQ(Set(kBackupToMix, 0, kToMixShortCut, 1), kMemOK);
+    EXPECT_EQ(Get(kBackupToMix, 0, kToMixLayerChanged), 0);
+    ASSERT_EQ(Set(kBackupToMix, 0, kToMixShortCut, 0), kMemOK);
+    EXPECT_EQ(Get(kBackupKeySelect, 0, kKeySelectMixLayer), 0);
+}
+
+TEST_F(Related, TalkbackDimmerAndCueUseFollowTheirChannels)
+{
+    ASSERT_EQ(Set(kSetupTalkbackDimmer, 2, 0, 1), kMemOK);
+    ASSERT_EQ(Set(kSetupTalkbackDimmer, 3, 0, 1), kMemOK);
+    EXPECT_EQ(Get(kSetupTalkbackDimmer, 0, 0), 1);
+    ASSERT_EQ(Set(kSetupTalkbackDimmer, 2, 0, 0), kMemOK);
+    EXPECT_EQ(Get(kSetupTalkbackDimmer, 0, 0), 1) << "channel 3 is still on";
+    ASSERT_EQ(Set(kSetupTalkbackDimmer, 3, 0, 0), kMemOK);
+    EXPECT_EQ(Get(kSetupTalkbackDimmer, 0, 0), 0);
+
+    ASSERT_EQ(Set(kBackupUseCue, 0, kUseCueDCA, 1), kMemOK);
+    EXPECT_EQ(Get(kBackupKeySelect, 0, kKeySelectMuteDCAGroup), 2);
+    ASSERT_EQ(Set(kBackupUseCue, 0, kUseCueMute, 1), kMemOK);
+    EXPECT_EQ(Get(kBackupKeySelect, 0, kKeySelectMuteDCAGroup), 1);
+    EXPECT_EQ(Get(kBackupUseCue, 0, kUseCueDCA), 0);
+}
+
 // ------------------------------------------------------------------------ surround, monitor
 
 TEST_F(Related, ASurroundAssignStaysAPermutationAndSwapsTheSends)
