@@ -55,9 +55,9 @@ void RaiseResetEvent(CElement** elements, const TProcRecord* record, uint32_t ma
     CMixerMemory* memory = Memory(elements);
     if (!memory->IsNotifyOn())
         return;
-    const uint32_t data[6] = { 45, uint32_t(record->value), record->element, record->parameter,
+    const uint32_t data[5] = { uint32_t(record->value), record->element, record->parameter,
         record->channel, uint32_t(Current(elements, record)) };
-    memory->SendEvent(45, mask, data, 6);
+    memory->SendEvent(45, mask, data, 5);
 }
 
 bool CopyToPartnerIfPaired(

@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 using zt4r::test::BuiltMemory;
 
@@ -161,6 +164,108 @@ TEST_F(Related, ConsequencesNeverCarryTheConsoleClass)
     EXPECT_FALSE(E(kMixBalance)->TestChanged(3, kBalance, kMaskConsole, false));
     EXPECT_TRUE(E(kMixBalance)->TestChanged(3, kBalance, kMaskObservers, false));
 }
+
+// One row per procedure family: a write and one consequence it must leave.
+struct ConsequenceCase {
+    const char* name;
+    std::vector<std::array<int32_t, 4>> arrange; // element, channel, parameter, value
+    uint32_t element, channel, parameter;
+    int32_t value;
+    MemResult result;
+    uint32_t checkElement, checkChannel, checkParameter;
+    int32_t expected;
+};
+
+class Consequences : public Related, public ::testing::WithParamInterface<ConsequenceCase> { };
+
+TEST_P(Consequences, FollowTheWrite)
+{
+    const ConsequenceCase& c = GetParam();
+    for (const auto& a : c.arrange)
+        Put(uint32_t(a[0]), uint32_t(a[1]), uint32_t(a[2]), a[3]);
+    EXPECT_EQ(Set(c.element, c.channel, c.parameter, c.value), c.result);
+    EXPECT_EQ(Get(c.checkElement, c.checkChannel, c.checkParameter), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryFamily, Consequences,
+    ::testing::Values(ConsequenceCase { "APortBelongsToOneUnit", { { kHX530Setup, 4, 0, 3 } },
+                          kHX530Setup, 1, 0, 3, kMemOK, kHX530Setup, 4, 0, 0 },
+        ConsequenceCase { "StereoInputSelectionPairs", {}, kBackupSelBitIn, 50, 0, 1, kMemOK,
+            kBackupSelBitIn, 51, 0, 1 },
+        ConsequenceCase { "MonoInputSelectionAlone", {}, kBackupSelBitIn, 10, 0, 1, kMemOK,
+            kBackupSelBitIn, 11, 0, 0 },
+        ConsequenceCase { "DayFollowsTheMonth",
+            { { kSetupDateTime, 0, 0, 9 }, { kSetupDateTime, 2, 0, 30 } }, kSetupDateTime, 1, 0, 1,
+            kMemOK, kSetupDateTime, 2, 0, 27 },
+        ConsequenceCase { "LibraryTitleMarksTheEdit", {}, kBackupLibraryTitle, 4, kTitle2,
+            0x41424344, kMemOK, kBackupLibrary, 4, kLibEditTitleFlag, 1 },
+        ConsequenceCase { "EffectTypeResetsItsParameters", { { kEffect, 1, kEffectMix, 40 } },
+            kEffect, 1, kEffectType, 3, kMemOK, kEffect, 1, kEffectMix, 100 },
+        ConsequenceCase { "ExcludeTriggerStoresZero", {}, kBackupExcludeTrigger, 0, kTriggerChannel,
+            5, kMemOK, kBackupExcludeTrigger, 0, kTriggerChannel, 0 },
+        ConsequenceCase { "GPIFunctionResetsItsParameter", { { kSetupGPIInput, 3, kGPIParam, 7 } },
+            kSetupGPIInput, 3, kGPIFunc, 2, kMemOK, kSetupGPIInput, 3, kGPIParam, 0 },
+        ConsequenceCase { "GlobalPasteOfAMixPair",
+            { { kMixPair, 4, kPair, 1 }, { kMixPair, 5, kPair, 1 } }, kSetupGlobalPasteChSelOut, 4,
+            0, 1, kMemOK, kSetupGlobalPasteChSelOut, 5, 0, 1 },
+        ConsequenceCase { "MIDIPortConflictClearsTheThru",
+            { { kSetupMIDIThruPort, 1, 0, 2 }, { kSetupMIDIThruPort, 1, 1, 3 },
+                { kSetupMIDIRx, 0, 1, 3 } },
+            kSetupMIDIRx, 0, 0, 2, kMemOK, kSetupMIDIThruPort, 1, 0, 0 },
+        ConsequenceCase { "OutputTrimInitClearsTheLevels", { { kBackupOutTrimLevel, 9, 0, 500 } },
+            kBackupOutTrimParam, 0, kOutPortTrimInit, 1, kMemSameParameter, kBackupOutTrimLevel, 9,
+            0, 0 },
+        ConsequenceCase { "PanLinkTakesTheChannelPans", { { kInputPan, 6, kChannelPan, -30 } },
+            kMixFromInPanLink, 2, 0, 1, kMemOK, kInputToMixPan, 6, 1, -30 },
+        ConsequenceCase { "PasteFilterAllClearsTheOthers", { { kSetupPasteFilterIn, 5, 0, 1 } },
+            kSetupPasteFilterIn, 0, 0, 0, kMemOK, kSetupPasteFilterIn, 5, 0, 1 },
+        ConsequenceCase { "PasteFilterOneClearsAll", {}, kSetupPasteFilterIn, 5, 0, 1, kMemOK,
+            kSetupPasteFilterIn, 0, 0, 0 },
+        ConsequenceCase { "RackMountResetsTheGEQ",
+            { { kRackMount, 1, kRackMountType, 1 }, { kGEQ, 1, kGEQGainL3, 50 } }, kRackMount, 1,
+            kRackMountType, 2, kMemOK, kGEQ, 1, kGEQGainL3, 0 },
+        ConsequenceCase { "RackMountFreesThePatch",
+            { { kRackMount, 1, kRackMountType, 1 }, { kPatchInInsertMix, 3, kPatchIn, 107 } },
+            kRackMount, 1, kRackMountType, 0, kMemOK, kPatchInInsertMix, 3, kPatchIn, 0 },
+        ConsequenceCase { "RemoteFunctionResetsTheLocateTimes",
+            { { kSetupLocTime422, 4, kMachineLocTimeMin, 30 } }, kSetupRemoteFunc, 0,
+            kRemoteFunction, 1, kMemOK, kSetupLocTime422, 4, kMachineLocTimeMin, 0 },
+        ConsequenceCase { "FadeTimeMaster", {}, kSceneFadeTimeEnable, 0, kFadeTimeMaster, 40,
+            kMemOK, kDCAFadeTime, 7, 2, 40 },
+        ConsequenceCase { "AllDCAsOrOne", { { kSceneFocusRecallDCA, 3, 0, 1 } },
+            kSceneFocusRecallDCAAll, 3, 0, 1, kMemOK, kSceneFocusRecallDCA, 3, 0, 0 },
+        ConsequenceCase { "FocusMasterSwitchesItsRows", { { kSceneFocusRecallHA, 0, 0, 1 } },
+            kSceneFocusRecallMaster, 0, kFocusRecallMode, 62, kMemOK, kSceneFocusRecallHA, 0, 0,
+            0 },
+        ConsequenceCase { "UnitTypeRegridsTheGains", { { kHX530, 2, kHX530Gain3, 40 } },
+            kSetupHX530Type, 2, kHX530Type, 2, kMemOK, kHX530, 2, kHX530Gain3, 42 },
+        ConsequenceCase { "CascadeSourceLimitsThePort",
+            { { kSetupDIOCascade, 0, kDIOCascadeInPortSel, 4 } }, kSetupDIOCascade, 0,
+            kDIOCascadeFrom, 4, kMemOK, kSetupDIOCascade, 0, kDIOCascadeInPortSel, 1 },
+        ConsequenceCase { "PeakHoldToTheKeys", {}, kSetupMeterSetup, 0, kMeterSetupPeakHold, 1,
+            kMemOK, kBackupKeySelect, 0, kKeySelectPeakHold, 1 },
+        ConsequenceCase { "OneRemoteLearnsAtATime", { { kSetupRemote, 2, 4, 1 } }, kSetupRemote, 0,
+            3, 1, kMemOK, kSetupRemote, 2, 4, 0 },
+        ConsequenceCase { "FrameRateCutsTheFrames",
+            { { kSetupTCEventParams, 0, kTCEventStartTime, 0x0102031C } }, kSetupTCEventParams, 0,
+            kTCEventFrameRate, 5, kMemOK, kSetupTCEventParams, 0, kTCEventStartTime, 0x01020317 },
+        ConsequenceCase { "NeverLatchDropsTheTalkback", { { kSetupTalkback, 0, kTalkbackOn, 1 } },
+            kSetupTalkback, 0, kTalkbackNeverLatch, 1, kMemOK, kSetupTalkback, 0, kTalkbackOn, 0 },
+        ConsequenceCase { "GEQLinkCopiesTheRackToItsPartner",
+            { { kRackMount, 2, kRackMountType, 1 }, { kGEQ, 2, kGEQGainL7, 15 } }, kGEQ, 3,
+            kGEQLink, 3, kMemOK, kGEQ, 3, kGEQGainL7, 15 },
+        ConsequenceCase { "GEQFlatClearsTheSide",
+            { { kRackMount, 0, kRackMountType, 1 }, { kGEQ, 0, kGEQGainL7, 15 } }, kGEQ, 0,
+            kGEQFlatL, 1, kMemSameParameter, kGEQ, 0, kGEQGainL7, 0 },
+        ConsequenceCase { "MixMinusSetsTheSends", { { kBackupMixMinus, 0, kMixChannel, 2 } },
+            kBackupMixMinus, 0, kDoMixMinus, 1, kMemSameParameter, kInputToMix, 9, 3 * 2 + 5, 823 },
+        ConsequenceCase { "InputDCACountsTheAssignments", { { kInputDCA, 8, 1, 1 } }, kInputDCA, 4,
+            1, 1, kMemOK, kDCAAssignNum, 1, kDCAAssignIn, 2 },
+        ConsequenceCase { "MuteMasterRefreshesTheActiveState", { { kInputMute, 4, 2, 1 } },
+            kSceneMuteMaster, 2, kMuteMaster, 1, kMemOK, kBackupActiveInputOn, 4, 0, 0 },
+        ConsequenceCase {
+            "LCRIndicator", {}, kInputLCR, 5, kLCROn, 1, kMemOK, kBackupIndicator, 0, 0, 1 }),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // ------------------------------------------------------------------------ links and head amps
 
@@ -382,6 +487,27 @@ TEST_F(Related, TalkbackDimmerAndCueUseFollowTheirChannels)
     ASSERT_EQ(Set(kBackupUseCue, 0, kUseCueMute, 1), kMemOK);
     EXPECT_EQ(Get(kBackupKeySelect, 0, kKeySelectMuteDCAGroup), 1);
     EXPECT_EQ(Get(kBackupUseCue, 0, kUseCueDCA), 0);
+}
+
+TEST_F(Related, LeavingAPageResetsItsModesAndReportsTheCuesItClears)
+{
+    zt4r::test::EventRecorder recorder;
+    memory().RegisterCallback(kMaskAllClasses, zt4r::test::EventRecorder::Callback);
+    const int32_t keyInPage = 0x49475450, effectPage = 0x45464641;
+    Put(kBackupLCD, 0, kLCDCurrentPage, keyInPage);
+    Put(kSetupCueKeyIn, 7, kCueOn, 1);
+    ASSERT_EQ(Set(kBackupLCD, 0, kLCDCurrentPage, effectPage), kMemOK);
+    EXPECT_EQ(Get(kSetupCueKeyIn, 7, kCueOn), 0);
+    const auto resets = recorder.ofEvent(45);
+    ASSERT_EQ(resets.size(), 1u);
+    EXPECT_EQ(resets[0].data[0], 0u); // the value the console resets to
+    EXPECT_EQ(resets[0].data[1], uint32_t(kSetupCueKeyIn));
+    EXPECT_EQ(resets[0].data[3], 7u);
+    EXPECT_EQ(resets[0].data[4], 1u); // the value it had
+    // Leaving the effect pages for another page clears the effect cues.
+    Put(kSetupCueEffect, 2, kCueOn, 1);
+    ASSERT_EQ(Set(kBackupLCD, 0, kLCDCurrentPage, 0x4D444750), kMemOK);
+    EXPECT_EQ(Get(kSetupCueEffect, 2, kCueOn), 0);
 }
 
 // ------------------------------------------------------------------------ surround, monitor
