@@ -70,6 +70,14 @@ inline int32_t Default(CElement** elements, uint32_t element, uint32_t parameter
     return e ? e->GetIndParamDefault(parameter) : 0;
 }
 
+// The default of a parameter for a channel, default procedures and current range applied.
+inline int32_t ChannelDefault(
+    CElement** elements, uint32_t element, uint32_t channel, uint32_t parameter)
+{
+    CElement* e = Element(elements, element);
+    return e ? e->GetDefaultValue(channel, parameter) : 0;
+}
+
 inline uint32_t Channels(CElement** elements, uint32_t element)
 {
     CElement* e = Element(elements, element);

@@ -265,7 +265,7 @@ void SetToDefaults(CElement** elements, uint32_t element, uint32_t channel, uint
     uint32_t last, uint32_t mask)
 {
     for (uint32_t p = first; p <= last && p < Params(elements, element); ++p)
-        Write(elements, element, channel, p, Default(elements, element, p), mask);
+        Write(elements, element, channel, p, ChannelDefault(elements, element, channel, p), mask);
 }
 
 void ApplyDynamicsType(
@@ -1425,7 +1425,7 @@ bool RelatedDelayGang(CElement** elements, TProcRecord* record, uint32_t mask)
     for (uint32_t e : { kSetupMonitorDelay, kSetupCueDelay }) {
         for (uint32_t c = 0; c < Channels(elements, e); ++c) {
             if (e != record->element || c != record->channel)
-                Set(elements, e, c, record->parameter, record->value, mask);
+                Write(elements, e, c, record->parameter, record->value, mask);
         }
     }
     return true;
@@ -1635,7 +1635,8 @@ bool RelatedRackMount(CElement** elements, TProcRecord* record, uint32_t mask)
     }
     if ((old == 3 || fresh == 3) && r >= 4) {
         const uint32_t unit = r - 4;
-        Write(elements, kEffect, unit, kEffectType, Default(elements, kEffect, kEffectType), mask);
+        Write(elements, kEffect, unit, kEffectType,
+            ChannelDefault(elements, kEffect, unit, kEffectType), mask);
         SetToDefaults(elements, kEffect, unit, 0, Params(elements, kEffect) - 1, mask);
         if (fresh == 3)
             Mark(elements, kEffect, unit, kEffectType, mask);

@@ -313,7 +313,7 @@ TEST_F(Related, HeadAmpsReachEveryChannelPatchedFromThem)
     EXPECT_EQ(Get(kBackupInputHA, 11, kHAConnected), 1);
 }
 
-TEST_F(Related, MutualWritersEndWithEveryChannelSet)
+TEST_F(Related, TheDelayGangReachesBothElements)
 {
     ASSERT_EQ(Set(kSetupMonitorDelay, 0, kDelayTime, 100), kMemOK);
     for (uint32_t c = 0; c < 3; ++c)
