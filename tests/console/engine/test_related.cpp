@@ -433,6 +433,18 @@ TEST_F(Cue, AFaderMovedUpReleasesItsCue)
     EXPECT_EQ(Get(kBackupMixFader, 4, kFader), 300);
 }
 
+TEST_F(Cue, WithFaderFlipTheMixCueFollowsTheSelectedMix)
+{
+    Put(kBackupKeySelect, 0, kKeySelectFaderFlip, 1);
+    Put(kBackupKeySelect, 0, kKeySelectSelCh, 57);
+    ASSERT_EQ(Set(kSetupCueMix, 1, kCueOn, 1), kMemOK);
+    ASSERT_EQ(Set(kBackupKeySelect, 0, kKeySelectEncMix, 2), kMemOK);
+    EXPECT_EQ(Get(kBackupKeySelect, 0, kKeySelectSelCh), 58);
+    EXPECT_EQ(Get(kSetupCueMix, 1, kCueOn), 0);
+    EXPECT_EQ(Get(kSetupCueMix, 2, kCueOn), 1);
+    EXPECT_EQ(Active(), 6);
+}
+
 // ------------------------------------------------------------------------ selection
 
 TEST_F(Related, SelectingAMixSetsItsKeysAndItsGroupMemory)
