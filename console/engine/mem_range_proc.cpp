@@ -90,62 +90,31 @@ struct TLimits {
     int32_t maximum;
 };
 
-TLimits SlotInputFormat(int32_t card, bool clock)
-{
-    if (card > 19)
-        return { 0, 2 };
-    switch (card) {
-    case 0:
-    case 1:
-    case 2:
-    case 5:
-    case 14:
-    case 15:
-        return { 1, 2 };
-    case 4:
-    case 6:
-        return { 2, 2 };
-    case 10:
-        return { 0, 0 };
-    case 12:
-    case 13:
-    case 18:
-        return { 0, 1 };
-    case 16:
-    case 17:
-        return clock ? TLimits { 0, 2 } : TLimits { 1, 2 };
-    case 19:
-        return clock ? TLimits { 0, 1 } : TLimits { 1, 1 };
-    default:
-        return { 0, 2 };
-    }
-}
+// The high-rate formats a slot card can take, as the clock slot and otherwise, by card id;
+// cards beyond the table take every format.
+struct TSlotFormats {
+    TLimits normal;
+    TLimits clock;
+};
+constexpr TLimits kAny { 0, 2 };
+constexpr TSlotFormats kInputFormats[20] = { { { 1, 2 }, { 1, 2 } }, { { 1, 2 }, { 1, 2 } },
+    { { 1, 2 }, { 1, 2 } }, { kAny, kAny }, { { 2, 2 }, { 2, 2 } }, { { 1, 2 }, { 1, 2 } },
+    { { 2, 2 }, { 2, 2 } }, { kAny, kAny }, { kAny, kAny }, { kAny, kAny }, { { 0, 0 }, { 0, 0 } },
+    { kAny, kAny }, { { 0, 1 }, { 0, 1 } }, { { 0, 1 }, { 0, 1 } }, { { 1, 2 }, { 1, 2 } },
+    { { 1, 2 }, { 1, 2 } }, { { 1, 2 }, kAny }, { { 1, 2 }, kAny }, { { 0, 1 }, { 0, 1 } },
+    { { 1, 1 }, { 0, 1 } } };
+constexpr TSlotFormats kOutputFormats[20] = { { { 1, 2 }, { 1, 2 } }, { { 1, 2 }, { 1, 2 } },
+    { { 1, 2 }, { 1, 2 } }, { { 2, 2 }, { 2, 2 } }, { kAny, kAny }, { { 1, 2 }, { 1, 2 } },
+    { kAny, kAny }, { kAny, kAny }, { kAny, kAny }, { kAny, kAny }, { kAny, kAny },
+    { { 0, 0 }, { 0, 0 } }, { { 0, 1 }, { 0, 1 } }, { { 0, 1 }, { 0, 1 } }, { { 1, 2 }, { 1, 2 } },
+    { { 1, 2 }, { 1, 2 } }, { { 1, 2 }, { 1, 2 } }, { { 1, 2 }, { 1, 2 } }, { { 0, 1 }, { 0, 1 } },
+    { { 1, 1 }, { 0, 1 } } };
 
-TLimits SlotOutputFormat(int32_t card, bool clock)
+TLimits SlotFormat(const TSlotFormats (&table)[20], int32_t card, bool clock)
 {
-    switch (card) {
-    case 0:
-    case 1:
-    case 2:
-    case 5:
-    case 14:
-    case 15:
-    case 16:
-    case 17:
-        return { 1, 2 };
-    case 3:
-        return { 2, 2 };
-    case 11:
-        return { 0, 0 };
-    case 12:
-    case 13:
-    case 18:
-        return { 0, 1 };
-    case 19:
-        return clock ? TLimits { 0, 1 } : TLimits { 1, 1 };
-    default:
-        return { 0, 2 };
-    }
+    if (card < 0 || card >= 20)
+        return kAny;
+    return clock ? table[card].clock : table[card].normal;
 }
 
 int32_t Pick(const TLimits& limits, int32_t selector)
@@ -282,13 +251,13 @@ int32_t RangeFaderStart(CElement** elements, TProcRecord* record, int32_t select
 int32_t RangeSlotInputFormat(CElement** elements, TProcRecord* record, int32_t selector)
 {
     const int32_t card = Value(elements, kBackupDIOSlot, record->channel, kSlotCardID);
-    return Pick(SlotInputFormat(card, IsClockSlot(elements, record->channel)), selector);
+    return Pick(SlotFormat(kInputFormats, card, IsClockSlot(elements, record->channel)), selector);
 }
 
 int32_t RangeSlotOutputFormat(CElement** elements, TProcRecord* record, int32_t selector)
 {
     const int32_t card = Value(elements, kBackupDIOSlot, record->channel, kSlotCardID);
-    return Pick(SlotOutputFormat(card, IsClockSlot(elements, record->channel)), selector);
+    return Pick(SlotFormat(kOutputFormats, card, IsClockSlot(elements, record->channel)), selector);
 }
 
 int32_t RangeGPIParameter(CElement** elements, TProcRecord* record, int32_t selector)
