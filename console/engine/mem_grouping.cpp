@@ -6,6 +6,7 @@
 #include "mem_desc_names.h"
 #include "mem_mixer.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -796,7 +797,9 @@ MemResult CGrouping::ClearChannels(
         return kMemChannelRange;
     if (!silent)
         SendChannelEvent(kOpClear, kind, first, count);
-    for (uint32_t c = first; c < first + count && c < channels; ++c) {
+    // Counted from first, so that a count near 2^32 cannot wrap past the kind's channels.
+    const uint32_t end = first + std::min(count, channels - first);
+    for (uint32_t c = first; c < end; ++c) {
         for (const TChannelRow* row = kKinds[kind].main; row->element != kEndOfRows; ++row) {
             if (row->flag)
                 continue;
