@@ -3,6 +3,7 @@
 #include "mem_range_proc.h"
 
 #include "mem_proc_support.h"
+#include "mem_lib_base.h"
 
 #include <cstring>
 #include <initializer_list>
@@ -31,24 +32,42 @@ int32_t LastDayIndex(int32_t yearSince2000, int32_t month)
 // The libraries keep their recall state and undo buffers in the library objects; until those
 // answer, a library reports no recall in progress, no undo, and the entry numbers of its
 // kLibNow range.
-TLibraryRecallState LibraryRecallState(CElement**, uint32_t)
+namespace {
+// The library object of a library number; null for a number the memory does not have.
+CLibraryBase* Library(CElement** elements, uint32_t library)
 {
-    return { false, 0 };
+    CMixerMemory* memory = elements[0]->GetMixerMemory();
+    CLibraryBase** libraries = memory->GetLibraries();
+    return libraries && library < memory->GetLibraryCount() ? libraries[library] : nullptr;
+}
+} // namespace
+
+TLibraryRecallState LibraryRecallState(CElement** elements, uint32_t library)
+{
+    CLibraryBase* lib = Library(elements, library);
+    if (!lib)
+        return { false, 0 };
+    uint16_t entry = 0;
+    const bool recalling = lib->GetRecallState(&entry) != 0;
+    return { recalling, uint32_t(entry & ~kLibEntryMarker) };
 }
 
 int32_t LibraryFirstEntry(CElement** elements, uint32_t library)
 {
-    return Minimum(elements, kBackupLibrary, library, kLibNow);
+    CLibraryBase* lib = Library(elements, library);
+    return lib ? lib->GetFirstEntry() : Minimum(elements, kBackupLibrary, library, kLibNow);
 }
 
 int32_t LibraryLastEntry(CElement** elements, uint32_t library)
 {
-    return Maximum(elements, kBackupLibrary, library, kLibNow);
+    CLibraryBase* lib = Library(elements, library);
+    return lib ? lib->GetLastEntry() : Maximum(elements, kBackupLibrary, library, kLibNow);
 }
 
-uint32_t LibraryUndoSupport(CElement**, uint32_t)
+uint32_t LibraryUndoSupport(CElement** elements, uint32_t library)
 {
-    return 0;
+    CLibraryBase* lib = Library(elements, library);
+    return lib ? lib->GetUndoSupport() : 0;
 }
 
 } // namespace ZProc
