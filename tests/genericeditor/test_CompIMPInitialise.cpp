@@ -121,8 +121,9 @@ protected:
 TEST_F(Component, LoadsThePlugInsBesideItsFile)
 {
     create();
-    // The test plug-in folder holds one real plug-in; the other two files offer none.
-    ASSERT_EQ(self()->addOns().size(), 1);
+    // Three real plug-ins: the recording one and the two that offer windows; the other two
+    // files offer none.
+    ASSERT_EQ(self()->addOns().size(), 3);
     EXPECT_EQ(self()->useCount(), 1);
     EXPECT_EQ(self()->memAPI(), nullptr) << "the model comes with Initialise";
 }
