@@ -275,6 +275,9 @@ void CUserInterfaceServer::placeWindow(
     if (windowFlags & kWindowToolWindow)
         frame->setOption(QMdiSubWindow::RubberBandResize, false);
     frame->move(0, 0);
+    // The frame takes the size the window was given.
+    if (w->testAttribute(Qt::WA_Resized))
+        frame->resize(w->size() + decorationOf(frame));
     if (show) {
         frame->show();
         w->show();

@@ -4,6 +4,7 @@
 
 #include "ComponentLibrary.h"
 #include "HostObject.h"
+#include "HostPropertyPage.h"
 
 #include "hostapi/IMPEventFilter.h"
 #include "hostapi/IMPInitialise.h"
@@ -24,7 +25,12 @@ public:
     bool start(QString* error);
     HRESULT initialiseResult() const { return m_initialiseResult; }
 
-    // On the GUI thread: Terminate, then every interface is released, the component's last;
+    // On the GUI thread, once started: the component's property page in container. False with
+    // a message when there is none to show.
+    bool showPage(QWidget* container, QString* error);
+
+    // On the GUI thread: the page goes, Terminate, then every interface is released, the
+    // component's last;
     // its disposal then ends on the following turns of the event loop.
     void shutDown();
     bool isRunning() const { return m_component != nullptr; }
@@ -48,4 +54,5 @@ private:
     IMPServices* m_services = nullptr;
     ISpecifyPropertyPages* m_pages = nullptr;
     HRESULT m_initialiseResult = E_FAIL;
+    HostPropertyPage m_page;
 };

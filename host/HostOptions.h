@@ -14,6 +14,7 @@ struct HostOptions {
     bool virtualConsole = false; // --virtual-console: offer the virtual console and use it
     QString midiIn; // --midi-in: the console link's input port, by name
     QString midiOut; // --midi-out: its output port, by name
+    QString screenshotDir; // --screenshots: save pictures of the screen there, then end
 
     // Parses arguments (the program's name first); false with a message in error otherwise.
     bool parse(const QStringList& arguments, QString* error);
