@@ -401,3 +401,23 @@ TEST_F(ClientServices, TheWindowsCommandsFollowTheShownWindows)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ClientServices, HelpWithoutItsDocumentWarnsAndTheViewMenuIsClearedForItsOwner)
+{
+    zt4r::test::ScriptedDialogs dialogs;
+    EXPECT_EQ(server()->UI_showHelp(QStringLiteral("QK_ZT4R")), S_OK);
+    ASSERT_EQ(dialogs.messages().size(), 1u);
+    EXPECT_EQ(dialogs.messages().front().caption, QStringLiteral("ZT4R"));
+    EXPECT_TRUE(dialogs.messages().front().text.contains(QStringLiteral("QK_ZT4R.pdf")));
+
+    activatePage();
+    QMenu* view = nullptr;
+    ASSERT_EQ(server()->UI_menu(QStringLiteral("&View"), &view), S_OK);
+    view->addAction(QStringLiteral("stale"));
+    server()->layerMenuAboutToShow();
+    EXPECT_TRUE(view->actions().isEmpty()) << "no active window with layers";
+}
+
+} // namespace

@@ -11,6 +11,7 @@
 #include "win/olestr.h"
 #include "win/winuser.h"
 
+#include <QApplication>
 #include <QMdiSubWindow>
 #include <QPointer>
 
@@ -183,6 +184,30 @@ TEST_F(PropertyPage, HostThreadCallsReturnAtOnceAndRunOnTheGuiThread)
     EXPECT_TRUE(zt4r::test::waitUntil([&] { return self->wrapper()->width() == 500; }));
     EXPECT_EQ(page->Deactivate(), S_OK);
     page->Release();
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PropertyPage, TheHostBecomingActiveFocusesTheActiveEditorWindow)
+{
+    activatePage();
+    showPage();
+    QWidget* window = openA(1);
+    ASSERT_NE(window, nullptr);
+    window->setFocusPolicy(Qt::StrongFocus);
+    QApplication::setActiveWindow(hostWindow());
+    // With no focus widget in the window, the active editor window takes the focus.
+    while (QWidget* focus = QApplication::focusWidget())
+        focus->clearFocus();
+    CompIPropertyPage::hostFocusChanged(page()->wrapper(), 1);
+    EXPECT_TRUE(zt4r::test::waitUntil([&] { return QApplication::focusWidget() == window; }));
+
+    // A focus change still queued when the wrapper goes finds nothing to do.
+    CompIPropertyPage::hostFocusChanged(page()->wrapper(), 1);
+    deactivatePage();
+    zt4r::test::processEventsFor(20);
 }
 
 } // namespace

@@ -28,7 +28,9 @@ CForeignWindowWrapper::CForeignWindowWrapper(
     HWND parent, const QPoint* position, const QSize* size, FocusCallback focusCallback)
     : m_focusCallback(focusCallback)
 {
-    if (QWidget* host = zt4rWidgetOfHandle(parent))
+    QWidget* host = zt4rWidgetOfHandle(parent);
+    // A handle that has come to name this very window, or one inside it, is no host.
+    if (host && host != this && !isAncestorOf(host))
         attach(host, position, size);
 }
 
@@ -86,7 +88,7 @@ void CForeignWindowWrapper::mySetParent(
     HWND parent, const QPoint* position, const QSize* size, bool show)
 {
     QWidget* host = zt4rWidgetOfHandle(parent);
-    if (!host) {
+    if (!host || host == this || isAncestorOf(host)) {
         detach();
         return;
     }
