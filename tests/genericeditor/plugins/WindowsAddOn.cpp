@@ -5,8 +5,8 @@
 #include "IEditorExtensions.h"
 #include "IGenericEditorPluginInterface.h"
 #include "ITestWindowsProbe.h"
-#include "TComObject.h"
 #include "TEditorWindowDescriptor.h"
+#include "TTestAddOn.h"
 
 #include <QDialog>
 #include <QKeySequence>
@@ -59,12 +59,12 @@ private:
     QVariant m_privateData;
 };
 
-class WindowsAddOn : public TComObject<IGenericEditorPluginInterface>, public ITestWindowsProbe {
+class WindowsAddOn : public TTestAddOn<WindowsAddOn, ITestWindowsProbe, IID_ITestWindowsProbe> {
 public:
     static constexpr char kClassName[] = "WindowsAddOn";
 
     WindowsAddOn()
-        : TComObject(kClassName, nullptr, &WindowsAddOn::NonDelegatingQueryInterface)
+        : TTestAddOn(kClassName)
         , m_classId(QUuid::fromString(QLatin1String(ZT4R_TEST_WINDOWS_CLASS_ID)))
     {
 #if ZT4R_TEST_WINDOWS_DEFAULTS
@@ -85,32 +85,6 @@ public:
         defaults[3].caption = "Rack Window";
         setWindows(defaults, 4);
 #endif
-    }
-
-    static HRESULT NonDelegatingQueryInterface(TComObjectBlock* object, REFIID iid, void** out)
-    {
-        auto* self = static_cast<WindowsAddOn*>(object);
-        if (out && iid == IID_ITestWindowsProbe) {
-            ITestWindowsProbe* probe = self;
-            probe->AddRef();
-            *out = probe;
-            return S_OK;
-        }
-        return answerOwnInterface<IGenericEditorPluginInterface>(
-            self, iid, IID_IGenericEditorPluginInterface, out);
-    }
-
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override
-    {
-        return blockQueryInterface(iid, out);
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override
-    {
-        return blockAddRef();
-    }
-    ULONG STDMETHODCALLTYPE Release() override
-    {
-        return blockRelease();
     }
 
     // ---- the plug-in contract
