@@ -9,11 +9,13 @@
 #include "TEditorWindowDescriptor.h"
 #include "TInputOutput.h"
 
+#include "CLayerHandler.h"
 #include "FileUtilities.h"
 #include "IMemAPI.h"
 #include "ThreadUtilities.h"
 #include "UserDialogs.h"
 #include "WidgetUtilities.h"
+#include "layerBase.h"
 #include "qtoptserver/CAppServer.h"
 #include "qtoptserver/TMarshallEvent.h"
 #include "win/winuser.h"
@@ -549,8 +551,10 @@ void CUserInterfaceServer::layerMenuAboutToShow()
     menu->clear();
     QWidget* active = nullptr;
     UI_activeEditor(&active);
-    // The layer handler of an active strip window fills the menu with its layers; no window
-    // of this build has foldable layers yet.
+    // A strip window with foldable layers fills the menu through its layer handler.
+    if (auto* layered = dynamic_cast<layerBase*>(active))
+        if (CLayerHandler* handler = layered->layerHandler())
+            handler->populateLayerMenu(menu, layered);
 }
 
 void CUserInterfaceServer::UI_attach(QMenuBar* menuBar, QMdiArea* workspace)

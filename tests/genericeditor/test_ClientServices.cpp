@@ -3,9 +3,11 @@
 // and the model lock after every way a window can end.
 #include "EditorFixture.h"
 
+#include "CLayerHandler.h"
 #include "ConsoleModelDouble.h"
 #include "ScriptedDialogs.h"
 #include "TestSupport.h"
+#include "layerBase.h"
 
 #include "win/winuser.h"
 
@@ -404,7 +406,31 @@ TEST_F(ClientServices, TheWindowsCommandsFollowTheShownWindows)
 
 namespace {
 
-TEST_F(ClientServices, HelpWithoutItsDocumentWarnsAndTheViewMenuIsClearedForItsOwner)
+// A strip window with one foldable layer.
+class LayeredWindow : public QWidget, public layerBase {
+public:
+    LayeredWindow()
+        : layerBase(QStringLiteral("Strips"))
+        , m_handler(new CLayerHandler(this))
+    {
+    }
+    const char* nextLayerName(unsigned& index) const override
+    {
+        return index == 0 ? "EQ" : nullptr;
+    }
+    bool isLayerHidden(int) const override { return false; }
+    bool isLayerFoldable(int layer) const override { return layer == 0; }
+    void setLayerHidden(int, bool) override { }
+    int stripCount() const override { return 1; }
+    void setBitMask(unsigned) override { }
+    unsigned getBitMask() const override { return 0xFFFFFFFFu; }
+    CLayerHandler* layerHandler() const override { return m_handler; }
+
+private:
+    CLayerHandler* m_handler;
+};
+
+TEST_F(ClientServices, HelpWithoutItsDocumentWarnsAndTheViewMenuShowsTheActiveWindowsLayers)
 {
     zt4r::test::ScriptedDialogs dialogs;
     EXPECT_EQ(server()->UI_showHelp(QStringLiteral("QK_ZT4R")), S_OK);
@@ -413,11 +439,23 @@ TEST_F(ClientServices, HelpWithoutItsDocumentWarnsAndTheViewMenuIsClearedForItsO
     EXPECT_TRUE(dialogs.messages().front().text.contains(QStringLiteral("QK_ZT4R.pdf")));
 
     activatePage();
+    showPage();
     QMenu* view = nullptr;
     ASSERT_EQ(server()->UI_menu(QStringLiteral("&View"), &view), S_OK);
     view->addAction(QStringLiteral("stale"));
+    while (QMdiSubWindow* frame = workspace()->activeSubWindow())
+        delete frame;
     server()->layerMenuAboutToShow();
-    EXPECT_TRUE(view->actions().isEmpty()) << "no active window with layers";
+    EXPECT_TRUE(view->actions().isEmpty()) << "no active window";
+
+    auto* layered = new LayeredWindow;
+    workspace()->setActiveSubWindow(workspace()->addSubWindow(layered));
+    layered->show();
+    server()->layerMenuAboutToShow();
+    QStringList items;
+    for (QAction* action : view->actions())
+        items << (action->isSeparator() ? QStringLiteral("-") : action->text());
+    EXPECT_TRUE(items.contains(QStringLiteral("EQ"))) << items.join(QLatin1Char('|')).toStdString();
 }
 
 } // namespace
