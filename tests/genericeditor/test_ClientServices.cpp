@@ -459,3 +459,31 @@ TEST_F(ClientServices, HelpWithoutItsDocumentWarnsAndTheViewMenuShowsTheActiveWi
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ClientServices, FramesFollowTheWindowsSizeRulesAndToolFlag)
+{
+    TestWindowSpec fixed = kindWith(kWindowSingleInstance);
+    fixed.fixedSize = true;
+    windowsOfA({ fixed, kindWith(kWindowSingleInstance | kWindowToolWindow),
+        kindWith(kWindowSingleInstance) });
+    activatePage();
+    showPage();
+    struct {
+        int kind;
+        bool maximizeButton, staysOnTop;
+    } const cases[] = { { 1, false, false }, { 2, true, true }, { 3, true, false } };
+    for (const auto& c : cases) {
+        QWidget* window = openA(c.kind);
+        ASSERT_NE(window, nullptr) << c.kind;
+        auto* frame = qobject_cast<QMdiSubWindow*>(window->parentWidget());
+        ASSERT_NE(frame, nullptr) << c.kind;
+        EXPECT_EQ(bool(frame->windowFlags() & Qt::WindowMaximizeButtonHint), c.maximizeButton)
+            << c.kind;
+        EXPECT_EQ(bool(frame->windowFlags() & Qt::WindowStaysOnTopHint), c.staysOnTop) << c.kind;
+        EXPECT_EQ(window->font().pointSize(), 8) << c.kind;
+    }
+}
+
+} // namespace
