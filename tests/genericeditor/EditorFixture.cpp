@@ -43,12 +43,9 @@ void EditorFixture::SetUp()
 {
     EventLog::take();
     m_serverReferences = CAppServer::referenceCount();
-    void* out = nullptr;
-    ASSERT_EQ(DllGetClassObject(CLSID_CompIMPInitialise, IID_IClassFactory, &out), S_OK);
-    auto* factory = static_cast<IClassFactory*>(out);
-    ASSERT_EQ(factory->CreateInstance(nullptr, IID_IMPInitialise, &out), S_OK);
-    factory->Release();
-    m_component = static_cast<IMPInitialise*>(out);
+    m_component = static_cast<IMPInitialise*>(
+        createThroughFactory(CLSID_CompIMPInitialise, IID_IMPInitialise));
+    ASSERT_NE(m_component, nullptr);
     uint32_t flags = 0;
     ASSERT_EQ(
         m_component->Initialise(m_hostObject.unknown(), &m_output, nullptr, nullptr, &flags), S_OK);
@@ -102,12 +99,9 @@ void EditorFixture::windowsOfB(std::initializer_list<TestWindowSpec> specs)
 void EditorFixture::activatePage()
 {
     if (!m_page) {
-        void* out = nullptr;
-        ASSERT_EQ(DllGetClassObject(CLSID_CompIPropertyPage, IID_IClassFactory, &out), S_OK);
-        auto* factory = static_cast<IClassFactory*>(out);
-        ASSERT_EQ(factory->CreateInstance(nullptr, IID_IPropertyPage, &out), S_OK);
-        factory->Release();
-        m_page = static_cast<CompIPropertyPage*>(static_cast<IPropertyPage*>(out));
+        m_page = static_cast<CompIPropertyPage*>(static_cast<IPropertyPage*>(
+            createThroughFactory(CLSID_CompIPropertyPage, IID_IPropertyPage)));
+        ASSERT_NE(m_page, nullptr);
     }
     IUnknown* objects[] = { m_component };
     ASSERT_EQ(m_page->SetObjects(1, objects), S_OK);

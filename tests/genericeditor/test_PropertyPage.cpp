@@ -25,12 +25,10 @@ protected:
     // A page of its own, outside the fixture's protocol.
     IPropertyPage* newPage()
     {
-        void* out = nullptr;
-        EXPECT_EQ(DllGetClassObject(CLSID_CompIPropertyPage, IID_IClassFactory, &out), S_OK);
-        auto* factory = static_cast<IClassFactory*>(out);
-        EXPECT_EQ(factory->CreateInstance(nullptr, IID_IPropertyPage, &out), S_OK);
-        factory->Release();
-        return static_cast<IPropertyPage*>(out);
+        auto* page = static_cast<IPropertyPage*>(
+            createThroughFactory(CLSID_CompIPropertyPage, IID_IPropertyPage));
+        EXPECT_NE(page, nullptr);
+        return page;
     }
     static SIZE pageSize(IPropertyPage* page)
     {
