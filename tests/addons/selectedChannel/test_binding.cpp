@@ -186,6 +186,7 @@ struct ActionCase {
     const char* control; // object name of the control acted on
     std::function<void(SelectedChannelWindowTest&, QWidget*)> act;
     const char* address; // the parameter written ("element/parameter", channel 0); null: none
+    int value = -1; // the value written (a button of a shared parameter: its clip value - 1)
 };
 
 void clickPicture(SelectedChannelWindowTest& t, QWidget* control)
@@ -248,6 +249,9 @@ TEST_P(SelectedChannelAction, WritesOneChangeOfItsOwnParameter)
     EXPECT_EQ(changes[0].element, expected.element) << c.label;
     EXPECT_EQ(changes[0].parameter, expected.parameter) << c.label;
     EXPECT_EQ(changes[0].channel, 0) << c.label;
+    if (c.value >= 0) {
+        EXPECT_EQ(modelValue(changes[0]), c.value) << c.label;
+    }
     EXPECT_TRUE(waitUntil([&] {
         return m_console.value(expected.element, expected.parameter, 0) == modelValue(changes[0]);
     })) << c.label;
@@ -258,10 +262,11 @@ const ActionCase kActions[] = {
     { "wheel on a dial", "PanDial", [](auto&, QWidget* w) { wheel(w); }, "kInputPan/kChannelPan" },
     { "wheel on the fader", "stereoFader", [](auto&, QWidget* w) { wheel(w); },
         "kInputFader/kFader" },
-    { "click a switch", "phaseOnOff", clickPicture, "kInputPhase/kPhase" },
-    { "click a mode of a pair", "ModeLCR", clickPicture, "kInputStMonoLCR/kStMonoLCR" },
-    { "click an EQ type", "eqType2", clickPicture, "kInputEQ/kEQType" },
-    { "click a band shape", "eqShelfHigh", clickPicture, "kInputEQ/kEQ4Type" },
+    { "click a switch", "phaseOnOff", clickPicture, "kInputPhase/kPhase", 1 },
+    { "click a mode of a pair", "ModeLCR", clickPicture, "kInputStMonoLCR/kStMonoLCR", 1 },
+    { "click an EQ type", "eqType2", clickPicture, "kInputEQ/kEQType", 1 },
+    { "click a band shape", "eqShelfHigh", clickPicture, "kInputEQ/kEQ4Type", 1 },
+    { "click a pass filter band", "eqLPF", clickPicture, "kInputEQ/kEQ4Type", 2 },
     { "click a send on", "onButton_1", clickPicture, "kInputToMix/kMix1On" },
     { "click a send pre", "preButton_2", clickPicture, "kInputToMix/kMix2Pos" },
     { "type abc", "HPFDisplay", [](auto&, QWidget* w) { type(w, "abc"); }, nullptr },
