@@ -112,38 +112,75 @@ void CLayout::addPairLabel(QWidget* group, QWidget* cell, QPoint point, int inde
     emit pairCreated(label);
 }
 
+namespace {
+
+// What differs between the cells of the three grids.
+struct CellLayout {
+    const char* frame; // object name prefixes
+    const char* number;
+    const char* dial;
+    const char* display;
+    QString numberPicture;
+    QPoint numberAt;
+    int x; // offset of the controls
+    QString strip; // the level dial's picture; empty: none
+};
+
+struct SendCell {
+    QFrame* frame;
+    COnOffButton* on;
+    COnOffButton* pre;
+    CDial* dial;
+};
+
+// The cell frame at position with its number, on and pre buttons, level dial and display.
+SendCell makeSendCell(QWidget* group, const QPoint& position, int n, const CellLayout& layout)
+{
+    const QString number = QString::number(n);
+    const int x = layout.x;
+    SendCell cell;
+    cell.frame = makeCellFrame(group, QLatin1String(layout.frame) + number, position);
+    makeNumber(
+        cell.frame, QLatin1String(layout.number) + number, layout.numberPicture, layout.numberAt);
+    cell.on = makeSendButton(
+        cell.frame, QStringLiteral("onButton_") + number, QRect(x + 31, 14, 46, 20), "btn_on");
+    cell.pre = makeSendButton(
+        cell.frame, QStringLiteral("preButton_") + number, QRect(x + 31, 0, 46, 35), "btn_pre");
+    cell.dial = makeSendDial(
+        cell.frame, QLatin1String(layout.dial) + number, QPoint(x + 2, 1), layout.strip);
+    makeSendDisplay(cell.frame, QLatin1String(layout.display) + number, QPoint(x, 29), cell.dial);
+    return cell;
+}
+
+// The addresses of the on button, the pre button and the dial: address(parameter) for the
+// parameters "On", "Pos" and "Level".
+template <class Address> void addressCell(const SendCell& cell, const Address& address)
+{
+    cell.on->setNamedAddress(address("On"));
+    cell.pre->setNamedAddress(address("Pos"));
+    cell.dial->setNamedAddress(address("Level"));
+}
+
+} // namespace
+
 QWidget* matrixLayout::createCell(QWidget* group, QPoint& position, int index, int base)
 {
     if (!group)
         return nullptr;
     const int n = index + base;
-    const QString number = QString::number(n);
     const bool odd = index % 2 != 0;
-    const int x = odd ? 0 : 12;
-    QFrame* cell = makeCellFrame(group, QStringLiteral("mixDialFrame_") + number, position);
-    makeNumber(cell, QStringLiteral("mixDialNumber_") + number, QStringLiteral("txt_ch") + number,
-        odd ? QPoint(56, 8) : QPoint(0, 8));
-    COnOffButton* on = makeSendButton(
-        cell, QStringLiteral("onButton_") + number, QRect(x + 31, 14, 46, 20), "btn_on");
-    COnOffButton* pre = makeSendButton(
-        cell, QStringLiteral("preButton_") + number, QRect(x + 31, 0, 46, 35), "btn_pre");
-    CDial* dial = makeSendDial(cell, QStringLiteral("mixDial_") + number, QPoint(x + 2, 1),
-        index <= 16 ? mixStrip(index) : QString());
-    makeSendDisplay(cell, QStringLiteral("mixDialDisplay_") + number, QPoint(x, 29), dial);
-    emit mixDialCreated(cell);
-
-    const auto address = [&](const char* mixParameter, const char* matrixParameter) {
-        return QStringLiteral("FEkInputToMix/kMix%1%2;10FE;08%3kMixToMatrix/@kMatrix1%4;03FE;")
-            .arg(
-                number, QLatin1String(mixParameter), hexChannel(n), QLatin1String(matrixParameter));
-    };
-    on->setNamedAddress(address("On", "On"));
-    pre->setNamedAddress(address("Pos", "Pos"));
-    dial->setNamedAddress(address("Level", "Level"));
-
-    addPairLabel(group, cell,
+    const SendCell cell = makeSendCell(group, position, n,
+        { "mixDialFrame_", "mixDialNumber_", "mixDial_", "mixDialDisplay_",
+            QStringLiteral("txt_ch%1").arg(n), odd ? QPoint(56, 8) : QPoint(0, 8), odd ? 0 : 12,
+            index <= 16 ? mixStrip(index) : QString() });
+    emit mixDialCreated(cell.frame);
+    addressCell(cell, [&](const char* parameter) {
+        return QStringLiteral("FEkInputToMix/kMix%1%2;10FE;08%3kMixToMatrix/@kMatrix1%2;03FE;")
+            .arg(QString::number(n), QLatin1String(parameter), hexChannel(n));
+    });
+    addPairLabel(group, cell.frame,
         QPoint(position.x() - kMixGapX / 2 - 3, position.y() + kCellHeight / 2 - 11), index, base);
-    return cell;
+    return cell.frame;
 }
 
 QWidget* matrixLayoutMatrix::createCell(QWidget* group, QPoint& position, int index, int base)
@@ -151,31 +188,18 @@ QWidget* matrixLayoutMatrix::createCell(QWidget* group, QPoint& position, int in
     if (!group)
         return nullptr;
     const int n = index + base;
-    const QString number = QString::number(n);
-    QFrame* cell = makeCellFrame(group, QStringLiteral("matrixDialFrame_") + number, position);
-    makeNumber(cell, QStringLiteral("MatrixDialNumber_") + number,
-        QStringLiteral("txt_ch") + number, QPoint(0, 8));
-    COnOffButton* on = makeSendButton(
-        cell, QStringLiteral("onButton_") + number, QRect(43, 14, 46, 20), "btn_on");
-    COnOffButton* pre = makeSendButton(
-        cell, QStringLiteral("preButton_") + number, QRect(43, 0, 46, 35), "btn_pre");
-    CDial* dial = makeSendDial(cell, QStringLiteral("matrixDial_") + number, QPoint(14, 1),
-        index <= 8 ? mixStrip(index) : QString());
-    makeSendDisplay(cell, QStringLiteral("matrixDialDisplay_") + number, QPoint(12, 29), dial);
-    emit matrixDialCreated(cell);
-
-    const auto address = [&](const char* parameter) {
-        const QString p = QStringLiteral("kMatrix%1%2").arg(number, QLatin1String(parameter));
+    const SendCell cell = makeSendCell(group, position, n,
+        { "matrixDialFrame_", "MatrixDialNumber_", "matrixDial_", "matrixDialDisplay_",
+            QStringLiteral("txt_ch%1").arg(n), QPoint(0, 8), 12,
+            index <= 8 ? mixStrip(index) : QString() });
+    emit matrixDialCreated(cell.frame);
+    addressCell(cell, [&](const char* parameter) {
         return QStringLiteral("FEkInputToMatrix/%1;10FEkMixToMatrix/%1;08FE;03FEkStereoToMatrix/%1")
-            .arg(p);
-    };
-    on->setNamedAddress(address("On"));
-    pre->setNamedAddress(address("Pos"));
-    dial->setNamedAddress(address("Level"));
-
-    addPairLabel(
-        group, cell, QPoint(position.x() + 3, position.y() + kCellHeight / 2 - 42), index, base);
-    return cell;
+            .arg(QStringLiteral("kMatrix%1%2").arg(QString::number(n), QLatin1String(parameter)));
+    });
+    addPairLabel(group, cell.frame, QPoint(position.x() + 3, position.y() + kCellHeight / 2 - 42),
+        index, base);
+    return cell.frame;
 }
 
 QWidget* matrixLayoutMatrixStMono::createCell(QWidget* group, QPoint& position, int index, int base)
@@ -183,34 +207,21 @@ QWidget* matrixLayoutMatrixStMono::createCell(QWidget* group, QPoint& position, 
     if (!group)
         return nullptr;
     const int n = index + base;
-    const QString number = QString::number(n);
-    QFrame* cell
-        = makeCellFrame(group, QStringLiteral("matrixStMonoDialFrame_") + number, position);
-    makeNumber(cell, QStringLiteral("MatrixStMonoDialNumber_") + number,
-        QStringLiteral("txt_lrm_") + number, QPoint(0, 8));
-    COnOffButton* on = makeSendButton(
-        cell, QStringLiteral("onButton_") + number, QRect(43, 14, 46, 20), "btn_on");
-    COnOffButton* pre = makeSendButton(
-        cell, QStringLiteral("preButton_") + number, QRect(43, 0, 46, 35), "btn_pre");
     QString strip;
     if (index >= 1 && index <= 2)
         strip = QStringLiteral("knob_pan_61");
     else if (index == 3)
         strip = QStringLiteral("knob_mono_yellow_61");
-    CDial* dial
-        = makeSendDial(cell, QStringLiteral("matrixStMonoDial_") + number, QPoint(14, 1), strip);
-    makeSendDisplay(
-        cell, QStringLiteral("matrixStMonoDialDisplay_") + number, QPoint(12, 29), dial);
-    emit matrixStMonoDialCreated(cell);
-
-    const auto address = [&](const char* parameter) {
+    const SendCell cell = makeSendCell(group, position, n,
+        { "matrixStMonoDialFrame_", "MatrixStMonoDialNumber_", "matrixStMonoDial_",
+            "matrixStMonoDialDisplay_", QStringLiteral("txt_lrm_%1").arg(n), QPoint(0, 8), 12,
+            strip });
+    emit matrixStMonoDialCreated(cell.frame);
+    addressCell(cell, [&](const char* parameter) {
         return QStringLiteral("FEkInputToMatrix;10FEkMixToMatrix;08%1kStereoToMatrix/@kMatrix1%2")
             .arg(hexChannel(n), QLatin1String(parameter));
-    };
-    on->setNamedAddress(address("On"));
-    pre->setNamedAddress(address("Pos"));
-    dial->setNamedAddress(address("Level"));
-    return cell;
+    });
+    return cell.frame;
 }
 
 namespace {
