@@ -1,13 +1,16 @@
-// The Selected Channel window in the editor host: the built component loads the built plug-in
-// from its plug-in folder, the page's "&Windows" menu offers it, Ctrl+3 opens the one main
-// window, "Additional View" a locked one each time; closing deletes a window and the component
-// then goes away cleanly.
+// The Selected Channel window in the editor host: the built component loads the plug-in from
+// its plug-in folder, the page's "&Windows" menu offers it, Ctrl+3 opens the one main window,
+// "Additional View" a locked one each time; the library buttons open the library window (a
+// stand-in plug-in of its class id) at their library; closing deletes a window and the
+// component then goes away cleanly.
 #include "ComponentLibrary.h"
 #include "EditorHost.h"
 #include "HostMainWindow.h"
 #include "TestSupport.h"
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QDir>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -27,7 +30,7 @@ protected:
     SelectedChannelInTheHost()
     {
         QString error;
-        EXPECT_TRUE(m_library.load(QStringLiteral(ZT4R_COMPONENT_FILE), &error))
+        EXPECT_TRUE(m_library.load(QStringLiteral(ZT4R_RUNTIME_COMPONENT), &error))
             << error.toStdString();
         m_host = std::make_unique<EditorHost>(m_library, kComponentClassId);
         EXPECT_TRUE(m_host->start(&error)) << error.toStdString();
@@ -50,6 +53,7 @@ protected:
         EXPECT_TRUE(disposed);
         EXPECT_EQ(m_host->referencesHeld(), 0u);
         m_host.reset();
+        m_windowHolder.reset();
     }
 
     QMdiArea* workspace() const { return m_window.pageContainer()->findChild<QMdiArea*>(); }
@@ -66,6 +70,22 @@ protected:
         for (QAction* action : selectedChannelMenu()->actions()) {
             if (action->text() == QLatin1String(text))
                 return action;
+        }
+        return nullptr;
+    }
+    QWidget* windowTitled(const QString& title) const
+    {
+        for (QMdiSubWindow* frame : workspace()->subWindowList()) {
+            if (frame->widget() && frame->widget()->windowTitle() == title)
+                return frame->widget();
+        }
+        return nullptr;
+    }
+    QWidget* libraryWindow() const
+    {
+        for (QMdiSubWindow* frame : workspace()->subWindowList()) {
+            if (frame->widget() && frame->widget()->objectName() == "LibraryWindow")
+                return frame->widget();
         }
         return nullptr;
     }
@@ -86,7 +106,8 @@ protected:
 
     ComponentLibrary m_library;
     std::unique_ptr<EditorHost> m_host;
-    HostMainWindow m_window;
+    std::unique_ptr<HostMainWindow> m_windowHolder = std::make_unique<HostMainWindow>();
+    HostMainWindow& m_window = *m_windowHolder;
 };
 
 TEST_F(SelectedChannelInTheHost, MenuHoldsMainViewASeparatorAndAdditionalView)
@@ -125,6 +146,9 @@ TEST_F(SelectedChannelInTheHost, CtrlThreeOpensOneMainWindowAdditionalViewALocke
     }
     ASSERT_NE(main, nullptr);
     EXPECT_EQ(main->size(), QSize(825, 615));
+    QDir().mkpath(QStringLiteral(ZT4R_SCREENSHOT_DIR));
+    EXPECT_TRUE(
+        m_window.grab().save(QStringLiteral(ZT4R_SCREENSHOT_DIR "/selectedChannel_in_host.png")));
     QWidget* fader = main->findChild<QWidget*>("stereoFader");
     ASSERT_NE(fader, nullptr);
     EXPECT_FALSE(fader->isHidden());
@@ -140,6 +164,34 @@ TEST_F(SelectedChannelInTheHost, CtrlThreeOpensOneMainWindowAdditionalViewALocke
         return closing.isNull();
     }));
     EXPECT_EQ(windows().size(), 2);
+}
+
+// Each click opens the library window once (or finds it) at the button's library, read after
+// the window had its say; the dynamics buttons tell its list which processor they are for.
+TEST_F(SelectedChannelInTheHost, LibraryButtonsOpenTheLibraryWindowAtTheirLibrary)
+{
+    entry("Main View")->trigger();
+    ASSERT_TRUE(waitUntil([&] { return windowTitled("Selected Channel") != nullptr; }));
+    QWidget* window = windowTitled("Selected Channel");
+    const struct {
+        const char* button;
+        int kind;
+        int dynamicsId; // -1: not set
+    } clicks[] = { { "gateLibraryButton", 1, 0 }, { "compLibraryButton", 1, 1 },
+        { "eqLibraryButton", 2, 1 }, { "gateLibraryButton", 1, 0 } };
+    QVariantList told;
+    for (const auto& c : clicks) {
+        auto* button = window->findChild<QAbstractButton*>(QLatin1String(c.button));
+        ASSERT_NE(button, nullptr);
+        QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(5, 5));
+        EXPECT_FALSE(button->isDown()) << c.button;
+        told << c.kind;
+        ASSERT_TRUE(waitUntil([&] { return libraryWindow() != nullptr; }));
+        EXPECT_EQ(libraryWindow()->property("kindsTold").toList(), told) << c.button;
+        QObject* list = libraryWindow()->findChild<QObject*>("Library list window");
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(list->property("dynamicsId").toInt(), c.dynamicsId) << c.button;
+    }
 }
 
 } // namespace
