@@ -21,7 +21,7 @@ class MemAPITask : public QThread {
 public:
     static constexpr unsigned long kIdleWaitMs = 750;
     // Marked addresses swept under one hold of the model lock.
-    static constexpr size_t kSliceEntries = 64;
+    static constexpr size_t kSliceEntries = 16;
 
     // One marked address of an element.
     struct TMarkedEntry {
