@@ -1,7 +1,8 @@
 // The model's end and its rebuild with its threads at work: released or rebuilt right after
-// local writes, while the change sweep is still to start on the GUI thread, while incoming
-// changes arrive on a MIDI thread or while the sweep sends, each comes back; and a message on
-// its way through the port proxy holds the model lock, under which the component ends it.
+// local writes, while the change sweep's start or the writes' notifications are posted to the
+// GUI thread, while incoming changes arrive on a MIDI thread or while the sweep sends, each
+// comes back; and a message on its way through the port proxy holds the model lock, under
+// which the component ends the proxy.
 #include "ConsoleSysEx.h"
 #include "ConsoleTestSupport.h"
 #include "TestSupport.h"
@@ -121,7 +122,7 @@ private:
     std::thread m_thread;
 };
 
-enum class Moment { LocalWritesOnly, IncomingOnTheMidiThread, SweepMarshalled, SweepSending };
+enum class Moment { SweepStartPosted, IncomingOnTheMidiThread, NotificationsPosted, SweepSending };
 
 struct ReleaseCase {
     const char* name;
@@ -142,7 +143,7 @@ TEST_P(ModelRelease, ComesBackRightAfterLocalWrites)
         api->MAPI_associate(&port, nullptr, 0, nullptr);
         std::unique_ptr<IncomingChanges> incoming;
         switch (GetParam().moment) {
-        case Moment::LocalWritesOnly:
+        case Moment::SweepStartPosted:
             // No sweep yet: the writes leave its start posted to the GUI thread.
             writeChannels(api, round);
             break;
@@ -152,7 +153,7 @@ TEST_P(ModelRelease, ComesBackRightAfterLocalWrites)
             ASSERT_TRUE(waitUntil([&] { return incoming->delivered.load() > 20; }));
             writeChannels(api, round + 100);
             break;
-        case Moment::SweepMarshalled:
+        case Moment::NotificationsPosted:
             // Suspended notifications post every write's sweep to the GUI thread.
             api->MAPI_suspendNotifications(true);
             writeChannels(api, round);
@@ -181,16 +182,16 @@ TEST_P(ModelRelease, ComesBackRightAfterLocalWrites)
 }
 
 const ReleaseCase kReleaseCases[] = {
-    { "local_writes_only", Moment::LocalWritesOnly },
-    { "incoming_change_on_the_midi_thread", Moment::IncomingOnTheMidiThread },
-    { "sweep_marshalled_to_the_gui_thread", Moment::SweepMarshalled },
+    { "sweep_start_posted_to_the_gui_thread", Moment::SweepStartPosted },
+    { "incoming_changes_on_the_midi_thread", Moment::IncomingOnTheMidiThread },
+    { "notifications_posted_to_the_gui_thread", Moment::NotificationsPosted },
     { "sweep_sending_through_a_slow_port", Moment::SweepSending },
 };
 INSTANTIATE_TEST_SUITE_P(Table, ModelRelease, ::testing::ValuesIn(kReleaseCases),
     [](const auto& info) { return std::string(info.param.name); });
 
-// The rebuild a session reload makes, right after an edit and with incoming changes arriving:
-// it comes back, and the rebuilt model's next edit reaches the console again.
+// The rebuild a session reload makes (the session document's load comes with the documents),
+// right after an edit: it comes back, and the rebuilt model's next edit reaches the console.
 TEST(ModelRebuild, RightAfterAnEditComesBackAndTheSweepStartsAgain)
 {
     ModelHolder holder;
@@ -199,12 +200,10 @@ TEST(ModelRebuild, RightAfterAnEditComesBackAndTheSweepStartsAgain)
     api->MAPI_associate(&port, nullptr, 0, nullptr);
     for (int round = 0; round < 5; ++round) {
         SCOPED_TRACE(round);
-        IncomingChanges incoming(api);
+        // No sweep since the last rebuild: the edit leaves its start posted to the GUI thread.
         writeChannels(api, round);
         returnsWithin("the model's rebuild", [&] { holder.model()->rebuildModel(true); });
-        incoming.stop();
     }
-    processEventsFor(20);
     const int before = port.sent.load();
     EXPECT_EQ(api->MAPI_setValue(kInputFader, kFader, 3, 700, 2047, 1), 0);
     EXPECT_TRUE(waitUntil([&] { return port.sent.load() > before; }));
