@@ -868,6 +868,13 @@ uint64_t CElement::MarkWord(uint32_t changeClass, uint32_t word) const
     const uint32_t first = word * 8;
     const uint32_t bytes = MarkBytes(changeClass);
     uint64_t bits = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        // Byte i of the word holds its bits 8i to 8i + 7, as a little-endian load reads them.
+        if (first + 8 <= bytes) {
+            std::memcpy(&bits, bitmap + first, 8);
+            return bits;
+        }
+    }
     for (uint32_t i = 0; i < 8 && first + i < bytes; ++i)
         bits |= uint64_t(bitmap[first + i]) << (8 * i);
     return bits;
