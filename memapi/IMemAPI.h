@@ -302,6 +302,9 @@ public:
     virtual LONG terminate();
 
     QRecursiveMutex* mutex() const { return m_mutex; }
+    // Whether the calling thread holds the model lock (a thread about to wait for another
+    // asks it first).
+    bool lockedByCurrentThread() const;
     quint8 midiCommunicationChannel() const
     {
         return m_midiChannel.load(std::memory_order_relaxed);
@@ -352,6 +355,8 @@ protected:
 private:
     void lockModel() const;
     void unlockModel() const;
+    // Under the mutex: counts the calling thread's holds of it.
+    void noteLocked() const;
     // Connects or disconnects under the mutex; one end is the companion object.
     LONG changeConnection(QObject* sender, const char* signal, QObject* receiver,
         const char* member, bool connect) const;
@@ -369,6 +374,8 @@ private:
     std::atomic<unsigned int> m_online { 1 };
     std::atomic<bool> m_blinkPhase { false };
     mutable int m_suspendCount = 0; // under the mutex
+    mutable int m_lockDepth = 0; // under the mutex: the owner's holds
+    mutable std::atomic<Qt::HANDLE> m_lockOwner { nullptr }; // set and cleared by the owner
     std::shared_ptr<std::atomic<bool>> m_alive;
 };
 
