@@ -19,11 +19,7 @@
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
-#include <cstdio>
-#include <cstdlib>
 #include <memory>
-#include <mutex>
 #include <thread>
 
 using zt4r::test::processEventsFor;
@@ -115,29 +111,14 @@ protected:
     // component's last, whose disposal releases the console model on the GUI thread.
     void quit()
     {
-        std::mutex lock;
-        std::condition_variable returned;
-        bool done = false;
-        std::thread watchdog([&] {
-            std::unique_lock<std::mutex> hold(lock);
-            if (!returned.wait_for(
-                    hold, std::chrono::milliseconds(kQuitBoundMs), [&] { return done; })) {
-                std::fprintf(stderr, "the host's quit did not return within %d ms\n", kQuitBoundMs);
-                std::_Exit(1);
-            }
+        zt4r::test::returnsWithin("the host's quit", kQuitBoundMs, [this] {
+            m_host->midi().setEventFilter(nullptr);
+            m_component->Terminate();
+            m_filter->Release();
+            m_filter = nullptr;
+            m_component->Release();
+            m_component = nullptr;
         });
-        m_host->midi().setEventFilter(nullptr);
-        m_component->Terminate();
-        m_filter->Release();
-        m_filter = nullptr;
-        m_component->Release();
-        m_component = nullptr;
-        {
-            std::lock_guard<std::mutex> hold(lock);
-            done = true;
-        }
-        returned.notify_all();
-        watchdog.join();
     }
 
     std::unique_ptr<HostVirtualConsole> m_console;

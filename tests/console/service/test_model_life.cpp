@@ -11,11 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <condition_variable>
-#include <cstdio>
-#include <cstdlib>
-#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -26,30 +22,6 @@ namespace {
 // The hang these tests catch is threads waiting for each other: it lasts the sweep's whole join
 // bound or for ever. Far below that, and far above what a loaded machine needs.
 constexpr int kReturnBoundMs = 3000;
-
-// Ends the test program with a message when body does not return in time, rather than leaving
-// the whole run hanging.
-void returnsWithin(const char* what, const std::function<void()>& body)
-{
-    std::mutex lock;
-    std::condition_variable returned;
-    bool done = false;
-    std::thread watchdog([&] {
-        std::unique_lock<std::mutex> hold(lock);
-        if (!returned.wait_for(
-                hold, std::chrono::milliseconds(kReturnBoundMs), [&] { return done; })) {
-            std::fprintf(stderr, "%s did not return within %d ms\n", what, kReturnBoundMs);
-            std::_Exit(1);
-        }
-    });
-    body();
-    {
-        std::lock_guard<std::mutex> hold(lock);
-        done = true;
-    }
-    returned.notify_all();
-    watchdog.join();
-}
 
 // A port that takes every message; a delay makes the sweep's sends last.
 class TestPort : public TMIDIProxyInOut {
@@ -175,7 +147,7 @@ TEST_P(ModelRelease, ComesBackRightAfterLocalWrites)
         if (incoming)
             incoming->stop();
         ULONG count = 1;
-        returnsWithin("the model's last release", [&] { count = api->Release(); });
+        returnsWithin("the model's last release", kReturnBoundMs, [&] { count = api->Release(); });
         EXPECT_EQ(count, 0u);
         processEventsFor(5); // what was posted for the model finds it gone
     }
@@ -202,7 +174,8 @@ TEST(ModelRebuild, RightAfterAnEditComesBackAndTheSweepStartsAgain)
         SCOPED_TRACE(round);
         // No sweep since the last rebuild: the edit leaves its start posted to the GUI thread.
         writeChannels(api, round);
-        returnsWithin("the model's rebuild", [&] { holder.model()->rebuildModel(true); });
+        returnsWithin(
+            "the model's rebuild", kReturnBoundMs, [&] { holder.model()->rebuildModel(true); });
     }
     const int before = port.sent.load();
     EXPECT_EQ(api->MAPI_setValue(kInputFader, kFader, 3, 700, 2047, 1), 0);
