@@ -348,6 +348,7 @@ protected:
     //   - every wait of a thread of the project is bounded and tests its stop flag, and no
     //     thread is ever killed (NS_Utilities::joinThread).
     QRecursiveMutex* m_mutex = nullptr;
+    // Set by the implementation as it creates them.
     QObject* m_qself = nullptr; // the companion object; deleted by terminate()
     mutable QTimer* m_blinkTimer = nullptr; // child of the companion
     MemAPITask* m_task = nullptr; // owned and stopped by the implementation

@@ -15,7 +15,7 @@ class IMemAPI;
 // it waits, at most 750 ms at a time, and sweeps nothing. It never blocks on the model mutex:
 // it tries it, sleeps 1 ms while it is taken and leaves once its stop flag is raised, so that
 // a thread holding the model lock may wait for it to end. It holds the lock for one element,
-// or for one slice of a element's marked addresses, at a time.
+// or for one slice of an element's marked addresses, at a time.
 class MemAPITask : public QThread {
     Q_OBJECT
 public:
