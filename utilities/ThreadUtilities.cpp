@@ -21,6 +21,10 @@ void milisecondDelay(LONG ms)
 
 bool joinThread(QThread& thread, const char* name, unsigned long boundMs)
 {
+    if (&thread == QThread::currentThread()) {
+        qCCritical(lcUtilities) << "the" << name << "thread cannot wait for its own end";
+        return false;
+    }
     if (thread.wait(boundMs))
         return true;
     do

@@ -20,7 +20,8 @@ void milisecondDelay(LONG ms);
 // and waits for nothing unbounded, so it ends within the bound; should one not, it is named in
 // a warning after each further bound and still waited for. A thread is never killed: one
 // stopped at a random point may leave a lock taken and its data half written. The caller
-// holds no lock the thread may need. True when it ended within the first bound.
+// holds no lock the thread may need and is not the thread itself. True when it ended within
+// the first bound.
 bool joinThread(QThread& thread, const char* name, unsigned long boundMs = kThreadStopBoundMs);
 
 // True for the two codes of an operation the user cancelled: 1223 and E_ABORT. Callers show
