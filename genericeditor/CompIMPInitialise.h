@@ -68,6 +68,8 @@ public:
 
     // What the other parts of the component reach.
     IMemAPI* memAPI() const { return m_memAPI; }
+    // Under the component mutex, for callers on any thread: null until Initialise has it.
+    IMemAPI* lockedMemAPI() const;
     EditorIPrefsQuery* preferences() const { return m_prefs; }
     CUserInterfaceServer* clientServices() const;
     const QList<TAddOnDescriptor*>& addOns() const;

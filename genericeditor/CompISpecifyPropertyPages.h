@@ -1,5 +1,5 @@
-// CompISpecifyPropertyPages: the part of the component that names its property page. The answer
-// comes with the session stream and host services.
+// CompISpecifyPropertyPages: the part of the component that names its property page to the
+// host: one class id, in an array the host frees.
 #pragma once
 
 #include "TComObject.h"

@@ -3,6 +3,9 @@
 #include "IMemAPI.h"
 #include "ThreadUtilities.h"
 
+#include <QDataStream>
+#include <QIODevice>
+
 namespace {
 
 std::mutex s_logLock;
@@ -98,4 +101,73 @@ ULONG ConsoleModelDouble::Release()
         delete this;
     }
     return count;
+}
+
+void ConsoleModelDouble::setDocument(const QByteArray& body, LONG saveResult)
+{
+    std::lock_guard<std::mutex> lock(m_sessionLock);
+    m_body = body;
+    m_saveResult = saveResult;
+}
+
+QByteArray ConsoleModelDouble::documentBody() const
+{
+    std::lock_guard<std::mutex> lock(m_sessionLock);
+    return m_body;
+}
+
+QList<QByteArray> ConsoleModelDouble::loadedDocuments() const
+{
+    std::lock_guard<std::mutex> lock(m_sessionLock);
+    return m_loaded;
+}
+
+LONG ConsoleModelDouble::MAPI_saveViaStream(QDataStream& stream)
+{
+    std::lock_guard<std::mutex> lock(m_sessionLock);
+    if (m_saveResult != S_OK)
+        return m_saveResult;
+    stream.writeRawData(kDocumentTag, int(sizeof kDocumentTag - 1));
+    stream.writeRawData(m_body.constData(), int(m_body.size()));
+    return S_OK;
+}
+
+LONG ConsoleModelDouble::MAPI_loadViaStream(QDataStream& stream)
+{
+    const QByteArray bytes = stream.device() ? stream.device()->readAll() : QByteArray();
+    if (!bytes.startsWith(kDocumentTag))
+        return E_FAIL;
+    {
+        std::lock_guard<std::mutex> lock(m_sessionLock);
+        m_body = bytes.mid(qsizetype(sizeof kDocumentTag - 1));
+        m_loaded.append(m_body);
+    }
+    document()->DSL_setDocumentDirty(false);
+    return S_OK;
+}
+
+std::vector<ConsoleModelDouble::RecallCall> ConsoleModelDouble::recalls() const
+{
+    std::lock_guard<std::mutex> lock(m_sessionLock);
+    return m_recalls;
+}
+
+int ConsoleModelDouble::cancels() const
+{
+    std::lock_guard<std::mutex> lock(m_sessionLock);
+    return m_cancels;
+}
+
+LONG ConsoleModelDouble::MAPI_totalRecall(
+    void* selection, bool send, unsigned int flags, IMPClientProgressHandler* handler, LONG*)
+{
+    std::lock_guard<std::mutex> lock(m_sessionLock);
+    m_recalls.push_back({ selection, send, flags, handler });
+    return recallResult;
+}
+
+void ConsoleModelDouble::MAPI_cancelRecall()
+{
+    std::lock_guard<std::mutex> lock(m_sessionLock);
+    ++m_cancels;
 }
