@@ -185,6 +185,9 @@ public:
         zt4r::test::waitUntil([&] { return progress->dialog()->value() == 3; });
         lastShown = progress->dialog()->value();
         label = progress->dialog()->labelText();
+        QDir().mkpath(QStringLiteral(ZT4R_SCREENSHOT_DIR));
+        progress->dialog()->grab().save(
+            QStringLiteral(ZT4R_SCREENSHOT_DIR "/host_synchronise_progress.png"));
         if (!cancelFromDialog)
             return S_OK;
         // The user presses Cancel.
