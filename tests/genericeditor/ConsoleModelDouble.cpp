@@ -1,5 +1,6 @@
 #include "ConsoleModelDouble.h"
 
+#include "IClientServices.h"
 #include "IMemAPI.h"
 #include "ThreadUtilities.h"
 
@@ -124,23 +125,44 @@ QList<QByteArray> ConsoleModelDouble::loadedDocuments() const
 
 LONG ConsoleModelDouble::MAPI_saveViaStream(QDataStream& stream)
 {
-    std::lock_guard<std::mutex> lock(m_sessionLock);
-    if (m_saveResult != S_OK)
-        return m_saveResult;
-    stream.writeRawData(kDocumentTag, int(sizeof kDocumentTag - 1));
-    stream.writeRawData(m_body.constData(), int(m_body.size()));
-    return S_OK;
+    {
+        std::lock_guard<std::mutex> lock(m_sessionLock);
+        if (m_saveResult != S_OK)
+            return m_saveResult;
+        stream.writeRawData(kDocumentTag, int(sizeof kDocumentTag - 1));
+        stream << quint32(m_body.size());
+        stream.writeRawData(m_body.constData(), int(m_body.size()));
+    }
+    if (documentWithLayout && MAPI_cs()) {
+        stream.setVersion(QDataStream::Qt_3_3);
+        MAPI_cs()->UI_saveLayout(stream);
+    }
+    return stream.status() == QDataStream::Ok ? S_OK : E_FAIL;
 }
 
 LONG ConsoleModelDouble::MAPI_loadViaStream(QDataStream& stream)
 {
-    const QByteArray bytes = stream.device() ? stream.device()->readAll() : QByteArray();
-    if (!bytes.startsWith(kDocumentTag))
+    char tag[sizeof kDocumentTag - 1] = {};
+    quint32 size = 0;
+    if (stream.readRawData(tag, int(sizeof tag)) != int(sizeof tag)
+        || QByteArray(tag, sizeof tag) != kDocumentTag)
         return E_FAIL;
+    stream >> size;
+    if (stream.status() != QDataStream::Ok || !stream.device()
+        || size > quint64(stream.device()->bytesAvailable()))
+        return E_FAIL;
+    QByteArray body(qsizetype(size), Qt::Uninitialized);
+    stream.readRawData(body.data(), int(size));
     {
         std::lock_guard<std::mutex> lock(m_sessionLock);
-        m_body = bytes.mid(qsizetype(sizeof kDocumentTag - 1));
-        m_loaded.append(m_body);
+        m_body = body;
+        m_loaded.append(body);
+    }
+    if (documentWithLayout && MAPI_cs()) {
+        MAPI_cs()->UI_closeEditor(nullptr);
+        MAPI_cs()->UI_restoreEditors(false);
+        stream.setVersion(QDataStream::Qt_3_3);
+        MAPI_cs()->UI_restoreLayout(stream);
     }
     document()->DSL_setDocumentDirty(false);
     return S_OK;

@@ -45,14 +45,18 @@ public:
 
     DocumentDouble* document() const { return static_cast<DocumentDouble*>(m_qself); }
 
-    // The session document as the model writes it for the host's stream: kDocumentTag, then
-    // the body. A load accepts only that form; it makes the body it read the model's own and
-    // the document clean. Any thread.
+    // The session document as the model writes it for the host's stream: kDocumentTag, the
+    // body's byte count (4 bytes, most significant first) and the body. A load accepts only
+    // that form; it makes the body it read the model's own and the document clean. Any thread.
     static constexpr char kDocumentTag[] = "ZT4RDOC1";
     void setDocument(const QByteArray& body, LONG saveResult = S_OK);
     QByteArray documentBody() const;
     // The bodies of the accepted loads, in order.
     QList<QByteArray> loadedDocuments() const;
+    // With true the document ends with the window layout, as the console document does: a
+    // save writes it through the client services, a load closes every window, forces a
+    // reopen and reads it last. GUI thread then.
+    std::atomic<bool> documentWithLayout { false };
     LONG MAPI_saveViaStream(QDataStream& stream) override;
     LONG MAPI_loadViaStream(QDataStream& stream) override;
 

@@ -108,9 +108,10 @@ QByteArray framed(const QByteArray& document)
     return bytes + document;
 }
 
+// The session document of the model double.
 QByteArray taggedDocument(const QByteArray& body)
 {
-    return QByteArray(ConsoleModelDouble::kDocumentTag) + body;
+    return QByteArray(ConsoleModelDouble::kDocumentTag) + framed(body);
 }
 
 template <class Interface> Interface* partOf(IUnknown* component, REFIID iid)
@@ -177,7 +178,7 @@ protected:
 TEST_F(Session, SaveFramesTheDocumentAndLoadRestoresIt)
 {
     ASSERT_EQ(initialise(), S_OK);
-    const QByteArray body(300 - 8, 'x');
+    const QByteArray body(300 - 12, 'x');
     model()->setDocument(body);
     FaultyStream stream;
     ASSERT_EQ(persist->Save(&stream, FALSE), S_OK);
