@@ -2,6 +2,8 @@
 
 #include "HostLog.h"
 
+#include "qtoptserver/CAppServer.h"
+
 namespace {
 
 template <class Interface> void releaseAndClear(Interface*& pointer)
@@ -41,6 +43,9 @@ bool EditorHost::start(QString* error)
                      .arg(guidToString(m_clsid), HostLog::resultText(result));
         return false;
     }
+    // What the component takes of the application server it gives back at the end of its
+    // disposal.
+    m_disposal.setBaseline(CAppServer::referenceCount());
     // Creating the component loads its plug-ins and finds its console model.
     result = factory->CreateInstance(
         nullptr, IID_IMPInitialise, reinterpret_cast<void**>(&m_component));
@@ -78,6 +83,21 @@ void EditorHost::shutDown()
     releaseAndClear(m_session);
     releaseAndClear(m_eventFilter);
     releaseAndClear(m_component);
+}
+
+void EditorHost::whenDisposed(std::function<void(bool)> done)
+{
+    m_disposal.whenDone([done = std::move(done)](bool disposed) {
+        if (!disposed)
+            HostLog::report(QStringLiteral("the component's disposal has not ended within %1 ms")
+                                .arg(kDisposalTimeoutMs));
+        done(disposed);
+    });
+}
+
+ConsolePortChoice EditorHost::consolePorts() const
+{
+    return m_hostObject.runConsolePorts().value_or(ConsolePortChoice::stored());
 }
 
 bool EditorHost::sessionDirty() const

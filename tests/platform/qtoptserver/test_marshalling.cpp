@@ -136,9 +136,13 @@ TEST(AppServer, InstanceIsCountedAndLockIsShared)
     CAppServer* b = CAppServer::Instance();
     EXPECT_EQ(a, b);
     EXPECT_EQ(CAppServer::referenceCount(), before + 2);
+    std::vector<int> told;
+    CAppServer::setReleaseObserver([&](int remaining) { told.push_back(remaining); });
     b->release();
     a->release();
+    CAppServer::setReleaseObserver({});
     EXPECT_EQ(CAppServer::referenceCount(), before);
+    EXPECT_EQ(told, (std::vector<int> { before + 1, before }));
     ASSERT_NE(CAppServer::s_lock, nullptr);
     int busy = CAppServer::busyActionCount();
     CAppServer::PrepareForBusyAction();
