@@ -1,5 +1,4 @@
-// CompISpecifyPropertyPages: the part of the component that names its property page to the
-// host: one class id, in an array the host frees.
+// CompISpecifyPropertyPages: the part of the component that names its property page.
 #pragma once
 
 #include "TComObject.h"

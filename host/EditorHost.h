@@ -6,6 +6,7 @@
 #include "ConsolePortChoice.h"
 #include "DisposalWatch.h"
 #include "HostObject.h"
+#include "HostPropertyPage.h"
 
 #include "hostapi/IMPEventFilter.h"
 #include "hostapi/IMPInitialise.h"
@@ -26,7 +27,12 @@ public:
     bool start(QString* error);
     HRESULT initialiseResult() const { return m_initialiseResult; }
 
-    // On the GUI thread: Terminate, then every interface is released, the component's last;
+    // On the GUI thread, once started: the component's property page in container. False with
+    // a message when there is none to show.
+    bool showPage(QWidget* container, QString* error);
+
+    // On the GUI thread: the page goes, Terminate, then every interface is released, the
+    // component's last;
     // its disposal then ends on the following turns of the event loop.
     void shutDown();
     // After shutDown: done runs once the disposal has ended (true), or with false and a message
@@ -65,4 +71,5 @@ private:
     ISpecifyPropertyPages* m_pages = nullptr;
     HRESULT m_initialiseResult = E_FAIL;
     DisposalWatch m_disposal { kDisposalTimeoutMs };
+    HostPropertyPage m_page;
 };

@@ -7,6 +7,7 @@
 #include "HostLog.h"
 #include "HostMainWindow.h"
 #include "HostOptions.h"
+#include "HostScreenshots.h"
 #include "HostVirtualConsole.h"
 
 #include "qtoptserver/CAppServer.h"
@@ -135,7 +136,9 @@ int run(int& argc, char** argv, const HostOptions& options, ComponentLibrary& li
                 host.shutDown();
                 host.whenDisposed([&](bool disposed) {
                     QString startError;
-                    if (disposed && !finishing && !host.start(&startError))
+                    if (disposed && !finishing
+                        && (!host.start(&startError)
+                            || !host.showPage(window.pageContainer(), &startError)))
                         HostLog::report(startError);
                 });
             };
@@ -144,6 +147,10 @@ int run(int& argc, char** argv, const HostOptions& options, ComponentLibrary& li
             if (options.quitAfterMs >= 0)
                 QTimer::singleShot(options.quitAfterMs, &app, finish);
             window.show();
+            if (!host.showPage(window.pageContainer(), &error))
+                HostLog::report(error);
+            if (!options.screenshotDir.isEmpty())
+                takeHostScreenshots(&window, options.screenshotDir, finish);
             app.exec();
         }
         host.shutDown();

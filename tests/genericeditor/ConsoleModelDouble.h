@@ -43,6 +43,10 @@ public:
     ULONG AddRef() override;
     ULONG Release() override;
 
+    // Logs "window control <tag> <kind> <index>"; every tag is taken.
+    LONG MAPI_registerWindowControl(
+        const char* tag, const QUuid& classId, int kind, unsigned short index) override;
+
     DocumentDouble* document() const { return static_cast<DocumentDouble*>(m_qself); }
 
     // The session document as the model writes it for the host's stream: kDocumentTag, the
