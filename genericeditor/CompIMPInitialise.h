@@ -143,7 +143,7 @@ private:
     QPointer<QMdiArea> m_workspace;
     int m_pageWidth = kDefaultPageWidth;
     int m_pageHeight = kDefaultPageHeight;
-    bool m_windowsReopenPending = true;
+    std::atomic<bool> m_windowsReopenPending { true }; // read by reopen requests of any thread
     std::atomic<bool> m_disposing { false };
     std::shared_ptr<DisposalWait> m_disposalWait;
     int m_savedPriority = 0;
