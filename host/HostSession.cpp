@@ -30,16 +30,18 @@ struct StreamRef {
 
 } // namespace
 
-HostSession::HostSession(IPersistStream* session, IMPServices* services, QObject* parent)
+HostSession::HostSession(std::function<IPersistStream*()> session,
+    std::function<IMPServices*()> services, QObject* parent)
     : QObject(parent)
-    , m_session(session)
-    , m_services(services)
+    , m_session(std::move(session))
+    , m_services(std::move(services))
 {
 }
 
 bool HostSession::open(const QString& path, QString* error)
 {
-    if (!m_session) {
+    IPersistStream* session = m_session ? m_session() : nullptr;
+    if (!session) {
         *error = QStringLiteral("The editor offers no session.");
         return false;
     }
@@ -48,7 +50,7 @@ bool HostSession::open(const QString& path, QString* error)
         *error = QStringLiteral("%1 cannot be opened.").arg(QDir::toNativeSeparators(path));
         return false;
     }
-    const HRESULT result = m_session->Load(file.stream);
+    const HRESULT result = session->Load(file.stream);
     if (result != S_OK) {
         *error = QStringLiteral("%1 is no session the editor can read (%2).")
                      .arg(QDir::toNativeSeparators(path), HostLog::resultText(result));
@@ -61,12 +63,13 @@ bool HostSession::open(const QString& path, QString* error)
 
 bool HostSession::save(const QString& path, QString* error)
 {
-    if (!m_session) {
+    IPersistStream* session = m_session ? m_session() : nullptr;
+    if (!session) {
         *error = QStringLiteral("The editor offers no session.");
         return false;
     }
     StreamRef memory { CreateStreamOnByteArray() };
-    const HRESULT result = m_session->Save(memory.stream, TRUE);
+    const HRESULT result = session->Save(memory.stream, TRUE);
     if (result != S_OK) {
         *error = QStringLiteral("The editor could not write its session (%1).")
                      .arg(HostLog::resultText(result));
@@ -88,7 +91,8 @@ bool HostSession::save(const QString& path, QString* error)
 
 bool HostSession::isDirty() const
 {
-    return m_saveFailed || (m_session && m_session->IsDirty() == S_OK);
+    IPersistStream* session = m_session ? m_session() : nullptr;
+    return m_saveFailed || (session && session->IsDirty() == S_OK);
 }
 
 bool HostSession::openInteractive(QWidget* parent)
@@ -153,15 +157,15 @@ bool HostSession::maySessionEnd(QWidget* parent)
 
 HRESULT HostSession::synchronise(bool toConsole, QWidget* parent)
 {
-    if (!m_services)
+    IMPServices* services = m_services ? m_services() : nullptr;
+    if (!services)
         return E_UNEXPECTED;
     const QString title = toConsole ? QStringLiteral("Synchronise to the console")
                                     : QStringLiteral("Synchronise from the console");
     HostRecallProgress progress(title, parent);
-    IMPServices* services = m_services;
     connect(&progress, &HostRecallProgress::cancelRequested, this,
         [services] { services->CancelTotalRecall(); });
-    const HRESULT result = m_services->TotalRecall(toConsole, &progress, 0);
+    const HRESULT result = services->TotalRecall(toConsole, &progress, 0);
     if (result != S_OK && result != E_ABORT)
         NS_Utilities::showWarning(parent, title,
             QStringLiteral("The synchronisation did not complete (%1).")

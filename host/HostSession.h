@@ -9,14 +9,18 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
+
 class QMenu;
 class QWidget;
 
 class HostSession : public QObject {
     Q_OBJECT
 public:
-    // The interfaces stay the caller's (the editor host's); either may be null.
-    HostSession(IPersistStream* session, IMPServices* services, QObject* parent = nullptr);
+    // The component's interfaces as they are at each use (the component may be restarted);
+    // they stay the caller's, either may give null.
+    HostSession(std::function<IPersistStream*()> session, std::function<IMPServices*()> services,
+        QObject* parent = nullptr);
 
     // The file is the host stream as the component writes it. A save replaces the file only
     // once it is complete; a load hands the file to the component, which refuses a foreign
@@ -44,8 +48,8 @@ public:
     QMenu* createMenu(QWidget* parent);
 
 private:
-    IPersistStream* m_session;
-    IMPServices* m_services;
+    std::function<IPersistStream*()> m_session;
+    std::function<IMPServices*()> m_services;
     QString m_fileName;
     bool m_saveFailed = false;
 };

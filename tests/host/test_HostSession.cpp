@@ -76,7 +76,7 @@ protected:
 
     QTemporaryDir m_dir;
     SessionDouble m_component;
-    HostSession m_session { &m_component, nullptr };
+    HostSession m_session { [this] { return &m_component; }, nullptr };
     QString m_error;
 };
 
@@ -214,7 +214,7 @@ TEST(HostSynchronise, ProgressFromTheRecallThreadAndCancel)
 {
     SessionDouble component;
     ServicesDouble services;
-    HostSession session(&component, &services);
+    HostSession session([&] { return &component; }, [&] { return &services; });
     EXPECT_EQ(session.synchronise(true, nullptr), S_OK);
     EXPECT_EQ(services.lastShown, 3);
     EXPECT_EQ(services.label, QStringLiteral("Setup"));
@@ -232,7 +232,7 @@ TEST(HostSynchronise, AFailedRecallIsShown)
         HRESULT TotalRecall(bool, IMPClientProgressHandler*, uint32_t) override { return E_FAIL; }
     } services;
     zt4r::test::ScriptedDialogs dialogs;
-    HostSession session(nullptr, &services);
+    HostSession session(nullptr, [&] { return &services; });
     EXPECT_EQ(session.synchronise(true, nullptr), E_FAIL);
     ASSERT_EQ(dialogs.messages().size(), 1u);
     EXPECT_EQ(dialogs.messages()[0].icon, QMessageBox::Warning);
