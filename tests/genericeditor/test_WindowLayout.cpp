@@ -22,14 +22,6 @@
 
 namespace {
 
-TestWindowSpec kindWith(unsigned short flags, const char* caption = "Window")
-{
-    TestWindowSpec spec;
-    spec.flags = flags;
-    spec.caption = caption;
-    return spec;
-}
-
 class WindowLayout : public EditorFixture {
 protected:
     // The page shown with kinds 1 (single instance) and 2 (several) of plug-in A, and kind 3
