@@ -131,7 +131,9 @@ void CMeter::paintEvent(QPaintEvent*)
         bar = isReduction() ? QRect(0, 0, width(), lit) : QRect(0, height() - lit, width(), lit);
     else
         bar = QRect(0, 0, lit, height());
-    if (!on.isNull()) {
+    if (bar.isEmpty()) {
+        // Nothing lit (QPainter would read an empty source rectangle as the whole picture).
+    } else if (!on.isNull()) {
         painter.drawPixmap(bar.topLeft(), on, bar);
     } else {
         QLinearGradient gradient(0, height(), vertical ? 0 : width(), vertical ? 0 : height());

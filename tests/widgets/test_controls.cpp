@@ -5,7 +5,9 @@
 #include "CFader.h"
 #include "CHADial.h"
 #include "CLabelDisplay.h"
+#include "CMeter.h"
 #include "CNameEditor.h"
+#include "ImageRegistry.h"
 
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -299,4 +301,26 @@ TEST(DisplayText, ConsoleInfinityIsDrawnAsTheSign)
     EXPECT_EQ(display.text(), QStringLiteral("-") + QChar(0x20AC));
     EXPECT_EQ(draw(QStringLiteral("-") + QChar(0x20AC)), draw(QStringLiteral("-") + QChar(0x221E)));
     EXPECT_NE(draw(QStringLiteral("-") + QChar(0x221E)), draw(QStringLiteral("-")));
+}
+
+// A meter without level shows its dark picture alone, a reduction meter too (its bar grows
+// from the top, where an empty bar must not read as the whole lit picture).
+TEST(MeterPicture, NothingLitWithoutLevel)
+{
+    for (int selector : { 5, 103 }) {
+        QPixmap on(3, 20);
+        on.fill(Qt::red);
+        QPixmap off(3, 20);
+        off.fill(Qt::black);
+        NS_Utilities::registerImage("test_meter_on.png", on.toImage());
+        NS_Utilities::registerImage("test_meter_off.png", off.toImage());
+        CMeter meter;
+        meter.resize(3, 20);
+        meter.setMeterImage("test_meter_on.png");
+        meter.setMeterBgndImage("test_meter_off.png");
+        meter.setMeterSelector(selector);
+        const QImage shown = meter.grab().toImage();
+        EXPECT_EQ(shown.pixelColor(1, 1), QColor(Qt::black)) << selector;
+        EXPECT_EQ(shown.pixelColor(1, 18), QColor(Qt::black)) << selector;
+    }
 }
