@@ -299,26 +299,6 @@ LONG PluvoIMemAPI::MAPI_libraryInfo(int, int, QObject** out, void*, bool, int)
     return E_NOTIMPL;
 }
 
-int PluvoIMemAPI::MAPI_valueFromFloat(int, float, int)
-{
-    return 0;
-}
-
-LONG PluvoIMemAPI::MAPI_valueToText(short, int, QString*, QPixmap*, int, int, short, short)
-{
-    return E_NOTIMPL;
-}
-
-LONG PluvoIMemAPI::MAPI_positionToFaderValue(unsigned int*, short, short, int)
-{
-    return E_NOTIMPL;
-}
-
-LONG PluvoIMemAPI::MAPI_faderValueToPosition(unsigned int*, short, short, int)
-{
-    return E_NOTIMPL;
-}
-
 int PluvoIMemAPI::MAPI_effectTypeFromName(const char*, int* type, LONG* err)
 {
     if (type)
@@ -367,11 +347,6 @@ LONG PluvoIMemAPI::MAPI_rackEffectInfo(
 }
 
 LONG PluvoIMemAPI::MAPI_setMetersActive(bool)
-{
-    return E_NOTIMPL;
-}
-
-LONG PluvoIMemAPI::MAPI_setModelVariant(bool)
 {
     return E_NOTIMPL;
 }

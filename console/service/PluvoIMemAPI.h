@@ -14,11 +14,17 @@
 
 class CAppServer;
 class CElement;
+class CSimpleNotifier;
+class QDataStream;
 class PluvoCMixerMemory;
 class PluvoIMemAPIQObject;
 class PluvoMemAPITask;
 struct TMemDescSet;
 struct TMemEventRecord;
+
+namespace ConsoleSysEx {
+struct TFunctionMessage;
+}
 
 // Exported: the process-wide factory, created on first call, AddRef'ed on later ones.
 extern "C" IUnknown* MemAPI_Factory();
@@ -114,6 +120,46 @@ public:
     LONG MAPI_connectProxy(TMemProxy* proxy, int index) override;
     LONG MAPI_connectWidgets(QObject* root, int index) override;
 
+    // ---- Console window requests, channel functions and the model variant ------------------
+    LONG MAPI_registerWindowControl(
+        const char* tag, const QUuid& classId, int kind, unsigned short number) override;
+    LONG MAPI_sendWindowControl(const char* tag, unsigned short number) override;
+    LONG MAPI_setModelVariant(bool is48) override;
+    // "WindCtrl" from the console: opens the registered window on the GUI thread. False for a
+    // malformed message.
+    bool windowControlFromConsole(const ConsoleSysEx::TFunctionMessage& message);
+    // Opens, or closes when it is the active one, an editor window; GUI thread only.
+    void openEditorFromConsole(const QUuid& classId, int kind);
+    // "ChCPMvCl" from the console: copy, paste, move or clear channels. True when done.
+    bool channelFunction(const ConsoleSysEx::TFunctionMessage& message);
+    // Sets the variant from preference 514 and watches the model name; E_FAIL without
+    // preferences.
+    LONG applyModelVariant();
+    // The model name changed (by any path): the selection follows, the windows are rebuilt.
+    void modelNameChanged();
+    // Closes and reopens every editor window for the model variant; later under a dialog.
+    void updateWindowsForModel();
+    struct TConsoleAddress {
+        quint16 element;
+        quint8 parameter;
+    };
+    static bool consoleAddress(int element, int parameter, TConsoleAddress* out);
+    // Four bytes, most significant first, whatever the host's byte order; both answer 0.
+    static LONG writeBigEndian(QDataStream& stream, quint32 value);
+    static LONG readBigEndian(QDataStream& stream, quint32* value);
+
+    // ---- Value texts, curves and the fader law -------------------------------------------
+    LONG MAPI_stringList(int listId, QStringList* out) const override;
+    int MAPI_valueFromFloat(int curve, float x, int variant) override;
+    LONG MAPI_valueToText(short channel, int kind, QString* text, QPixmap* image, int value,
+        int variant, short element, short parameter) override;
+    LONG MAPI_positionToFaderValue(
+        unsigned int* io, short element, short parameter, int position) override;
+    LONG MAPI_faderValueToPosition(
+        unsigned int* io, short element, short parameter, int value) override;
+    // The variant of a text table: the sampling frequency, the frame size or the one asked.
+    int stringListVariant(int listId, int variant);
+
     // ---- Slots whose work comes with later parts of the model (stand-by answers) --------
     LONG MAPI_getBlockData(int mode, int block, int index, int reserved, unsigned char* buffer,
         unsigned int size, unsigned int* blockSize) override;
@@ -121,13 +167,6 @@ public:
         unsigned int size, bool fromFile) override;
     LONG MAPI_libraryInfo(
         int library, int entry, QObject** out, void* context, bool flag, int extra) override;
-    int MAPI_valueFromFloat(int curve, float x, int extra) override;
-    LONG MAPI_valueToText(short channel, int kind, QString* text, QPixmap* image, int value,
-        int variant, short element, short parameter) override;
-    LONG MAPI_positionToFaderValue(
-        unsigned int* io, short element, short parameter, int position) override;
-    LONG MAPI_faderValueToPosition(
-        unsigned int* io, short element, short parameter, int value) override;
     int MAPI_effectTypeFromName(const char* name, int* type, LONG* err) override;
     LONG MAPI_effectTypeName(QString* out, int type) override;
     LONG MAPI_rackEffectName(int rack, QString* out) override;
@@ -139,7 +178,6 @@ public:
         unsigned short* element, unsigned short* parameter, int rack,
         unsigned char* disabled) override;
     LONG MAPI_setMetersActive(bool active) override;
-    LONG MAPI_setModelVariant(bool is48) override;
     LONG MAPI_saveUserKeyFile(QWidget* parent) override;
     LONG MAPI_setPassword(short element, const QString& text, short field) override;
     QString MAPI_getPassword(short element, short field, LONG* err) override;
@@ -218,10 +256,12 @@ private:
         int* out, short element, short parameter, short* channel, int mode, LONG* err);
     void markDocumentDirty();
     bool prefBool(int id) const;
+    void rewriteSelectedChannel();
+    void watchModelName();
 
     std::atomic<LONG> m_refCount { 1 };
     IUnknown* m_outer = nullptr;
-    HRESULT (PluvoIMemAPI::*m_nonDelegatingQuery)
+    HRESULT(PluvoIMemAPI::*m_nonDelegatingQuery)
     (REFIID, void**) = &PluvoIMemAPI::NonDelegatingQueryInterface;
     CAppServer* m_appServer = nullptr;
     PluvoCMixerMemory* m_memory = nullptr;
@@ -234,6 +274,13 @@ private:
     std::atomic<LONG> m_forcedUpdates { 0 };
     QPointer<QWidget> m_refreshRoot;
     bool m_refreshAll = true;
+
+    struct TWindowControl {
+        QUuid classId;
+        int kind = 0;
+    };
+    QHash<QString, TWindowControl> m_windowControls; // tag;number, under the model mutex
+    CSimpleNotifier* m_modelNameNotifier = nullptr; // child of the companion
 };
 
 // The change sweep as the console model drives it: one element swept on request.

@@ -137,12 +137,14 @@ void PluvoIMemAPIQObject::doFrequencyChangedNotifications(int)
 
 void PluvoIMemAPIQObject::doModelNameChange(int)
 {
-    // The switch of the model variant comes with the window binding.
+    if (m_model)
+        m_model->modelNameChanged();
 }
 
 void PluvoIMemAPIQObject::doUpdateModel()
 {
-    // The rebuild of the windows for another model variant comes with the window binding.
+    if (m_model)
+        m_model->updateWindowsForModel();
 }
 
 void PluvoIMemAPIQObject::doReleaseSelf()
