@@ -2,6 +2,7 @@
 // the meter tables, and the answers of the slots that later parts of the model fill in.
 #include "PluvoIMemAPI.h"
 
+#include "ConsoleLibraries.h"
 #include "ConsoleLog.h"
 #include "ModelLock.h"
 #include "ParamAddressDirectory.h"

@@ -11,10 +11,15 @@
 #include <QPointer>
 
 #include <atomic>
+#include <functional>
+#include <initializer_list>
+#include <memory>
+#include <mutex>
 
 class CAppServer;
 class CElement;
 class CSimpleNotifier;
+class IConsoleLibraries;
 class QDataStream;
 class PluvoCMixerMemory;
 class PluvoIMemAPIQObject;
@@ -119,6 +124,66 @@ public:
     LONG MAPI_resolveAddressTable(TSymbolicAddress* table) override;
     LONG MAPI_connectProxy(TMemProxy* proxy, int index) override;
     LONG MAPI_connectWidgets(QObject* root, int index) override;
+
+    // ---- The model lock's levels ---------------------------------------------------------
+    LONG MAPI_lock(bool lock) const override;
+    LONG MAPI_tryLock() const override;
+    // Gives back every level this thread holds (0 when it holds none) and takes them again.
+    int releaseHeldLocks() const;
+    void retakeLocks(int levels) const;
+
+    // ---- Library functions to the console and their replies ----------------------------------
+    LONG MAPI_translateErrorCode(LONG code, QString* text) override;
+    struct TStoreRecallRecord {
+        int library;
+        int entry;
+        int part;
+        int channel;
+    };
+    struct TEntryAttributeRecord {
+        int library;
+        int entry;
+        int value;
+        int element;
+        int parameter;
+        int channel;
+    };
+    struct TEntryEventRecord {
+        int library;
+        int entry;
+        int count; // a channel count or a channel, by sender
+    };
+    // Each answers the console's reply or the send's result; E_FAIL for an argument that
+    // cannot be carried or a library without a block row.
+    LONG sendLibraryStoreRecall(const TStoreRecallRecord& record, const char* name);
+    LONG sendLibraryEdit(int kind, int a, int b, int c, const char* blockName);
+    LONG sendLibraryUndo(int library, int which);
+    LONG sendChannelPair(int a, int b, const char* operation);
+    LONG sendLibraryAttribute(const TEntryAttributeRecord& record);
+    LONG sendEntryValue(int library, int entry, int element, int parameter, int channel);
+    LONG sendEntryTitle(const TEntryEventRecord& record);
+    LONG sendEntryProtect(const TEntryEventRecord& record);
+    LONG sendEntryInPatchLink(const TEntryEventRecord& record);
+    LONG sendEntryOutPatchLink(const TEntryEventRecord& record);
+    LONG sendEntryHALink(const TEntryEventRecord& record);
+    LONG sendEntryComment(const TEntryEventRecord& record);
+    LONG sendEntryMidiMessage(const TEntryEventRecord& record);
+    LONG sendEntryDateTime(const TEntryEventRecord& record);
+    LONG sendEntryGpi(const TEntryEventRecord& record);
+    LONG sendEntryTransport(const TEntryEventRecord& record);
+    LONG sendEntryFocusRecall(const TEntryEventRecord& record);
+    // Registers the waiter makeWaiter makes, sends the message and waits for its reply:
+    // without any level of the model lock, and one waiter at a time.
+    LONG awaitReply(const std::function<TResponseHandler*()>& makeWaiter, const uint8_t* message,
+        int length, int timeoutMs);
+    // The console's last answer to a library function of the editor for one entry (S_OK when
+    // none failed), with its status text; for the library objects to report.
+    LONG libraryResult(int library, int entry, QString* text);
+
+    // The library operations of the console memory (null without one).
+    IConsoleLibraries* libraries();
+    // Tests put operations of their own in place of the engine's until the next rebuild.
+    void useLibraries(std::unique_ptr<IConsoleLibraries> libraries);
 
     // ---- Console window requests, channel functions and the model variant ------------------
     LONG MAPI_registerWindowControl(
@@ -258,6 +323,16 @@ private:
     bool prefBool(int id) const;
     void rewriteSelectedChannel();
     void watchModelName();
+    void countLockLevel(Qt::HANDLE self) const;
+    int buildLibraryFunction(
+        uint8_t* out, const char* first, const char* second, std::initializer_list<int32_t> args);
+    LONG sendEntryValues(const TEntryEventRecord& record, int element, int firstParameter,
+        int lastParameter, int firstChannel, int lastChannel);
+    void noteLibraryResult(int library, int entry, LONG result);
+    static quint32 libraryResultKey(int library, int entry)
+    {
+        return (quint32(quint16(library)) << 16) | quint16(entry);
+    }
 
     std::atomic<LONG> m_refCount { 1 };
     IUnknown* m_outer = nullptr;
@@ -281,6 +356,13 @@ private:
     };
     QHash<QString, TWindowControl> m_windowControls; // tag;number, under the model mutex
     CSimpleNotifier* m_modelNameNotifier = nullptr; // child of the companion
+
+    mutable std::atomic<Qt::HANDLE> m_lockOwner { nullptr };
+    mutable int m_lockDepth = 0; // levels m_lockOwner holds; changed only by it
+    std::mutex m_replyGate; // held for one wait for a reply, never with the model lock
+    QHash<quint32, LONG> m_libraryResults; // under the model mutex
+    std::unique_ptr<IConsoleLibraries> m_libraries;
+    const PluvoCMixerMemory* m_librariesFor = nullptr;
 };
 
 // The change sweep as the console model drives it: one element swept on request.

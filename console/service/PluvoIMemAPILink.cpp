@@ -122,7 +122,7 @@ LONG PluvoIMemAPI::MAPI_readMIDI(const void* data, int length, bool startStrippe
     switch (m.kind) {
     case Kind::Function:
         if (m_pendingReply)
-            m_pendingReply->match(m.body, m.bodyLength);
+            m_pendingReply->match(m.body, m.bodyLength); // from the 00 through F7
         // Console functions are carried out once their dispatcher comes.
         break;
     case Kind::ParameterChange:

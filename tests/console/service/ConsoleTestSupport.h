@@ -2,12 +2,13 @@
 // made through the factory, and a model linked to the virtual console over a port pair.
 #pragma once
 
+#include "ConsoleLibraries.h"
+#include "ConsoleSimulator.h"
 #include "IMemAPI.h"
 #include "IPrefsQuery.h"
+#include "LoopbackPortProxy.h"
 #include "PluvoIMemAPI.h"
 #include "TMemProxyBasic.h"
-#include "ConsoleSimulator.h"
-#include "LoopbackPortProxy.h"
 #include "winmm/VirtualMidi.h"
 
 #include <gtest/gtest.h>
@@ -115,5 +116,125 @@ protected:
 };
 
 using Bytes = std::vector<uint8_t>;
+
+// Library operations that record each call as text ("store 0 0 0 5 2031 1") and answer a
+// settable result; entry values read back what setEntryValue wrote (0 otherwise).
+class RecordingLibraries : public IConsoleLibraries {
+public:
+    QStringList calls() const
+    {
+        QMutexLocker lock(&m_lock);
+        return m_calls;
+    }
+    void setResult(MemResult result) { m_result = result; }
+    void setEntryValueOf(int library, int entry, int element, int channel, int parameter, int v)
+    {
+        QMutexLocker lock(&m_lock);
+        m_values.insert(key(library, entry, element, channel, parameter), v);
+    }
+
+    MemResult store(int l, int part, int ch, int e, quint32 mask, int key) override
+    {
+        return note(QStringLiteral("store %1 %2 %3 %4 %5 %6")
+                        .arg(l)
+                        .arg(part)
+                        .arg(ch)
+                        .arg(e)
+                        .arg(mask)
+                        .arg(key));
+    }
+    MemResult recall(int l, int part, int ch, int e, quint32 mask, int key) override
+    {
+        return note(QStringLiteral("recall %1 %2 %3 %4 %5 %6")
+                        .arg(l)
+                        .arg(part)
+                        .arg(ch)
+                        .arg(e)
+                        .arg(mask)
+                        .arg(key));
+    }
+    MemResult undoStore(int l, quint32 mask, int key) override
+    {
+        return note(QStringLiteral("undoStore %1 %2 %3").arg(l).arg(mask).arg(key));
+    }
+    MemResult undoRecall(int l, quint32 mask, int key) override
+    {
+        return note(QStringLiteral("undoRecall %1 %2 %3").arg(l).arg(mask).arg(key));
+    }
+    MemResult editCopy(int l, int e, quint32 mask, int key) override
+    {
+        return note(QStringLiteral("editCopy %1 %2 %3 %4").arg(l).arg(e).arg(mask).arg(key));
+    }
+    MemResult editPaste(int l, int t, quint32 mask, int key) override
+    {
+        return note(QStringLiteral("editPaste %1 %2 %3 %4").arg(l).arg(t).arg(mask).arg(key));
+    }
+    MemResult editClear(int l, int e, bool force, quint32 mask, int key) override
+    {
+        return note(QStringLiteral("editClear %1 %2 %3 %4 %5")
+                        .arg(l)
+                        .arg(e)
+                        .arg(int(force))
+                        .arg(mask)
+                        .arg(key));
+    }
+    MemResult clear(int l, int e, quint32 mask, int key) override
+    {
+        return note(QStringLiteral("clear %1 %2 %3 %4").arg(l).arg(e).arg(mask).arg(key));
+    }
+    MemResult editCut(int l, int e, quint32 mask, int key) override
+    {
+        return note(QStringLiteral("editCut %1 %2 %3 %4").arg(l).arg(e).arg(mask).arg(key));
+    }
+    MemResult editInsert(int l, int t, quint32 mask, int key) override
+    {
+        return note(QStringLiteral("editInsert %1 %2 %3 %4").arg(l).arg(t).arg(mask).arg(key));
+    }
+    MemResult editUndo(int l, quint32 mask, int key) override
+    {
+        return note(QStringLiteral("editUndo %1 %2 %3").arg(l).arg(mask).arg(key));
+    }
+    MemResult setEntryValue(
+        int l, int e, int el, int ch, int p, int v, quint32 mask, bool force, int key) override
+    {
+        {
+            QMutexLocker lock(&m_lock);
+            m_values.insert(this->key(l, e, el, ch, p), v);
+        }
+        return note(QStringLiteral("setEntryValue %1 %2 %3 %4 %5 %6 %7 %8 %9")
+                        .arg(l)
+                        .arg(e)
+                        .arg(el)
+                        .arg(ch)
+                        .arg(p)
+                        .arg(v)
+                        .arg(mask)
+                        .arg(int(force))
+                        .arg(key));
+    }
+    MemResult getEntryValue(int l, int e, int el, int ch, int p, int* value) override
+    {
+        QMutexLocker lock(&m_lock);
+        if (value)
+            *value = m_values.value(key(l, e, el, ch, p), 0);
+        return kMemOK;
+    }
+
+private:
+    static QString key(int l, int e, int el, int ch, int p)
+    {
+        return QStringLiteral("%1/%2/%3/%4/%5").arg(l).arg(e).arg(el).arg(ch).arg(p);
+    }
+    MemResult note(const QString& call)
+    {
+        QMutexLocker lock(&m_lock);
+        m_calls << call;
+        return m_result;
+    }
+    mutable QMutex m_lock;
+    QStringList m_calls;
+    QHash<QString, int> m_values;
+    std::atomic<MemResult> m_result { kMemOK };
+};
 
 } // namespace zt4r::test
