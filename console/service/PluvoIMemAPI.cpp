@@ -429,8 +429,3 @@ LONG PluvoIMemAPI::MAPI_totalRecallEx(
         *status = E_NOTIMPL;
     return E_NOTIMPL;
 }
-
-void PluvoIMemAPI::memoryEvent(TMemEventRecord*)
-{
-    // Memory events reach the console and the windows once their forwarding comes.
-}

@@ -6,8 +6,10 @@
 #include "MemAPITask.h"
 #include "TLinkPacer.h"
 
+#include <QBitArray>
 #include <QHash>
 #include <QList>
+#include <QMap>
 #include <QPointer>
 
 #include <atomic>
@@ -20,6 +22,8 @@ class CAppServer;
 class CElement;
 class CSimpleNotifier;
 class IConsoleLibraries;
+class QThread;
+class QTimer;
 class QDataStream;
 class PluvoCMixerMemory;
 class PluvoIMemAPIQObject;
@@ -185,6 +189,27 @@ public:
     // Tests put operations of their own in place of the engine's until the next rebuild.
     void useLibraries(std::unique_ptr<IConsoleLibraries> libraries);
 
+    // ---- Memory events and selective reception ----------------------------------------------
+    // Per library, the entries of a selective transfer.
+    using TSelection = QMap<int, QBitArray>;
+    void handleMemoryEvent(const TMemEventRecord& record);
+    // Gives back the lock of the library object a window may hold for the entry.
+    void releaseLibraryInfoLock(int library, int entry);
+    // Marks an entry to fetch from the console (upload false) or to send to it; the selective
+    // transfer follows the last mark after a pause.
+    void markLibraryEntryToFetch(int library, short entry, bool upload);
+    // The pending map; with take the caller owns it and the model forgets it.
+    TSelection* takePendingEntries(bool take, bool upload);
+    // GUI thread: (re)starts the countdown to the selective transfer.
+    void scheduleSelectiveBulkReception();
+    // GUI thread: runs the synchronisation dialog for the pending entries.
+    void startSelectiveBulkReception();
+    CSimpleNotifier* MAPI_fsNotifier(LONG* err) const override;
+    // The synchronisation task registers its thread while it runs: a missing keep-alive then
+    // does not count as a lost console, and selective transfers wait for it.
+    void attachTotalRecallTask(QThread* task);
+    bool totalRecallRunning() const;
+
     // ---- Console window requests, channel functions and the model variant ------------------
     LONG MAPI_registerWindowControl(
         const char* tag, const QUuid& classId, int kind, unsigned short number) override;
@@ -324,6 +349,9 @@ private:
     void rewriteSelectedChannel();
     void watchModelName();
     void countLockLevel(Qt::HANDLE self) const;
+    LONG sendEntryAttributes(uint32_t event, const TEntryEventRecord& record);
+    // Puts entries that could not travel back among the pending ones.
+    void keepPendingEntries(TSelection* entries, bool upload);
     int buildLibraryFunction(
         uint8_t* out, const char* first, const char* second, std::initializer_list<int32_t> args);
     LONG sendEntryValues(const TEntryEventRecord& record, int element, int firstParameter,
@@ -363,6 +391,12 @@ private:
     QHash<quint32, LONG> m_libraryResults; // under the model mutex
     std::unique_ptr<IConsoleLibraries> m_libraries;
     const PluvoCMixerMemory* m_librariesFor = nullptr;
+
+    std::unique_ptr<TSelection> m_pendingDownload; // under the model mutex
+    std::unique_ptr<TSelection> m_pendingUpload;
+    QTimer* m_selectiveTimer = nullptr; // child of the companion, GUI thread
+    CSimpleNotifier* m_fsNotifier = nullptr; // child of the companion
+    QPointer<QThread> m_totalRecallTask;
 };
 
 // The change sweep as the console model drives it: one element swept on request.

@@ -216,8 +216,13 @@ LONG PluvoIMemAPI::MAPI_setOnline(unsigned int online)
 {
     const unsigned old = MAPI_online();
     StdIMemAPI::MAPI_setOnline(online);
-    if ((old & 3) != 3 && (online & 3) == 3)
+    if ((old & 3) != 3 && (online & 3) == 3) {
         requestInitialPrologue();
+        // Entries kept while the console could not be reached travel now.
+        if (takePendingEntries(false, false) || takePendingEntries(false, true))
+            postToCompanion(
+                companion(), [](PluvoIMemAPIQObject& c) { c.scheduleSelectiveBulkReception(); });
+    }
     return S_OK;
 }
 

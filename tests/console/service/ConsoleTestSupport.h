@@ -4,6 +4,8 @@
 
 #include "ConsoleLibraries.h"
 #include "ConsoleSimulator.h"
+#include "IClientServices.h"
+#include "IEditorExtensions.h"
 #include "IMemAPI.h"
 #include "IPrefsQuery.h"
 #include "LoopbackPortProxy.h"
@@ -13,9 +15,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QBitArray>
 #include <QHash>
+#include <QMap>
 #include <QMutex>
 #include <QObject>
+#include <QVariant>
+#include <QWidget>
 
 #include <atomic>
 #include <memory>
@@ -116,6 +122,86 @@ protected:
 };
 
 using Bytes = std::vector<uint8_t>;
+
+// The synchronisation dialog as the model sees it: its modal run notes the map it was given.
+class FakeSyncDialog : public QWidget, public IEditorExtensions {
+public:
+    using TSelection = QMap<int, QBitArray>;
+    struct Run {
+        TSelection selection;
+        int upload;
+    };
+    explicit FakeSyncDialog(std::vector<Run>* runs)
+        : m_runs(runs)
+    {
+    }
+    LONG savePrivateData(QVariant&) override { return S_OK; }
+    LONG loadPrivateData(const QVariant&) override { return S_OK; }
+    LONG setMemAPI(IMemAPI*) override { return S_OK; }
+    LONG addOn(IGenericEditorPluginInterface**) override { return E_FAIL; }
+    LONG execModal() override
+    {
+        // The map's address travels in a 64-bit property.
+        const auto* map = reinterpret_cast<const TSelection*>(
+            quintptr(property("recall_selective").toULongLong()));
+        m_runs->push_back({ map ? *map : TSelection(), property("recall_upload").toInt() });
+        return S_OK;
+    }
+
+private:
+    std::vector<Run>* m_runs;
+};
+
+// Client services that record the calls the model makes; the synchronisation dialog's class
+// opens a FakeSyncDialog, any other class a plain window.
+class RecordingServices : public IClientServices {
+public:
+    static QUuid syncDialogClass()
+    {
+        return QUuid(QStringLiteral("{2786BF57-952C-403C-ADDE-93E0F040CC0B}"));
+    }
+    QStringList calls;
+    std::vector<FakeSyncDialog::Run> runs;
+    QWidget* nextWindow = nullptr; // returned by the next non-dialog open when set
+    bool refuseOpen = false;
+
+    LONG UI_workspace(QWidget**) override { return E_FAIL; }
+    LONG UI_addOnPath(IGenericEditorPluginInterface*, QString*) override { return E_FAIL; }
+    LONG UI_addOn(const QUuid&, IGenericEditorPluginInterface**) override { return E_FAIL; }
+    LONG UI_findEditor(const QUuid&, int, QWidget**) override { return E_FAIL; }
+    LONG UI_reparentEditor(QWidget*, QWidget*, const QPoint&, bool) override { return E_FAIL; }
+    LONG UI_openEditor(const QUuid& id, int kind, QWidget** out, const QRect*, bool show) override
+    {
+        calls << QStringLiteral("open %1 %2 %3").arg(id.toString()).arg(kind).arg(int(show));
+        if (refuseOpen)
+            return E_FAIL;
+        QWidget* w = id == syncDialogClass() ? new FakeSyncDialog(&runs)
+                                             : (nextWindow ? nextWindow : new QWidget);
+        if (out)
+            *out = w;
+        return S_OK;
+    }
+    LONG UI_closeEditor(QWidget* w) override
+    {
+        calls << QStringLiteral("close %1").arg(w ? "one" : "all");
+        return S_OK;
+    }
+    LONG UI_restoreEditors(bool fromSnapshot) override
+    {
+        calls << QStringLiteral("restore %1").arg(int(fromSnapshot));
+        return S_OK;
+    }
+    LONG UI_menu(const QString&, QMenu**) override { return E_FAIL; }
+    LONG UI_menuById(int, QMenu**) override { return E_FAIL; }
+    LONG UI_activeEditor(QWidget**) override { return E_FAIL; }
+    LONG UI_refreshMIDIPorts() override { return S_OK; }
+    LONG UI_closeMainWindow() override { return S_OK; }
+    LONG UI_showHelp(const QString&) override { return S_OK; }
+    LONG UI_saveLayout(QDataStream&) override { return S_OK; }
+    LONG UI_restoreLayout(QDataStream&) override { return S_OK; }
+    void* UI_owner() override { return nullptr; }
+    LONG_PTR UI_notifyAddOns(const GUID*) override { return 0; }
+};
 
 // Library operations that record each call as text ("store 0 0 0 5 2031 1") and answer a
 // settable result; entry values read back what setEntryValue wrote (0 otherwise).
