@@ -142,6 +142,7 @@ void PluvoIMemAPI::setUp()
     m_appServer = CAppServer::Instance();
     initialize();
     acquireParameterDirectory();
+    acquireConsoleFunctionMap();
     m_qself = new PluvoIMemAPIQObject(this);
     buildMeterTables();
     rebuildModel(true);
@@ -212,6 +213,7 @@ void PluvoIMemAPI::shutDown()
     }
     companion()->detach();
     terminate();
+    releaseConsoleFunctionMap();
     releaseParameterDirectory();
     if (m_appServer)
         m_appServer->release();

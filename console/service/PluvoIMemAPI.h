@@ -33,6 +33,7 @@ struct TMemEventRecord;
 
 namespace ConsoleSysEx {
 struct TFunctionMessage;
+struct TMessage;
 }
 
 // Exported: the process-wide factory, created on first call, AddRef'ed on later ones.
@@ -210,6 +211,16 @@ public:
     void attachTotalRecallTask(QThread* task);
     bool totalRecallRunning() const;
 
+    // ---- Incoming console functions -----------------------------------------------------------
+    // The function table all models share: built with its first user, freed with its last.
+    static void acquireConsoleFunctionMap();
+    static void releaseConsoleFunctionMap();
+    static int consoleFunctionMapUsers();
+    // A received function message: the console's operation repeated here, nothing sent back.
+    // Only a message with exactly its function's arguments is carried out.
+    void receiveFunctionMessage(const ConsoleSysEx::TMessage& message);
+    void handleConsoleFunction(const ConsoleSysEx::TFunctionMessage& message, int number);
+
     // ---- Console window requests, channel functions and the model variant ------------------
     LONG MAPI_registerWindowControl(
         const char* tag, const QUuid& classId, int kind, unsigned short number) override;
@@ -349,6 +360,7 @@ private:
     void rewriteSelectedChannel();
     void watchModelName();
     void countLockLevel(Qt::HANDLE self) const;
+    void wakeChangeSweep();
     LONG sendEntryAttributes(uint32_t event, const TEntryEventRecord& record);
     // Puts entries that could not travel back among the pending ones.
     void keepPendingEntries(TSelection* entries, bool upload);

@@ -123,7 +123,7 @@ LONG PluvoIMemAPI::MAPI_readMIDI(const void* data, int length, bool startStrippe
     case Kind::Function:
         if (m_pendingReply)
             m_pendingReply->match(m.body, m.bodyLength); // from the 00 through F7
-        // Console functions are carried out once their dispatcher comes.
+        receiveFunctionMessage(m);
         break;
     case Kind::ParameterChange:
         receiveParameterChange(m.body, m.bodyLength);

@@ -16,62 +16,6 @@ using namespace zt4r::test;
 
 namespace {
 
-// The linked model with recording library operations, recording client services and every
-// wait scaled down; counts the companion's signals.
-class ConsoleTraffic : public LinkedConsole {
-protected:
-    ConsoleTraffic()
-    {
-        ConsoleTimeouts::setScale(0.02);
-        auto libraries = std::make_unique<RecordingLibraries>();
-        m_libraries = libraries.get();
-        model()->useLibraries(std::move(libraries));
-        api()->MAPI_associate(m_proxy.get(), &m_prefs, 0, &m_services);
-        auto* c = model()->companion();
-        QObject::connect(c, &PluvoIMemAPIQObject::libAttrChanged, [this](int l, int e, int ch) {
-            attrChanged << QStringLiteral("%1 %2 %3").arg(l).arg(e).arg(ch);
-        });
-        QObject::connect(c, &PluvoIMemAPIQObject::libRecalled, [this](int l, int e, int ch) {
-            recalled << QStringLiteral("%1 %2 %3").arg(l).arg(e).arg(ch);
-        });
-        QObject::connect(
-            c, &PluvoIMemAPIQObject::onlineChanged, [this](bool on) { online.push_back(on); });
-    }
-    ~ConsoleTraffic() override { ConsoleTimeouts::setScale(1); }
-
-    // Raises one memory event as the engine would.
-    void raise(uint32_t event, const std::vector<uint32_t>& words, uint32_t mask)
-    {
-        TMemEventRecord r {};
-        r.event = event;
-        r.memory = model()->mixerMemory();
-        int i = 0;
-        for (uint32_t w : words)
-            r.data[i++] = w;
-        r.mask = mask;
-        PluvoIMemAPI::memoryEvent(&r);
-    }
-    // The first names of the function messages the console received, in order.
-    QStringList functionsSent()
-    {
-        settle();
-        QStringList names;
-        for (const QByteArray& m : m_console.received(ConsoleSysEx::Kind::Function))
-            names << QString::fromLatin1(m.mid(6, 8));
-        return names;
-    }
-    int parameterChangesSent()
-    {
-        settle();
-        return m_console.receivedCount(ConsoleSysEx::Kind::ParameterChange);
-    }
-
-    RecordingLibraries* m_libraries = nullptr;
-    RecordingServices m_services;
-    QStringList attrChanged, recalled;
-    std::vector<bool> online;
-};
-
 struct EventRow {
     const char* what;
     uint32_t event;
