@@ -22,6 +22,8 @@ class CAppServer;
 class CElement;
 class CSimpleNotifier;
 class IConsoleLibraries;
+class QBuffer;
+class QEvent;
 class QThread;
 class QTimer;
 class QDataStream;
@@ -221,6 +223,21 @@ public:
     void receiveFunctionMessage(const ConsoleSysEx::TMessage& message);
     void handleConsoleFunction(const ConsoleSysEx::TFunctionMessage& message, int number);
 
+    // ---- Undo and redo -------------------------------------------------------------------------
+    LONG MAPI_performUndoRedo(bool undo) override;
+    LONG MAPI_save4undo(TMemProxy* proxy) override;
+    // Keeps the record's whole records of addresses the model has; E_FAIL for null or none.
+    LONG MAPI_pushUndoObject(QBuffer* record) override;
+    LONG MAPI_flushUndoBuffers() override;
+    // A snapshot of the proxies' parameters, up to the first null one; the caller owns it.
+    static QBuffer* makeUndoRecord(TMemProxy* const* proxies, int count);
+    // Pushes a record the stack then owns; false when it replaced an equal top record. A new
+    // edit (not the inverse of an undo or redo) clears the redo stack.
+    bool pushUndoRecord(QBuffer* record, bool toUndo, bool newEdit);
+    // The companion's filter on every bound widget: the snapshots taken as the user begins to
+    // change a control, and Control-click to the default.
+    bool modelEventFilter(QObject* object, QEvent* event);
+
     // ---- Console window requests, channel functions and the model variant ------------------
     LONG MAPI_registerWindowControl(
         const char* tag, const QUuid& classId, int kind, unsigned short number) override;
@@ -361,6 +378,7 @@ private:
     void watchModelName();
     void countLockLevel(Qt::HANDLE self) const;
     void wakeChangeSweep();
+    bool validUndoAddress(int element, int parameter, int channel);
     LONG sendEntryAttributes(uint32_t event, const TEntryEventRecord& record);
     // Puts entries that could not travel back among the pending ones.
     void keepPendingEntries(TSelection* entries, bool upload);
@@ -409,6 +427,10 @@ private:
     QTimer* m_selectiveTimer = nullptr; // child of the companion, GUI thread
     CSimpleNotifier* m_fsNotifier = nullptr; // child of the companion
     QPointer<QThread> m_totalRecallTask;
+
+    QList<QBuffer*> m_undoStack; // owned, under the model mutex; the newest last
+    QList<QBuffer*> m_redoStack;
+    QPointer<QWidget> m_lastKeyWidget; // GUI thread
 };
 
 // The change sweep as the console model drives it: one element swept on request.
