@@ -11,8 +11,8 @@
 #include "IMemAPI.h"
 #include "IPrefsQuery.h"
 #include "LoopbackPortProxy.h"
-#include "PluvoIMemAPI.h"
 #include "PluvoCMixerMemory.h"
+#include "PluvoIMemAPI.h"
 #include "PluvoIMemAPIQObject.h"
 #include "TMemProxyBasic.h"
 #include "TestSupport.h"
@@ -227,64 +227,47 @@ public:
 
     MemResult store(int l, int part, int ch, int e, quint32 mask, int key) override
     {
-        return note(QStringLiteral("store %1 %2 %3 %4 %5 %6")
-                        .arg(l)
-                        .arg(part)
-                        .arg(ch)
-                        .arg(e)
-                        .arg(mask)
-                        .arg(key));
+        return note("store", l, part, ch, e, mask, key);
     }
     MemResult recall(int l, int part, int ch, int e, quint32 mask, int key) override
     {
-        return note(QStringLiteral("recall %1 %2 %3 %4 %5 %6")
-                        .arg(l)
-                        .arg(part)
-                        .arg(ch)
-                        .arg(e)
-                        .arg(mask)
-                        .arg(key));
+        return note("recall", l, part, ch, e, mask, key);
     }
     MemResult undoStore(int l, quint32 mask, int key) override
     {
-        return note(QStringLiteral("undoStore %1 %2 %3").arg(l).arg(mask).arg(key));
+        return note("undoStore", l, mask, key);
     }
     MemResult undoRecall(int l, quint32 mask, int key) override
     {
-        return note(QStringLiteral("undoRecall %1 %2 %3").arg(l).arg(mask).arg(key));
+        return note("undoRecall", l, mask, key);
     }
     MemResult editCopy(int l, int e, quint32 mask, int key) override
     {
-        return note(QStringLiteral("editCopy %1 %2 %3 %4").arg(l).arg(e).arg(mask).arg(key));
+        return note("editCopy", l, e, mask, key);
     }
     MemResult editPaste(int l, int t, quint32 mask, int key) override
     {
-        return note(QStringLiteral("editPaste %1 %2 %3 %4").arg(l).arg(t).arg(mask).arg(key));
+        return note("editPaste", l, t, mask, key);
     }
     MemResult editClear(int l, int e, bool force, quint32 mask, int key) override
     {
-        return note(QStringLiteral("editClear %1 %2 %3 %4 %5")
-                        .arg(l)
-                        .arg(e)
-                        .arg(int(force))
-                        .arg(mask)
-                        .arg(key));
+        return note("editClear", l, e, int(force), mask, key);
     }
     MemResult clear(int l, int e, quint32 mask, int key) override
     {
-        return note(QStringLiteral("clear %1 %2 %3 %4").arg(l).arg(e).arg(mask).arg(key));
+        return note("clear", l, e, mask, key);
     }
     MemResult editCut(int l, int e, quint32 mask, int key) override
     {
-        return note(QStringLiteral("editCut %1 %2 %3 %4").arg(l).arg(e).arg(mask).arg(key));
+        return note("editCut", l, e, mask, key);
     }
     MemResult editInsert(int l, int t, quint32 mask, int key) override
     {
-        return note(QStringLiteral("editInsert %1 %2 %3 %4").arg(l).arg(t).arg(mask).arg(key));
+        return note("editInsert", l, t, mask, key);
     }
     MemResult editUndo(int l, quint32 mask, int key) override
     {
-        return note(QStringLiteral("editUndo %1 %2 %3").arg(l).arg(mask).arg(key));
+        return note("editUndo", l, mask, key);
     }
     MemResult setEntryValue(
         int l, int e, int el, int ch, int p, int v, quint32 mask, bool force, int key) override
@@ -293,16 +276,7 @@ public:
             QMutexLocker lock(&m_lock);
             m_values.insert(this->key(l, e, el, ch, p), v);
         }
-        return note(QStringLiteral("setEntryValue %1 %2 %3 %4 %5 %6 %7 %8 %9")
-                        .arg(l)
-                        .arg(e)
-                        .arg(el)
-                        .arg(ch)
-                        .arg(p)
-                        .arg(v)
-                        .arg(mask)
-                        .arg(int(force))
-                        .arg(key));
+        return note("setEntryValue", l, e, el, ch, p, v, mask, int(force), key);
     }
     MemResult getEntryValue(int l, int e, int el, int ch, int p, int* value) override
     {
@@ -317,10 +291,13 @@ private:
     {
         return QStringLiteral("%1/%2/%3/%4/%5").arg(l).arg(e).arg(el).arg(ch).arg(p);
     }
-    MemResult note(const QString& call)
+    // Records "name a b c ...".
+    template <typename... Args> MemResult note(const char* name, Args... args)
     {
+        QStringList words { QString::fromLatin1(name) };
+        ((words << QString::number(args)), ...);
         QMutexLocker lock(&m_lock);
-        m_calls << call;
+        m_calls << words.join(u' ');
         return m_result;
     }
     mutable QMutex m_lock;

@@ -1,6 +1,7 @@
 // Console functions arriving from the virtual console: library operations repeated with the
 // console's masks and key, marks to fetch, window requests and channel functions; every prefix
 // of every message changes nothing; window binding and the model variant.
+#include "CSimpleNotifier.h"
 #include "ConsoleTestSupport.h"
 #include "TMemProxy.h"
 #include "mem_desc_names.h"
@@ -268,10 +269,36 @@ TEST_F(ConsoleWindows, ChannelClearFromTheConsoleIsNotEchoed)
     settle();
     processEventsFor(50);
     EXPECT_NE(api()->MAPI_getValue(kInputFader, kFader, 3, 0, nullptr), 700);
-    EXPECT_EQ(m_console.receivedCount(ConsoleSysEx::Kind::ParameterChange), 0);
+    // Nothing of the cleared channel goes back (a late scene edit mark of the write above may).
+    for (const QByteArray& m : m_console.received(ConsoleSysEx::Kind::ParameterChange))
+        EXPECT_NE(m.mid(6, 2), QByteArray::fromHex("0032")) << m.toHex().constData();
     // An unknown channel function changes nothing.
     api()->MAPI_setValue(kInputFader, kFader, 4, 600, 2047, 1);
     m_console.sendFunction("ChCPMvCl", "CHXXXX__", { 0, 4, 1, 0 });
     settle();
     EXPECT_EQ(api()->MAPI_getValue(kInputFader, kFader, 4, 0, nullptr), 600);
+}
+
+TEST_F(LinkedConsole, BindingAWindowTwiceKeepsItsAddressesAndOneRegistration)
+{
+    QObject window;
+    int changes = 0;
+    CSimpleNotifier* fader = CSimpleNotifier::Create(
+        *api(), &window, QStringLiteral("FEkInputFader/kFader"), -1, nullptr);
+    QObject::connect(fader, &CSimpleNotifier::valueChanged, [&](int) { ++changes; });
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(api()->MAPI_connectWidgets(&window, 3), S_OK);
+        EXPECT_EQ(fader->element, kInputFader);
+        EXPECT_EQ(fader->channel, 3);
+        EXPECT_EQ(fader->namedAddress(), QStringLiteral("VOID"));
+    }
+    changes = 0;
+    m_console.sendParameterChange(kInputFader, kFader, 3, 321);
+    EXPECT_TRUE(waitUntil([&] {
+        settle();
+        return changes > 0;
+    }));
+    processEventsFor(50);
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(api()->MAPI_connectProxy(fader, -1), E_FAIL);
 }

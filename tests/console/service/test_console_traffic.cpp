@@ -215,7 +215,16 @@ TEST_F(ConsoleTraffic, SilenceDropsTheConsoleAgainAndAgainUnlessARecallRuns)
         waitUntil([&] { return std::count(online.begin(), online.end(), false) >= 2; }, 5000));
     EXPECT_EQ(api()->MAPI_online() & 3, 1u);
 
-    QThread recall;
+    // A synchronisation thread (without an event loop) that runs until told to stop.
+    class Recall : public QThread {
+    public:
+        std::atomic<bool> stop { false };
+        void run() override
+        {
+            while (!stop)
+                msleep(5);
+        }
+    } recall;
     recall.start();
     model()->attachTotalRecallTask(&recall);
     model()->companion()->keepAliveReceived();
@@ -223,7 +232,7 @@ TEST_F(ConsoleTraffic, SilenceDropsTheConsoleAgainAndAgainUnlessARecallRuns)
     processEventsFor(400);
     EXPECT_EQ(api()->MAPI_online() & 3, 3u);
     EXPECT_EQ(std::count(online.begin(), online.end(), false), 0);
-    recall.quit();
+    recall.stop = true;
     recall.wait();
     EXPECT_TRUE(waitUntil([&] { return (api()->MAPI_online() & 3) == 1; }, 5000));
 }
