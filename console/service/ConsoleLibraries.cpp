@@ -32,6 +32,7 @@ public:
             *value = 0;
         return standBy();
     }
+    bool isValid(int, int) override { return false; }
 
 private:
     static MemResult standBy() { return kMemNotAvailable; }

@@ -34,6 +34,7 @@ public:
     virtual MemResult getEntryValue(
         int library, int entry, int element, int channel, int parameter, int* value)
         = 0;
+    virtual bool isValid(int library, int entry) = 0;
 };
 
 // The operations of the engine's libraries in the given memory.

@@ -262,6 +262,8 @@ public:
         quint8 parameter;
     };
     static bool consoleAddress(int element, int parameter, TConsoleAddress* out);
+    // Whether the library holds the entry (library 1965 stands for the scenes).
+    bool libraryEntryValid(int library, int entry);
     // Four bytes, most significant first, whatever the host's byte order; both answer 0.
     static LONG writeBigEndian(QDataStream& stream, quint32 value);
     static LONG readBigEndian(QDataStream& stream, quint32* value);

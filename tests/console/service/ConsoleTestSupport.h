@@ -278,6 +278,12 @@ public:
         }
         return note("setEntryValue", l, e, el, ch, p, v, mask, int(force), key);
     }
+    bool isValid(int l, int e) override
+    {
+        QMutexLocker lock(&m_lock);
+        m_calls << QStringLiteral("isValid %1 %2").arg(l).arg(e);
+        return true;
+    }
     MemResult getEntryValue(int l, int e, int el, int ch, int p, int* value) override
     {
         QMutexLocker lock(&m_lock);

@@ -5,10 +5,15 @@
 #include "ConsoleTimeouts.h"
 #include "PluvoCMixerMemory.h"
 #include "PluvoIMemAPIQObject.h"
+#include "TParamInfo.h"
 #include "TestSupport.h"
 #include "mem_desc_names.h"
 
+#include <QBuffer>
+#include <QDataStream>
 #include <QThread>
+
+#include <thread>
 
 #include <string>
 
@@ -253,4 +258,51 @@ TEST_F(ConsoleTraffic, SampleRateAndItsNotifier)
     EXPECT_EQ(err, S_OK);
     EXPECT_NE(fs, nullptr);
     EXPECT_EQ(api()->MAPI_fsNotifier(nullptr), fs);
+
+    // The console changes its sample rate: the undo history no longer fits and goes.
+    api()->MAPI_setValue(kBackupCurrentFs, kCurrentFs, 0, 1, 2031, 0);
+    processEventsFor(20);
+    api()->MAPI_setValue(kInputFader, kFader, 2, 10, 2047, 1);
+    TParamInfo info;
+    info.element = kInputFader;
+    info.parameter = kFader;
+    info.channel = 2;
+    info.value = 20;
+    auto* record = api()->MAPI_createUndoObject();
+    record->open(QIODevice::WriteOnly);
+    {
+        QDataStream s(record);
+        TParamInfoWriter(info, &s);
+    }
+    record->close();
+    ASSERT_EQ(api()->MAPI_pushUndoObject(record), S_OK);
+    m_console.sendParameterChange(kBackupCurrentFs, kCurrentFs, 0, 2);
+    EXPECT_TRUE(waitUntil([&] {
+        settle();
+        return api()->MAPI_sampleRate(nullptr) == 88200;
+    }));
+    processEventsFor(50);
+    EXPECT_EQ(api()->MAPI_performUndoRedo(true), E_FAIL);
+}
+
+TEST_F(ConsoleTraffic, KeepAlivesFromTheConsolesThreadBringItOnline)
+{
+    api()->MAPI_setOnline(1);
+    online.clear();
+    std::thread console([&] {
+        for (int i = 0; i < 5; ++i)
+            m_console.sendKeepAlive();
+    });
+    console.join();
+    EXPECT_TRUE(waitUntil([&] {
+        settle();
+        return (api()->MAPI_online() & 3) == 3 && !online.empty();
+    }));
+    EXPECT_EQ(online.back(), true);
+}
+
+TEST_F(ConsoleTraffic, EntryValidityAsksTheLibrary)
+{
+    EXPECT_TRUE(model()->libraryEntryValid(1965, 0x2000 | 12));
+    EXPECT_EQ(m_libraries->calls(), QStringList { QStringLiteral("isValid 0 12") });
 }
