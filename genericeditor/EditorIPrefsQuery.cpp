@@ -70,6 +70,16 @@ QVariant EditorIPrefsQuery::value(int id)
 
 QUuid EditorIPrefsQuery::portId(bool second)
 {
+    // Ports the host chooses for one run (its virtual console) take the place of the stored
+    // ones without becoming a preference, so they can never be written into the settings.
+    IMPHostService* host = nullptr;
+    if (hostService(reinterpret_cast<void**>(&host)) == S_OK && host) {
+        GUID ports[2] = {};
+        const HRESULT chosen = host->RunConsolePorts(&ports[0], &ports[1]);
+        host->Release();
+        if (chosen == S_OK)
+            return guidToQUuid(ports[second ? 1 : 0]);
+    }
     // QUuid reads anything but a well-formed id text as the null id.
     return QUuid::fromString(
         value(second ? kPrefConsoleOutputPort : kPrefConsoleInputPort).toString());

@@ -72,6 +72,11 @@ void TAddOnList::load(const QString& folder)
     for (const QString& path : std::as_const(files)) {
         if (!hasModuleSuffix(path))
             continue;
+        QString problem;
+        if (!zt4rModuleFileLoadable(path, &problem)) {
+            qCWarning(lcComponent) << "plug-in file skipped:" << path << problem;
+            continue;
+        }
         auto library = std::make_unique<QLibrary>(path);
         auto factory = reinterpret_cast<TAddOnFactory>(library->resolve(kAddOnFactoryName));
         IGenericEditorPluginInterface* addOn = factory ? factory() : nullptr;

@@ -35,7 +35,8 @@ public:
     // Loads every file below folder, sub-folders included, whose name ends in the platform's
     // module suffix (compared case-insensitively), in name order without regard to case.
     // A file that does not load, lacks zt4r_factory or whose factory gives null is unloaded
-    // again and skipped without a word.
+    // again and skipped without a word; a file that is not a whole module of this build (cut
+    // short, another machine's) is skipped with a warning that names it, before it is loaded.
     void load(const QString& folder);
 
     const QList<TAddOnDescriptor*>& descriptors() const { return m_descriptors; }

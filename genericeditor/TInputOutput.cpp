@@ -5,7 +5,6 @@
 #include "GenericEditorLog.h"
 
 #include "IMemAPI.h"
-#include "ThreadUtilities.h"
 #include "hostapi/IMPEventOutput.h"
 #include "hostapi/IMPPortConnection.h"
 #include "hostapi/IMPPortList.h"
@@ -14,9 +13,6 @@
 #include <cstring>
 
 namespace {
-
-// Before each of the two list queries of a refresh.
-constexpr LONG kListPauseMs = 50;
 
 // One running number for every record any proxy sends.
 std::atomic<quint64> s_messageNumber { 0 };
@@ -69,8 +65,9 @@ void TInputOutput::refreshPorts()
         && FAILED(host->QueryInterface(IID_IMPPortList, reinterpret_cast<void**>(&m_portList))))
         m_portList = nullptr;
     if (m_portList) {
+        // The host reads its devices inside listPorts, so its answer is the current list: the
+        // refresh waits for the listing itself, not for a fixed pause before it.
         for (int direction : { 0, 1 }) {
-            NS_Utilities::milisecondDelay(kListPauseMs);
             MPPortListFree(&m_hostLists[direction]);
             m_selections[direction].number.store(0);
             m_maps[direction].clear();

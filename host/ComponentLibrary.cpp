@@ -1,5 +1,6 @@
 #include "ComponentLibrary.h"
 
+#include "win/module.h"
 #include "win/olestr.h"
 #include "win/winreg.h"
 
@@ -50,6 +51,11 @@ QString readDefaultText(HKEY key)
 bool ComponentLibrary::load(const QString& path, QString* error)
 {
     const QString absolute = QFileInfo(path).absoluteFilePath();
+    QString problem;
+    if (!zt4rModuleFileLoadable(absolute, &problem)) {
+        *error = QStringLiteral("cannot load %1: %2").arg(absolute, problem);
+        return false;
+    }
     void* module = dlopen(QFile::encodeName(absolute).constData(), RTLD_NOW | RTLD_LOCAL);
     if (!module) {
         *error

@@ -2,6 +2,8 @@
 
 #include "HostLog.h"
 
+#include "qtoptserver/CAppServer.h"
+
 namespace {
 
 template <class Interface> void releaseAndClear(Interface*& pointer)
@@ -17,6 +19,7 @@ template <class Interface> void releaseAndClear(Interface*& pointer)
 EditorHost::EditorHost(const ComponentLibrary& library, const GUID& clsid)
     : m_library(library)
     , m_clsid(clsid)
+    , m_page(library)
 {
 }
 
@@ -41,6 +44,9 @@ bool EditorHost::start(QString* error)
                      .arg(guidToString(m_clsid), HostLog::resultText(result));
         return false;
     }
+    // What the component takes of the application server it gives back at the end of its
+    // disposal.
+    m_disposal.setBaseline(CAppServer::referenceCount());
     // Creating the component loads its plug-ins and finds its console model.
     result = factory->CreateInstance(
         nullptr, IID_IMPInitialise, reinterpret_cast<void**>(&m_component));
@@ -67,8 +73,20 @@ bool EditorHost::start(QString* error)
     return true;
 }
 
+bool EditorHost::showPage(QWidget* container, QString* error)
+{
+    if (!m_component) {
+        *error = QStringLiteral("the component does not run");
+        return false;
+    }
+    m_page.close();
+    return m_page.open(m_pages, m_component, container, error);
+}
+
 void EditorHost::shutDown()
 {
+    // The page goes before the component ends.
+    m_page.close();
     if (!m_component)
         return;
     m_hostObject.midi().setEventFilter(nullptr);
@@ -78,6 +96,21 @@ void EditorHost::shutDown()
     releaseAndClear(m_session);
     releaseAndClear(m_eventFilter);
     releaseAndClear(m_component);
+}
+
+void EditorHost::whenDisposed(std::function<void(bool)> done)
+{
+    m_disposal.whenDone([done = std::move(done)](bool disposed) {
+        if (!disposed)
+            HostLog::report(QStringLiteral("the component's disposal has not ended within %1 ms")
+                                .arg(kDisposalTimeoutMs));
+        done(disposed);
+    });
+}
+
+ConsolePortChoice EditorHost::consolePorts() const
+{
+    return m_hostObject.runConsolePorts().value_or(ConsolePortChoice::stored());
 }
 
 bool EditorHost::sessionDirty() const

@@ -85,6 +85,8 @@ HRESULT HostObject::QueryInterface(REFIID iid, void** out)
         return answer<IMPPortList>(this, out);
     if (out && iid == IID_IMPPortConnection)
         return answer<IMPPortConnection>(this, out);
+    if (out && iid == IID_IMPHostService)
+        return answer<IMPHostService>(this, out);
     return answerOwn<IConnectionPointContainer>(this, iid, IID_IConnectionPointContainer, out);
 }
 
@@ -113,4 +115,28 @@ HRESULT HostObject::connectPort(
 HRESULT HostObject::sendEvents(MPEventRecord* records, unsigned count)
 {
     return m_midi.sendEvents(records, count);
+}
+
+HRESULT HostObject::RunConsolePorts(GUID* input, GUID* output)
+{
+    if (!input || !output)
+        return E_POINTER;
+    const std::optional<ConsolePortChoice> ports = runConsolePorts();
+    if (!ports)
+        return S_FALSE;
+    *input = guidFromQUuid(ports->input);
+    *output = guidFromQUuid(ports->output);
+    return S_OK;
+}
+
+void HostObject::setRunConsolePorts(const std::optional<ConsolePortChoice>& ports)
+{
+    std::lock_guard<std::mutex> lock(m_runPortsLock);
+    m_runPorts = ports;
+}
+
+std::optional<ConsolePortChoice> HostObject::runConsolePorts() const
+{
+    std::lock_guard<std::mutex> lock(m_runPortsLock);
+    return m_runPorts;
 }

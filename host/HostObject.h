@@ -3,9 +3,11 @@
 // and the event output the component sends MIDI to).
 #pragma once
 
+#include "ConsolePortChoice.h"
 #include "HostMIDI.h"
 
 #include "hostapi/IMPEventOutput.h"
+#include "hostapi/IMPHostService.h"
 #include "hostapi/IMPNotificationSink.h"
 #include "hostapi/IMPPortConnection.h"
 #include "hostapi/IMPPortList.h"
@@ -14,6 +16,8 @@
 #include <QMap>
 
 #include <atomic>
+#include <mutex>
+#include <optional>
 
 // Counted like every COM-style object, but owned by the host: the host checks at the end that
 // the component has given back every reference it took.
@@ -51,7 +55,8 @@ private:
 class HostObject : public THostOwned<IConnectionPointContainer>,
                    public IMPPortList,
                    public IMPPortConnection,
-                   public IMPEventOutput {
+                   public IMPEventOutput,
+                   public IMPHostService {
 public:
     // The sinks hear of every change of the MIDI ports.
     HostObject();
@@ -64,6 +69,10 @@ public:
     HRESULT STDMETHODCALLTYPE connectPort(int action, const GUID* port, OLECHAR* label,
         const CLSID* clientClass, IUnknown* client, int slot) override;
     HRESULT STDMETHODCALLTYPE sendEvents(MPEventRecord* records, unsigned count) override;
+    HRESULT STDMETHODCALLTYPE RunConsolePorts(GUID* input, GUID* output) override;
+
+    void setRunConsolePorts(const std::optional<ConsolePortChoice>& ports);
+    std::optional<ConsolePortChoice> runConsolePorts() const;
 
     const HostNotificationPoint& notificationPoint() const { return m_notificationPoint; }
     IUnknown* unknown() { return static_cast<IConnectionPointContainer*>(this); }
@@ -73,4 +82,6 @@ public:
 private:
     HostNotificationPoint m_notificationPoint;
     HostMIDI m_midi;
+    mutable std::mutex m_runPortsLock;
+    std::optional<ConsolePortChoice> m_runPorts;
 };

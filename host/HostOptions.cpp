@@ -1,6 +1,12 @@
 #include "HostOptions.h"
 
+#include "win/settingslocation.h"
+
 #include <QCommandLineParser>
+#include <QDir>
+#include <QFileInfo>
+#include <QSettings>
+#include <QTemporaryFile>
 
 bool HostOptions::parse(const QStringList& arguments, QString* error)
 {
@@ -28,13 +34,18 @@ bool HostOptions::parse(const QStringList& arguments, QString* error)
     const QCommandLineOption midiOutOption(QStringLiteral("midi-out"),
         QStringLiteral("Send to the console through the MIDI output port of this name."),
         QStringLiteral("port"));
+    const QCommandLineOption screenshots(QStringLiteral("screenshots"),
+        QStringLiteral("Save pictures of the screen with the editor into this folder, then end."),
+        QStringLiteral("dir"));
     parser.addOptions({ regsvr, unregsvr, component, settings, registry, quitAfter,
-        virtualConsoleOption, midiInOption, midiOutOption });
+        virtualConsoleOption, midiInOption, midiOutOption, screenshots });
     if (!parser.parse(arguments)) {
         *error = parser.errorText();
         return false;
     }
-    if (parser.isSet(QStringLiteral("help"))) {
+    // The host takes no options of Qt's own, so --help-all has nothing more to show.
+    if (parser.isSet(QStringLiteral("help")) || parser.isSet(QStringLiteral("help-all"))) {
+        helpRequested = true;
         *error = parser.helpText();
         return false;
     }
@@ -51,6 +62,7 @@ bool HostOptions::parse(const QStringList& arguments, QString* error)
     virtualConsole = parser.isSet(virtualConsoleOption);
     midiIn = parser.value(midiInOption);
     midiOut = parser.value(midiOutOption);
+    screenshotDir = parser.value(screenshots);
     if (parser.isSet(quitAfter)) {
         bool ok = false;
         quitAfterMs = parser.value(quitAfter).toInt(&ok);
@@ -72,4 +84,27 @@ void HostOptions::applyLocations() const
         qputenv("ZT4R_SETTINGS_DIR", settingsDir.toLocal8Bit());
     if (!registryFile.isEmpty())
         qputenv("ZT4R_REGISTRY", registryFile.toLocal8Bit());
+}
+
+bool HostOptions::settingsWritable(QString* error)
+{
+    const QString file = QSettings(QLatin1String(kZt4rSettingsOrganization), QStringLiteral("zt4r"))
+                             .fileName();
+    const QString folder = QFileInfo(file).absolutePath();
+    QString reason;
+    if (!QDir().mkpath(folder))
+        reason = QStringLiteral("the folder cannot be made");
+    else if (QFileInfo::exists(file) && !QFileInfo(file).isWritable())
+        reason = QStringLiteral("%1 is read-only").arg(file);
+    else {
+        QTemporaryFile probe(QDir(folder).filePath(QStringLiteral(".write-probe-XXXXXX")));
+        if (!probe.open())
+            reason = probe.errorString();
+    }
+    if (reason.isEmpty())
+        return true;
+    *error = QStringLiteral("the settings cannot be kept in %1 (%2); choose a writable folder "
+                            "with --settings-dir")
+                 .arg(folder, reason);
+    return false;
 }

@@ -7,6 +7,7 @@
 #include "HostLog.h"
 #include "HostMainWindow.h"
 #include "HostOptions.h"
+#include "HostScreenshots.h"
 #include "HostVirtualConsole.h"
 
 #include "qtoptserver/CAppServer.h"
@@ -16,13 +17,11 @@
 #include <QMessageBox>
 #include <QTimer>
 
+#include <cstdio>
 #include <memory>
 #include <optional>
 
 namespace {
-
-// After the last release the component's disposal ends on later turns of the event loop.
-constexpr int kDisposalTurnsMs = 150;
 
 int registration(const HostOptions& options)
 {
@@ -42,19 +41,18 @@ int registration(const HostOptions& options)
 }
 
 // The console link's ports for this run: those named on the command line are stored as the
-// user's choice; the virtual console's are used for this run only (the returned choice is put
-// back at the end). False with a message when a named port is not there.
-bool chooseConsolePorts(const HostOptions& options, HostMIDI& midi,
-    std::optional<ConsolePortChoice>* restore, QString* error)
+// user's choice; the virtual console's are handed to the component for this run alone and never
+// stored. False with a message when a named port is not there.
+bool chooseConsolePorts(const HostOptions& options, EditorHost& host, QString* error)
 {
-    ConsolePortChoice choice = ConsolePortChoice::stored();
     if (!options.midiIn.isEmpty() || !options.midiOut.isEmpty()) {
+        ConsolePortChoice choice = ConsolePortChoice::stored();
         for (bool output : { false, true }) {
             const QString& name = output ? options.midiOut : options.midiIn;
             if (name.isEmpty())
                 continue;
             QUuid id;
-            for (const HostMIDIPort& port : midi.ports(output))
+            for (const HostMIDIPort& port : host.midi().ports(output))
                 if (port.name == name && id.isNull())
                     id = port.id;
             if (id.isNull()) {
@@ -67,10 +65,9 @@ bool chooseConsolePorts(const HostOptions& options, HostMIDI& midi,
         }
         choice.store();
     } else if (options.virtualConsole) {
-        *restore = choice;
-        ConsolePortChoice { HostMIDIPorts::portId(HostVirtualConsole::kPortName, false),
-            HostMIDIPorts::portId(HostVirtualConsole::kPortName, true) }
-            .store();
+        host.setRunConsolePorts(
+            ConsolePortChoice { HostMIDIPorts::portId(HostVirtualConsole::kPortName, false),
+                HostMIDIPorts::portId(HostVirtualConsole::kPortName, true) });
     }
     return true;
 }
@@ -102,8 +99,7 @@ int run(int& argc, char** argv, const HostOptions& options, ComponentLibrary& li
         EditorHost host(library, clsid);
         host.midi().checkPorts();
         host.midi().startWatching();
-        std::optional<ConsolePortChoice> restoreChoice;
-        if (!chooseConsolePorts(options, host.midi(), &restoreChoice, &error)) {
+        if (!chooseConsolePorts(options, host, &error)) {
             HostLog::report(error);
             status = 1;
         } else if (!host.start(&error)) {
@@ -119,15 +115,15 @@ int run(int& argc, char** argv, const HostOptions& options, ComponentLibrary& li
                 finishing = true;
                 host.shutDown();
                 // exit, not quit: the window refuses to close while the component runs.
-                QTimer::singleShot(kDisposalTurnsMs, &app, [] { QCoreApplication::exit(0); });
+                host.whenDisposed([](bool) { QCoreApplication::exit(0); });
             };
             // The component reads the console's ports when it starts, so a new choice
             // restarts it.
             auto chooseConsole = [&] {
                 ConsolePortsDialog dialog(host.midi().ports(false), host.midi().ports(true),
-                    ConsolePortChoice::stored(), &window);
+                    host.consolePorts(), &window);
                 if (dialog.exec() != QDialog::Accepted || finishing
-                    || dialog.choice() == ConsolePortChoice::stored())
+                    || dialog.choice() == host.consolePorts())
                     return;
                 if (host.sessionDirty()
                     && QMessageBox::question(&window, QObject::tr("Console ports"),
@@ -136,11 +132,13 @@ int run(int& argc, char** argv, const HostOptions& options, ComponentLibrary& li
                         != QMessageBox::Yes)
                     return;
                 dialog.choice().store();
-                restoreChoice.reset(); // the user's choice stays
+                host.setRunConsolePorts(std::nullopt); // the user's choice holds from now on
                 host.shutDown();
-                QTimer::singleShot(kDisposalTurnsMs, &app, [&] {
+                host.whenDisposed([&](bool disposed) {
                     QString startError;
-                    if (!finishing && !host.start(&startError))
+                    if (disposed && !finishing
+                        && (!host.start(&startError)
+                            || !host.showPage(window.pageContainer(), &startError)))
                         HostLog::report(startError);
                 });
             };
@@ -149,6 +147,10 @@ int run(int& argc, char** argv, const HostOptions& options, ComponentLibrary& li
             if (options.quitAfterMs >= 0)
                 QTimer::singleShot(options.quitAfterMs, &app, finish);
             window.show();
+            if (!host.showPage(window.pageContainer(), &error))
+                HostLog::report(error);
+            if (!options.screenshotDir.isEmpty())
+                takeHostScreenshots(&window, options.screenshotDir, finish);
             app.exec();
         }
         host.shutDown();
@@ -157,8 +159,6 @@ int run(int& argc, char** argv, const HostOptions& options, ComponentLibrary& li
                 QStringLiteral("the component still holds %1 reference(s) of the host").arg(held));
             status = 1;
         }
-        if (restoreChoice)
-            restoreChoice->store();
         if (virtualConsole)
             HostLog::report(virtualConsole->summary());
     }
@@ -176,13 +176,22 @@ int main(int argc, char** argv)
     HostOptions options;
     QString error;
     if (!options.parse(arguments, &error)) {
-        HostLog::report(error);
-        return arguments.contains(QStringLiteral("--help")) ? 0 : 2;
+        if (!options.helpRequested) {
+            HostLog::report(error);
+            return 2;
+        }
+        std::fputs(error.toLocal8Bit().constData(), stdout);
+        return 0;
     }
     options.applyLocations();
     zt4rApplySettingsLocation();
     if (!options.registerPath.isEmpty() || !options.unregisterPath.isEmpty())
         return registration(options);
+    // Nothing the user chooses may be silently lost.
+    if (!HostOptions::settingsWritable(&error)) {
+        HostLog::report(error);
+        return 1;
+    }
 
     // The component's file stays loaded past the application object: the routines it gave
     // the application run when that goes.

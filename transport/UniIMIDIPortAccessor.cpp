@@ -57,7 +57,8 @@ void UniIMIDIPortAccessor::fill(QSettings& settings, bool output)
     int count = numberOfSystemPorts(output);
     for (int i = 0; i < count; ++i) {
         QString text = QString::number(i + 1) + QLatin1Char(';') + systemPortName(i, output);
-        // The first remembered entry of this text with a readable id gives the port its id.
+        // The first remembered entry of this text with a readable id gives the port its id; a
+        // text beyond the end of the id list has none (Release gives it this run's id).
         QUuid id;
         for (int k = 0; k < names.size() && k < ids.size() && id.isNull(); ++k) {
             if (names.at(k) == text)
@@ -70,10 +71,29 @@ void UniIMIDIPortAccessor::fill(QSettings& settings, bool output)
     }
 }
 
+// Stored lists of unequal length (a damaged or hand-edited file) are made parallel again before
+// anything is appended, or every later entry would pair with another entry's id. An id without
+// a name is dropped; a name without an id takes the id its port got in this run, else a new one.
+void UniIMIDIPortAccessor::alignLists(QStringList& names, QStringList& ids, bool output) const
+{
+    if (ids.size() > names.size())
+        ids.erase(ids.begin() + names.size(), ids.end());
+    const TSystemMIDIMap& ports = output ? m_outputs : m_inputs;
+    for (qsizetype k = ids.size(); k < names.size(); ++k) {
+        QUuid id;
+        for (auto it = ports.constBegin(); it != ports.constEnd() && id.isNull(); ++it) {
+            if (it.value() == names.at(k) && !ids.contains(it.key().toString()))
+                id = it.key();
+        }
+        ids.append((id.isNull() ? newPortId() : id).toString());
+    }
+}
+
 void UniIMIDIPortAccessor::remember(QSettings& settings, bool output)
 {
     QStringList names = settings.value(QLatin1String(keys(output).names)).toStringList();
     QStringList ids = settings.value(QLatin1String(keys(output).ids)).toStringList();
+    alignLists(names, ids, output);
     QStringList newNames;
     QStringList newIds;
     const TSystemMIDIMap& ports = map(output);

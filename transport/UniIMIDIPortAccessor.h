@@ -4,6 +4,8 @@
 
 #include "IMIDIPortAccessor.h"
 
+#include <QStringList>
+
 class QSettings;
 
 class UniIMIDIPortAccessor : public IMIDIPortAccessor {
@@ -35,6 +37,7 @@ public:
 private:
     void fill(QSettings& settings, bool output);
     void remember(QSettings& settings, bool output);
+    void alignLists(QStringList& names, QStringList& ids, bool output) const;
     TSystemMIDIMap& map(bool output) { return output ? m_outputs : m_inputs; }
 
     TSystemMIDIMap m_inputs;

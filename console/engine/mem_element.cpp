@@ -565,7 +565,12 @@ MemResult CElement::SetValueChecked(
     if (rules && ruleKind >= 1 && ruleKind <= kRelatedProcLimit) {
         const auto* procs
             = static_cast<const TRelatedProc*>(m_mixer->GetDescSet().word[kDescRelatedProcs]);
-        if (!procs[ruleKind](GetElements(), &record, m_clientTable->relatedMask & mask))
+        if (m_clientTable->relatedDepth >= kMaxRelatedDepth)
+            return kMemSameParameter;
+        ++m_clientTable->relatedDepth;
+        const bool go = procs[ruleKind](GetElements(), &record, m_clientTable->relatedMask & mask);
+        --m_clientTable->relatedDepth;
+        if (!go)
             return kMemSameParameter;
     }
     // 8-9.
@@ -800,8 +805,12 @@ int32_t CElement::RunRelated(
         return value;
     const auto* procs
         = static_cast<const TRelatedProc*>(m_mixer->GetDescSet().word[kDescRelatedProcs]);
+    if (m_clientTable->relatedDepth >= kMaxRelatedDepth)
+        return value;
     TProcRecord record { element, channel, parameter, value };
+    ++m_clientTable->relatedDepth;
     procs[ruleKind](GetElements(), &record, mask);
+    --m_clientTable->relatedDepth;
     return record.value;
 }
 
@@ -1106,11 +1115,18 @@ bool CElement::IsMainClient() const
     return CurrentClient().sceneBase == m_clientTable->mainSceneBase;
 }
 
-MemResult CElement::SetClientBaseToSceneEntry(uint32_t)
+MemResult CElement::SetClientBaseToSceneEntry(uint32_t entry)
 {
-    // Pointing a client at a stored scene entry needs the scene library, which this memory
-    // does not hold.
-    return kMemNotAvailable;
+    // The scene library's image of the entry holds the scene area right after its header.
+    CLibraryBase* scenes = m_mixer->GetLibraryCount() ? m_mixer->GetLibraries()[0] : nullptr;
+    if (!scenes || !scenes->IsInitialised())
+        return kMemNotAvailable;
+    uint8_t* address = nullptr;
+    const MemResult located = scenes->GetListEntryAddress(entry, &address);
+    if (located != kMemOK)
+        return located;
+    CurrentClient().sceneBase = address + kImageHeaderBytes;
+    return kMemOK;
 }
 
 bool CElement::TestRecallMark(uint32_t channel, uint32_t parameter) const

@@ -264,7 +264,8 @@ void ResetPairRoles(
                 }
                 if (pass != 1)
                     continue;
-                const uint32_t even = a < b ? a : b, odd = a < b ? b : a;
+                // Left and right by parity: a pair may begin on an odd channel.
+                const uint32_t even = (a & 1u) ? b : a, odd = (a & 1u) ? a : b;
                 switch (role - kind.firstRole) {
                 case kRoleDefault:
                     for (const uint32_t c : pairChannels) {

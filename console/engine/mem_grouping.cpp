@@ -6,6 +6,7 @@
 #include "mem_desc_names.h"
 #include "mem_mixer.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -796,7 +797,9 @@ MemResult CGrouping::ClearChannels(
         return kMemChannelRange;
     if (!silent)
         SendChannelEvent(kOpClear, kind, first, count);
-    for (uint32_t c = first; c < first + count && c < channels; ++c) {
+    // Counted from first, so that a count near 2^32 cannot wrap past the kind's channels.
+    const uint32_t end = first + std::min(count, channels - first);
+    for (uint32_t c = first; c < end; ++c) {
         for (const TChannelRow* row = kKinds[kind].main; row->element != kEndOfRows; ++row) {
             if (row->flag)
                 continue;
@@ -1001,12 +1004,21 @@ MemResult CGrouping::MoveChannel(
                 ShiftChannel(kind, c - step + k, c + k, mask);
         }
     }
+    // The moved channels take their own values: their link group does not carry the pasted
+    // values of one into the other.
+    const bool exclude = kind == kKindInput && m_excludeFromPresentGroup[0] == 0;
+    if (exclude) {
+        m_excludeFromPresentGroup[0] = to + 1;
+        m_excludeFromPresentGroup[1] = withPartner ? to + 2 : 0;
+    }
     PasteChannels(0, kind, to, 1, mask, 3, true, notify);
     PasteChannels(0, kind, to, 1, mask, 1, true, notify);
     if (withPartner) {
         PasteChannels(0, kind, to + 1, 1, mask, 4, true, notify);
         PasteChannels(0, kind, to + 1, 1, mask, 2, true, notify);
     }
+    if (exclude)
+        m_excludeFromPresentGroup[0] = m_excludeFromPresentGroup[1] = 0;
     if (kind == kKindInput)
         RenumberChannelCodes(from, to, step, mask);
     ApplyGroupLinks(kKindInput, CurrentSelection());

@@ -16,7 +16,8 @@ class IPrefsQuery {
 public:
     // The id's value in the active set, else its default, else an invalid QVariant.
     virtual QVariant value(int id) = 0;
-    // The console link's port: id 9 (second) or 8 as a QUuid; null when not a valid id text.
+    // The console link's port: the one the host chose for this run when it did, else id 9
+    // (second) or 8 as a QUuid; null when not a valid id text.
     virtual QUuid portId(bool second) = 0;
     virtual LONG setValue(int id, const QVariant& value) = 0;
     // The host object's optional service; E_FAIL without an out pointer or a host object.

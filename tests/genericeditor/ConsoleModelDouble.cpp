@@ -99,3 +99,13 @@ ULONG ConsoleModelDouble::Release()
     }
     return count;
 }
+
+LONG ConsoleModelDouble::MAPI_registerWindowControl(
+    const char* tag, const QUuid&, int kind, unsigned short index)
+{
+    EventLog::add(QStringLiteral("window control %1 %2 %3")
+                      .arg(QString::fromLatin1(tag))
+                      .arg(kind)
+                      .arg(index));
+    return S_OK;
+}

@@ -40,6 +40,10 @@ public:
     ULONG AddRef() override;
     ULONG Release() override;
 
+    // Logs "window control <tag> <kind> <index>"; every tag is taken.
+    LONG MAPI_registerWindowControl(
+        const char* tag, const QUuid& classId, int kind, unsigned short index) override;
+
     DocumentDouble* document() const { return static_cast<DocumentDouble*>(m_qself); }
 
 private:

@@ -15,6 +15,9 @@
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
+#include <elf.h>
+
+#include <limits>
 
 namespace {
 
@@ -114,6 +117,84 @@ TEST_F(AddOnFolder, AMissingFolderLoadsNothing)
     list.load(m_folder.filePath(QStringLiteral("Plugins/")));
     EXPECT_TRUE(list.descriptors().isEmpty());
 }
+
+// Warnings of the component's log while a test runs.
+class WarningRecorder {
+public:
+    WarningRecorder() { s_previous = qInstallMessageHandler(&WarningRecorder::record); }
+    ~WarningRecorder() { qInstallMessageHandler(s_previous); }
+    static inline QStringList warnings;
+
+private:
+    static void record(QtMsgType type, const QMessageLogContext& context, const QString& text)
+    {
+        if (type == QtWarningMsg)
+            warnings.append(text);
+        s_previous(type, context, text);
+    }
+    static inline QtMessageHandler s_previous = nullptr;
+};
+
+// A copy of a real plug-in that is not whole, or not of this machine: how many bytes of the
+// file are kept (negative: counted back from its end), whether its machine is changed and
+// whether its header names no section table (as a stripped-down file's may).
+struct DamagedCopy {
+    const char* what;
+    qint64 keep;
+    bool otherMachine;
+    bool noSectionTable = false;
+};
+constexpr qint64 kWholeFile = std::numeric_limits<qint64>::max();
+
+void PrintTo(const DamagedCopy& copy, std::ostream* os)
+{
+    *os << copy.what;
+}
+
+class DamagedAddOn : public AddOnFolder, public ::testing::WithParamInterface<DamagedCopy> { };
+
+// An interrupted copy into the folder would kill the process inside the dynamic loader.
+TEST_P(DamagedAddOn, IsSkippedWithAWarningAndTheOthersLoad)
+{
+    const QString good = place(QStringLiteral("good.so"), "zt4r_test_addon");
+    const QString damaged = place(QStringLiteral("damaged.so"), "zt4r_test_addon");
+    {
+        QFile file(damaged);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        const qint64 keep = GetParam().keep < 0 ? file.size() + GetParam().keep
+                                                : std::min(GetParam().keep, file.size());
+        if (GetParam().otherMachine) {
+            const quint16 machine = 0x7fff; // no machine this build runs on
+            ASSERT_TRUE(file.seek(offsetof(Elf64_Ehdr, e_machine)));
+            file.write(reinterpret_cast<const char*>(&machine), sizeof machine);
+        }
+        if (GetParam().noSectionTable) {
+            const Elf64_Off offset = 0;
+            const Elf64_Half count = 0;
+            ASSERT_TRUE(file.seek(offsetof(Elf64_Ehdr, e_shoff)));
+            file.write(reinterpret_cast<const char*>(&offset), sizeof offset);
+            ASSERT_TRUE(file.seek(offsetof(Elf64_Ehdr, e_shnum)));
+            file.write(reinterpret_cast<const char*>(&count), sizeof count);
+        }
+        ASSERT_TRUE(file.resize(keep));
+    }
+    WarningRecorder recorder;
+    WarningRecorder::warnings.clear();
+    TAddOnList list;
+    list.load(m_folder.path());
+    EXPECT_EQ(loadedFiles(list), QStringList { good });
+    EXPECT_FALSE(isLoaded(damaged));
+    ASSERT_EQ(WarningRecorder::warnings.size(), 1);
+    EXPECT_TRUE(WarningRecorder::warnings[0].contains(damaged))
+        << WarningRecorder::warnings[0].toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Copies, DamagedAddOn,
+    ::testing::Values(DamagedCopy { "empty", 0, false }, DamagedCopy { "half a header", 32, false },
+        DamagedCopy { "cut inside the segments", 0x3000, false },
+        DamagedCopy { "cut inside the segments, no section table", 0x3000, false, true },
+        DamagedCopy { "cut inside the section table", -100, false },
+        DamagedCopy { "another machine", kWholeFile, true }));
 
 TEST(AddOnDescriptor, ReleasesThePlugInBeforeItUnloadsTheFile)
 {

@@ -8,6 +8,7 @@
 #include "HostMIDIPorts.h"
 #include "HostVirtualConsole.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -27,17 +28,22 @@ struct HostRun {
 
 class HostProgram : public ::testing::Test {
 protected:
-    // Runs the host headless with settings and registry of this test's own.
-    HostRun host(const QStringList& arguments)
+    // Starts the host headless with settings and registry of this test's own.
+    void startHost(QProcess& process, const QStringList& arguments)
     {
-        QProcess process;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        QProcessEnvironment environment = m_environment;
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         environment.insert(QStringLiteral("ZT4R_SETTINGS_DIR"), m_dir.filePath("settings"));
         environment.insert(QStringLiteral("ZT4R_REGISTRY"), m_dir.filePath("registry.json"));
         process.setProcessEnvironment(environment);
         process.setProcessChannelMode(QProcess::MergedChannels);
         process.start(QStringLiteral(ZT4R_HOST_PROGRAM), arguments);
+    }
+    // Runs the host to its end.
+    HostRun host(const QStringList& arguments)
+    {
+        QProcess process;
+        startHost(process, arguments);
         HostRun run;
         if (!process.waitForFinished(120000)) {
             process.kill();
@@ -54,11 +60,15 @@ protected:
         return path;
     }
 
+    // The component's settings file.
+    QString componentSettings() const
+    {
+        return m_dir.filePath(QStringLiteral("settings/zt4r-editor/zt4r.conf"));
+    }
     // The console port preferences the run left in the component's settings.
     QUuid storedPort(int preference)
     {
-        QSettings settings(
-            m_dir.filePath(QStringLiteral("settings/zt4r-editor/zt4r.conf")), QSettings::IniFormat);
+        QSettings settings(componentSettings(), QSettings::IniFormat);
         return QUuid::fromString(settings.value(preferenceSettingsKey(preference)).toString());
     }
     // The parameter requests the virtual console reported at the end of a run; -1 for none.
@@ -71,6 +81,7 @@ protected:
     }
 
     QTemporaryDir m_dir;
+    QProcessEnvironment m_environment = QProcessEnvironment::systemEnvironment();
 };
 
 TEST_F(HostProgram, AWholeRunLeavesNoLiveObject)
@@ -124,11 +135,75 @@ TEST_F(HostProgram, AFileThatIsNoComponentIsRefusedWithAMessage)
     }
 }
 
+TEST_F(HostProgram, APlugInCutShortIsSkippedAndTheOthersLoad)
+{
+    // The component beside a plug-in folder of this test's own; it finds its libraries where
+    // it was built.
+    const QString copy = m_dir.filePath(QStringLiteral("component/zt4r_genericeditor.so"));
+    ASSERT_TRUE(QDir().mkpath(m_dir.filePath(QStringLiteral("component/Plugins"))));
+    ASSERT_TRUE(QFile::copy(component(), copy));
+    m_environment.insert(
+        QStringLiteral("LD_LIBRARY_PATH"), QFileInfo(component()).absolutePath());
+    m_environment.insert(
+        QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("zt4r.component.debug=true"));
+    const QString good = m_dir.filePath(QStringLiteral("component/Plugins/good.so"));
+    const QString cut = m_dir.filePath(QStringLiteral("component/Plugins/cut.so"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(ZT4R_TEST_ADDON_FILE), good));
+    QFile source(QStringLiteral(ZT4R_TEST_ADDON_FILE));
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    QFile target(cut);
+    ASSERT_TRUE(target.open(QIODevice::WriteOnly));
+    target.write(source.read(source.size() / 20)); // an interrupted copy
+    target.close();
+
+    const HostRun run = host({ QStringLiteral("--component"), copy, QStringLiteral("--quit-after"),
+        QStringLiteral("0") });
+    EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
+    EXPECT_TRUE(run.output.contains(QStringLiteral("initialised: S_OK")))
+        << run.output.toStdString();
+    EXPECT_TRUE(run.output.contains(QStringLiteral("plug-in loaded: \"%1\"").arg(good)))
+        << run.output.toStdString();
+    EXPECT_TRUE(run.output.contains(QStringLiteral("plug-in file skipped: \"%1\"").arg(cut)))
+        << run.output.toStdString();
+}
+
 TEST_F(HostProgram, BadArgumentsAreRefused)
 {
     const HostRun run = host({ QStringLiteral("--quit-after"), QStringLiteral("soon") });
     EXPECT_EQ(run.exitCode, 2);
     EXPECT_TRUE(run.output.contains(QStringLiteral("--quit-after"))) << run.output.toStdString();
+}
+
+// Every way of asking for the help shows it and ends well, without starting the component.
+class HostHelp : public HostProgram, public ::testing::WithParamInterface<const char*> { };
+
+TEST_P(HostHelp, ShowsTheOptionsAndEnds)
+{
+    const HostRun run = host({ QString::fromLatin1(GetParam()), QStringLiteral("--component"),
+        component(), QStringLiteral("--quit-after"), QStringLiteral("0") });
+    EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
+    EXPECT_TRUE(run.output.contains(QStringLiteral("--virtual-console")))
+        << run.output.toStdString();
+    EXPECT_FALSE(run.output.contains(QStringLiteral("initialised"))) << run.output.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    HelpOptions, HostHelp, ::testing::Values("-h", "--help", "--help-all"));
+
+TEST_F(HostProgram, SettingsThatCannotBeWrittenAreReportedBeforeTheComponentStarts)
+{
+    // Below a plain file no folder can be made, whoever runs the test.
+    const QString file = m_dir.filePath(QStringLiteral("plain-file"));
+    QFile plain(file);
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    const HostRun run = host({ QStringLiteral("--settings-dir"), file + QStringLiteral("/settings"),
+        QStringLiteral("--component"), component(), QStringLiteral("--quit-after"),
+        QStringLiteral("0") });
+    EXPECT_EQ(run.exitCode, 1) << run.output.toStdString();
+    EXPECT_TRUE(run.output.contains(QStringLiteral("the settings cannot be kept in")))
+        << run.output.toStdString();
+    EXPECT_FALSE(run.output.contains(QStringLiteral("initialised"))) << run.output.toStdString();
 }
 
 TEST_F(HostProgram, WithTheVirtualConsoleTheLinkGoesOnline)
@@ -142,6 +217,34 @@ TEST_F(HostProgram, WithTheVirtualConsoleTheLinkGoesOnline)
     // The virtual console was the console for this run only.
     EXPECT_TRUE(storedPort(kPrefConsoleInputPort).isNull());
     EXPECT_TRUE(storedPort(kPrefConsoleOutputPort).isNull());
+}
+
+TEST_F(HostProgram, AVirtualConsoleRunThatIsKilledLeavesTheStoredConsolePorts)
+{
+    const QUuid input = QUuid::createUuid();
+    const QUuid output = QUuid::createUuid();
+    {
+        QSettings settings(componentSettings(), QSettings::IniFormat);
+        settings.setValue(preferenceSettingsKey(kPrefConsoleInputPort), input.toString());
+        settings.setValue(preferenceSettingsKey(kPrefConsoleOutputPort), output.toString());
+    }
+    QProcess process;
+    startHost(process,
+        { QStringLiteral("--component"), component(), QStringLiteral("--virtual-console"),
+            QStringLiteral("--quit-after"), QStringLiteral("120000") });
+    // Killed once the component has taken its ports: no clean exit puts anything back.
+    QString log;
+    QDeadlineTimer deadline(60000);
+    while (!log.contains(QStringLiteral("initialised: S_OK")) && !deadline.hasExpired()
+        && process.state() != QProcess::NotRunning) {
+        process.waitForReadyRead(1000);
+        log += QString::fromLocal8Bit(process.readAll());
+    }
+    process.kill();
+    process.waitForFinished();
+    ASSERT_TRUE(log.contains(QStringLiteral("initialised: S_OK"))) << log.toStdString();
+    EXPECT_EQ(storedPort(kPrefConsoleInputPort), input);
+    EXPECT_EQ(storedPort(kPrefConsoleOutputPort), output);
 }
 
 TEST_F(HostProgram, ConsolePortsNamedOnTheCommandLineAreKept)

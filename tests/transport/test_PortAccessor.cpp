@@ -170,6 +170,52 @@ TEST_F(RememberedPorts, UnevenOrUnreadableListsGiveNewIds)
     EXPECT_FALSE(run.input(3).isNull());
 }
 
+// Stored lists of unequal length: the stored names, how many ids are stored with them.
+struct UnevenLists {
+    int names;
+    int ids;
+};
+
+class UnevenRememberedPorts : public RememberedPorts,
+                              public ::testing::WithParamInterface<UnevenLists> { };
+
+TEST_P(UnevenRememberedPorts, EveryPortKeepsItsIdFromRunToRun)
+{
+    const QStringList devices { "A", "B", "C", "D" };
+    QStringList names;
+    QStringList ids;
+    for (int k = 0; k < GetParam().names; ++k)
+        names << QStringLiteral("%1;%2<[Inp]>").arg(k + 1).arg(devices[k]);
+    for (int k = 0; k < GetParam().ids; ++k)
+        ids << QUuid::createUuid().toString();
+    {
+        QSettings s = settings();
+        s.setValue("/preferences/SystemPorts/Input/portNames", names);
+        s.setValue("/preferences/SystemPorts/Input/portIds", ids);
+    }
+    QList<QUuid> first;
+    {
+        AccessorRun run(devices);
+        for (int number = 1; number <= devices.size(); ++number)
+            first << run.input(number);
+    }
+    if (GetParam().names > 0 && GetParam().ids > 0) {
+        EXPECT_EQ(first[0].toString(), ids[0]); // the one stored pair that lines up
+    }
+    for (int run = 0; run < 2; ++run) {
+        AccessorRun again(devices);
+        for (int number = 1; number <= devices.size(); ++number)
+            EXPECT_EQ(again.input(number), first[number - 1]) << "port " << number;
+    }
+    QSettings s = settings();
+    EXPECT_EQ(s.value("/preferences/SystemPorts/Input/portNames").toStringList().size(),
+        s.value("/preferences/SystemPorts/Input/portIds").toStringList().size());
+}
+
+INSTANTIATE_TEST_SUITE_P(Lengths, UnevenRememberedPorts,
+    ::testing::Values(UnevenLists { 3, 1 }, UnevenLists { 1, 3 }, UnevenLists { 3, 0 },
+        UnevenLists { 0, 2 }));
+
 TEST_F(PortAccessor, NamesAndIdentities)
 {
     AccessorRun run({ "Desk", "Synth" }, { "Desk" });

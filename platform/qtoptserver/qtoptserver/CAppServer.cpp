@@ -29,6 +29,8 @@ QMutex s_instanceLock;
 QAtomicInt s_references;
 QAtomicInt s_busyActions;
 CAppServer* s_server = nullptr;
+QMutex s_observerLock;
+std::function<void(int)> s_releaseObserver;
 
 void dropDispatcher()
 {
@@ -63,7 +65,16 @@ CAppServer* CAppServer::Instance()
 
 void CAppServer::release()
 {
-    s_references.deref();
+    const int remaining = s_references.fetchAndSubOrdered(1) - 1;
+    QMutexLocker lock(&s_observerLock);
+    if (s_releaseObserver)
+        s_releaseObserver(remaining);
+}
+
+void CAppServer::setReleaseObserver(std::function<void(int remaining)> observer)
+{
+    QMutexLocker lock(&s_observerLock);
+    s_releaseObserver = std::move(observer);
 }
 
 int CAppServer::referenceCount()

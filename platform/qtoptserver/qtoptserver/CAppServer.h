@@ -5,6 +5,8 @@
 #include <QMutex>
 #include <QObject>
 
+#include <functional>
+
 class CAppServer {
 public:
     // Takes a reference to the process-wide server and creates its dispatcher on the
@@ -18,6 +20,9 @@ public:
 
     // Number of references taken with Instance() and not yet released.
     static int referenceCount();
+    // Called after every release, on the releasing thread, with the references left; one
+    // observer at a time, an empty function removes it. It must not take or release a reference.
+    static void setReleaseObserver(std::function<void(int remaining)> observer);
 
     // Wakes the GUI thread's event dispatcher so that posted events run promptly.
     static void wakeUpGuiThread();

@@ -1,6 +1,7 @@
 // Class objects by class id: registrations of this process, then in-process servers found
 // through the registry.
 #include "win/objbase.h"
+#include "win/module.h"
 
 #include "win/olestr.h"
 #include "win/platformlog.h"
@@ -64,6 +65,11 @@ QString serverPath(REFCLSID clsid, const char* server)
 
 HRESULT classObjectFromServer(const QString& path, REFCLSID clsid, REFIID iid, LPVOID* object)
 {
+    QString problem;
+    if (!zt4rModuleFileLoadable(path, &problem)) {
+        qCWarning(lcPlatform) << "cannot load in-process server" << path << problem;
+        return CO_E_DLLNOTFOUND;
+    }
     // Never unloaded: the server's objects and its exit routines live in it.
     void* module = dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL);
     if (!module) {

@@ -4,6 +4,8 @@
 
 #include "win/wintypes.h"
 
+#include <QString>
+
 // The module whose image holds address; null when none does.
 HMODULE zt4rModuleFromAddress(const void* address);
 
@@ -15,6 +17,12 @@ HMODULE GetModuleHandleW(LPCOLESTR name);
 // returns its length. A path that does not fit is cut to size - 1 units and size is returned;
 // 0 for an unknown module.
 DWORD GetModuleFileNameW(HMODULE module, LPOLESTR buffer, DWORD size);
+
+// Whether path is a whole shared object of this build's class and machine: its header, its
+// program and section tables and its segments lie within the file. A file cut short (an
+// interrupted copy) would otherwise kill the process inside the dynamic loader. False with the
+// reason in problem otherwise.
+bool zt4rModuleFileLoadable(const QString& path, QString* problem);
 
 namespace zt4r_detail {
 // One anchor per module: internal linkage puts a copy in every module that uses it.

@@ -353,6 +353,20 @@ TEST_F(GroupingTest, ClearChannelsGivesDefaultsButKeepsFlaggedRows)
     EXPECT_EQ(ChannelEvents().size(), 1u) << "silent";
 }
 
+TEST_F(GroupingTest, ClearChannelsStopsAtTheLastChannelOfTheKind)
+{
+    // A count that reaches past the end, up to one that would wrap a 32-bit channel number.
+    for (const uint32_t count : { 20u, 0xFFFFFFFFu, 0xFFFFFFF2u }) {
+        for (uint32_t c = 12; c < 16; ++c)
+            Poke(kMixFader, c, kFader, 300);
+        ASSERT_EQ(grouping().ClearChannels(1, 14, count, kMaskAllClasses, true), kMemOK) << count;
+        EXPECT_EQ(Get(kMixFader, 13, kFader), 300) << count;
+        for (uint32_t c = 14; c < 16; ++c)
+            EXPECT_EQ(Get(kMixFader, c, kFader), E(kMixFader)->GetIndParamDefault(kFader))
+                << count << " channel " << c;
+    }
+}
+
 TEST_F(GroupingTest, MixChannelsCarryTheirColumnsUnderThePasteFilter)
 {
     Poke(kMixFader, 2, kFader, 300);

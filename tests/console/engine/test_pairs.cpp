@@ -71,6 +71,23 @@ TEST_F(PairTest, InputPairWithResetAlternatesThePans)
     EXPECT_EQ(paired[0].data[3], 1u);
 }
 
+// The even channel of a pair is its left one, whichever channel the pair begins on.
+class PairPans : public PairTest,
+                 public ::testing::WithParamInterface<std::pair<uint32_t, uint32_t>> { };
+
+TEST_P(PairPans, GiveTheEvenChannelTheMinimum)
+{
+    const auto [a, b] = GetParam();
+    ASSERT_EQ(E(0)->MakePair(kInputPair, a, b, true, kMaskAllClasses), kMemOK);
+    const uint32_t even = (a % 2 == 0) ? a : b;
+    const uint32_t odd = (a % 2 == 0) ? b : a;
+    EXPECT_EQ(Get(kInputPan, even, kChannelPan), E(kInputPan)->GetStaticParamMin(kChannelPan));
+    EXPECT_EQ(Get(kInputPan, odd, kChannelPan), E(kInputPan)->GetStaticParamMax(kChannelPan));
+}
+
+INSTANTIATE_TEST_SUITE_P(Channels, PairPans,
+    ::testing::Values(std::pair { 5u, 6u }, std::pair { 6u, 5u }, std::pair { 11u, 10u }));
+
 TEST_F(PairTest, InputPairWithoutResetOnlySetsTheFlagAndUnpairingClearsBoth)
 {
     Poke(kInputFader, 4, kFader, 500);

@@ -201,18 +201,42 @@ TEST_F(UserLevelTest, OutputPatchFromAnInputModuleNeedsTheInputKey)
     EXPECT_TRUE(keys->IsAllowed(1, kUserOpParameter, record, 1, 0));
 }
 
-TEST_F(UserLevelTest, MuteGroupsAreGuardedByTheirGroupKey)
+// A group assignment is guarded by the key of its group: the key element has one channel per
+// group, read at the group number.
+struct GroupKeyCase {
+    const char* name;
+    uint32_t element, key;
+};
+
+void PrintTo(const GroupKeyCase& c, std::ostream* os)
 {
+    *os << c.name;
+}
+
+class GroupKeys : public UserLevelTest, public ::testing::WithParamInterface<GroupKeyCase> { };
+
+TEST_P(GroupKeys, ALockedGroupRefusesItsChangeAndTheOtherGroupsTakeIt)
+{
+    const GroupKeyCase& c = GetParam();
     SetKeys(kGuestKey, 1);
     SetLevel(1);
-    SetKey(kUK_Mute_Assign, 0, kGuestKey, 0);
-    EXPECT_EQ(
-        E(kInputMute)->SetValue(10, kMuteAssign4, 1, kMaskAllClasses, 1), kMemParameterLocked);
-    EXPECT_EQ(E(kInputMute)->GetValue(10, kMuteAssign4), 0);
-    uint8_t bytes[8] = { 1, 1 };
-    EXPECT_EQ(
-        E(kInputMute)->SetChannelBytes(10, 0, 1, bytes, kMaskAllClasses, 1), kMemParameterLocked);
+    SetKey(c.key, 3, kGuestKey, 0); // the fourth group
+    constexpr uint32_t kLocked = 3, kOther = 4;
+    EXPECT_EQ(E(c.element)->SetValue(2, kLocked, 1, kMaskAllClasses, 1), kMemParameterLocked);
+    EXPECT_EQ(E(c.element)->GetValue(2, kLocked), 0);
+    EXPECT_EQ(E(c.element)->SetValue(2, kOther, 1, kMaskAllClasses, 1), kMemOK);
+    EXPECT_EQ(E(c.element)->GetValue(2, kOther), 1);
+    const uint8_t bytes[2] = { 1, 1 };
+    EXPECT_EQ(E(c.element)->SetChannelBytes(2, kLocked, kLocked + 1, bytes, kMaskAllClasses, 1),
+        kMemParameterLocked);
+    EXPECT_EQ(E(c.element)->SetChannelBytes(2, 5, 6, bytes, kMaskAllClasses, 1), kMemOK);
 }
+
+INSTANTIATE_TEST_SUITE_P(Groups, GroupKeys,
+    ::testing::Values(GroupKeyCase { "input mute groups", kInputMute, kUK_Mute_Assign },
+        GroupKeyCase { "input DCA groups", kInputDCA, kUK_DCA_Assign },
+        GroupKeyCase { "mix DCA groups", kMixDCA, kUK_DCA_Assign },
+        GroupKeyCase { "stereo DCA groups", kStereoDCA, kUK_DCA_Assign }));
 
 struct OperationCase {
     const char* name;
@@ -258,26 +282,26 @@ TEST_F(UserLevelTest, TheLockAppliesToRecallsButNotToTheEnginesOwnWritesOrAReset
     SetKeys(kGuestKey, 1);
     SetKey(kUK_Preference, 0, kGuestKey, 0);
     CCollectionBase* prefs = memory().GetCollections()[26];
-    E(kSetupPreferenceByte)->WriteValueDirect(1, 0, 2);
+    E(kSetupPreferenceByte)->WriteValueDirect(2, 0, 2);
     std::vector<uint8_t> image(prefs->GetImageSize());
     ASSERT_EQ(prefs->StoreTo(0, 0, image.data(), uint32_t(image.size())), kMemOK);
-    E(kSetupPreferenceByte)->WriteValueDirect(1, 0, 3);
-    ASSERT_NE(E(kSetupPreferenceByte)->GetIndParamDefault(0), 3);
+    E(kSetupPreferenceByte)->WriteValueDirect(2, 0, 3);
+
     SetLevel(1);
 
     // A recall suppresses notifications but sets the recall flag: the lock applies.
     ASSERT_EQ(
         prefs->Recall(1, 0, kMaskAllClasses, image.data(), uint32_t(image.size()), 1, 1), kMemOK);
-    EXPECT_EQ(E(kSetupPreferenceByte)->GetValue(1, 0), 3);
+    EXPECT_EQ(E(kSetupPreferenceByte)->GetValue(2, 0), 3);
     // The engine's own writes (notifications suppressed, no recall) are never locked.
     E(0)->SuppressNotify(true);
-    EXPECT_EQ(E(kSetupPreferenceByte)->SetValue(1, 0, 4, kMaskAllClasses, 2), kMemOK);
+    EXPECT_EQ(E(kSetupPreferenceByte)->SetValue(2, 0, 4, kMaskAllClasses, 2), kMemOK);
     E(0)->SuppressNotify(false);
-    EXPECT_EQ(E(kSetupPreferenceByte)->SetValue(1, 0, 5, kMaskAllClasses, 2), kMemParameterLocked);
-    // A reset gives every value its start value whatever the level.
+    EXPECT_EQ(E(kSetupPreferenceByte)->SetValue(2, 0, 6, kMaskAllClasses, 2), kMemParameterLocked);
+    // A reset gives every value its start value whatever the level (preference byte 2 starts
+    // at 5).
     ASSERT_EQ(memory().Reset(true), kMemOK);
-    EXPECT_EQ(
-        E(kSetupPreferenceByte)->GetValue(1, 0), E(kSetupPreferenceByte)->GetIndParamDefault(0));
+    EXPECT_EQ(E(kSetupPreferenceByte)->GetValue(2, 0), 5);
 }
 
 } // namespace

@@ -1,0 +1,286 @@
+// Dials, faders, value displays, the name editor and the head-amp dial.
+#include "WidgetTestSupport.h"
+
+#include "CDial.h"
+#include "CFader.h"
+#include "CHADial.h"
+#include "CLabelDisplay.h"
+#include "CNameEditor.h"
+
+#include <QLineEdit>
+#include <QSignalSpy>
+
+#include <cmath>
+
+namespace {
+
+class Controls : public WidgetTest {
+protected:
+    template <typename T> T* bound(const QString& address, int index, QSize size)
+    {
+        auto* control = new T(window.get());
+        control->resize(size);
+        control->setNamedAddress(address);
+        connect(index);
+        model.takeWrites();
+        return control;
+    }
+};
+
+TEST_F(Controls, DialTurnsWithDragWheelAndKeysAndAcceptsThem)
+{
+    auto* dial = bound<CDial>("FEkInputHPF/kEQHPFFreq", 0, { 25, 25 });
+    showWindow();
+    const int start = dial->value();
+    dragVertically(dial, QPoint(12, 12), -20); // up
+    EXPECT_GT(dial->value(), start);
+    const int afterDrag = dial->value();
+    EXPECT_TRUE(wheelAccepted(dial, -1));
+    EXPECT_EQ(dial->value(), afterDrag - 1);
+    EXPECT_GE(model.takeWrites().size(), 2u);
+    struct KeyCase {
+        int key;
+        int expected;
+    };
+    const int page = std::max(1, (dial->maximumValue() - dial->minimumValue()) / 10);
+    const KeyCase keys[]
+        = { { Qt::Key_Home, dial->minimumValue() }, { Qt::Key_Up, dial->minimumValue() + 1 },
+              { Qt::Key_PageUp, dial->minimumValue() + 1 + page },
+              { Qt::Key_Down, dial->minimumValue() + page }, { Qt::Key_End, dial->maximumValue() },
+              { Qt::Key_PageDown, dial->maximumValue() - page } };
+    for (const KeyCase& c : keys) {
+        EXPECT_TRUE(keyAccepted(dial, c.key)) << c.key;
+        EXPECT_EQ(dial->value(), c.expected) << c.key;
+    }
+    EXPECT_FALSE(keyAccepted(dial, Qt::Key_A));
+    // Every change was one write.
+    EXPECT_EQ(model.takeWrites().size(), std::size(keys));
+}
+
+TEST_F(Controls, KnobImageSpansTheRangeAndAltModeShowsOnOff)
+{
+    auto* dial = new CDial(window.get());
+    dial->setRange(-10, 50);
+    QSignalSpy texts(dial, &CValueControl::textualValueChange);
+    struct {
+        int value, image;
+    } cases[] = { { -10, 0 }, { 50, 60 }, { 20, 30 }, { 21, 31 } };
+    for (auto c : cases) {
+        dial->acceptNum(c.value);
+        EXPECT_EQ(dial->knobImage(), c.image) << c.value;
+    }
+    dial->setRange(0, 1);
+    dial->changeAltAddressMode(true);
+    dial->acceptNum(1);
+    EXPECT_EQ(dial->knobImage(), 60);
+    dial->emitValueChanges(false);
+    EXPECT_EQ(texts.last().at(0).toString(), "ON");
+}
+
+TEST_F(Controls, TypedNumbersNeverConvertUndefined)
+{
+    auto* dial = bound<CDial>("FEkInputHPF/kEQHPFFreq", 0, { 25, 25 });
+    dial->setTableId(10);
+    auto* display = new CLabelDisplay(window.get());
+    display->resize(55, 9);
+    display->setEditable(true);
+    QObject::connect(display, &CLabelDisplay::valueChanged, dial, &CValueControl::acceptNum);
+    struct TypedCase {
+        const char* typed;
+        std::optional<int> written; // nothing: no write
+    };
+    const int max = dial->maximumValue();
+    const TypedCase cases[] = { { "abc", std::nullopt }, { "", std::nullopt },
+        { "nan", std::nullopt }, { "inf", std::nullopt }, { "1e99", max }, { "-1e99", 0 },
+        { "12", 12 }, { " 7.9kHz", 7 } };
+    for (const TypedCase& c : cases) {
+        model.consoleChange(59, dial->parameter, 0, 3);
+        model.takeWrites();
+        display->beginEdit();
+        ASSERT_NE(display->editor(), nullptr);
+        display->editor()->setText(c.typed);
+        QTest::keyClick(display->editor(), Qt::Key_Return);
+        const std::vector<WidgetWrite> writes = model.takeWrites();
+        if (!c.written) {
+            EXPECT_TRUE(writes.empty()) << c.typed;
+            continue;
+        }
+        ASSERT_EQ(writes.size(), 1u) << c.typed;
+        EXPECT_EQ(writes[0].value, *c.written) << c.typed;
+    }
+    dial->acceptNum(std::nan(""));
+    dial->acceptNum(HUGE_VAL);
+    EXPECT_TRUE(model.takeWrites().empty());
+}
+
+TEST_F(Controls, DisplayEditEndsWithEnterEscAndFocusOut)
+{
+    auto* display = new CLabelDisplay(window.get());
+    display->resize(55, 9);
+    display->setFormat("%.2f");
+    display->setText("1.00");
+    auto* other = new QLineEdit(window.get());
+    other->move(0, 50);
+    showWindow();
+    QSignalSpy values(display, &CLabelDisplay::valueChanged);
+    QTest::mouseDClick(display, Qt::LeftButton, {}, QPoint(5, 4));
+    EXPECT_EQ(display->editor(), nullptr) << "not editable";
+    display->setEditable(true);
+    QTest::mouseDClick(display, Qt::LeftButton, {}, QPoint(5, 4));
+    ASSERT_NE(display->editor(), nullptr);
+    display->editor()->setText("2.346");
+    QTest::keyClick(display->editor(), Qt::Key_Escape);
+    EXPECT_EQ(values.count(), 0);
+    EXPECT_EQ(display->editor(), nullptr);
+
+    display->beginEdit();
+    display->editor()->setText("2.346");
+    QTest::keyClick(display->editor(), Qt::Key_Enter);
+    ASSERT_EQ(values.count(), 1);
+    EXPECT_DOUBLE_EQ(values.at(0).at(0).toDouble(), 2.35);
+
+    display->beginEdit();
+    display->editor()->setText("-4");
+    other->setFocus();
+    ASSERT_TRUE(zt4r::test::waitUntil([&] { return values.count() == 2; }));
+    EXPECT_DOUBLE_EQ(values.at(1).at(0).toDouble(), -4.0);
+}
+
+class KiloHertz : public CLabelDisplay::CEditTextPreprocessor {
+public:
+    explicit KiloHertz(bool* deleted)
+        : m_deleted(deleted)
+    {
+    }
+    ~KiloHertz() override { *m_deleted = true; }
+    void preprocess(QString& text, QString& format) override
+    {
+        const int at = text.indexOf("kHz");
+        if (at < 0)
+            return;
+        text = QString::number(text.left(at).toDouble() * 1000.0, 'f', 0);
+        format = "%.0f";
+    }
+
+private:
+    bool* m_deleted;
+};
+
+TEST_F(Controls, PreprocessorRunsOnTypedTextAndIsOwnedByTheDisplay)
+{
+    bool deleted = false;
+    {
+        CLabelDisplay display;
+        display.setFormat("%.2f");
+        display.setEditTextPreprocessor(new KiloHertz(&deleted));
+        EXPECT_DOUBLE_EQ(display.parseTyped("1.25kHz").value_or(-1), 1250.0);
+        EXPECT_DOUBLE_EQ(display.parseTyped("1.256").value_or(-1), 1.26);
+    }
+    EXPECT_TRUE(deleted);
+}
+
+TEST_F(Controls, DisplayBlinksUntilStopped)
+{
+    auto* display = new CLabelDisplay(window.get());
+    display->setText("STORE");
+    display->setUpdateInterval(10);
+    EXPECT_FALSE(display->isBlinking());
+    display->timerStart();
+    EXPECT_TRUE(display->isBlinking());
+    EXPECT_TRUE(zt4r::test::waitUntil([&] { return display->textHidden(); }));
+    display->timerStop();
+    EXPECT_FALSE(display->isBlinking());
+    EXPECT_FALSE(display->textHidden());
+    display->altDisplayBegin();
+    display->setText("-12dB");
+    display->altDisplayEnd();
+    EXPECT_EQ(display->text(), "STORE");
+}
+
+TEST_F(Controls, FaderDragsOnItsTrackAndFlipPutsTheMaximumOnTop)
+{
+    auto* fader = bound<CFader>("FEkInputFader/kFader", 0, { 16, 138 });
+    showWindow();
+    EXPECT_EQ(fader->maximumValue(), 1023);
+    fader->setFlipValues(true);
+    fader->acceptNum(1023);
+    EXPECT_EQ(fader->thumbTop(), 0);
+    fader->acceptNum(0);
+    EXPECT_EQ(fader->thumbTop(), fader->travel());
+    model.takeWrites();
+    // Press on the track near the top, then drag down to the bottom.
+    QTest::mousePress(fader, Qt::LeftButton, {}, QPoint(8, 10));
+    EXPECT_GT(fader->value(), 900);
+    QTest::mouseMove(fader, QPoint(8, 137));
+    QTest::mouseRelease(fader, Qt::LeftButton, {}, QPoint(8, 137));
+    EXPECT_EQ(fader->value(), 0);
+    EXPECT_EQ(model.takeWrites().size(), 2u);
+    fader->setFlipValues(false);
+    EXPECT_EQ(fader->thumbTop(), 0);
+    EXPECT_TRUE(keyAccepted(fader, Qt::Key_End));
+    EXPECT_EQ(fader->value(), 1023);
+    EXPECT_TRUE(wheelAccepted(fader, -1, QPoint(8, 60)));
+    EXPECT_EQ(fader->value(), 1022);
+}
+
+TEST_F(Controls, NameEditorEndsOnceOnEnterEscOrFocusLoss)
+{
+    auto* editor = new CNameEditor(window.get());
+    editor->setMaxLength(8);
+    editor->acceptOnFocusOut = true;
+    editor->hideWhenDone = true;
+    auto* other = new QLineEdit(window.get());
+    other->move(0, 40);
+    showWindow();
+    QSignalSpy returns(editor, &QLineEdit::returnPressed);
+    QSignalSpy accepts(editor, &CNameEditor::acceptEdit);
+    QSignalSpy aborts(editor, &CNameEditor::abortEdit);
+    QSignalSpy hides(editor, &CNameEditor::hideEdit);
+    QSignalSpy labels(editor, &CNameEditor::setLabel);
+
+    editor->focusIn();
+    EXPECT_TRUE(editor->isVisible());
+    QTest::keyClicks(editor, "KICK DRUM 1");
+    EXPECT_EQ(editor->text(), "KICK DRU");
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_EQ(returns.count(), 1);
+    EXPECT_EQ(accepts.count(), 0) << "hiding after Enter must not accept again";
+    EXPECT_FALSE(editor->isVisible());
+    ASSERT_EQ(labels.count(), 1);
+    EXPECT_EQ(labels.at(0).at(0).toString(), "KICK DRU");
+
+    editor->focusIn();
+    QTest::keyClick(editor, Qt::Key_Escape);
+    EXPECT_EQ(aborts.count(), 1);
+    EXPECT_EQ(labels.count(), 1);
+
+    editor->focusIn();
+    ASSERT_TRUE(zt4r::test::waitUntil([&] { return editor->hasFocus(); }));
+    QTest::keyClick(editor, Qt::Key_X);
+    other->setFocus();
+    ASSERT_TRUE(zt4r::test::waitUntil([&] { return accepts.count() == 1; }));
+    EXPECT_EQ(hides.count(), 3);
+    EXPECT_EQ(returns.count(), 1);
+}
+
+TEST_F(Controls, HeadAmpDialRechecksAfterEveryConnectAndPatchChange)
+{
+    auto* dial = new CHADial(window.get());
+    dial->setNamedAddress("FEkBackupInputHA/kHAGain");
+    QSignalSpy patch(dial, &CHADial::changePatchIn);
+    model.consoleChange(138, 0, 3, WidgetModelDouble::kFirstPatchWithoutHeadAmp + 2);
+    showWindow();
+    connect(3);
+    EXPECT_FALSE(dial->isVisible()) << "the connect showed it; its own check hides it";
+    ASSERT_GE(patch.count(), 1);
+    EXPECT_FALSE(patch.last().at(0).toBool());
+    model.consoleChange(138, 0, 3, 5);
+    EXPECT_TRUE(dial->isVisible());
+    EXPECT_TRUE(patch.last().at(0).toBool());
+    model.consoleChange(138, 0, 3, WidgetModelDouble::kFirstPatchWithoutHeadAmp);
+    connect(3);
+    EXPECT_FALSE(dial->isVisible());
+    EXPECT_TRUE(model.takeWrites().empty());
+}
+
+} // namespace

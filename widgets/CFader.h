@@ -1,0 +1,46 @@
+// A vertical fader over one console parameter: a thumb on a track.
+#pragma once
+
+#include "CValueControl.h"
+
+// Fader elements move by the model's fader law (MAPI_faderValueToPosition); other parameters
+// travel linearly. With flipped values the maximum is at the top.
+class CFader : public CValueControl {
+    Q_OBJECT
+public:
+    explicit CFader(QWidget* parent = nullptr, const char* name = nullptr);
+    ~CFader() override;
+
+    void setThumbImage(const QString& name);
+    void setThumbImage(const QPixmap& pixmap);
+    int subImages() const override { return m_thumb.subImages(); }
+    void setSubImages(int count) override;
+    void setFlipValues(bool flip);
+    bool flipValues() const { return m_flip; }
+    // The picture behind the fader changed (null: take it again from the parent).
+    void updateErasePixmap(const QPixmap* pixmap);
+
+    // Track geometry: the thumb's top for a value, and the value at a thumb position.
+    int travel() const;
+    int thumbTop() const;
+    int valueAtThumbTop(int top) const;
+    QRect thumbRect() const;
+    QSize sizeHint() const override { return { 16, 138 }; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    QSize thumbSize() const;
+    // Position 0..travel() from the bottom of the track.
+    int positionOfValue(int value) const;
+    int valueOfPosition(int position) const;
+
+    CImageStrip m_thumb;
+    bool m_flip = false;
+    bool m_dragging = false;
+    int m_grabOffset = 0;
+};

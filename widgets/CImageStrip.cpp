@@ -1,0 +1,108 @@
+// Combined images, the library's log category and the shared drawing helpers.
+#include "CImageStrip.h"
+
+#include "WidgetUtilities.h"
+#include "WidgetsLog.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+
+#include <algorithm>
+
+Q_LOGGING_CATEGORY(lcWidgets, "zt4r.widgets", QtWarningMsg)
+
+void CImageStrip::setImage(const QString& name)
+{
+    m_name = name;
+    m_pixmap = name.isEmpty() ? QPixmap() : NS_Utilities::loadPixmap(name);
+    if (!name.isEmpty() && m_pixmap.isNull())
+        qCDebug(lcWidgets) << "no image named" << name << "- the control draws its own";
+}
+
+void CImageStrip::setImage(const QPixmap& pixmap)
+{
+    m_name.clear();
+    m_pixmap = pixmap;
+}
+
+void CImageStrip::setSubImages(int count)
+{
+    m_subImages = std::max(1, count);
+}
+
+void CImageStrip::setCategories(int count)
+{
+    m_categories = std::max(1, count);
+}
+
+QSize CImageStrip::frameSize() const
+{
+    if (m_pixmap.isNull())
+        return {};
+    return { std::max(1, m_pixmap.width() / m_categories),
+        std::max(1, m_pixmap.height() / m_subImages) };
+}
+
+QPixmap CImageStrip::frame(int state, int category) const
+{
+    if (m_pixmap.isNull())
+        return {};
+    const QSize size = frameSize();
+    state = std::clamp(state, 0, m_subImages - 1);
+    category = std::clamp(category, 0, m_categories - 1);
+    return m_pixmap.copy(
+        category * size.width(), state * size.height(), size.width(), size.height());
+}
+
+namespace NS_Widgets {
+
+int pixelSizeForHeight(int height)
+{
+    // Ascent plus descent of the common sans families is about 1.2 pixel sizes.
+    return std::max(6, (height * 5) / 6 + 1);
+}
+
+QFont fittingFont(const QString& family, int lineHeight)
+{
+    QFont font(family);
+    font.setStyleHint(QFont::SansSerif);
+    int size = pixelSizeForHeight(lineHeight);
+    font.setPixelSize(size);
+    while (size > 6 && QFontMetrics(font).height() > lineHeight + 1)
+        font.setPixelSize(--size);
+    return font;
+}
+
+QFont fittingFont(const QString& family, int lineHeight, const QString& text, int width)
+{
+    QFont font = fittingFont(family, lineHeight);
+    int size = font.pixelSize();
+    while (size > 6 && QFontMetrics(font).horizontalAdvance(text) > width)
+        font.setPixelSize(--size);
+    return font;
+}
+
+void drawGreyed(QPainter& painter, const QPoint& at, const QPixmap& pixmap)
+{
+    QImage grey = NS_Utilities::applyGreyTransformation(pixmap);
+    if (pixmap.hasAlphaChannel())
+        grey.setAlphaChannel(pixmap.toImage().convertToFormat(QImage::Format_Alpha8));
+    painter.save();
+    painter.setOpacity(0.55);
+    painter.drawImage(at, grey);
+    painter.restore();
+}
+
+QColor fallbackFace(bool on, bool enabled)
+{
+    if (!enabled)
+        return on ? QColor(90, 96, 90) : QColor(58, 58, 62);
+    return on ? QColor(60, 200, 90) : QColor(40, 44, 56);
+}
+
+QColor fallbackText(bool enabled)
+{
+    return enabled ? QColor(235, 235, 235) : QColor(130, 130, 130);
+}
+
+} // namespace NS_Widgets

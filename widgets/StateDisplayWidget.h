@@ -1,0 +1,45 @@
+// A picture with several states: a caption that changes with a mode, or a parameter's state.
+#pragma once
+
+#include "CImageStrip.h"
+#include "CMemProxyWidget.h"
+
+#include <QWidget>
+
+// Bound, it shows its parameter's value as the state; unbound, the state set by setValue.
+class StateDisplayWidget : public QWidget, public CMemProxyWidget {
+    Q_OBJECT
+    Q_PROPERTY(QString namedAddress READ namedAddress WRITE setNamedAddress)
+    Q_PROPERTY(QString combinedImage READ combinedImageName WRITE setCombinedImage)
+    Q_PROPERTY(int nSubImages READ subImages WRITE setSubImages)
+public:
+    explicit StateDisplayWidget(QWidget* parent = nullptr, const char* name = nullptr);
+    ~StateDisplayWidget() override;
+
+    void setCombinedImage(const QString& name);
+    void setCombinedImage(const QPixmap& pixmap);
+    QString combinedImageName() const { return m_strip.name(); }
+    int subImages() const { return m_strip.subImages(); }
+    void setSubImages(int count);
+    int state() const { return m_state; }
+    QSize sizeHint() const override;
+
+    void setNamedAddress(const QString& text) override { TMemProxy::setNamedAddress(text); }
+
+signals:
+    void clicked(int state);
+
+public slots:
+    // Shows state n (clamped to the strip).
+    void setValue(int n);
+    void process(const quint8* rawData, int operation, quint32 extra) override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void showValue(int value) override { setValue(value); }
+
+private:
+    CImageStrip m_strip;
+    int m_state = 0;
+};
