@@ -95,14 +95,6 @@ protected:
     }
 };
 
-std::string rowName(const ::testing::TestParamInfo<FunctionRow>& info)
-{
-    std::string n;
-    for (const char* c = info.param.what; *c; ++c)
-        n += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
-    return n;
-}
-
 } // namespace
 
 TEST_P(ConsoleFunctions, AreRepeatedHereAndNothingGoesBack)
@@ -137,7 +129,8 @@ TEST_P(ConsoleFunctions, NoPrefixOfTheMessageChangesAnything)
     EXPECT_EQ(markedEntry(), QString());
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, ConsoleFunctions, ::testing::ValuesIn(functionRows()), rowName);
+INSTANTIATE_TEST_SUITE_P(Table, ConsoleFunctions, ::testing::ValuesIn(functionRows()),
+    [](const auto& info) { return testName(info.param.what); });
 
 TEST_F(ConsoleTraffic, RepliesAndUnknownNamesAreNoFunctions)
 {
