@@ -133,8 +133,6 @@ public:
     LONG MAPI_connectWidgets(QObject* root, int index) override;
 
     // ---- The model lock's levels ---------------------------------------------------------
-    LONG MAPI_lock(bool lock) const override;
-    LONG MAPI_tryLock() const override;
     // Gives back every level this thread holds (0 when it holds none) and takes them again.
     int releaseHeldLocks() const;
     void retakeLocks(int levels) const;
@@ -381,7 +379,6 @@ private:
     bool prefBool(int id) const;
     void rewriteSelectedChannel();
     void watchModelName();
-    void countLockLevel(Qt::HANDLE self) const;
     void wakeChangeSweep();
     bool validUndoAddress(int element, int parameter, int channel);
     LONG sendEntryAttributes(uint32_t event, const TEntryEventRecord& record);
@@ -421,8 +418,6 @@ private:
     QHash<QString, TWindowControl> m_windowControls; // tag;number, under the model mutex
     CSimpleNotifier* m_modelNameNotifier = nullptr; // child of the companion
 
-    mutable std::atomic<Qt::HANDLE> m_lockOwner { nullptr };
-    mutable int m_lockDepth = 0; // levels m_lockOwner holds; changed only by it
     std::mutex m_replyGate; // held for one wait for a reply, never with the model lock
     QHash<quint32, LONG> m_libraryResults; // under the model mutex
     std::unique_ptr<IConsoleLibraries> m_libraries;
