@@ -187,6 +187,9 @@ void PluvoIMemAPI::rebuildModel(bool create)
         }
     }
     if (m_memory) {
+        // The console model variant of the preferences (48 or 32 channels) before anything
+        // looks at the channels.
+        applyModelVariant();
         // Nothing the set-up stored goes to the console or to the observers.
         for (int e = int(m_memory->GetElementCount()) - 1; e >= 0; --e) {
             if (CElement* el = m_memory->GetElement(uint32_t(e)))

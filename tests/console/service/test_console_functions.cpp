@@ -251,6 +251,15 @@ TEST_F(ConsoleWindows, ModelVariantRebuildsTheWindowsLaterUnderADialog)
         waitUntil([&] { return m_services.calls.contains(QStringLiteral("restore 0")); }, 3000));
 }
 
+TEST_F(ConsoleWindows, ARebuiltModelTakesTheVariantOfThePreferences)
+{
+    for (const bool is48 : { false, true }) {
+        m_prefs.set(514, int(is48));
+        model()->rebuildModel(true);
+        EXPECT_EQ(bool(model()->MAPI_is48ChannelModel(nullptr)), is48);
+    }
+}
+
 TEST_F(ConsoleWindows, ChannelClearFromTheConsoleIsNotEchoed)
 {
     api()->MAPI_setValue(kInputFader, kFader, 3, 700, 2047, 1);
