@@ -269,6 +269,10 @@ const ActionCase kActions[] = {
     { "click a pass filter band", "eqLPF", clickPicture, "kInputEQ/kEQ4Type", 2 },
     { "click a send on", "onButton_1", clickPicture, "kInputToMix/kMix1On" },
     { "click a send pre", "preButton_2", clickPicture, "kInputToMix/kMix2Pos" },
+    { "type 2.5 at the fader", "faderFaderDisplay", [](auto&, QWidget* w) { type(w, "2.5"); },
+        "kInputFader/kFader" },
+    { "type -10 at a gain", "eqG_1Display", [](auto&, QWidget* w) { type(w, "-10"); },
+        "kInputEQ/kEQ1G" },
     { "type abc", "HPFDisplay", [](auto&, QWidget* w) { type(w, "abc"); }, nullptr },
     { "drag a send level", "mixDial_3", [](auto&, QWidget* w) { drag(w); },
         "kInputToMix/kMix3Level" },
@@ -318,7 +322,7 @@ TEST_F(SelectedChannelBound, ClickedDialAndFaderTakeTheKeysOneChangeEach)
     }
 }
 
-TEST_F(SelectedChannelBound, DisplayEditEndsWithEscAndWritesNothing)
+TEST_F(SelectedChannelBound, DisplayEditsWithEnterAndEsc)
 {
     bind();
     showWindow();
@@ -327,6 +331,11 @@ TEST_F(SelectedChannelBound, DisplayEditEndsWithEscAndWritesNothing)
     display->editor()->setText("-3");
     QTest::keyClick(display->editor(), Qt::Key_Escape);
     EXPECT_TRUE(awaitChanges(1).empty());
+    EXPECT_EQ(display->editor(), nullptr);
+    display->beginEdit();
+    display->editor()->setText("-3");
+    QTest::keyClick(display->editor(), Qt::Key_Return);
+    EXPECT_EQ(awaitChanges(1).size(), 1u);
     EXPECT_EQ(display->editor(), nullptr);
 }
 

@@ -63,6 +63,21 @@ TEST_F(SelectedChannelScreens, UnboundAndAtEachKind)
     }
 }
 
+// The fader at its bottom reads minus infinity, drawn with the infinity sign.
+TEST_F(SelectedChannelScreens, FaderAtTheBottomShowsMinusInfinity)
+{
+    bind();
+    showWindow();
+    m_console.sendParameterChange(kInputFader, kFader, 0, 0);
+    m_console.sendParameterChange(kInputFader, kFader, 0, 1);
+    ASSERT_TRUE(waitUntil([&] { return window().stereoFader->value() == 1; }));
+    m_console.sendParameterChange(kInputFader, kFader, 0, 0);
+    ASSERT_TRUE(waitUntil([&] { return window().stereoFader->value() == 0; }));
+    const QString text = window().faderFaderDisplay->text();
+    EXPECT_TRUE(text.contains(QChar(0x20AC)) || text.contains(QChar(0x221E))) << text.toStdString();
+    shoot(window(), "fader_at_0");
+}
+
 class SelectedChannelLockedScreens : public SelectedChannelWindowTest {
 protected:
     SelectedChannelLockedScreens()
