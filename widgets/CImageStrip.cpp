@@ -79,6 +79,13 @@ QFont fittingFont(const QString& family, int lineHeight, const QString& text, in
     int size = font.pixelSize();
     while (size > 6 && QFontMetrics(font).horizontalAdvance(text) > width)
         font.setPixelSize(--size);
+    // Still too wide at the smallest size: the letters are narrowed (down to half) to fit.
+    const int advance = QFontMetrics(font).horizontalAdvance(text);
+    if (advance > width && width > 0) {
+        font.setStretch(std::max(50, 100 * width / advance));
+        while (font.stretch() > 50 && QFontMetrics(font).horizontalAdvance(text) > width)
+            font.setStretch(font.stretch() - 5);
+    }
     return font;
 }
 

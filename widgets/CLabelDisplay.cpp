@@ -133,9 +133,12 @@ void CLabelDisplay::paintEvent(QPaintEvent*)
     // The console's texts carry infinity as U+20AC, which its display font draws as the sign.
     QString drawn = text();
     drawn.replace(QChar(0x20AC), QChar(0x221E));
-    painter.setFont(NS_Widgets::fittingFont(font().family(), height(), drawn, width() - 2));
-    const QString shown
-        = painter.fontMetrics().elidedText(drawn, Qt::ElideRight, std::max(4, width() - 2));
+    const int room = std::max(4, width() - 2);
+    painter.setFont(NS_Widgets::fittingFont(font().family(), height(), drawn, room));
+    // Elided only when it does not fit (elidedText also cuts a text that just fits).
+    const QString shown = painter.fontMetrics().horizontalAdvance(drawn) <= room
+        ? drawn
+        : painter.fontMetrics().elidedText(drawn, Qt::ElideRight, room);
     painter.drawText(rect(), int(alignment()), shown);
 }
 

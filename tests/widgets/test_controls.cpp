@@ -4,6 +4,7 @@
 #include "CDial.h"
 #include "CFader.h"
 #include "CHADial.h"
+#include "CImageStrip.h"
 #include "CLabelDisplay.h"
 #include "CMeter.h"
 #include "CNameEditor.h"
@@ -322,5 +323,17 @@ TEST(MeterPicture, NothingLitWithoutLevel)
         const QImage shown = meter.grab().toImage();
         EXPECT_EQ(shown.pixelColor(1, 1), QColor(Qt::black)) << selector;
         EXPECT_EQ(shown.pixelColor(1, 18), QColor(Qt::black)) << selector;
+    }
+}
+
+// A value text too long for its display at the smallest size is narrowed until it fits.
+TEST(DisplayText, LongTextsAreNarrowedToFit)
+{
+    for (const QString& text :
+        { QStringLiteral("-18.0dB"), QStringLiteral("10.0kHz"), QStringLiteral("-\u221EdB") }) {
+        const QFont font
+            = NS_Widgets::fittingFont(QStringLiteral("Tarvik Dot Font 1"), 9, text, 31);
+        EXPECT_LE(QFontMetrics(font).horizontalAdvance(text), 31) << text.toStdString();
+        EXPECT_LE(QFontMetrics(font).height(), 10) << text.toStdString();
     }
 }
