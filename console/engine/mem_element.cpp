@@ -565,7 +565,12 @@ MemResult CElement::SetValueChecked(
     if (rules && ruleKind >= 1 && ruleKind <= kRelatedProcLimit) {
         const auto* procs
             = static_cast<const TRelatedProc*>(m_mixer->GetDescSet().word[kDescRelatedProcs]);
-        if (!procs[ruleKind](GetElements(), &record, m_clientTable->relatedMask & mask))
+        if (m_clientTable->relatedDepth >= kMaxRelatedDepth)
+            return kMemSameParameter;
+        ++m_clientTable->relatedDepth;
+        const bool go = procs[ruleKind](GetElements(), &record, m_clientTable->relatedMask & mask);
+        --m_clientTable->relatedDepth;
+        if (!go)
             return kMemSameParameter;
     }
     // 8-9.
@@ -800,8 +805,12 @@ int32_t CElement::RunRelated(
         return value;
     const auto* procs
         = static_cast<const TRelatedProc*>(m_mixer->GetDescSet().word[kDescRelatedProcs]);
+    if (m_clientTable->relatedDepth >= kMaxRelatedDepth)
+        return value;
     TProcRecord record { element, channel, parameter, value };
+    ++m_clientTable->relatedDepth;
     procs[ruleKind](GetElements(), &record, mask);
+    --m_clientTable->relatedDepth;
     return record.value;
 }
 

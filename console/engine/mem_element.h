@@ -33,7 +33,13 @@ struct TClientTable {
     uint8_t* mainSceneBase; // where the scene area's values lie in the memory itself
     uint32_t relatedMask; // ANDed with the caller's mask before a related procedure runs
     uint8_t clientCount;
+    uint8_t relatedDepth; // related procedures running now, one inside the other
+    uint8_t cueBusy; // set while a cue change of this memory is processed
 };
+
+// The deepest chain of related procedures one write may start: writes that would go deeper
+// (mutual writers) end as "Same parameter error." instead of exhausting the stack.
+constexpr uint8_t kMaxRelatedDepth = 24;
 
 class CElement {
 public:
