@@ -363,3 +363,19 @@ private:
     uint8_t m_crossVariant;
     alignas(int32_t) uint8_t m_scratch[kScratchBytes] = {};
 };
+
+// Points the current client's scene base at a stored scene entry or at the scene area of an
+// outside image for as long as it lives, and back at the main base when it goes.
+class CSceneView {
+public:
+    CSceneView(CMixerMemory* memory, uint32_t entry);
+    CSceneView(CMixerMemory* memory, uint8_t* image);
+    ~CSceneView();
+    CSceneView(const CSceneView&) = delete;
+    CSceneView& operator=(const CSceneView&) = delete;
+    MemResult result() const { return m_result; }
+
+private:
+    CElement* m_any;
+    MemResult m_result = kMemOK;
+};

@@ -153,3 +153,9 @@ uint32_t FindLevelPosition(const int16_t* table, int32_t level);
 
 // kIndicator of kBackupIndicator: channel 0 when any input has its LCR on, channel 1 any mix.
 void RefreshLcrIndicators(CElement** elements, uint32_t mask);
+
+// Copies every value of one element into the same place of another (raw, validating or through
+// the rules); the source keeps what it held.
+enum TWriteKind { kRawWrite, kValidatingWrite, kRuleWrite };
+void CopyElementValues(
+    CElement** elements, TWriteKind kind, uint32_t source, uint32_t target, uint32_t mask);

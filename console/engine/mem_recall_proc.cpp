@@ -13,24 +13,7 @@
 
 using namespace ZProc;
 
-namespace {
-
-constexpr uint32_t kInputChannelLibrary = 3;
-constexpr uint32_t kOutputChannelLibrary = 4;
-constexpr uint32_t kHeadAmpLibrary = 10;
-constexpr uint32_t kUndoData = kLibCurrentMemory; // entry number of an image, not an entry
-constexpr int32_t kInitialFader = 823;
-constexpr uint32_t kPrefInitialFader = 20;
-
-enum TWriteKind { kRawWrite, kValidatingWrite, kRuleWrite };
-
-// The mask the procedures write with: the memory client's own mask and the caller's.
-uint32_t WriteMask(CElement** elements, uint32_t mask)
-{
-    return elements[0]->GetRelatedMask() & mask;
-}
-
-void WriteValue(CElement** elements, TWriteKind kind, uint32_t element, uint32_t channel,
+static void WriteValue(CElement** elements, TWriteKind kind, uint32_t element, uint32_t channel,
     uint32_t parameter, int32_t value, uint32_t mask)
 {
     CElement* e = Element(elements, element);
@@ -53,7 +36,7 @@ void WriteValue(CElement** elements, TWriteKind kind, uint32_t element, uint32_t
 // write back into the source (a user key's new function resets its parameters in the level's
 // backup): the source is read whole before the first write, and what the rules changed in it
 // is put back afterwards, so a copy never loses what it copies.
-void CopyElement(
+void CopyElementValues(
     CElement** elements, TWriteKind kind, uint32_t source, uint32_t target, uint32_t mask)
 {
     CElement* from = Element(elements, source);
@@ -77,6 +60,21 @@ void CopyElement(
                 from->SetRawValue(source, c, p, values[size_t(c) * params + p], mask);
         }
     }
+}
+
+namespace {
+
+constexpr uint32_t kInputChannelLibrary = 3;
+constexpr uint32_t kOutputChannelLibrary = 4;
+constexpr uint32_t kHeadAmpLibrary = 10;
+constexpr uint32_t kUndoData = kLibCurrentMemory; // entry number of an image, not an entry
+constexpr int32_t kInitialFader = 823;
+constexpr uint32_t kPrefInitialFader = 20;
+
+// The mask the procedures write with: the memory client's own mask and the caller's.
+uint32_t WriteMask(CElement** elements, uint32_t mask)
+{
+    return elements[0]->GetRelatedMask() & mask;
 }
 
 bool IsUndoWithoutRules(uint32_t undo, uint32_t recallFlag)
@@ -230,7 +228,7 @@ void CopyForUserLevel(CElement** elements, int32_t level,
     if (!userLevel || userLevel->GetValidValue(0, kUserLevel) != level)
         return;
     for (const auto& [source, target] : copies)
-        CopyElement(elements, kRuleWrite, source, target, mask);
+        CopyElementValues(elements, kRuleWrite, source, target, mask);
 }
 
 // Marks parameters of the recalled channel changed for the console (class 4).
@@ -350,7 +348,7 @@ void CuePairPartners(CElement** elements, uint32_t mask)
 
 void ScenePreStore(CElement** elements, const TRecallRecord*, uint32_t mask, uint32_t, uint32_t)
 {
-    CopyElement(elements, kRawWrite, kSetupHX530, kHX530Setup, WriteMask(elements, mask));
+    CopyElementValues(elements, kRawWrite, kSetupHX530, kHX530Setup, WriteMask(elements, mask));
 }
 
 void InputChannelPreStore(
@@ -362,7 +360,7 @@ void InputChannelPreStore(
               { kMixBusType, kBackupMixBusType }, { kSetupSurrBusGroup, kBackupSurrBusGroup },
               { kSetupSurrBusAssign, kBackupSurrBusAssign } };
     for (const auto& copy : kCopies)
-        CopyElement(elements, kValidatingWrite, copy[0], copy[1], m);
+        CopyElementValues(elements, kValidatingWrite, copy[0], copy[1], m);
 }
 
 void OutputChannelPreStore(
@@ -370,7 +368,7 @@ void OutputChannelPreStore(
 {
     const uint32_t m = WriteMask(elements, mask);
     WriteValue(elements, kValidatingWrite, kBackupLibraryExtra, 4, kVariant, record->part, m);
-    CopyElement(elements, kValidatingWrite, kMatrixPair, kBackupMatrixPair, m);
+    CopyElementValues(elements, kValidatingWrite, kMatrixPair, kBackupMatrixPair, m);
 }
 
 void OutputEQPreStore(
@@ -400,7 +398,8 @@ void EffectPreStore(
 
 void HeadAmpPreStore(CElement** elements, const TRecallRecord*, uint32_t mask, uint32_t, uint32_t)
 {
-    CopyElement(elements, kValidatingWrite, kSetupHX530, kHX530Setup, WriteMask(elements, mask));
+    CopyElementValues(
+        elements, kValidatingWrite, kSetupHX530, kHX530Setup, WriteMask(elements, mask));
 }
 
 void RemotePreStore(
@@ -527,7 +526,7 @@ void ScenePostRecall(
                 for (uint32_t ch = 0; ch < Channels(elements, kInputFader); ++ch)
                     Set(elements, kInputFader, ch, kFader, kInitialFader, m);
             }
-            CopyElement(elements, kRawWrite, kSetupHX530, kHX530Setup, m);
+            CopyElementValues(elements, kRawWrite, kSetupHX530, kHX530Setup, m);
         }
         if (fourth == 0)
             ApplyTrackingOffset(elements, m);
@@ -617,7 +616,7 @@ void HeadAmpPostRecall(CElement** elements, const TRecallRecord* record, uint32_
         }
     }
     // 3.
-    CopyElement(elements, kRuleWrite, kSetupHX530, kHX530Setup, m);
+    CopyElementValues(elements, kRuleWrite, kSetupHX530, kHX530Setup, m);
     // 4. Units of type 2 step their gains in 6s.
     const uint8_t* types = libraries[kHeadAmpLibrary]->GetScratch();
     for (uint32_t unit = 0; unit < Channels(elements, kHX530); ++unit) {
