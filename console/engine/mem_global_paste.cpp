@@ -450,9 +450,10 @@ MemResult CGlobalPaste::Init(CMixerMemory* memory)
     if (!libraries || !libraries[kSceneLibrary])
         return kMemNotAvailable;
     m_imageSize = libraries[kSceneLibrary]->GetImageSize();
-    m_copy = static_cast<uint8_t*>(memory->Allocate((m_imageSize + 3) / 4, 4, kPasteCategory));
-    m_inputs = static_cast<TPasteInputChannel*>(
-        memory->Allocate((kInputChannels * sizeof(TPasteInputChannel) + 3) / 4, 4, kPasteCategory));
+    m_copy
+        = static_cast<uint8_t*>(memory->Allocate((m_imageSize + 3) / 4, kUnit32, kPasteCategory));
+    m_inputs = static_cast<TPasteInputChannel*>(memory->Allocate(
+        (kInputChannels * sizeof(TPasteInputChannel) + 3) / 4, kUnit32, kPasteCategory));
     if (!m_copy || !m_inputs)
         return kMemNotEnoughMemory;
     for (uint32_t ch = 0; ch < kInputChannels; ++ch) {
