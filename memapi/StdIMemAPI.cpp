@@ -41,12 +41,27 @@ void StdIMemAPI::lockModel() const
 {
     m_mutex->lock();
     ZT4R_HAPPENS_AFTER(m_mutex);
+    noteLocked();
+}
+
+void StdIMemAPI::noteLocked() const
+{
+    if (m_lockDepth++ == 0)
+        m_lockOwner.store(QThread::currentThreadId(), std::memory_order_relaxed);
 }
 
 void StdIMemAPI::unlockModel() const
 {
+    if (--m_lockDepth == 0)
+        m_lockOwner.store(nullptr, std::memory_order_relaxed);
     ZT4R_HAPPENS_BEFORE(m_mutex);
     m_mutex->unlock();
+}
+
+bool StdIMemAPI::lockedByCurrentThread() const
+{
+    // Only the owner stores its own id, so another thread never sees it here.
+    return m_lockOwner.load(std::memory_order_relaxed) == QThread::currentThreadId();
 }
 
 LONG StdIMemAPI::initialize()
@@ -295,6 +310,7 @@ LONG StdIMemAPI::MAPI_tryLock() const
     if (!m_mutex || !m_mutex->tryLock())
         return E_FAIL;
     ZT4R_HAPPENS_AFTER(m_mutex);
+    noteLocked();
     return S_OK;
 }
 

@@ -2,8 +2,8 @@
 // channel, the head amp behind an input patch source and the scrambled password fields.
 #include "mem_range_proc.h"
 
-#include "mem_lib_base.h"
 #include "mem_proc_support.h"
+#include "mem_lib_base.h"
 
 #include <cstring>
 #include <initializer_list>
@@ -29,45 +29,45 @@ int32_t LastDayIndex(int32_t yearSince2000, int32_t month)
     return kDays[leap ? 1 : 0][month];
 }
 
-// The library objects answer for their recall state, entries and undo; a memory without the
-// library reports no recall in progress, no undo, and the entry numbers of its kLibNow range.
-static CLibraryBase* LibraryObject(CElement** elements, uint32_t library)
+// The libraries keep their recall state and undo buffers in the library objects; until those
+// answer, a library reports no recall in progress, no undo, and the entry numbers of its
+// kLibNow range.
+namespace {
+// The library object of a library number; null for a number the memory does not have.
+CLibraryBase* Library(CElement** elements, uint32_t library)
 {
     CMixerMemory* memory = elements[0]->GetMixerMemory();
     CLibraryBase** libraries = memory->GetLibraries();
-    if (!libraries || library >= memory->GetLibraryCount() || !libraries[library]
-        || !libraries[library]->IsInitialised())
-        return nullptr;
-    return libraries[library];
+    return libraries && library < memory->GetLibraryCount() ? libraries[library] : nullptr;
 }
+} // namespace
 
 TLibraryRecallState LibraryRecallState(CElement** elements, uint32_t library)
 {
-    CLibraryBase* object = LibraryObject(elements, library);
-    uint16_t entry = 0;
-    if (!object || !object->GetRecallState(&entry))
+    CLibraryBase* lib = Library(elements, library);
+    if (!lib)
         return { false, 0 };
-    return { true, entry };
+    uint16_t entry = 0;
+    const bool recalling = lib->GetRecallState(&entry) != 0;
+    return { recalling, uint32_t(entry & ~kLibEntryMarker) };
 }
 
 int32_t LibraryFirstEntry(CElement** elements, uint32_t library)
 {
-    if (CLibraryBase* object = LibraryObject(elements, library))
-        return object->GetFirstEntry();
-    return Minimum(elements, kBackupLibrary, library, kLibNow);
+    CLibraryBase* lib = Library(elements, library);
+    return lib ? lib->GetFirstEntry() : Minimum(elements, kBackupLibrary, library, kLibNow);
 }
 
 int32_t LibraryLastEntry(CElement** elements, uint32_t library)
 {
-    if (CLibraryBase* object = LibraryObject(elements, library))
-        return object->GetLastEntry();
-    return Maximum(elements, kBackupLibrary, library, kLibNow);
+    CLibraryBase* lib = Library(elements, library);
+    return lib ? lib->GetLastEntry() : Maximum(elements, kBackupLibrary, library, kLibNow);
 }
 
 uint32_t LibraryUndoSupport(CElement** elements, uint32_t library)
 {
-    CLibraryBase* object = LibraryObject(elements, library);
-    return object ? object->GetUndoSupport() : 0;
+    CLibraryBase* lib = Library(elements, library);
+    return lib ? lib->GetUndoSupport() : 0;
 }
 
 } // namespace ZProc

@@ -158,7 +158,8 @@ public:
         IMPClientProgressHandler* handler, LONG* status, QProgressDialog* dialog) override;
 
     // ---- Internal operations of the model ---------------------------------------------------
-    // Rebuilds the console memory (create) or only disposes of it.
+    // Rebuilds the console memory (create) or only disposes of it. The change sweep is
+    // stopped first, without the model lock, so the caller must not hold that lock.
     void rebuildModel(bool create);
     // Sends the marked changes of an element and alerts the observers of one address.
     void notifyLocalChange(int element, int parameter, int channel);
@@ -207,7 +208,9 @@ private:
     void shutDown();
     void buildMeterTables();
     void destroyMixerMemory();
-    void stopSweepTask(bool terminateLate);
+    // Takes the change sweep from the model and ends it; no new one starts until a rebuilt
+    // console memory is in place. Called without the model lock.
+    void stopSweepTask();
     // The element of a valid number, null otherwise (element 0 counts as invalid).
     CElement* element(int element) const;
     bool validAddress(int element, int parameter, int channel) const;
@@ -221,7 +224,7 @@ private:
 
     std::atomic<LONG> m_refCount { 1 };
     IUnknown* m_outer = nullptr;
-    HRESULT (PluvoIMemAPI::*m_nonDelegatingQuery)
+    HRESULT(PluvoIMemAPI::*m_nonDelegatingQuery)
     (REFIID, void**) = &PluvoIMemAPI::NonDelegatingQueryInterface;
     CAppServer* m_appServer = nullptr;
     PluvoCMixerMemory* m_memory = nullptr;
@@ -231,18 +234,24 @@ private:
     TObserverProxy* m_meterObserver = nullptr; // cached, not owned
     TObserverProxy* m_timeCodeObserver = nullptr; // cached, not owned
     TLinkPacer m_pacer;
+    bool m_sweepHeld = false; // under the model mutex: no change sweep is started while set
     std::atomic<LONG> m_forcedUpdates { 0 };
     QPointer<QWidget> m_refreshRoot;
     bool m_refreshAll = true;
 };
 
-// The change sweep as the console model drives it: one element swept on request.
+// The change sweep as the console model drives it: one element swept on request, its marked
+// addresses found through the engine's summary of marks.
 class PluvoMemAPITask final : public MemAPITask {
     Q_OBJECT
 public:
-    explicit PluvoMemAPITask(IMemAPI* model)
+    explicit PluvoMemAPITask(PluvoIMemAPI* model)
         : MemAPITask(model)
     {
     }
     void sweepElement(int element) { processSingleElement(element); }
+
+protected:
+    void findMarked(
+        int element, unsigned obs, unsigned con, std::vector<TMarkedEntry>& marked) override;
 };
