@@ -867,20 +867,13 @@ uint32_t FindLevelPosition(const int16_t* table, int32_t level)
     return low;
 }
 
-namespace {
-
-struct TTrackingRow {
-    uint32_t tracking, fader, backup;
-};
-constexpr TTrackingRow kTrackingRows[] = {
+const TTrackingRow kTrackingRows[kTrackingRowCount] = {
     { kSetupTrackingRecallIn, kInputFader, kBackupTrackingInputFader },
     { kSetupTrackingRecallMix, kMixFader, kBackupTrackingMixFader },
     { kSetupTrackingRecallMatrix, kMatrixFader, kBackupTrackingMatrixFader },
     { kSetupTrackingRecallStereo, kStereoFader, kBackupTrackingStereoFader },
     { kSetupTrackingRecallDCA, kDCAFader, kBackupTrackingDCAFader },
 };
-
-} // namespace
 
 void ApplyTrackingOffset(CElement** elements, uint32_t mask)
 {

@@ -145,6 +145,13 @@ void MarkOutputPatchSources(CElement** elements, const CIncomingScene& incoming,
 void ProtectInputHeadAmps(
     CElement** elements, const CIncomingScene& incoming, uint32_t entry, uint32_t mask);
 
+// The tracking rows: tracking element, fader element and the backup of the recalled fader.
+struct TTrackingRow {
+    uint32_t tracking, fader, backup;
+};
+constexpr uint32_t kTrackingRowCount = 5;
+extern const TTrackingRow kTrackingRows[kTrackingRowCount];
+
 // Moves the recalled faders of the tracking rows by their offsets (scene post-recall).
 void ApplyTrackingOffset(CElement** elements, uint32_t mask);
 // The position of a level in an ascending 1024-entry level table: the exact position, else the

@@ -263,17 +263,6 @@ void PreloadScene(CElement** elements, const CIncomingScene& incoming, uint32_t 
         preload(e);
 }
 
-struct TTrackingSnapshotRow {
-    uint32_t tracking, fader, backup;
-};
-constexpr TTrackingSnapshotRow kTrackingSnapshot[] = {
-    { kSetupTrackingRecallIn, kInputFader, kBackupTrackingInputFader },
-    { kSetupTrackingRecallMix, kMixFader, kBackupTrackingMixFader },
-    { kSetupTrackingRecallMatrix, kMatrixFader, kBackupTrackingMatrixFader },
-    { kSetupTrackingRecallStereo, kStereoFader, kBackupTrackingStereoFader },
-    { kSetupTrackingRecallDCA, kDCAFader, kBackupTrackingDCAFader },
-};
-
 struct TActiveOnRow {
     uint32_t on, backup;
 };
@@ -434,7 +423,7 @@ void ScenePreRecall(CElement** elements, const TRecallRecord* record, uint32_t m
     // 2.
     if (record->entry != kUndoData && fourth == 0
         && Stored(elements, kSetupTrackingRecallMaster, 0, kTrackingOn)) {
-        for (const TTrackingSnapshotRow& row : kTrackingSnapshot) {
+        for (const TTrackingRow& row : kTrackingRows) {
             for (uint32_t ch = 0; ch < Channels(elements, row.tracking); ++ch) {
                 if (Stored(elements, row.tracking, ch, kTrackingOn) == 1)
                     Write(elements, row.backup, ch, 0, Stored(elements, row.fader, ch, kFader), m);
@@ -532,7 +521,7 @@ void ScenePostRecall(
             ApplyTrackingOffset(elements, m);
         if (!Stored(elements, kSetupTrackingRecallMaster, 0, kTrackingOn)
             && !Stored(elements, kSetupTrackingRecallMaster, 0, kTrackingOffsetLock)) {
-            for (const TTrackingSnapshotRow& row : kTrackingSnapshot) {
+            for (const TTrackingRow& row : kTrackingRows) {
                 for (uint32_t ch = 0; ch < Channels(elements, row.tracking); ++ch)
                     Write(elements, row.tracking, ch, kTrackingOffset, 0, m);
             }
