@@ -278,6 +278,62 @@ INSTANTIATE_TEST_SUITE_P(Kinds, OutputPatchSources,
         PatchCase { "BothFlagsKeepEverything", true, true, false, 40, 5, true, 40 }),
     [](const auto& info) { return std::string(info.param.name); });
 
+// One channel of an input pair kept (its pan mode marked), the other recalled.
+struct PanModeCase {
+    const char* name;
+    int32_t coming, current; // the recalled channel's pan mode in the scene and the memory
+    bool panModesKept[2], channelPansKept[2];
+    int32_t keptPanMode; // the kept channel's pan mode afterwards (it was 2)
+};
+
+class PanModePairs : public LibraryTest, public ::testing::WithParamInterface<PanModeCase> { };
+
+TEST_P(PanModePairs, FollowThePanModes)
+{
+    const PanModeCase& c = GetParam();
+    CElement* pan = E(kInputPan);
+    pan->WriteValueDirect(11, kPanMode, c.coming);
+    ASSERT_EQ(StoreEntry(0, kScene), kMemOK);
+    pan->WriteValueDirect(11, kPanMode, c.current);
+    pan->WriteValueDirect(10, kPanMode, 2);
+    pan->SetAllRecallMarks(false);
+    pan->SetRecallMark(10, kPanMode, true);
+    CElement** elements = memory().GetElements();
+    const TRecallRecord record { 0, 0, kScene, 0, nullptr };
+    EqualisePairMarks(elements, CIncomingScene(elements, &record), kScene, kMaskAllClasses);
+    for (uint32_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(pan->TestRecallMark(10 + i, kPanMode), c.panModesKept[i]) << "channel " << 10 + i;
+        EXPECT_EQ(pan->TestRecallMark(10 + i, kChannelPan), c.channelPansKept[i])
+            << "channel " << 10 + i;
+    }
+    EXPECT_EQ(pan->GetValue(10, kPanMode), c.keptPanMode);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PanModePairs,
+    ::testing::Values(
+        PanModeCase { "BothStereoKeepBothPans", 3, 3, { true, true }, { true, true }, 2 },
+        PanModeCase { "EqualModesGoToTheKeptChannel", 1, 1, { true, false }, { false, false }, 1 },
+        PanModeCase {
+            "StereoOnOneSideKeepsTheRecalledChannel", 3, 1, { true, true }, { false, true }, 2 },
+        PanModeCase {
+            "OtherModesReleaseTheKeptMode", 2, 1, { false, false }, { false, false }, 2 }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(LibraryTest, AKeptGangTakesTheGangItsPartnerReceives)
+{
+    CElement* att = E(kInputAttenuator);
+    att->WriteValueDirect(13, kAttGang, 1);
+    ASSERT_EQ(StoreEntry(0, kScene), kMemOK);
+    att->WriteValueDirect(12, kAttGang, 0);
+    att->WriteValueDirect(13, kAttGang, 0);
+    att->SetAllRecallMarks(false);
+    att->SetRecallMark(12, kAttGang, true);
+    CElement** elements = memory().GetElements();
+    const TRecallRecord record { 0, 0, kScene, 0, nullptr };
+    EqualisePairMarks(elements, CIncomingScene(elements, &record), kScene, kMaskAllClasses);
+    EXPECT_EQ(att->GetValue(12, kAttGang), 1);
+}
+
 TEST_F(LibraryTest, RecallSafeHeadAmpsFollowTheSourcesResolution)
 {
     CElement** elements = memory().GetElements();
