@@ -305,6 +305,8 @@ public:
     // Whether the calling thread holds the model lock (a thread about to wait for another
     // asks it first).
     bool lockedByCurrentThread() const;
+    // The levels of the model lock the calling thread holds (0 when it holds none).
+    int heldLockLevels() const;
     quint8 midiCommunicationChannel() const
     {
         return m_midiChannel.load(std::memory_order_relaxed);
@@ -342,7 +344,9 @@ protected:
     //   - the threads that hand input to the model (a port proxy's delivery thread, the
     //     host's delivery thread) are joined by a thread that holds no model lock;
     //   - a reply waiter (TResponseHandler::wait) waits without the model lock: its reply
-    //     comes through the model's input, under that lock;
+    //     comes through the model's input, under that lock. The console model's senders give
+    //     back every level their thread holds for the wait (heldLockLevels, TModelLockRelease)
+    //     and take them again afterwards; a waiter still holding the lock is refused at once;
     //   - a host thread waiting for the component's disposal, or for a call marshalled to the
     //     GUI thread (TSimpleMarshaller), holds neither the component mutex nor the model lock;
     //   - every wait of a thread of the project is bounded and tests its stop flag, and no

@@ -58,6 +58,12 @@ void StdIMemAPI::unlockModel() const
     m_mutex->unlock();
 }
 
+int StdIMemAPI::heldLockLevels() const
+{
+    // m_lockDepth changes only in the owner's hands, so the owner reads its own count.
+    return lockedByCurrentThread() ? m_lockDepth : 0;
+}
+
 bool StdIMemAPI::lockedByCurrentThread() const
 {
     // Only the owner stores its own id, so another thread never sees it here.
@@ -298,10 +304,16 @@ LONG StdIMemAPI::MAPI_lock(bool lock) const
 {
     if (!m_mutex)
         return E_FAIL;
-    if (lock)
+    if (lock) {
         lockModel();
-    else
+    } else {
+        // Unlocking a level this thread does not hold would free another thread's lock.
+        if (!lockedByCurrentThread()) {
+            qCWarning(lcMemAPI) << "model lock released by a thread that does not hold it";
+            return E_FAIL;
+        }
         unlockModel();
+    }
     return S_OK;
 }
 
