@@ -207,6 +207,7 @@ void PluvoIMemAPI::shutDown()
     }
     MAPI_cancelRecall();
     MAPI_flushUndoBuffers();
+    destroyMeterProxy();
     {
         ModelLock lock(this);
         rebuildModel(false);
@@ -345,11 +346,6 @@ LONG PluvoIMemAPI::MAPI_recallEffect(int, int)
 
 LONG PluvoIMemAPI::MAPI_rackEffectInfo(
     int*, unsigned int*, QString*, unsigned short*, unsigned short*, int, unsigned char*)
-{
-    return E_NOTIMPL;
-}
-
-LONG PluvoIMemAPI::MAPI_setMetersActive(bool)
 {
     return E_NOTIMPL;
 }
