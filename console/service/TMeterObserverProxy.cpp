@@ -207,19 +207,6 @@ int TMeterObserverProxy::notifierValue(CSimpleNotifier* notifier)
 
 // ---- Meter data ----------------------------------------------------------------------------
 
-void TMeterObserverProxy::activate(const quint8* data)
-{
-    if (!data)
-        return;
-    // 43 1n 3E 11 21, then what readMeterData reads, then F7 within one message.
-    constexpr int kHead = 5;
-    int end = kHead;
-    while (end < ConsoleSysEx::kMaxMessage && data[end] != 0xF7)
-        ++end;
-    if (end < ConsoleSysEx::kMaxMessage)
-        readMeterData(data + kHead, end - kHead);
-}
-
 void TMeterObserverProxy::readMeterData(const quint8* data, int length)
 {
     if (!data || length < 3)

@@ -59,12 +59,11 @@ public:
     explicit TMeterObserverProxy(IMemAPI* model, int pauses = 0);
     ~TMeterObserverProxy() override;
 
-    // Meter data from the byte 43 of its message on, ending with F7. Prefer readMeterData,
-    // which is told the length.
-    void activate(const quint8* data) override;
     // Meter data from its group byte on: group, block, first position, data; length bytes
     // in all, F7 excluded. Skipped while stopped.
     void readMeterData(const quint8* data, int length);
+    // Meter data is read only by its length: data without one is not read.
+    void activate(const quint8*) override { }
     bool event(QEvent* e) override;
 
     // Stopping sends the stop request and resets every meter; starting requests every key in

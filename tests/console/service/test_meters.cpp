@@ -326,6 +326,25 @@ TEST_F(Meters, SwitchingTheStreamOffStopsAndResetsAndOnRequestsAgain)
     EXPECT_TRUE(meterRequests().isEmpty());
 }
 
+TEST_F(Meters, ALinkChangeResetsTheMeters)
+{
+    // With peak hold on, only a reset clears the peak.
+    api()->MAPI_setValue(
+        kSetupMeterSetup, kMeterSetupPeakHold, 0, 1, api()->MAPI_allChangeMarks(nullptr), 0);
+    MeterWindow* window = use(kMeterMix, 0, 0);
+    m_console.sendMeterData(1, 0, 0, bytes({ 80 }));
+    ASSERT_TRUE(shows(window, 80, 80));
+    m_console.setKeepAliveInterval(10);
+    m_console.start(); // its keep-alive completes the link
+    EXPECT_TRUE(waitUntil([&] { return api()->MAPI_online() == 3u; }));
+    m_console.sendMeterData(1, 0, 0, bytes({ 20 }));
+    EXPECT_TRUE(shows(window, 20, 80));
+    m_console.stop();
+    model()->MAPI_setOnline(1);
+    model()->companion()->notifyOnline();
+    EXPECT_TRUE(shows(window, 0, 0));
+}
+
 TEST(MetersBeforeUse, SwitchWithoutObserverFails)
 {
     ModelHolder holder;
