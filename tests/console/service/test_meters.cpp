@@ -10,8 +10,11 @@
 #include "TestSupport.h"
 #include "mem_desc_names.h"
 
+#include <QCoreApplication>
+
 #include <array>
 #include <memory>
+#include <thread>
 #include <vector>
 
 using namespace zt4r::test;
@@ -343,6 +346,22 @@ TEST_F(Meters, ALinkChangeResetsTheMeters)
     model()->MAPI_setOnline(1);
     model()->companion()->notifyOnline();
     EXPECT_TRUE(shows(window, 0, 0));
+}
+
+TEST_F(Meters, AMeterAskedForOffTheGuiThreadIsServedOnIt)
+{
+    m_windows.push_back(std::make_unique<MeterWindow>());
+    MeterWindow* window = m_windows.back().get();
+    std::thread other(
+        [&] { EXPECT_EQ(api()->MAPI_reqMeterData(true, window, kMeterStereo, 1, 2), S_OK); });
+    other.join();
+    m_using.push_back({ window, { kMeterStereo, 1, 2 } });
+    EXPECT_EQ(meters()->thread(), QCoreApplication::instance()->thread());
+    EXPECT_EQ(meterRequests().size(), 1);
+    m_console.sendMeterData(3, 1, 2, bytes({ 33 }));
+    EXPECT_TRUE(shows(window, 33));
+    // Renewed from the GUI thread's timer.
+    EXPECT_TRUE(waitUntil([&] { return meterRequests().size() >= 2; }, 40 * renewalMs()));
 }
 
 TEST(MetersBeforeUse, SwitchWithoutObserverFails)
