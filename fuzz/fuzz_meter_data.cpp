@@ -2,8 +2,8 @@
 // with every meter in use, read by its length and as a message from the console, and time
 // code for a counter that reads what it is given by the length it is told; then one update
 // cycle hands every meter's reading to its window.
+#include "FuzzPrefs.h"
 #include "IMemAPI.h"
-#include "IPrefsQuery.h"
 #include "MeterAddress.h"
 #include "PluvoIMemAPI.h"
 #include "TMemProxyBasic.h"
@@ -24,19 +24,8 @@ namespace {
 IMemAPI* g_model = nullptr;
 TMeterObserverProxy* g_meters = nullptr;
 
-class FuzzPrefs : public IPrefsQuery {
-public:
-    QVariant value(int id) override { return id == 22 ? QVariant(1) : QVariant(); }
-    QUuid portId(bool) override { return {}; }
-    LONG setValue(int, const QVariant&) override { return S_OK; }
-    LONG hostService(void**) override { return E_FAIL; }
-    LONG writeTo(QDataStream&, int) override { return S_OK; }
-    LONG readFrom(QDataStream&, int) override { return S_OK; }
-    LONG readSettings(QSettings&) override { return S_OK; }
-    LONG writeSettings(QSettings&) override { return S_OK; }
-    LONG selectSet(bool) override { return S_OK; }
-};
-FuzzPrefs g_prefs;
+// The meter stream starts active.
+FuzzPrefs g_prefs { { 22, 1 } };
 
 // A window that reads everything it is handed: a meter reading, or time code by its length.
 class Reader : public QObject, public TMemProxyBasic {
