@@ -1,5 +1,7 @@
 #include "CUserInterfaceServer.h"
 
+#include "LayoutStream.h"
+
 #include "CompIMPInitialise.h"
 #include "ComponentModule.h"
 #include "EditorIPrefsQuery.h"
@@ -70,6 +72,32 @@ public:
 
 private:
     IMemAPI* m_model;
+};
+
+// One posted reopen. It guards the server, which may be gone (the component disposed of)
+// before the GUI thread comes to the request.
+class TReopenRequest : public QObject {
+public:
+    static void post(CUserInterfaceServer* server)
+    {
+        QCoreApplication::postEvent(CAppServer::s_marshallDispatcher,
+            new TMarshallEvent(new TReopenRequest(server), [](QObject* object) {
+                auto* request = dynamic_cast<TReopenRequest*>(object);
+                if (!request)
+                    return;
+                const QPointer<CUserInterfaceServer> server = request->m_server;
+                delete request;
+                if (server)
+                    server->UI_reopenSavedEditorWindows();
+            }));
+    }
+
+private:
+    explicit TReopenRequest(CUserInterfaceServer* server)
+        : m_server(server)
+    {
+    }
+    QPointer<CUserInterfaceServer> m_server;
 };
 
 // The size of a frame's decoration around its window.
@@ -804,23 +832,16 @@ LONG CUserInterfaceServer::UI_streamLayout(bool restore, QDataStream& stream)
             if (memAPI)
                 memAPI->MAPI_lock(false);
         }
-        for (int i = 0; i < 4; ++i)
-            stream << QVariant();
+        LayoutStream::writeEnd(stream);
         return S_OK;
     }
     if (m_reopening)
         return S_OK;
+    // A foreign or cut layout ends the read: the complete records before it are kept.
     QList<QVariant> records;
-    while (!stream.atEnd() && stream.status() == QDataStream::Ok) {
-        QVariant group[4];
-        for (QVariant& field : group)
-            stream >> field;
-        if (stream.status() != QDataStream::Ok || !group[0].isValid()
-            || group[0].toString().isNull())
-            break;
-        for (const QVariant& field : group)
-            records.append(field);
-    }
+    for (const LayoutRecord& record : LayoutStream::readRecords(stream))
+        records << QVariant(record.key) << QVariant(record.geometry) << record.privateData
+                << QVariant(uint(record.state));
     // A layout read from a document comes with its console ports: they are selected again.
     if (TInputOutput* proxy = m_owner ? m_owner->proxyAt(0) : nullptr)
         if (EditorIPrefsQuery* prefs = m_owner->preferences()) {
@@ -851,8 +872,7 @@ void CUserInterfaceServer::writeLayoutRecord(
         persist->savePrivateData(privateData);
     QMdiSubWindow* frame = frameOf(window);
     const uint state = uint((frame ? static_cast<QWidget*>(frame) : window)->windowState());
-    stream << QVariant(key) << QVariant(QRect(at, window->size())) << privateData
-           << QVariant(state);
+    LayoutStream::writeRecord(stream, { key, QRect(at, window->size()), privateData, state });
 }
 
 LONG CUserInterfaceServer::UI_saveWindowSnapshot()
@@ -892,17 +912,19 @@ LONG CUserInterfaceServer::UI_restoreWindowSnapshot()
 
 bool CUserInterfaceServer::UI_scheduleReopen(bool force)
 {
-    const bool pending = !m_pendingLayout.isEmpty();
-    const bool forced = force || (m_owner && m_owner->windowsReopenPending());
-    if (pending || forced) {
-        if (m_reopenRequests.fetch_add(1) == 0) {
-            QCoreApplication::postEvent(
-                CAppServer::s_marshallDispatcher, new TMarshallEvent(this, [](QObject* object) {
-                    if (auto* server = qobject_cast<CUserInterfaceServer*>(object))
-                        server->UI_reopenSavedEditorWindows();
-                }));
-        }
+    // Any thread: the pending records change on the GUI thread under the model lock.
+    bool pending = false;
+    {
+        ModelHold memAPI(m_owner ? m_owner->lockedMemAPI() : nullptr);
+        if (memAPI.get())
+            memAPI.get()->MAPI_lock(true);
+        pending = !m_pendingLayout.isEmpty();
+        if (memAPI.get())
+            memAPI.get()->MAPI_lock(false);
     }
+    const bool forced = force || (m_owner && m_owner->windowsReopenPending());
+    if ((pending || forced) && m_reopenRequests.fetch_add(1) == 0)
+        TReopenRequest::post(this);
     return pending;
 }
 

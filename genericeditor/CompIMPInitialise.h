@@ -81,6 +81,8 @@ public:
 
     // What the other parts of the component reach.
     IMemAPI* memAPI() const { return m_memAPI; }
+    // Under the component mutex, for callers on any thread: null until Initialise has it.
+    IMemAPI* lockedMemAPI() const;
     EditorIPrefsQuery* preferences() const { return m_prefs; }
     CUserInterfaceServer* clientServices() const;
     const QList<TAddOnDescriptor*>& addOns() const;
@@ -141,7 +143,7 @@ private:
     QPointer<QMdiArea> m_workspace;
     int m_pageWidth = kDefaultPageWidth;
     int m_pageHeight = kDefaultPageHeight;
-    bool m_windowsReopenPending = true;
+    std::atomic<bool> m_windowsReopenPending { true }; // read by reopen requests of any thread
     std::atomic<bool> m_disposing { false };
     std::shared_ptr<DisposalWait> m_disposalWait;
     int m_savedPriority = 0;

@@ -1,3 +1,4 @@
+// CompISpecifyPropertyPages: the one property page of the editor.
 #include "CompISpecifyPropertyPages.h"
 
 #include "ComponentIds.h"

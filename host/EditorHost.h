@@ -42,6 +42,9 @@ public:
     bool isRunning() const { return m_component != nullptr; }
     // Whether the component's session holds unsaved changes.
     bool sessionDirty() const;
+    // The component's session stream and host services while it runs; null otherwise.
+    IPersistStream* session() const { return m_session; }
+    IMPServices* services() const { return m_services; }
 
     // References the component still holds on the host's objects (0 once it is gone).
     ULONG referencesHeld() const;

@@ -8,12 +8,14 @@
 #include "HostMainWindow.h"
 #include "HostOptions.h"
 #include "HostScreenshots.h"
+#include "HostSession.h"
 #include "HostVirtualConsole.h"
 
 #include "qtoptserver/CAppServer.h"
 #include "win/settingslocation.h"
 
 #include <QApplication>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QTimer>
 
@@ -142,7 +144,16 @@ int run(int& argc, char** argv, const HostOptions& options, ComponentLibrary& li
                         HostLog::report(startError);
                 });
             };
-            QObject::connect(&window, &HostMainWindow::closeRequested, &app, finish);
+            // The session file and the synchronisation; a changed session is not dropped
+            // without a word when the user closes the window.
+            HostSession session(
+                [&host] { return host.session(); }, [&host] { return host.services(); });
+            window.menuBar()->insertMenu(
+                window.menuBar()->actions().value(0), session.createMenu(&window));
+            QObject::connect(&window, &HostMainWindow::closeRequested, &app, [&] {
+                if (finishing || session.maySessionEnd(&window))
+                    finish();
+            });
             QObject::connect(&window, &HostMainWindow::consolePortsRequested, &app, chooseConsole);
             if (options.quitAfterMs >= 0)
                 QTimer::singleShot(options.quitAfterMs, &app, finish);

@@ -37,5 +37,6 @@ public:
     virtual bool isValid(int library, int entry) = 0;
 };
 
-// The operations of the engine's libraries in the given memory.
+// The operations of the engine's libraries in the given memory; a library the memory does not
+// have answers "not available".
 IConsoleLibraries* createEngineLibraries(CMixerMemory* memory);

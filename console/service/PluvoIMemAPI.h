@@ -145,8 +145,6 @@ public:
     LONG MAPI_connectWidgets(QObject* root, int index) override;
 
     // ---- The model lock's levels ---------------------------------------------------------
-    LONG MAPI_lock(bool lock) const override;
-    LONG MAPI_tryLock() const override;
     // Gives back every level this thread holds (0 when it holds none) and takes them again.
     int releaseHeldLocks() const;
     void retakeLocks(int levels) const;
@@ -327,7 +325,8 @@ public:
         IMPClientProgressHandler* handler, LONG* status, QProgressDialog* dialog) override;
 
     // ---- Internal operations of the model ---------------------------------------------------
-    // Rebuilds the console memory (create) or only disposes of it.
+    // Rebuilds the console memory (create) or only disposes of it. The change sweep is
+    // stopped first, without the model lock, so the caller must not hold that lock.
     void rebuildModel(bool create);
     // Sends the marked changes of an element and alerts the observers of one address.
     void notifyLocalChange(int element, int parameter, int channel);
@@ -377,7 +376,9 @@ private:
     void buildMeterTables();
     void destroyMeterProxy();
     void destroyMixerMemory();
-    void stopSweepTask(bool terminateLate);
+    // Takes the change sweep from the model and ends it; no new one starts until a rebuilt
+    // console memory is in place. Called without the model lock.
+    void stopSweepTask();
     // The element of a valid number, null otherwise (element 0 counts as invalid).
     CElement* element(int element) const;
     bool validAddress(int element, int parameter, int channel) const;
@@ -390,7 +391,6 @@ private:
     bool prefBool(int id) const;
     void rewriteSelectedChannel();
     void watchModelName();
-    void countLockLevel(Qt::HANDLE self) const;
     void wakeChangeSweep();
     bool validUndoAddress(int element, int parameter, int channel);
     LONG sendEntryAttributes(uint32_t event, const TEntryEventRecord& record);
@@ -419,6 +419,7 @@ private:
     int m_meterPauses = 0; // under the model mutex
     TObserverProxy* m_timeCodeObserver = nullptr; // cached, not owned
     TLinkPacer m_pacer;
+    bool m_sweepHeld = false; // under the model mutex: no change sweep is started while set
     std::atomic<LONG> m_forcedUpdates { 0 };
     QPointer<QWidget> m_refreshRoot;
     bool m_refreshAll = true;
@@ -430,8 +431,6 @@ private:
     QHash<QString, TWindowControl> m_windowControls; // tag;number, under the model mutex
     CSimpleNotifier* m_modelNameNotifier = nullptr; // child of the companion
 
-    mutable std::atomic<Qt::HANDLE> m_lockOwner { nullptr };
-    mutable int m_lockDepth = 0; // levels m_lockOwner holds; changed only by it
     std::mutex m_replyGate; // held for one wait for a reply, never with the model lock
     QHash<quint32, LONG> m_libraryResults; // under the model mutex
     std::unique_ptr<IConsoleLibraries> m_libraries;
@@ -448,13 +447,18 @@ private:
     QPointer<QWidget> m_lastKeyWidget; // GUI thread
 };
 
-// The change sweep as the console model drives it: one element swept on request.
+// The change sweep as the console model drives it: one element swept on request, its marked
+// addresses found through the engine's summary of marks.
 class PluvoMemAPITask final : public MemAPITask {
     Q_OBJECT
 public:
-    explicit PluvoMemAPITask(IMemAPI* model)
+    explicit PluvoMemAPITask(PluvoIMemAPI* model)
         : MemAPITask(model)
     {
     }
     void sweepElement(int element) { processSingleElement(element); }
+
+protected:
+    void findMarked(
+        int element, unsigned obs, unsigned con, std::vector<TMarkedEntry>& marked) override;
 };

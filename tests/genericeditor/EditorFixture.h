@@ -18,6 +18,15 @@
 #include <initializer_list>
 #include <memory>
 
+// A window kind of the test plug-ins with its descriptor flags and caption.
+inline TestWindowSpec kindWith(unsigned short flags, const char* caption = "Window")
+{
+    TestWindowSpec spec;
+    spec.flags = flags;
+    spec.caption = caption;
+    return spec;
+}
+
 class EditorFixture : public ::testing::Test {
 protected:
     void SetUp() override;

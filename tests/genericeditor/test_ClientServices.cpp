@@ -19,14 +19,6 @@
 
 namespace {
 
-TestWindowSpec kindWith(unsigned short flags, const char* caption = "Window")
-{
-    TestWindowSpec spec;
-    spec.flags = flags;
-    spec.caption = caption;
-    return spec;
-}
-
 class ClientServices : public EditorFixture { };
 
 TEST_F(ClientServices, OpenEditorRefusesANullOutAndAHiddenPage)

@@ -30,7 +30,9 @@
 #include <QWidget>
 
 #include <atomic>
+#include <cctype>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace zt4r::test {
@@ -128,6 +130,15 @@ protected:
 };
 
 using Bytes = std::vector<uint8_t>;
+
+// A test name made of a table row's text: letters and digits kept, anything else '_'.
+inline std::string testName(const char* what)
+{
+    std::string n;
+    for (const char* c = what; *c; ++c)
+        n += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+    return n;
+}
 
 // The synchronisation dialog as the model sees it: its modal run notes the map it was given.
 class FakeSyncDialog : public QWidget, public IEditorExtensions {

@@ -95,14 +95,6 @@ protected:
     }
 };
 
-std::string rowName(const ::testing::TestParamInfo<FunctionRow>& info)
-{
-    std::string n;
-    for (const char* c = info.param.what; *c; ++c)
-        n += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
-    return n;
-}
-
 } // namespace
 
 TEST_P(ConsoleFunctions, AreRepeatedHereAndNothingGoesBack)
@@ -137,7 +129,8 @@ TEST_P(ConsoleFunctions, NoPrefixOfTheMessageChangesAnything)
     EXPECT_EQ(markedEntry(), QString());
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, ConsoleFunctions, ::testing::ValuesIn(functionRows()), rowName);
+INSTANTIATE_TEST_SUITE_P(Table, ConsoleFunctions, ::testing::ValuesIn(functionRows()),
+    [](const auto& info) { return testName(info.param.what); });
 
 TEST_F(ConsoleTraffic, RepliesAndUnknownNamesAreNoFunctions)
 {
@@ -258,6 +251,15 @@ TEST_F(ConsoleWindows, ModelVariantRebuildsTheWindowsLaterUnderADialog)
         waitUntil([&] { return m_services.calls.contains(QStringLiteral("restore 0")); }, 3000));
 }
 
+TEST_F(ConsoleWindows, ARebuiltModelTakesTheVariantOfThePreferences)
+{
+    for (const bool is48 : { false, true }) {
+        m_prefs.set(514, int(is48));
+        model()->rebuildModel(true);
+        EXPECT_EQ(bool(model()->MAPI_is48ChannelModel(nullptr)), is48);
+    }
+}
+
 TEST_F(ConsoleWindows, ChannelClearFromTheConsoleIsNotEchoed)
 {
     api()->MAPI_setValue(kInputFader, kFader, 3, 700, 2047, 1);
@@ -301,4 +303,35 @@ TEST_F(LinkedConsole, BindingAWindowTwiceKeepsItsAddressesAndOneRegistration)
     processEventsFor(50);
     EXPECT_EQ(changes, 1);
     EXPECT_EQ(api()->MAPI_connectProxy(fader, -1), E_FAIL);
+}
+
+// With the engine's own libraries: what the console stores is stored here and not echoed;
+// what the editor stores reaches the console and its reply is matched at once.
+TEST_F(LinkedConsole, SceneStoredAtTheConsoleIsStoredHere)
+{
+    ASSERT_FALSE(model()->libraryEntryValid(0, 5));
+    m_console.sendFunction("LibStr__", "SCENE___", { 5, 512 });
+    EXPECT_TRUE(waitUntil([&] {
+        settle();
+        return model()->libraryEntryValid(0, 5);
+    }));
+    processEventsFor(50);
+    EXPECT_EQ(m_console.receivedCount(ConsoleSysEx::Kind::Function), 0);
+}
+
+TEST_F(LinkedConsole, SceneStoredInTheEditorUnderTwoLockLevelsIsAnsweredAtOnce)
+{
+    ConsoleTimeouts::setScale(1); // an unanswered wait would take 10 s and answer 1460
+    api()->MAPI_lock(true);
+    api()->MAPI_lock(true);
+    const MemResult stored = model()->libraries()->store(0, 0, 0, 12, 2047, 1);
+    api()->MAPI_lock(false);
+    api()->MAPI_lock(false);
+    EXPECT_EQ(stored, kMemOK);
+    EXPECT_TRUE(model()->libraryEntryValid(0, 12));
+    settle();
+    const auto functions = m_console.received(ConsoleSysEx::Kind::Function);
+    ASSERT_EQ(functions.size(), 1);
+    EXPECT_EQ(functions[0].mid(6, 16), QByteArray("LibStr__SCENE___"));
+    EXPECT_EQ(model()->libraryResult(0, 12, nullptr), S_OK);
 }

@@ -55,14 +55,6 @@ const EventRow kEvents[] = {
 
 class MemoryEvents : public ConsoleTraffic, public ::testing::WithParamInterface<EventRow> { };
 
-std::string eventName(const ::testing::TestParamInfo<EventRow>& info)
-{
-    std::string n;
-    for (const char* c = info.param.what; *c; ++c)
-        n += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
-    return n;
-}
-
 } // namespace
 
 TEST_P(MemoryEvents, EditorEventsSendExactlyTheirMessagesConsoleEventsNone)
@@ -85,7 +77,8 @@ TEST_P(MemoryEvents, EditorEventsSendExactlyTheirMessagesConsoleEventsNone)
     EXPECT_EQ(attrChanged + recalled, signalsOfEditor);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, MemoryEvents, ::testing::ValuesIn(kEvents), eventName);
+INSTANTIATE_TEST_SUITE_P(Table, MemoryEvents, ::testing::ValuesIn(kEvents),
+    [](const auto& info) { return testName(info.param.what); });
 
 TEST_F(ConsoleTraffic, SceneStoreSendsItsDateFirstAndIsAnnounced)
 {
