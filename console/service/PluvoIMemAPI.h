@@ -128,6 +128,8 @@ public:
     bool MAPI_is48ChannelModel(LONG* err) override;
     LONG MAPI_reqMeterData(bool on, TMemProxyBasic* proxy, short element, short parameter,
         short channel) const override;
+    // The counter's memory proxies receive the bytes after 2B unread, with their count as the
+    // extra argument of process().
     LONG MAPI_reqTimeCodeCounter(bool on, TMemProxyBasic* proxy) const override;
     LONG MAPI_setMetersActive(bool active) override;
     // The meter observer; null before the first meter is asked for.
