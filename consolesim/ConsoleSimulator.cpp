@@ -133,6 +133,30 @@ void ConsoleSimulator::sendRaw(const QByteArray& bytes)
     send(bytes);
 }
 
+QByteArray ConsoleSimulator::sendMeterData(
+    int group, int block, int first, const QByteArray& levels)
+{
+    QByteArray message(10 + levels.size(), Qt::Uninitialized);
+    const int n = buildMeterData(reinterpret_cast<uint8_t*>(message.data()), int(message.size()),
+        midiChannel(), group, block, first, reinterpret_cast<const uint8_t*>(levels.constData()),
+        int(levels.size()));
+    message.truncate(n);
+    if (n > 0)
+        send(message);
+    return message;
+}
+
+QByteArray ConsoleSimulator::sendTimeCode(const QByteArray& data)
+{
+    QByteArray message(7 + data.size(), Qt::Uninitialized);
+    const int n = buildTimeCodeData(reinterpret_cast<uint8_t*>(message.data()), int(message.size()),
+        midiChannel(), reinterpret_cast<const uint8_t*>(data.constData()), int(data.size()));
+    message.truncate(n);
+    if (n > 0)
+        send(message);
+    return message;
+}
+
 void ConsoleSimulator::send(const QByteArray& message)
 {
     if (!m_wire || message.isEmpty() || silent())

@@ -58,6 +58,11 @@ public:
     void sendKeepAlive();
     // Any bytes, as they stand, for tests of malformed input.
     void sendRaw(const QByteArray& bytes);
+    // Meter data as the console sends it: group, block (127 all), first position (127 from
+    // the start) and the data bytes (7 bits each are kept). Returns the bytes sent.
+    QByteArray sendMeterData(int group, int block, int first, const QByteArray& levels);
+    // Time code data: the bytes after 2B (7 bits each are kept). Returns the bytes sent.
+    QByteArray sendTimeCode(const QByteArray& data);
 
     // How the console answers the library functions that await a reply ("LibStr__",
     // "LibClr__", the protection attribute of "LibAtrbt" and "LibExist").

@@ -2,8 +2,8 @@
 // console (with and without its F0) and to the readers of the SysEx codec.
 #include "ConsoleReplyWaiters.h"
 #include "ConsoleSysEx.h"
+#include "FuzzPrefs.h"
 #include "IMemAPI.h"
-#include "IPrefsQuery.h"
 #include "PluvoIMemAPI.h"
 
 #include <QCoreApplication>
@@ -17,19 +17,7 @@ namespace {
 IMemAPI* g_model = nullptr;
 
 // Window requests from the console are obeyed, so that they are read too.
-class FuzzPrefs : public IPrefsQuery {
-public:
-    QVariant value(int id) override { return id == 10 ? QVariant(true) : QVariant(); }
-    QUuid portId(bool) override { return {}; }
-    LONG setValue(int, const QVariant&) override { return S_OK; }
-    LONG hostService(void**) override { return E_FAIL; }
-    LONG writeTo(QDataStream&, int) override { return S_OK; }
-    LONG readFrom(QDataStream&, int) override { return S_OK; }
-    LONG readSettings(QSettings&) override { return S_OK; }
-    LONG writeSettings(QSettings&) override { return S_OK; }
-    LONG selectSet(bool) override { return S_OK; }
-};
-FuzzPrefs g_prefs;
+FuzzPrefs g_prefs { { 10, true } };
 
 // Every reply waiter reads the input as the reply it waits for, from the byte after 11 on.
 void matchAll(const uint8_t* data, int size)

@@ -1,6 +1,7 @@
 // Level meters.
 #include "CMeter.h"
 
+#include "TMeterReading.h"
 #include "ThreadUtilities.h"
 
 #include <QLinearGradient>
@@ -91,9 +92,8 @@ void CMeter::process(const quint8* rawData, int operation, quint32)
 
 void CMeter::takeData(const quint8* data)
 {
-    // {current high, current low, peak high, peak low}, 7 bits each.
-    const int current = std::min(kTopLevel, (data[0] << 7) | data[1]);
-    const int peak = std::min(kTopLevel, (data[2] << 7) | data[3]);
+    const int current = std::min(kTopLevel, TMeterReading::current(data));
+    const int peak = std::min(kTopLevel, TMeterReading::peak(data));
     if (isReduction()) {
         m_level = kTopLevel - current; // the smallest level is the most reduction
         m_peak = 0;

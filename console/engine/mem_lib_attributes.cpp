@@ -12,30 +12,6 @@ namespace {
 
 enum : uint32_t { kInputPatchLibrary = 1, kOutputPatchLibrary = 2, kHeadAmpLibrary = 10 };
 
-// Points the current client's scene base at a stored scene entry or at the scene area of an
-// outside image for as long as it lives, and back at the main base when it goes.
-class CSceneView {
-public:
-    CSceneView(CMixerMemory* memory, uint32_t entry)
-        : m_any(memory->GetElement(0))
-    {
-        m_result = m_any->SetClientBaseToSceneEntry(entry);
-    }
-    CSceneView(CMixerMemory* memory, uint8_t* image)
-        : m_any(memory->GetElement(0))
-    {
-        m_any->SetClientBase(image + kImageHeaderBytes, false);
-    }
-    ~CSceneView() { m_any->SetClientBase(m_any->GetMainBase(), false); }
-    CSceneView(const CSceneView&) = delete;
-    CSceneView& operator=(const CSceneView&) = delete;
-    MemResult result() const { return m_result; }
-
-private:
-    CElement* m_any;
-    MemResult m_result = kMemOK;
-};
-
 // A write that the element layer did not refuse (an equal value is no refusal).
 bool Accepted(MemResult result)
 {

@@ -941,3 +941,20 @@ MemResult CLibraryBase::WriteEntry(
     SendLibraryEvent(2, mask, entry, kLibCurrentMemory, 0, 0, 0, 4);
     return kMemOK;
 }
+
+CSceneView::CSceneView(CMixerMemory* memory, uint32_t entry)
+    : m_any(memory->GetElement(0))
+{
+    m_result = m_any->SetClientBaseToSceneEntry(entry);
+}
+
+CSceneView::CSceneView(CMixerMemory* memory, uint8_t* image)
+    : m_any(memory->GetElement(0))
+{
+    m_any->SetClientBase(image + kImageHeaderBytes, false);
+}
+
+CSceneView::~CSceneView()
+{
+    m_any->SetClientBase(m_any->GetMainBase(), false);
+}

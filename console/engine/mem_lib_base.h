@@ -60,6 +60,8 @@ struct TSceneValue {
 class CLibraryBase : public CCollectionBase {
 public:
     static constexpr uint32_t kMaxParts = 8;
+    // What a library's pre-recall procedure keeps for its post-recall procedure.
+    static constexpr uint32_t kScratchBytes = 32;
 
     explicit CLibraryBase(CMixerMemory* memory);
     ~CLibraryBase() override;
@@ -112,6 +114,7 @@ public:
         const uint8_t* source, uint32_t size, uint32_t filterFlag, uint32_t key);
     virtual void NotifyImageLoaded(uint32_t part, uint32_t channel, uint32_t mask);
     virtual void RunPostRecall(uint32_t part, uint32_t channel, uint32_t entry, uint32_t mask);
+    uint8_t* GetScratch() { return m_scratch; }
 
     // Undo.
     virtual MemResult UndoStore(uint32_t mask, uint32_t key);
@@ -358,4 +361,21 @@ private:
     uint8_t m_recallInProgress;
     uint16_t m_entryBeingRecalled;
     uint8_t m_crossVariant;
+    alignas(int32_t) uint8_t m_scratch[kScratchBytes] = {};
+};
+
+// Points the current client's scene base at a stored scene entry or at the scene area of an
+// outside image for as long as it lives, and back at the main base when it goes.
+class CSceneView {
+public:
+    CSceneView(CMixerMemory* memory, uint32_t entry);
+    CSceneView(CMixerMemory* memory, uint8_t* image);
+    ~CSceneView();
+    CSceneView(const CSceneView&) = delete;
+    CSceneView& operator=(const CSceneView&) = delete;
+    MemResult result() const { return m_result; }
+
+private:
+    CElement* m_any;
+    MemResult m_result = kMemOK;
 };

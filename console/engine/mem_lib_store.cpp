@@ -4,6 +4,7 @@
 
 #include "mem_desc_names.h"
 #include "mem_mixer.h"
+#include "mem_recall_marks.h"
 
 #include <cstring>
 #include <initializer_list>
@@ -93,17 +94,7 @@ MemResult CLibraryBase::LoadImage(
 
 void CLibraryBase::RefreshIndicators(uint32_t mask)
 {
-    CElement* indicator = m_memory->GetElement(kBackupIndicator);
-    if (!indicator)
-        return;
-    const uint32_t sources[2] = { kInputLCR, kMixLCR };
-    for (uint32_t channel = 0; channel < 2; ++channel) {
-        const CElement* lcr = m_memory->GetElement(sources[channel]);
-        int32_t any = 0;
-        for (uint32_t c = 0; lcr && c < lcr->GetChannelCount() && !any; ++c)
-            any = lcr->GetValue(c, kLCROn) != 0;
-        indicator->SetValue(channel, kIndicator, any, mask, 2);
-    }
+    RefreshLcrIndicators(m_memory->GetElements(), mask);
 }
 
 static bool InPreview(const CMixerMemory* memory)

@@ -3,6 +3,7 @@
 #include "mem_mixer.h"
 
 #include "mem_desc_names.h"
+#include "mem_global_paste.h"
 #include "mem_grouping.h"
 #include "mem_lib_base.h"
 #include "mem_patch_helper.h"
@@ -125,6 +126,7 @@ CMixerMemory::CMixerMemory()
     , m_grouping(new (std::nothrow) CGrouping(this))
     , m_inputPatcher(nullptr)
     , m_outputPatcher(nullptr)
+    , m_globalPaste(nullptr)
     , m_descSet {}
     , m_overflowBlocks(nullptr)
 {
@@ -157,6 +159,9 @@ CMixerMemory::~CMixerMemory()
 
 void CMixerMemory::DestroyObjects()
 {
+    // The paste's buffers come from the pools and go back before the libraries go.
+    delete m_globalPaste;
+    m_globalPaste = nullptr;
     for (uint32_t i = 0; m_collections && i < m_collectionCount; ++i)
         delete m_collections[i];
     for (uint32_t i = 0; m_libraries && i < m_libraryCount; ++i)
@@ -410,6 +415,11 @@ MemResult CMixerMemory::Init(TMemDescSet descriptionSet, void* const* pools, uin
     if (m_collectionSettings)
         m_collectionSettings->classFilter = ~kCollectionExcludedClasses;
 
+    // 12. A memory without a scene library has a paste that refuses to copy.
+    m_globalPaste = new (std::nothrow) CGlobalPaste();
+    MEM_ASSERT(kSource, m_globalPaste != nullptr);
+    m_globalPaste->Init(this);
+
     // 13. The preview of the key selection never survives a start.
     if (CElement* keys = GetElement(kBackupKeySelect)) {
         if (keys->GetValue(0, kKeySelectPreview) == 1)
@@ -420,6 +430,9 @@ MemResult CMixerMemory::Init(TMemDescSet descriptionSet, void* const* pools, uin
     first->SetRuleProcessing(true, true);
     for (uint32_t i = 0; i < m_elementCount; ++i)
         m_elements[i]->SetAllChanged(kMaskInitialMarks);
+
+    // 16.
+    RunStartProcedures(m_elements);
 
     // 17.
     m_notifyOn = 1;
@@ -589,6 +602,7 @@ MemResult CMixerMemory::Reset(bool full)
 
     // 9.
     ::RunInitialiseProcedures(m_elements);
+    RunStartProcedures(m_elements);
 
     // 10.
     m_resetting = 0;

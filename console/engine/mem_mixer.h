@@ -10,6 +10,7 @@ class CMixerMemory;
 class CUserLevelKeyMap;
 class CGrouping;
 class CPatcher;
+class CGlobalPaste;
 struct TCollectionSettings;
 
 // Creates the memory's objects; a subsystem that needs its own element, library or collection
@@ -99,6 +100,7 @@ public:
     CGrouping* GetGrouping() const { return m_grouping; }
     CPatcher* GetInputPatcher() const { return m_inputPatcher; }
     CPatcher* GetOutputPatcher() const { return m_outputPatcher; }
+    CGlobalPaste* GetGlobalPaste() const { return m_globalPaste; }
     // Rebuilds the routing graphs of both patchers from the patch parameters.
     void RebuildPatchers();
 
@@ -134,6 +136,7 @@ private:
     CGrouping* m_grouping;
     CPatcher* m_inputPatcher;
     CPatcher* m_outputPatcher;
+    CGlobalPaste* m_globalPaste;
     TMemDescSet m_descSet;
     void* m_overflowBlocks; // heap blocks taken when a sub-pool was full, freed with the memory
 };

@@ -14,6 +14,8 @@ constexpr int kNominal[kCount] = {
     1500, // kSelectiveReception
     5000, // kConsoleNotResponding
     8000, // kMeterRenewal
+    100, // kMeterUpdate
+    200, // kMeterPointChange
     10000, // kLibraryReply
     15000, // kBulkRequest
     30000, // kBulkSend

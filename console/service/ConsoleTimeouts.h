@@ -10,6 +10,8 @@ enum Id {
     kSelectiveReception, // from the last library mark to the selective transfer (1500 ms)
     kConsoleNotResponding, // without keep-alive the console counts as gone (5000 ms)
     kMeterRenewal, // meter requests are renewed (8000 ms)
+    kMeterUpdate, // meter levels go to the windows (100 ms)
+    kMeterPointChange, // a changed meter point reaches the meters (200 ms)
     kLibraryReply, // a library function's reply and parameter lists (10000 ms)
     kBulkRequest, // one requested block (15000 ms)
     kBulkSend, // one sent bulk packet (30000 ms)

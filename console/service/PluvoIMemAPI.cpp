@@ -214,6 +214,7 @@ void PluvoIMemAPI::shutDown()
     stopSweepTask();
     MAPI_cancelRecall();
     MAPI_flushUndoBuffers();
+    destroyMeterProxy();
     rebuildModel(false);
     companion()->detach();
     terminate();
@@ -349,11 +350,6 @@ LONG PluvoIMemAPI::MAPI_recallEffect(int, int)
 
 LONG PluvoIMemAPI::MAPI_rackEffectInfo(
     int*, unsigned int*, QString*, unsigned short*, unsigned short*, int, unsigned char*)
-{
-    return E_NOTIMPL;
-}
-
-LONG PluvoIMemAPI::MAPI_setMetersActive(bool)
 {
     return E_NOTIMPL;
 }

@@ -27,6 +27,7 @@ class QEvent;
 class QThread;
 class QTimer;
 class QDataStream;
+class TMeterObserverProxy;
 class PluvoCMixerMemory;
 class PluvoIMemAPIQObject;
 class PluvoMemAPITask;
@@ -125,6 +126,19 @@ public:
     IUnknown* MAPI_xtnd(LONG* err) override;
     const unsigned short* MAPI_meterTable(int table, int& count, LONG* err) const override;
     bool MAPI_is48ChannelModel(LONG* err) override;
+    LONG MAPI_reqMeterData(bool on, TMemProxyBasic* proxy, short element, short parameter,
+        short channel) const override;
+    // The counter's memory proxies receive the bytes after 2B unread, with their count as the
+    // extra argument of process().
+    LONG MAPI_reqTimeCodeCounter(bool on, TMemProxyBasic* proxy) const override;
+    LONG MAPI_setMetersActive(bool active) override;
+    // The meter observer; null before the first meter is asked for.
+    TMeterObserverProxy* meterProxy() const;
+    // Stops the meter stream for a while (a synchronisation); counted. A meter observer made
+    // meanwhile starts paused, so each resume undoes exactly one pause, and a resume without
+    // a pause changes nothing.
+    void pauseMeters();
+    void resumeMeters();
 
     // ---- Named addresses and window binding ----------------------------------------------
     LONG MAPI_resolveNamedAddress(TAddressList* out, const QString& namedAddress) override;
@@ -295,7 +309,6 @@ public:
     LONG MAPI_rackEffectInfo(int* half, unsigned int* position, QString* name,
         unsigned short* element, unsigned short* parameter, int rack,
         unsigned char* disabled) override;
-    LONG MAPI_setMetersActive(bool active) override;
     LONG MAPI_saveUserKeyFile(QWidget* parent) override;
     LONG MAPI_setPassword(short element, const QString& text, short field) override;
     QString MAPI_getPassword(short element, short field, LONG* err) override;
@@ -363,6 +376,7 @@ private:
     void setUp();
     void shutDown();
     void buildMeterTables();
+    void destroyMeterProxy();
     void destroyMixerMemory();
     // Takes the change sweep from the model and ends it; no new one starts until a rebuilt
     // console memory is in place. Called without the model lock.
@@ -403,7 +417,8 @@ private:
     TMemDescSet* m_descSet = nullptr; // the model's own copy of the description set
     QHash<int, QList<unsigned short>> m_meterTables;
     TResponseHandler* m_pendingReply = nullptr; // under the model mutex
-    TObserverProxy* m_meterObserver = nullptr; // cached, not owned
+    TMeterObserverProxy* m_meterProxy = nullptr; // owned; under the model mutex
+    int m_meterPauses = 0; // under the model mutex
     TObserverProxy* m_timeCodeObserver = nullptr; // cached, not owned
     TLinkPacer m_pacer;
     bool m_sweepHeld = false; // under the model mutex: no change sweep is started while set

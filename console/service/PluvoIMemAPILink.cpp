@@ -11,6 +11,7 @@
 #include "PluvoIMemAPIQObject.h"
 #include "TMIDIProxyInOut.h"
 #include "TMemProxyBasic.h"
+#include "TMeterObserverProxy.h"
 #include "TResponseHandler.h"
 #include "ThreadUtilities.h"
 #include "mem_desc_names.h"
@@ -134,16 +135,14 @@ LONG PluvoIMemAPI::MAPI_readMIDI(const void* data, int length, bool startStrippe
         receiveParameterChange(m.body, m.bodyLength);
         break;
     case Kind::MeterData:
-        if (!m_meterObserver)
-            m_meterObserver = MAPI_findObserver(MAPI_meterDataKey, nullptr);
-        if (m_meterObserver)
-            m_meterObserver->activate(m.msg);
+        if (m_meterProxy)
+            m_meterProxy->readMeterData(m.payload, m.payloadLength);
         break;
     case Kind::TimeCodeData:
         if (!m_timeCodeObserver)
             m_timeCodeObserver = MAPI_findObserver(MAPI_timeCodeKey, nullptr);
         if (m_timeCodeObserver)
-            m_timeCodeObserver->activate(m.payload);
+            m_timeCodeObserver->passOn(m.payload, m.payloadLength);
         break;
     case Kind::BulkDump:
         if (m_pendingReply)

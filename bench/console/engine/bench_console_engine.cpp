@@ -1,8 +1,10 @@
 // The console memory engine: building the whole memory, random reads and writes of its
 // values, collection images (a recall compares before it writes), scene store and recall and
-// rebuilding the patchers, per operation.
+// rebuilding the patchers, recalls with recall safe, focus and tracking, a global paste into many
+// scenes, per operation.
 #include "mem_col_base.h"
 #include "mem_desc_names.h"
+#include "mem_global_paste.h"
 #include "mem_lib_base.h"
 #include "mem_mixer.h"
 #include "mem_patch_helper.h"
@@ -184,6 +186,67 @@ BENCHMARK_F(MemoryBench, SceneRecall)(benchmark::State& state)
         entry ^= 3;
     }
     state.SetItemsProcessed(state.iterations());
+}
+
+// A scene recall with recall safe on half the inputs, focus recall of the fader group and
+// fader tracking on every input: the marks, their pair rules and the tracking offsets.
+BENCHMARK_F(MemoryBench, SceneRecallWithSafeFocusAndTracking)(benchmark::State& state)
+{
+    CLibraryBase* scenes = m_memory->GetLibraries()[0];
+    CElement* faders = m_memory->GetElement(kInputFader);
+    static int16_t levels[1024];
+    for (uint32_t i = 0; i < 1024; ++i)
+        levels[i] = int16_t(-9000 + 10 * int32_t(i));
+    faders->SetLevelTable(levels);
+    m_memory->GetElement(kSceneFocusRecallMaster)->WriteValueDirect(0, kFocusRecallMode, 1);
+    for (uint32_t c = 0; c < faders->GetChannelCount(); ++c) {
+        m_memory->GetElement(kSceneFocusRecallIn)->WriteValueDirect(c, kFocusRecallOn, 1);
+        m_memory->GetElement(kSceneFocusRecallIn)->WriteValueDirect(c, kFocusRecallMode, 1 << 4);
+    }
+    for (uint32_t entry : { 5u, 6u }) {
+        for (uint32_t c = 0; c < faders->GetChannelCount(); ++c)
+            faders->WriteValueDirect(c, kFader, int32_t(entry * 100 + c));
+        scenes->Store(0, 0, entry, kMaskAllClasses, 0);
+    }
+    CElement* safe = m_memory->GetElement(kSetupRecallSafeIn);
+    CElement* tracking = m_memory->GetElement(kSetupTrackingRecallIn);
+    m_memory->GetElement(kSetupTrackingRecallMaster)->WriteValueDirect(0, kTrackingOn, 1);
+    for (uint32_t c = 0; c < faders->GetChannelCount(); ++c) {
+        safe->WriteValueDirect(c, kRecallSafeOn, c & 1);
+        safe->WriteValueDirect(c, kRecallSafeMode, 1 << 1);
+        tracking->WriteValueDirect(c, kTrackingOn, 1);
+        tracking->WriteValueDirect(c, kTrackingOffset, 3);
+    }
+    uint32_t entry = 5;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(scenes->Recall(0, 0, entry, kMaskAllClasses, 0, 0));
+        entry ^= 3;
+    }
+    faders->SetLevelTable(nullptr);
+    state.SetItemsProcessed(state.iterations());
+}
+
+// One copy of the memory pasted into 300 stored scenes with a partial input filter.
+BENCHMARK_F(MemoryBench, GlobalPasteInto300Scenes)(benchmark::State& state)
+{
+    CLibraryBase* scenes = m_memory->GetLibraries()[0];
+    const uint32_t first = scenes->GetLastPresetEntry() + 1u;
+    for (uint32_t e = first; e < first + 300; ++e)
+        scenes->Store(0, 0, e, kMaskAllClasses, 0);
+    CElement* faders = m_memory->GetElement(kInputFader);
+    for (uint32_t c = 0; c < faders->GetChannelCount(); ++c)
+        faders->WriteValueDirect(c, kFader, int32_t(300 + c));
+    for (uint32_t item : { 6u, 7u, 8u })
+        m_memory->GetElement(kSetupGlobalPasteFilterIn)->WriteValueDirect(item, kPasteFilter, 1);
+    for (uint32_t c = 0; c < 56; c += 3)
+        m_memory->GetElement(kSetupGlobalPasteChSelIn)->WriteValueDirect(c, kGlobalPasteChOn, 1);
+    CGlobalPaste* paste = m_memory->GetGlobalPaste();
+    paste->Copy();
+    for (auto _ : state) {
+        for (uint32_t e = first; e < first + 300; ++e)
+            benchmark::DoNotOptimize(paste->Paste(CGlobalPaste::kPasteInputs, e, kMaskAllClasses));
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * 300);
 }
 
 // Both routing graphs rebuilt from patch values that all change between two rebuilds.

@@ -1,6 +1,7 @@
 // CCollectionBase: images of the 36 collections and their round trip through the memory, the
 // checks that refuse damaged images, validation, recall rules (filters, balance swap, excluded
 // change classes, every slice), values inside an image and the factory content.
+#include "LibraryFixture.h"
 #include "MemoryFixture.h"
 
 #include "mem_col_base.h"
@@ -78,7 +79,9 @@ class CollectionRoundTrip : public ::testing::TestWithParam<uint32_t> { };
 
 TEST_P(CollectionRoundTrip, ImageOfTheMemoryRecallsIntoAnEqualMemory)
 {
-    BuiltMemory built;
+    // The image format alone: the store and recall procedures, which move values on purpose,
+    // are spies here.
+    BuiltMemory built(&zt4r::test::SpyDescSet());
     CMixerMemory& memory = built.memory();
     CCollectionBase* collection = memory.GetCollections()[GetParam()];
     ASSERT_NE(collection, nullptr);

@@ -230,8 +230,9 @@ INSTANTIATE_TEST_SUITE_P(EveryFamily, CheckTable,
             kUK_Admin_Power_Users, 0, kCurrentKey, 0, kMemOK, 0 },
         CheckCase {
             "GuestKeyAsAdministrator", nullptr, kUK_Admin_Power_Users, 0, kGuestKey, 0, kMemOK, 0 },
+        // The start procedures name the guest "Guest".
         CheckCase { "GuestName", nullptr, kUK_UserName_Guest, 0, kUserName1, 0x41414141,
-            kMemParameterLocked, 0x20202020 },
+            kMemParameterLocked, 0x47756573 },
         CheckCase { "FrameAboveTheLimit", Set(kSetupTCEventParams, 0, kTCEventFrameRate, 4),
             kSetupTCEventParams, 0, kTCEventStartTime, 0x0102031F, kMemOK, 0x01020318 },
         CheckCase { "FrameEqualToTheLimitCount", Set(kSetupTCEventParams, 0, kTCEventFrameRate, 4),

@@ -1,0 +1,85 @@
+// Fuzzes the scene recall's marks: random recall-safe, focus and pair settings and random
+// values of the scene image are stored into a checksummed scene entry, then recalled. Paired
+// input channels must end with equal marks on the parameters their pair rows tie together.
+#include "mem_desc_names.h"
+#include "mem_lib_base.h"
+#include "mem_mixer.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <initializer_list>
+
+namespace {
+
+struct Memory {
+    void* pools[CMixerMemory::kPoolCount];
+    CMixerMemory memory;
+    Memory()
+    {
+        for (uint32_t i = 0; i < CMixerMemory::kPoolCount; ++i)
+            pools[i] = std::calloc(1, CMixerMemory::GetPoolSize(i));
+        if (memory.Init(TMemDescSet {}, pools, 1, nullptr, nullptr) != kMemOK)
+            std::abort();
+        memory.Reset(true);
+    }
+};
+
+// The elements whose values the input sets: the recall-safe and focus settings, the pairs,
+// and values the recall rules read (faders, pans, patches, head-amp ports, tracking).
+constexpr uint32_t kTargets[] = { kSetupRecallSafeIn, kSetupRecallSafeMix, kSetupRecallSafeMatrix,
+    kSetupRecallSafeStereo, kSetupRecallSafeRack, kSetupRecallSafeInputPatch,
+    kSetupRecallSafeOutputPatch, kSceneFocusRecallMaster, kSceneFocusRecallIn, kSceneFocusRecallMix,
+    kSceneFocusRecallInputPatch, kSceneFocusRecallOutputPatch, kSceneFocusRecallHA,
+    kBackupSelPressIn, kInputPair, kMixPair, kMatrixPair, kStereoPair, kInputPan, kInputToMix,
+    kInputFader, kInputAttenuator, kInputDyna1Pair, kPatchInInput, kPatchOutOmniOutSrc, kSetupHX530,
+    kHX530Setup, kSetupTrackingRecallMaster, kSetupTrackingRecallIn, kSceneSurroundMode,
+    kMixBusType, kGEQ };
+
+void Apply(CMixerMemory& memory, const uint8_t*& data, const uint8_t* end, size_t writes)
+{
+    for (size_t i = 0; i < writes && end - data >= 5; ++i, data += 5) {
+        CElement* e = memory.GetElement(kTargets[data[0] % std::size(kTargets)]);
+        const uint32_t channel = data[1] % e->GetChannelCount();
+        const uint32_t parameter = data[2] % e->GetParamCount();
+        e->WriteValueDirect(channel, parameter, int32_t(data[3] | (data[4] << 8)));
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static Memory built;
+    CMixerMemory& memory = built.memory;
+    if (size < 2 || size > 4096)
+        return 0;
+    memory.Reset(false);
+    CLibraryBase* scenes = memory.GetLibraries()[0];
+    const uint8_t* end = data + size;
+    const size_t sceneWrites = data[0];
+    ++data;
+    Apply(memory, data, end, sceneWrites);
+    constexpr uint32_t kEntry = 1;
+    if (scenes->Store(0, 0, kEntry, kMaskAllClasses, 0) != kMemOK)
+        std::abort();
+    Apply(memory, data, end, size_t(-1));
+    scenes->Recall(0, 0, kEntry, kMaskAllClasses, 0, 0);
+    CElement* any = memory.GetElement(0);
+    if (any->GetClientBase() != any->GetMainBase())
+        std::abort();
+    // The pair rows tie these parameters of paired inputs together.
+    CElement* pair = memory.GetElement(kInputPair);
+    for (uint32_t ch = 0; ch + 1 < pair->GetChannelCount(); ch += 2) {
+        if (pair->GetValue(ch, 0) != 1)
+            continue;
+        for (uint32_t element : { kInputFader, kInputOn, kInputHPF, kInputEQ, kInputMute }) {
+            CElement* e = memory.GetElement(element);
+            for (uint32_t p = 0; p < e->GetParamCount(); ++p) {
+                if (e->TestRecallMark(ch, p) != e->TestRecallMark(ch + 1, p))
+                    std::abort();
+            }
+        }
+    }
+    return 0;
+}
