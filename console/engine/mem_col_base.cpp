@@ -168,20 +168,13 @@ MemResult CCollectionBase::Init(CMixerMemory* memory, const uint32_t* descriptio
     m_memory = memory;
     m_description = description;
     m_index = uint16_t(index);
-    const uint32_t filterIndex = description[2] & 0xFFFFu;
-    m_filter = nullptr;
-    if (filterIndex >= 1 && filterIndex <= kFilterLimit)
-        m_filter
-            = static_cast<const TFilterProc*>(memory->GetDescSet().word[kDescFilters])[filterIndex];
+    SelectFilter();
 
-    // 2. Every content list must name values of this memory.
+    // 2.
+    const MemResult lists = CheckContentLists();
+    if (lists != kMemOK)
+        return lists;
     const uint32_t* list = GetContentList();
-    if (!list)
-        return kMemVersion;
-    for (uint32_t version = 0; version <= HighestVersion(); ++version) {
-        if (!ListFitsMemory(GetContentList(version)))
-            return kMemFormat;
-    }
     delete[] m_itemOffsets;
     m_itemOffsets
         = new (std::nothrow) uint32_t[ContentItemCount(list) ? ContentItemCount(list) : 1] {};
@@ -270,6 +263,27 @@ const uint32_t* CCollectionBase::GetContentList(uint32_t version) const
     const auto* table
         = static_cast<const TContentVersion* const*>(m_memory->GetDescSet().word[kDescContents]);
     return table[entry] ? table[entry][version].list : nullptr;
+}
+
+void CCollectionBase::SelectFilter()
+{
+    const uint32_t filterIndex = m_description[2] & 0xFFFFu;
+    m_filter = nullptr;
+    if (filterIndex >= 1 && filterIndex <= kFilterLimit)
+        m_filter = static_cast<const TFilterProc*>(
+            m_memory->GetDescSet().word[kDescFilters])[filterIndex];
+}
+
+MemResult CCollectionBase::CheckContentLists() const
+{
+    // Every content version's list must name values of this memory.
+    if (!GetContentList())
+        return kMemVersion;
+    for (uint32_t version = 0; version <= HighestVersion(); ++version) {
+        if (!ListFitsMemory(GetContentList(version)))
+            return kMemFormat;
+    }
+    return kMemOK;
 }
 
 bool CCollectionBase::ListFitsMemory(const uint32_t* list) const
@@ -418,7 +432,7 @@ void CCollectionBase::RunStoreProcedure(uint32_t variant, uint32_t channel, uint
         return;
     const auto* procs
         = static_cast<const TPreRecallProc*>(m_memory->GetDescSet().word[kDescPreStoreProcs]);
-    const TRecallRecord record { uint16_t(variant), uint16_t(channel), 0xFFFF, image };
+    const TRecallRecord record { uint16_t(variant), uint16_t(channel), 0xFFFF, 0, image };
     procs[index](m_memory->GetElements(), &record, kMaskAllClasses, 0, 0);
 }
 
@@ -428,7 +442,7 @@ void CCollectionBase::RunRecallProcedure(uint32_t index, uint32_t table, uint32_
     if (index < 1 || index >= count)
         return;
     const auto* procs = static_cast<const TPreRecallProc*>(m_memory->GetDescSet().word[table]);
-    const TRecallRecord record { 0, uint16_t(channel), 0xFFFF, const_cast<uint8_t*>(image) };
+    const TRecallRecord record { 0, uint16_t(channel), 0xFFFF, 0, const_cast<uint8_t*>(image) };
     procs[index](m_memory->GetElements(), &record, mask, 0, procedureMode);
 }
 

@@ -113,6 +113,10 @@ protected:
     uint32_t VersionInUse() const;
     // Whether every item of a content list names parameters of this memory's elements.
     bool ListFitsMemory(const uint32_t* list) const;
+    // -9 without a list for the version in use, -17 when a version's list does not fit.
+    MemResult CheckContentLists() const;
+    // The filter procedure that the description's filter index names, or none.
+    void SelectFilter();
     uint32_t HighestVersion() const;
     uint32_t CollectionFlags() const;
     // Writes the checksum word over the first `size` bytes of an image.

@@ -120,11 +120,13 @@ struct TContentVersion {
 };
 
 // The record handed to the store and recall procedures: part, channel, entry (65535: the
-// library's undo data) and the undo buffer (or the image) in use.
+// library's undo data), the variant of the recalled entry or image, and the undo buffer (or
+// the image) in use.
 struct TRecallRecord {
     uint16_t part;
     uint16_t channel;
     uint16_t entry;
+    uint16_t variant;
     uint8_t* buffer;
 };
 

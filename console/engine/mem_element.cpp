@@ -1106,11 +1106,18 @@ bool CElement::IsMainClient() const
     return CurrentClient().sceneBase == m_clientTable->mainSceneBase;
 }
 
-MemResult CElement::SetClientBaseToSceneEntry(uint32_t)
+MemResult CElement::SetClientBaseToSceneEntry(uint32_t entry)
 {
-    // Pointing a client at a stored scene entry needs the scene library, which this memory
-    // does not hold.
-    return kMemNotAvailable;
+    // The scene library's image of the entry holds the scene area right after its header.
+    CLibraryBase* scenes = m_mixer->GetLibraryCount() ? m_mixer->GetLibraries()[0] : nullptr;
+    if (!scenes || !scenes->IsInitialised())
+        return kMemNotAvailable;
+    uint8_t* address = nullptr;
+    const MemResult located = scenes->GetListEntryAddress(entry, &address);
+    if (located != kMemOK)
+        return located;
+    CurrentClient().sceneBase = address + kImageHeaderBytes;
+    return kMemOK;
 }
 
 bool CElement::TestRecallMark(uint32_t channel, uint32_t parameter) const

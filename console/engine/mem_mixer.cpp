@@ -92,9 +92,9 @@ CElement* CMemAPIFactory::CreateElement(
     return new (std::nothrow) CElement(description, memory, index);
 }
 
-CLibraryBase* CMemAPIFactory::CreateLibrary(CMixerMemory*)
+CLibraryBase* CMemAPIFactory::CreateLibrary(CMixerMemory* memory)
 {
-    return nullptr;
+    return new (std::nothrow) CLibraryBase(memory);
 }
 
 CCollectionBase* CMemAPIFactory::CreateCollection(CMixerMemory* memory)
@@ -401,8 +401,9 @@ MemResult CMixerMemory::Init(TMemDescSet descriptionSet, void* const* pools, uin
     first->SetClientBase(GetPoolBase(kCategoryScene), true);
     first->SetRelatedMask(kMaskNotConsole);
 
-    // 9-10.
-    BuildLibraries(factory);
+    // 9-10. A library whose storage cannot be had fails the build.
+    if (!BuildLibraries(factory))
+        return kMemNotEnoughMemory;
     BuildCollections(factory);
 
     // 11. A collection recall never marks classes 2, 4, 5 and 8.
@@ -465,20 +466,27 @@ void CMixerMemory::BuildElements(CMemAPIFactory* factory)
     }
 }
 
-void CMixerMemory::BuildLibraries(CMemAPIFactory* factory)
+bool CMixerMemory::BuildLibraries(CMemAPIFactory* factory)
 {
     CLibraryDescParser parser(static_cast<const uint32_t*>(m_descSet.word[kDescLibraries]));
     const uint32_t count = parser.Count();
     const uint32_t slots = parser.PartCount() > count ? parser.PartCount() : count;
     m_libraries = reinterpret_cast<CLibraryBase**>(AllocateAddresses(slots, kCategoryLibraryArray));
     if (!m_libraries)
-        return;
+        return count == 0;
     for (uint32_t i = 0; i < slots; ++i)
         m_libraries[i] = nullptr;
+    bool complete = true;
     for (uint32_t i = 0; i < count; ++i) {
-        m_libraries[i] = factory->CreateLibrary(this);
+        CLibraryBase* library = factory->CreateLibrary(this);
+        m_libraries[i] = library;
         ++m_libraryCount;
+        // A library whose lists do not fit this memory stays uninitialised (its operations
+        // answer -3); one without its storage fails the build.
+        if (!library || library->Init(this, parser.GetRecord(i), i) == kMemNotEnoughMemory)
+            complete = false;
     }
+    return complete;
 }
 
 void CMixerMemory::BuildCollections(CMemAPIFactory* factory)
@@ -525,7 +533,7 @@ void CMixerMemory::ResetArea(uint32_t area)
     }
 }
 
-MemResult CMixerMemory::Reset(bool)
+MemResult CMixerMemory::Reset(bool full)
 {
     if (m_elementCount == 0)
         return kMemNotAvailable;
@@ -536,6 +544,18 @@ MemResult CMixerMemory::Reset(bool)
         kCategorySetup, kCategoryBackup, kCategoryLibraryWork, 0x70000000u };
     for (uint32_t category : kValueAreas)
         std::memset(GetPoolBase(category), 0, GetPoolCapacity(category));
+
+    // 2.
+    for (uint32_t i = m_libraryCount; i-- > 0;) {
+        if (m_libraries[i])
+            m_libraries[i]->ResetEditMap();
+    }
+    for (uint32_t i = 0; full && i < m_libraryCount; ++i) {
+        if (m_libraries[i] && m_libraries[i]->IsInitialised()) {
+            m_libraries[i]->ClearAllEntries();
+            m_libraries[i]->ResetValidBits();
+        }
+    }
 
     // 3.
     m_notifyOn = 0;
@@ -551,9 +571,11 @@ MemResult CMixerMemory::Reset(bool)
     for (uint32_t i = m_elementCount; i-- > 0;)
         m_elements[i]->SetAllRecallMarks(false);
 
-    // 6. The scene area's start values: the static defaults, which are also the values of the
-    // scene library's initial data.
+    // 6. The scene area's start values: the static defaults, then the recall of the scene
+    // library's initial data, which holds the same values and sets the library's status.
     ResetArea(kAreaScene);
+    if (m_libraryCount && m_libraries[0])
+        m_libraries[0]->Recall(0, 0, 0, 0, 0, 0);
 
     // 7.
     if (CElement* library = GetElement(kBackupLibrary)) {

@@ -109,7 +109,7 @@ private:
     void* AllocateOverflow(uint32_t bytes);
     void ResetPools();
     void BuildElements(CMemAPIFactory* factory);
-    void BuildLibraries(CMemAPIFactory* factory);
+    bool BuildLibraries(CMemAPIFactory* factory);
     void BuildCollections(CMemAPIFactory* factory);
     void RestoreCollections();
     void ResetArea(uint32_t area);

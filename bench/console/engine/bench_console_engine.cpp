@@ -1,8 +1,9 @@
 // The console memory engine: building the whole memory, random reads and writes of its
-// values, collection images (a recall compares before it writes) and rebuilding the patchers,
-// per operation.
+// values, collection images (a recall compares before it writes), scene store and recall and
+// rebuilding the patchers, per operation.
 #include "mem_col_base.h"
 #include "mem_desc_names.h"
+#include "mem_lib_base.h"
 #include "mem_mixer.h"
 #include "mem_patch_helper.h"
 
@@ -155,6 +156,34 @@ BENCHMARK_F(MemoryBench, CollectionRecallUnchanged)(benchmark::State& state)
             events->Recall(1, 0, kMaskAllClasses, image.data(), uint32_t(image.size()), 1, 1));
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(image.size()));
+}
+
+// A scene stored into an entry that holds one: the undo capture, the build and the copy.
+BENCHMARK_F(MemoryBench, SceneStore)(benchmark::State& state)
+{
+    CLibraryBase* scenes = m_memory->GetLibraries()[0];
+    scenes->Store(0, 0, 5, kMaskAllClasses, 0);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(scenes->Store(0, 0, 5, kMaskAllClasses, 0));
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(scenes->GetImageSize()));
+}
+
+// Two scenes recalled in turn; they differ in every input fader.
+BENCHMARK_F(MemoryBench, SceneRecall)(benchmark::State& state)
+{
+    CLibraryBase* scenes = m_memory->GetLibraries()[0];
+    CElement* faders = m_memory->GetElement(kInputFader);
+    for (uint32_t entry : { 5u, 6u }) {
+        for (uint32_t c = 0; c < faders->GetChannelCount(); ++c)
+            faders->SetValue(c, kFader, int32_t(entry * 100 + c), kMaskAllClasses, 2);
+        scenes->Store(0, 0, entry, kMaskAllClasses, 0);
+    }
+    uint32_t entry = 5;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(scenes->Recall(0, 0, entry, kMaskAllClasses, 0, 0));
+        entry ^= 3;
+    }
+    state.SetItemsProcessed(state.iterations());
 }
 
 // Both routing graphs rebuilt from patch values that all change between two rebuilds.

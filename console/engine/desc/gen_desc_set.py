@@ -37,6 +37,9 @@ PROC_TABLES = {
 INITIALISE_FIRST, INITIALISE_LAST = 52, 66
 ELEMENT_COUNT, CONTENT_ENTRIES, INITIAL_ENTRIES = 530, 56, 24
 HEADER_BYTES = 28
+# Sub-pool capacities the libraries allocate from (CMixerMemory): scene entries, other entries,
+# undo and work buffers, index maps. A block that would reach the capacity goes to the heap.
+LIBRARY_POOLS = {'scene entries': 4476000, 'entries': 181760, 'buffers': 131072, 'index maps': 1024}
 
 
 class DescError(Exception):
@@ -465,6 +468,33 @@ class DescSet:
             if offsets[4 if len(items) > 5 else -1] < HEADER_BYTES or offsets[-1] != (size & ~3) - 4:
                 raise DescError('contents.tsv: list %d does not lay out as header, body and checksum' % lst)
 
+    def check_libraries(self):
+        """Part 0 is a library's largest part (its image size is the slot size), all parts carry the
+        same library flags, every part has an image for each read-only entry, and the libraries'
+        blocks fit their sub-pools."""
+        used = dict.fromkeys(LIBRARY_POOLS, 0)
+        words = lambda n: (n + 3) // 4 * 4
+        for lib in self.libraries:
+            sizes = [self.layout(self.contents[p['content']], p['divisor'])[1] for p in lib['parts']]
+            if max(sizes) != sizes[0]:
+                raise DescError('library_parts.tsv: part 0 of library %s is not its largest' % lib['name'])
+            flags = lib['parts'][0]['flags']
+            if any(p['flags'] != flags for p in lib['parts']):
+                raise DescError('library_parts.tsv: the parts of library %s differ in flags' % lib['name'])
+            for part in lib['parts']:
+                if len(self.initial[part['initial']]['images']) != lib['readonly'] + 1:
+                    raise DescError('initial_data.tsv: part %s needs an image for each read-only entry 0 to %d'
+                                    % (part['name'], lib['readonly']))
+            slot = words(sizes[0])
+            used['scene entries' if flags & 0x04 else 'entries'] += (lib['last'] - lib['readonly']) * slot
+            buffers = (flags & 0x08 != 0) + 2 * (flags & 0x10 != 0) + (flags & 0x20 != 0) + 2 * (flags & 0x40 != 0)
+            used['buffers'] += buffers * slot + slot + words((lib['last'] + 8) // 8) + words(lib['parts'][0]['extra'])
+            if flags & 0x40:
+                used['index maps'] += 2 * (lib['last'] - lib['first'] + 1)
+        for pool, capacity in LIBRARY_POOLS.items():
+            if used[pool] >= capacity:
+                raise DescError('the libraries need %d bytes of %s, the pool holds %d' % (used[pool], pool, capacity))
+
     # ------------------------------------------------------------------ writing
 
     def element_words(self):
@@ -615,6 +645,7 @@ def main(argv):
     try:
         desc = DescSet(argv[1])
         desc.check_images()
+        desc.check_libraries()
         os.makedirs(argv[2], exist_ok=True)
         desc.write_tables(os.path.join(argv[2], 'mem_desc_set.cpp'))
         desc.write_names(os.path.join(argv[2], 'mem_desc_names.h'))

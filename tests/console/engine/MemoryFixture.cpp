@@ -15,6 +15,15 @@ BuiltMemory::BuiltMemory(const TMemDescSet* set, bool reset)
         m_memory.Reset(true);
 }
 
+TMemDescSet TwoElementDescSet()
+{
+    TMemDescSet set = GetBuiltInDescSet();
+    static const uint32_t kTwoElements[]
+        = { 2, kAreaSetup | 3, 1, 0x10001, 0, kAreaSetup | 3, 1, 0x10001, 0 };
+    set.word[kDescElements] = kTwoElements;
+    return set;
+}
+
 EventRecorder::EventRecorder()
 {
     g_recorder = this;

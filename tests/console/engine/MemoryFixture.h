@@ -47,6 +47,10 @@ private:
     MemResult m_init;
 };
 
+// The built-in set with only two elements: the collections' and libraries' lists name elements
+// that do not exist.
+TMemDescSet TwoElementDescSet();
+
 // Records every memory event delivered to its callback.
 struct RecordedEvent {
     uint32_t event;

@@ -13,6 +13,7 @@
 
 using zt4r::test::BuiltMemory;
 using zt4r::test::EventRecorder;
+using zt4r::test::TwoElementDescSet;
 
 namespace {
 
@@ -493,11 +494,7 @@ TEST(CollectionRecall, SceneImageCopiesDirectlyAndRepairsTheModuleCount)
 
 TEST(CollectionBuild, ForeignDescriptionSetLeavesCollectionsUninitialised)
 {
-    // Two elements only: the collections' lists name elements that do not exist.
-    TMemDescSet set = GetBuiltInDescSet();
-    static const uint32_t kTwoElements[]
-        = { 2, kAreaSetup | 3, 1, 0x10001, 0, kAreaSetup | 3, 1, 0x10001, 0 };
-    set.word[kDescElements] = kTwoElements;
+    const TMemDescSet set = TwoElementDescSet();
     BuiltMemory built(&set);
     ASSERT_EQ(built.initResult(), kMemOK);
     for (uint32_t c = 0; c < built.memory().GetCollectionCount(); ++c)
