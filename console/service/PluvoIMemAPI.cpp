@@ -2,6 +2,7 @@
 // the meter tables, and the answers of the slots that later parts of the model fill in.
 #include "PluvoIMemAPI.h"
 
+#include "ConsoleLibraries.h"
 #include "ConsoleLog.h"
 #include "ModelLock.h"
 #include "ParamAddressDirectory.h"
@@ -141,6 +142,7 @@ void PluvoIMemAPI::setUp()
     m_appServer = CAppServer::Instance();
     initialize();
     acquireParameterDirectory();
+    acquireConsoleFunctionMap();
     m_qself = new PluvoIMemAPIQObject(this);
     buildMeterTables();
     rebuildModel(true);
@@ -211,6 +213,7 @@ void PluvoIMemAPI::shutDown()
     }
     companion()->detach();
     terminate();
+    releaseConsoleFunctionMap();
     releaseParameterDirectory();
     if (m_appServer)
         m_appServer->release();
@@ -299,26 +302,6 @@ LONG PluvoIMemAPI::MAPI_libraryInfo(int, int, QObject** out, void*, bool, int)
     return E_NOTIMPL;
 }
 
-int PluvoIMemAPI::MAPI_valueFromFloat(int, float, int)
-{
-    return 0;
-}
-
-LONG PluvoIMemAPI::MAPI_valueToText(short, int, QString*, QPixmap*, int, int, short, short)
-{
-    return E_NOTIMPL;
-}
-
-LONG PluvoIMemAPI::MAPI_positionToFaderValue(unsigned int*, short, short, int)
-{
-    return E_NOTIMPL;
-}
-
-LONG PluvoIMemAPI::MAPI_faderValueToPosition(unsigned int*, short, short, int)
-{
-    return E_NOTIMPL;
-}
-
 int PluvoIMemAPI::MAPI_effectTypeFromName(const char*, int* type, LONG* err)
 {
     if (type)
@@ -367,11 +350,6 @@ LONG PluvoIMemAPI::MAPI_rackEffectInfo(
 }
 
 LONG PluvoIMemAPI::MAPI_setMetersActive(bool)
-{
-    return E_NOTIMPL;
-}
-
-LONG PluvoIMemAPI::MAPI_setModelVariant(bool)
 {
     return E_NOTIMPL;
 }
@@ -452,9 +430,4 @@ LONG PluvoIMemAPI::MAPI_totalRecallEx(
     if (status)
         *status = E_NOTIMPL;
     return E_NOTIMPL;
-}
-
-void PluvoIMemAPI::memoryEvent(TMemEventRecord*)
-{
-    // Memory events reach the console and the windows once their forwarding comes.
 }

@@ -122,8 +122,8 @@ LONG PluvoIMemAPI::MAPI_readMIDI(const void* data, int length, bool startStrippe
     switch (m.kind) {
     case Kind::Function:
         if (m_pendingReply)
-            m_pendingReply->match(m.body, m.bodyLength);
-        // Console functions are carried out once their dispatcher comes.
+            m_pendingReply->match(m.body, m.bodyLength); // from the 00 through F7
+        receiveFunctionMessage(m);
         break;
     case Kind::ParameterChange:
         receiveParameterChange(m.body, m.bodyLength);
@@ -216,8 +216,13 @@ LONG PluvoIMemAPI::MAPI_setOnline(unsigned int online)
 {
     const unsigned old = MAPI_online();
     StdIMemAPI::MAPI_setOnline(online);
-    if ((old & 3) != 3 && (online & 3) == 3)
+    if ((old & 3) != 3 && (online & 3) == 3) {
         requestInitialPrologue();
+        // Entries kept while the console could not be reached travel now.
+        if (takePendingEntries(false, false) || takePendingEntries(false, true))
+            postToCompanion(
+                companion(), [](PluvoIMemAPIQObject& c) { c.scheduleSelectiveBulkReception(); });
+    }
     return S_OK;
 }
 
