@@ -1004,12 +1004,21 @@ MemResult CGrouping::MoveChannel(
                 ShiftChannel(kind, c - step + k, c + k, mask);
         }
     }
+    // The moved channels take their own values: their link group does not carry the pasted
+    // values of one into the other.
+    const bool exclude = kind == kKindInput && m_excludeFromPresentGroup[0] == 0;
+    if (exclude) {
+        m_excludeFromPresentGroup[0] = to + 1;
+        m_excludeFromPresentGroup[1] = withPartner ? to + 2 : 0;
+    }
     PasteChannels(0, kind, to, 1, mask, 3, true, notify);
     PasteChannels(0, kind, to, 1, mask, 1, true, notify);
     if (withPartner) {
         PasteChannels(0, kind, to + 1, 1, mask, 4, true, notify);
         PasteChannels(0, kind, to + 1, 1, mask, 2, true, notify);
     }
+    if (exclude)
+        m_excludeFromPresentGroup[0] = m_excludeFromPresentGroup[1] = 0;
     if (kind == kKindInput)
         RenumberChannelCodes(from, to, step, mask);
     ApplyGroupLinks(kKindInput, CurrentSelection());

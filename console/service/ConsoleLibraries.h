@@ -34,7 +34,9 @@ public:
     virtual MemResult getEntryValue(
         int library, int entry, int element, int channel, int parameter, int* value)
         = 0;
+    virtual bool isValid(int library, int entry) = 0;
 };
 
-// The operations of the engine's libraries in the given memory.
+// The operations of the engine's libraries in the given memory; a library the memory does not
+// have answers "not available".
 IConsoleLibraries* createEngineLibraries(CMixerMemory* memory);

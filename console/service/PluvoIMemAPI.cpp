@@ -150,26 +150,30 @@ void PluvoIMemAPI::setUp()
     MAPI_setOnline(1);
 }
 
-void PluvoIMemAPI::stopSweepTask(bool terminateLate)
+void PluvoIMemAPI::stopSweepTask()
 {
-    if (!m_task)
-        return;
-    m_task->requestTermination();
-    if (!m_task->wait(10000) && terminateLate) {
-        qCWarning(lcConsole) << "change sweep did not stop in time; terminating it";
-        m_task->terminate();
-        m_task->wait();
+    MemAPITask* task = nullptr;
+    {
+        // Whoever holds the task's pointer holds this lock; once it is taken here, nobody does.
+        ModelLock lock(this);
+        task = m_task;
+        m_task = nullptr;
+        m_sweepHeld = true;
     }
-    delete m_task;
-    m_task = nullptr;
+    if (!task)
+        return;
+    // The sweep never blocks on the model lock once asked to stop: it ends at its next step.
+    task->requestTermination();
+    NS_Utilities::joinThread(*task, "change sweep");
+    delete task;
 }
 
 void PluvoIMemAPI::rebuildModel(bool create)
 {
     if (NS_Utilities::mainThreadRunning())
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    stopSweepTask();
     ModelLock lock(this);
-    stopSweepTask(true);
     // The MIDI channel follows preference 0: associating again reads it afresh.
     MAPI_associate(MAPI_ioProxy(0), MAPI_prefs(), 0, MAPI_cs());
     MAPI_flushUndoBuffers();
@@ -184,11 +188,16 @@ void PluvoIMemAPI::rebuildModel(bool create)
         }
     }
     if (m_memory) {
+        // The console model variant of the preferences (48 or 32 channels) before anything
+        // looks at the channels.
+        applyModelVariant();
         // Nothing the set-up stored goes to the console or to the observers.
         for (int e = int(m_memory->GetElementCount()) - 1; e >= 0; --e) {
             if (CElement* el = m_memory->GetElement(uint32_t(e)))
                 el->ClearAllChanged(kMaskConsole | kMaskObservers);
         }
+        // The new memory's first change starts a sweep again.
+        m_sweepHeld = false;
     }
 }
 
@@ -202,16 +211,11 @@ void PluvoIMemAPI::destroyMixerMemory()
 
 void PluvoIMemAPI::shutDown()
 {
-    if (m_task) {
-        m_task->requestTermination();
-        m_task->wait(10000);
-    }
+    // Ended first and outside the model lock, which it may be waiting for; none starts again.
+    stopSweepTask();
     MAPI_cancelRecall();
     MAPI_flushUndoBuffers();
-    {
-        ModelLock lock(this);
-        rebuildModel(false);
-    }
+    rebuildModel(false);
     companion()->detach();
     terminate();
     releaseConsoleFunctionMap();

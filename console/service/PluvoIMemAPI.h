@@ -22,6 +22,8 @@ class CAppServer;
 class CElement;
 class CSimpleNotifier;
 class IConsoleLibraries;
+class QBuffer;
+class QEvent;
 class QThread;
 class QTimer;
 class QDataStream;
@@ -131,8 +133,6 @@ public:
     LONG MAPI_connectWidgets(QObject* root, int index) override;
 
     // ---- The model lock's levels ---------------------------------------------------------
-    LONG MAPI_lock(bool lock) const override;
-    LONG MAPI_tryLock() const override;
     // Gives back every level this thread holds (0 when it holds none) and takes them again.
     int releaseHeldLocks() const;
     void retakeLocks(int levels) const;
@@ -221,6 +221,21 @@ public:
     void receiveFunctionMessage(const ConsoleSysEx::TMessage& message);
     void handleConsoleFunction(const ConsoleSysEx::TFunctionMessage& message, int number);
 
+    // ---- Undo and redo -------------------------------------------------------------------------
+    LONG MAPI_performUndoRedo(bool undo) override;
+    LONG MAPI_save4undo(TMemProxy* proxy) override;
+    // Keeps the record's whole records of addresses the model has; E_FAIL for null or none.
+    LONG MAPI_pushUndoObject(QBuffer* record) override;
+    LONG MAPI_flushUndoBuffers() override;
+    // A snapshot of the proxies' parameters, up to the first null one; the caller owns it.
+    static QBuffer* makeUndoRecord(TMemProxy* const* proxies, int count);
+    // Pushes a record the stack then owns; false when it replaced an equal top record. A new
+    // edit (not the inverse of an undo or redo) clears the redo stack.
+    bool pushUndoRecord(QBuffer* record, bool toUndo, bool newEdit);
+    // The companion's filter on every bound widget: the snapshots taken as the user begins to
+    // change a control, and Control-click to the default.
+    bool modelEventFilter(QObject* object, QEvent* event);
+
     // ---- Console window requests, channel functions and the model variant ------------------
     LONG MAPI_registerWindowControl(
         const char* tag, const QUuid& classId, int kind, unsigned short number) override;
@@ -245,6 +260,8 @@ public:
         quint8 parameter;
     };
     static bool consoleAddress(int element, int parameter, TConsoleAddress* out);
+    // Whether the library holds the entry (library 1965 stands for the scenes).
+    bool libraryEntryValid(int library, int entry);
     // Four bytes, most significant first, whatever the host's byte order; both answer 0.
     static LONG writeBigEndian(QDataStream& stream, quint32 value);
     static LONG readBigEndian(QDataStream& stream, quint32* value);
@@ -314,7 +331,8 @@ public:
         IMPClientProgressHandler* handler, LONG* status, QProgressDialog* dialog) override;
 
     // ---- Internal operations of the model ---------------------------------------------------
-    // Rebuilds the console memory (create) or only disposes of it.
+    // Rebuilds the console memory (create) or only disposes of it. The change sweep is
+    // stopped first, without the model lock, so the caller must not hold that lock.
     void rebuildModel(bool create);
     // Sends the marked changes of an element and alerts the observers of one address.
     void notifyLocalChange(int element, int parameter, int channel);
@@ -363,7 +381,9 @@ private:
     void shutDown();
     void buildMeterTables();
     void destroyMixerMemory();
-    void stopSweepTask(bool terminateLate);
+    // Takes the change sweep from the model and ends it; no new one starts until a rebuilt
+    // console memory is in place. Called without the model lock.
+    void stopSweepTask();
     // The element of a valid number, null otherwise (element 0 counts as invalid).
     CElement* element(int element) const;
     bool validAddress(int element, int parameter, int channel) const;
@@ -376,8 +396,8 @@ private:
     bool prefBool(int id) const;
     void rewriteSelectedChannel();
     void watchModelName();
-    void countLockLevel(Qt::HANDLE self) const;
     void wakeChangeSweep();
+    bool validUndoAddress(int element, int parameter, int channel);
     LONG sendEntryAttributes(uint32_t event, const TEntryEventRecord& record);
     // Puts entries that could not travel back among the pending ones.
     void keepPendingEntries(TSelection* entries, bool upload);
@@ -403,6 +423,7 @@ private:
     TObserverProxy* m_meterObserver = nullptr; // cached, not owned
     TObserverProxy* m_timeCodeObserver = nullptr; // cached, not owned
     TLinkPacer m_pacer;
+    bool m_sweepHeld = false; // under the model mutex: no change sweep is started while set
     std::atomic<LONG> m_forcedUpdates { 0 };
     QPointer<QWidget> m_refreshRoot;
     bool m_refreshAll = true;
@@ -414,8 +435,6 @@ private:
     QHash<QString, TWindowControl> m_windowControls; // tag;number, under the model mutex
     CSimpleNotifier* m_modelNameNotifier = nullptr; // child of the companion
 
-    mutable std::atomic<Qt::HANDLE> m_lockOwner { nullptr };
-    mutable int m_lockDepth = 0; // levels m_lockOwner holds; changed only by it
     std::mutex m_replyGate; // held for one wait for a reply, never with the model lock
     QHash<quint32, LONG> m_libraryResults; // under the model mutex
     std::unique_ptr<IConsoleLibraries> m_libraries;
@@ -427,15 +446,24 @@ private:
     CSimpleNotifier* m_fsNotifier = nullptr; // child of the companion
     QPointer<QThread> m_totalRecallTask;
     std::unique_ptr<class CUserKeyFile> m_userKey;
+
+    QList<QBuffer*> m_undoStack; // owned, under the model mutex; the newest last
+    QList<QBuffer*> m_redoStack;
+    QPointer<QWidget> m_lastKeyWidget; // GUI thread
 };
 
-// The change sweep as the console model drives it: one element swept on request.
+// The change sweep as the console model drives it: one element swept on request, its marked
+// addresses found through the engine's summary of marks.
 class PluvoMemAPITask final : public MemAPITask {
     Q_OBJECT
 public:
-    explicit PluvoMemAPITask(IMemAPI* model)
+    explicit PluvoMemAPITask(PluvoIMemAPI* model)
         : MemAPITask(model)
     {
     }
     void sweepElement(int element) { processSingleElement(element); }
+
+protected:
+    void findMarked(
+        int element, unsigned obs, unsigned con, std::vector<TMarkedEntry>& marked) override;
 };

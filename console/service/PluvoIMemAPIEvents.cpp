@@ -152,9 +152,10 @@ void PluvoIMemAPI::handleMemoryEvent(const TMemEventRecord& r)
         notifyLibAttrChanged(library, entry, 0);
         break;
     case kEntryValueWritten:
+        // Words: library, entry, value, element, parameter, channel.
         if (toConsole)
             sendLibraryAttribute(
-                { library, entry, int(r.data[5]), int(r.data[2]), int(r.data[3]), int(r.data[4]) });
+                { library, entry, int(r.data[2]), int(r.data[3]), int(r.data[4]), int(r.data[5]) });
         notifyLibAttrChanged(library, entry, 0);
         break;
     case kPairMade:

@@ -46,8 +46,13 @@ QString hex(const void* data, int length)
 
 LONG PluvoIMemAPI::MAPI_writeMIDI(const void* data, int length)
 {
+    if (!data || length <= 0)
+        return E_FAIL;
+    // The component detaches and ends its port proxies under the model lock: held for the
+    // send, the proxy cannot go while the message is on its way through it.
+    ModelLock lock(this);
     TMIDIProxyInOut* io = MAPI_ioProxy(0);
-    if (!data || length <= 0 || !io || !(MAPI_online() & 1))
+    if (!io || !(MAPI_online() & 1))
         return E_FAIL;
     m_pacer.beforeSend();
     const bool sent = io->outputData(length, data);

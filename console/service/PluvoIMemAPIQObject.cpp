@@ -122,6 +122,11 @@ void PluvoIMemAPIQObject::notifyLibRecalled(int libKind, int libIndex, int chann
             this, [=](PluvoIMemAPIQObject& c) { c.notifyLibRecalled(libKind, libIndex, channel); });
 }
 
+bool PluvoIMemAPIQObject::eventFilter(QObject* watched, QEvent* event)
+{
+    return m_model ? m_model->modelEventFilter(watched, event) : false;
+}
+
 void PluvoIMemAPIQObject::toggleBlinkOnOffState()
 {
     if (m_model)

@@ -36,6 +36,9 @@ public:
     // GUI thread: the countdown to the selective transfer starts over.
     void scheduleSelectiveBulkReception();
 
+    // The model's widget event filter (undo snapshots).
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
     // The session document: 0 editor file, 1 console file, 2 the host's session stream.
     QString DSL_documentTitle() const override;
     void DSL_newDocument() override;

@@ -20,51 +20,11 @@
 using namespace ConsoleSysEx;
 
 // ---- Levels of the model lock -------------------------------------------------------------
-// Every level taken through MAPI_lock or MAPI_tryLock is counted for its thread, so that a
-// wait for the console can give back exactly what its thread holds.
-
-LONG PluvoIMemAPI::MAPI_lock(bool lock) const
-{
-    const Qt::HANDLE self = QThread::currentThreadId();
-    if (lock) {
-        const LONG result = StdIMemAPI::MAPI_lock(true);
-        if (result == S_OK)
-            countLockLevel(self);
-        return result;
-    }
-    if (m_lockOwner.load() != self) {
-        qCWarning(lcConsole) << "model lock released by a thread that does not hold it";
-        return E_FAIL;
-    }
-    if (--m_lockDepth == 0)
-        m_lockOwner = nullptr;
-    return StdIMemAPI::MAPI_lock(false);
-}
-
-LONG PluvoIMemAPI::MAPI_tryLock() const
-{
-    const LONG result = StdIMemAPI::MAPI_tryLock();
-    if (result == S_OK)
-        countLockLevel(QThread::currentThreadId());
-    return result;
-}
-
-void PluvoIMemAPI::countLockLevel(Qt::HANDLE self) const
-{
-    // Only the holder of the lock gets here, so the count needs no lock of its own.
-    if (m_lockOwner.load() == self) {
-        ++m_lockDepth;
-    } else {
-        m_lockOwner = self;
-        m_lockDepth = 1;
-    }
-}
+// A wait for the console gives back exactly the levels its thread holds.
 
 int PluvoIMemAPI::releaseHeldLocks() const
 {
-    if (m_lockOwner.load() != QThread::currentThreadId())
-        return 0;
-    const int levels = m_lockDepth;
+    const int levels = heldLockLevels();
     for (int i = 0; i < levels; ++i)
         MAPI_lock(false);
     return levels;

@@ -3,9 +3,11 @@
 #include "PluvoIMemAPI.h"
 
 #include "CSimpleNotifier.h"
+#include "ConsoleLibraries.h"
 #include "ConsoleLog.h"
 #include "ConsoleMarshal.h"
 #include "ConsoleSysEx.h"
+#include "ConsoleTimeouts.h"
 #include "IClientServices.h"
 #include "IPrefsQuery.h"
 #include "ModelLock.h"
@@ -33,7 +35,6 @@ constexpr int kModelName48 = 0x2D343820; // "-48 "
 constexpr int kModelName32 = 0x2D333220; // "-32 "
 constexpr int kModelVariantPreference = 514;
 constexpr int kHiddenKind = 16384; // kinds from here on open hidden, then are shown
-constexpr int kModalRetryMs = 500;
 
 QString windowControlKey(const QString& tag, unsigned number)
 {
@@ -204,7 +205,8 @@ void PluvoIMemAPI::updateWindowsForModel()
     }
     if (QApplication::activeModalWidget()) {
         // Windows are not rebuilt under an open dialog: try again once it may have closed.
-        QTimer::singleShot(kModalRetryMs, companion(), &PluvoIMemAPIQObject::doUpdateModel);
+        QTimer::singleShot(ConsoleTimeouts::ms(ConsoleTimeouts::kModalRetry), companion(),
+            &PluvoIMemAPIQObject::doUpdateModel);
         return;
     }
     IClientServices* cs = MAPI_cs();
@@ -217,6 +219,14 @@ void PluvoIMemAPI::updateWindowsForModel()
 }
 
 // ---- Smaller services ---------------------------------------------------------------------
+
+bool PluvoIMemAPI::libraryEntryValid(int library, int entry)
+{
+    ModelLock lock(this);
+    IConsoleLibraries* ops = libraries();
+    // 1965 names the scene library; the bits above the entry number carry other marks.
+    return ops && ops->isValid(library == 1965 ? 0 : library, entry & 0x1FF);
+}
 
 bool PluvoIMemAPI::consoleAddress(int element, int parameter, TConsoleAddress* out)
 {

@@ -35,6 +35,20 @@ PROC_TABLES = {
     'postrecall': (15, 23, 'TPreRecallProc', None),
 }
 INITIALISE_FIRST, INITIALISE_LAST = 52, 66
+# The signature of a table's procedures (by union member for the check table), declared by the
+# generated tables so that a procedure needs no header of its own.
+SIGNATURES = {
+    'range': 'int32_t %s(CElement**, TProcRecord*, int32_t);',
+    'default': 'int32_t %s(CElement**, CLibraryBase**, uint32_t, uint32_t, uint32_t);',
+    'related': 'bool %s(CElement**, TProcRecord*, uint32_t);',
+    'check': 'MemResult %s(CElement**, TProcRecord*, uint32_t);',
+    'initialise': 'void %s(CElement**);',
+    'validate': 'MemResult %s(CElement**, TProcRecord*);',
+    'filter': 'bool %s(CElement**, uint32_t, uint32_t, uint32_t, uint32_t);',
+    'prestore': 'void %s(CElement**, const TRecallRecord*, uint32_t, uint32_t, uint32_t);',
+    'poststore': 'void %s(CElement**, const TRecallRecord*, uint32_t, uint32_t, uint32_t);',
+    'postrecall': 'void %s(CElement**, const TRecallRecord*, uint32_t, uint32_t, uint32_t);',
+}
 ELEMENT_COUNT, CONTENT_ENTRIES, INITIAL_ENTRIES = 530, 56, 24
 HEADER_BYTES = 28
 # Sub-pool capacities the libraries allocate from (CMixerMemory): scene entries, other entries,
@@ -513,7 +527,15 @@ class DescSet:
                 (r['flags'] << 24) | (r['divisor'] << 16) | datatype, r['extra']]
 
     def write_tables(self, path):
-        out = [HEADER_NOTE, '#include "mem_desc.h"', '#include "mem_procedures.h"', '', 'namespace {', '']
+        out = [HEADER_NOTE, '#include "mem_desc.h"', '#include "mem_procedures.h"', '']
+        declared = set()
+        for table in PROC_TABLES:
+            for member, function in self.procedures[table]:
+                kind = 'initialise' if member == 'initialise' else table
+                if function not in declared:
+                    declared.add(function)
+                    out.append(SIGNATURES[kind] % function)
+        out += ['', 'namespace {', '']
         out += c_array('const uint32_t', 'kElementTable', self.element_words(), hexadecimal=True)
         out.append('const TParamRange kRangeTable[%d] = {' % len(self.ranges))
         for r in self.ranges:

@@ -109,8 +109,10 @@ TEST_P(CollectionRoundTrip, ImageOfTheMemoryRecallsIntoAnEqualMemory)
         EXPECT_EQ(value, expected[i]) << covered[i].element << "/" << covered[i].parameter;
     }
 
-    // Back into a memory that holds its start values.
+    // Back into a memory that holds its start values. The random values keep no console rule
+    // (pairs, cue stacks, time codes), so the recall runs with the rules off, as a file load.
     ASSERT_EQ(memory.Reset(true), kMemOK);
+    memory.GetElement(0)->SetRuleProcessing(false, true);
     size_t differing = 0;
     for (size_t i = 0; i < covered.size(); ++i) {
         differing += memory.GetElement(covered[i].element)
@@ -385,7 +387,7 @@ TEST_F(CollectionFixture, FactoryContentAndTheResetOfCollections)
     CElement* prefs = memory().GetElement(kBackupPreferenceByteGuest);
     prefs->WriteValueDirect(4, 0, 99);
     ASSERT_EQ(memory().Reset(true), kMemOK);
-    EXPECT_EQ(prefs->GetValue(4, 0), prefs->GetIndParamDefault(0));
+    EXPECT_EQ(prefs->GetValue(4, 0), 2); // the start value of preference byte 4
 }
 
 TEST(CollectionFilters, KeepWhatTheirLibraryMayRecall)
@@ -430,6 +432,8 @@ TEST(CollectionRecall, BalanceSwapWritesThePartnerChannel)
     CCollectionBase* stereo = built.memory().GetCollections()[0];
     ASSERT_TRUE(stereo->IsInitialised());
     CElement* balance = built.element(kStereoBalance);
+    built.element(kStereoPair)->WriteValueDirect(0, kPair, 1); // a balance needs a pair
+    built.element(kStereoPair)->WriteValueDirect(1, kPair, 1);
     balance->WriteValueDirect(0, kBalance, 10);
     std::vector<uint8_t> image(stereo->GetImageSize());
     ASSERT_EQ(stereo->StoreTo(0, 0, image.data(), uint32_t(image.size())), kMemOK);
@@ -438,7 +442,7 @@ TEST(CollectionRecall, BalanceSwapWritesThePartnerChannel)
     ASSERT_EQ(
         stereo->Recall(1, 0, kMaskAllClasses, image.data(), uint32_t(image.size()), 1, 1), kMemOK);
     EXPECT_EQ(balance->GetValue(1, kBalance), 10);
-    EXPECT_EQ(balance->GetValue(0, kBalance), 0);
+    EXPECT_EQ(balance->GetValue(0, kBalance), -10) << "a pair's balance moves against its partner";
 }
 
 TEST(CollectionRecall, FilterKeepsThePairFlag)

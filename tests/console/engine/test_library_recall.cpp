@@ -398,7 +398,8 @@ TEST_F(LibraryTest, PreviewHidesTheRecallUndoAndKeepsTheCapture)
     std::vector<uint8_t> capture(L(0)->GetImageSize());
     ASSERT_EQ(L(0)->ReadUndoBuffer(kUndoRecall, capture.data(), uint32_t(capture.size())), kMemOK);
 
-    E(kBackupKeySelect)->SetValue(0, kKeySelectPreview, 1, kMaskAllClasses, 2);
+    // The console sets preview itself: the rules refuse it from a checked write.
+    E(kBackupKeySelect)->SetRawValue(kBackupKeySelect, 0, kKeySelectPreview, 1, kMaskAllClasses);
     EXPECT_EQ(L(0)->GetUndoStatus() & kUndoRecall, 0);
     EXPECT_EQ(L(0)->UndoRecall(kMaskAllClasses, 0, 0), kMemNotAvailable);
     ASSERT_EQ(L(0)->Recall(0, 0, 3, kMaskAllClasses, 0, 0), kMemOK);
@@ -406,7 +407,7 @@ TEST_F(LibraryTest, PreviewHidesTheRecallUndoAndKeepsTheCapture)
     ASSERT_EQ(L(0)->ReadUndoBuffer(kUndoRecall, after.data(), uint32_t(after.size())), kMemOK);
     EXPECT_EQ(after, capture) << "a recall in preview captures nothing";
 
-    E(kBackupKeySelect)->SetValue(0, kKeySelectPreview, 0, kMaskAllClasses, 2);
+    E(kBackupKeySelect)->SetRawValue(kBackupKeySelect, 0, kKeySelectPreview, 0, kMaskAllClasses);
     ASSERT_EQ(L(0)->UndoRecall(kMaskAllClasses, 0, 0), kMemOK);
     EXPECT_EQ(E(kInputFader)->GetValue(0, kFader), 333);
 }

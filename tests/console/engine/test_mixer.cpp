@@ -83,10 +83,11 @@ TEST(MixerMemory, ResetGivesStartValuesAndSendsNoEvents)
     // The memory works as before.
     EXPECT_EQ(memory.GetElement(kInputFader)->SetValue(0, kFader, 700, kMaskAllClasses, 0), kMemOK);
     const auto stored = recorder.ofEvent(28);
-    ASSERT_EQ(stored.size(), 2u) << "the fader, then the scene's edit flag";
-    EXPECT_EQ(stored[0].data[1], uint32_t(kBackupLibrary));
-    EXPECT_EQ(stored[0].data[2], uint32_t(kLibEditFlag));
-    EXPECT_EQ(stored[1].data[1], uint32_t(kInputFader));
+    ASSERT_EQ(stored.size(), 3u) << "the backup fader, the scene's edit flag, the fader";
+    EXPECT_EQ(stored[0].data[1], uint32_t(kBackupInputFader));
+    EXPECT_EQ(stored[1].data[1], uint32_t(kBackupLibrary));
+    EXPECT_EQ(stored[1].data[2], uint32_t(kLibEditFlag));
+    EXPECT_EQ(stored[2].data[1], uint32_t(kInputFader));
 }
 
 TEST(MixerMemory, InitRefusesMissingPoolsAndASecondBuild)

@@ -282,26 +282,26 @@ TEST_F(UserLevelTest, TheLockAppliesToRecallsButNotToTheEnginesOwnWritesOrAReset
     SetKeys(kGuestKey, 1);
     SetKey(kUK_Preference, 0, kGuestKey, 0);
     CCollectionBase* prefs = memory().GetCollections()[26];
-    E(kSetupPreferenceByte)->WriteValueDirect(1, 0, 2);
+    E(kSetupPreferenceByte)->WriteValueDirect(2, 0, 2);
     std::vector<uint8_t> image(prefs->GetImageSize());
     ASSERT_EQ(prefs->StoreTo(0, 0, image.data(), uint32_t(image.size())), kMemOK);
-    E(kSetupPreferenceByte)->WriteValueDirect(1, 0, 3);
-    ASSERT_NE(E(kSetupPreferenceByte)->GetIndParamDefault(0), 3);
+    E(kSetupPreferenceByte)->WriteValueDirect(2, 0, 3);
+
     SetLevel(1);
 
     // A recall suppresses notifications but sets the recall flag: the lock applies.
     ASSERT_EQ(
         prefs->Recall(1, 0, kMaskAllClasses, image.data(), uint32_t(image.size()), 1, 1), kMemOK);
-    EXPECT_EQ(E(kSetupPreferenceByte)->GetValue(1, 0), 3);
+    EXPECT_EQ(E(kSetupPreferenceByte)->GetValue(2, 0), 3);
     // The engine's own writes (notifications suppressed, no recall) are never locked.
     E(0)->SuppressNotify(true);
-    EXPECT_EQ(E(kSetupPreferenceByte)->SetValue(1, 0, 4, kMaskAllClasses, 2), kMemOK);
+    EXPECT_EQ(E(kSetupPreferenceByte)->SetValue(2, 0, 4, kMaskAllClasses, 2), kMemOK);
     E(0)->SuppressNotify(false);
-    EXPECT_EQ(E(kSetupPreferenceByte)->SetValue(1, 0, 5, kMaskAllClasses, 2), kMemParameterLocked);
-    // A reset gives every value its start value whatever the level.
+    EXPECT_EQ(E(kSetupPreferenceByte)->SetValue(2, 0, 6, kMaskAllClasses, 2), kMemParameterLocked);
+    // A reset gives every value its start value whatever the level (preference byte 2 starts
+    // at 5).
     ASSERT_EQ(memory().Reset(true), kMemOK);
-    EXPECT_EQ(
-        E(kSetupPreferenceByte)->GetValue(1, 0), E(kSetupPreferenceByte)->GetIndParamDefault(0));
+    EXPECT_EQ(E(kSetupPreferenceByte)->GetValue(2, 0), 5);
 }
 
 } // namespace

@@ -11,8 +11,8 @@
 #include "IMemAPI.h"
 #include "IPrefsQuery.h"
 #include "LoopbackPortProxy.h"
-#include "PluvoIMemAPI.h"
 #include "PluvoCMixerMemory.h"
+#include "PluvoIMemAPI.h"
 #include "PluvoIMemAPIQObject.h"
 #include "TMemProxyBasic.h"
 #include "TestSupport.h"
@@ -30,7 +30,9 @@
 #include <QWidget>
 
 #include <atomic>
+#include <cctype>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace zt4r::test {
@@ -128,6 +130,15 @@ protected:
 };
 
 using Bytes = std::vector<uint8_t>;
+
+// A test name made of a table row's text: letters and digits kept, anything else '_'.
+inline std::string testName(const char* what)
+{
+    std::string n;
+    for (const char* c = what; *c; ++c)
+        n += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+    return n;
+}
 
 // The synchronisation dialog as the model sees it: its modal run notes the map it was given.
 class FakeSyncDialog : public QWidget, public IEditorExtensions {
@@ -227,64 +238,47 @@ public:
 
     MemResult store(int l, int part, int ch, int e, quint32 mask, int key) override
     {
-        return note(QStringLiteral("store %1 %2 %3 %4 %5 %6")
-                        .arg(l)
-                        .arg(part)
-                        .arg(ch)
-                        .arg(e)
-                        .arg(mask)
-                        .arg(key));
+        return note("store", l, part, ch, e, mask, key);
     }
     MemResult recall(int l, int part, int ch, int e, quint32 mask, int key) override
     {
-        return note(QStringLiteral("recall %1 %2 %3 %4 %5 %6")
-                        .arg(l)
-                        .arg(part)
-                        .arg(ch)
-                        .arg(e)
-                        .arg(mask)
-                        .arg(key));
+        return note("recall", l, part, ch, e, mask, key);
     }
     MemResult undoStore(int l, quint32 mask, int key) override
     {
-        return note(QStringLiteral("undoStore %1 %2 %3").arg(l).arg(mask).arg(key));
+        return note("undoStore", l, mask, key);
     }
     MemResult undoRecall(int l, quint32 mask, int key) override
     {
-        return note(QStringLiteral("undoRecall %1 %2 %3").arg(l).arg(mask).arg(key));
+        return note("undoRecall", l, mask, key);
     }
     MemResult editCopy(int l, int e, quint32 mask, int key) override
     {
-        return note(QStringLiteral("editCopy %1 %2 %3 %4").arg(l).arg(e).arg(mask).arg(key));
+        return note("editCopy", l, e, mask, key);
     }
     MemResult editPaste(int l, int t, quint32 mask, int key) override
     {
-        return note(QStringLiteral("editPaste %1 %2 %3 %4").arg(l).arg(t).arg(mask).arg(key));
+        return note("editPaste", l, t, mask, key);
     }
     MemResult editClear(int l, int e, bool force, quint32 mask, int key) override
     {
-        return note(QStringLiteral("editClear %1 %2 %3 %4 %5")
-                        .arg(l)
-                        .arg(e)
-                        .arg(int(force))
-                        .arg(mask)
-                        .arg(key));
+        return note("editClear", l, e, int(force), mask, key);
     }
     MemResult clear(int l, int e, quint32 mask, int key) override
     {
-        return note(QStringLiteral("clear %1 %2 %3 %4").arg(l).arg(e).arg(mask).arg(key));
+        return note("clear", l, e, mask, key);
     }
     MemResult editCut(int l, int e, quint32 mask, int key) override
     {
-        return note(QStringLiteral("editCut %1 %2 %3 %4").arg(l).arg(e).arg(mask).arg(key));
+        return note("editCut", l, e, mask, key);
     }
     MemResult editInsert(int l, int t, quint32 mask, int key) override
     {
-        return note(QStringLiteral("editInsert %1 %2 %3 %4").arg(l).arg(t).arg(mask).arg(key));
+        return note("editInsert", l, t, mask, key);
     }
     MemResult editUndo(int l, quint32 mask, int key) override
     {
-        return note(QStringLiteral("editUndo %1 %2 %3").arg(l).arg(mask).arg(key));
+        return note("editUndo", l, mask, key);
     }
     MemResult setEntryValue(
         int l, int e, int el, int ch, int p, int v, quint32 mask, bool force, int key) override
@@ -293,16 +287,13 @@ public:
             QMutexLocker lock(&m_lock);
             m_values.insert(this->key(l, e, el, ch, p), v);
         }
-        return note(QStringLiteral("setEntryValue %1 %2 %3 %4 %5 %6 %7 %8 %9")
-                        .arg(l)
-                        .arg(e)
-                        .arg(el)
-                        .arg(ch)
-                        .arg(p)
-                        .arg(v)
-                        .arg(mask)
-                        .arg(int(force))
-                        .arg(key));
+        return note("setEntryValue", l, e, el, ch, p, v, mask, int(force), key);
+    }
+    bool isValid(int l, int e) override
+    {
+        QMutexLocker lock(&m_lock);
+        m_calls << QStringLiteral("isValid %1 %2").arg(l).arg(e);
+        return true;
     }
     MemResult getEntryValue(int l, int e, int el, int ch, int p, int* value) override
     {
@@ -317,10 +308,13 @@ private:
     {
         return QStringLiteral("%1/%2/%3/%4/%5").arg(l).arg(e).arg(el).arg(ch).arg(p);
     }
-    MemResult note(const QString& call)
+    // Records "name a b c ...".
+    template <typename... Args> MemResult note(const char* name, Args... args)
     {
+        QStringList words { QString::fromLatin1(name) };
+        ((words << QString::number(args)), ...);
         QMutexLocker lock(&m_lock);
-        m_calls << call;
+        m_calls << words.join(u' ');
         return m_result;
     }
     mutable QMutex m_lock;

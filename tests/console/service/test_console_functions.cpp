@@ -1,6 +1,7 @@
 // Console functions arriving from the virtual console: library operations repeated with the
 // console's masks and key, marks to fetch, window requests and channel functions; every prefix
 // of every message changes nothing; window binding and the model variant.
+#include "CSimpleNotifier.h"
 #include "ConsoleTestSupport.h"
 #include "TMemProxy.h"
 #include "mem_desc_names.h"
@@ -94,14 +95,6 @@ protected:
     }
 };
 
-std::string rowName(const ::testing::TestParamInfo<FunctionRow>& info)
-{
-    std::string n;
-    for (const char* c = info.param.what; *c; ++c)
-        n += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
-    return n;
-}
-
 } // namespace
 
 TEST_P(ConsoleFunctions, AreRepeatedHereAndNothingGoesBack)
@@ -136,7 +129,8 @@ TEST_P(ConsoleFunctions, NoPrefixOfTheMessageChangesAnything)
     EXPECT_EQ(markedEntry(), QString());
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, ConsoleFunctions, ::testing::ValuesIn(functionRows()), rowName);
+INSTANTIATE_TEST_SUITE_P(Table, ConsoleFunctions, ::testing::ValuesIn(functionRows()),
+    [](const auto& info) { return testName(info.param.what); });
 
 TEST_F(ConsoleTraffic, RepliesAndUnknownNamesAreNoFunctions)
 {
@@ -257,6 +251,15 @@ TEST_F(ConsoleWindows, ModelVariantRebuildsTheWindowsLaterUnderADialog)
         waitUntil([&] { return m_services.calls.contains(QStringLiteral("restore 0")); }, 3000));
 }
 
+TEST_F(ConsoleWindows, ARebuiltModelTakesTheVariantOfThePreferences)
+{
+    for (const bool is48 : { false, true }) {
+        m_prefs.set(514, int(is48));
+        model()->rebuildModel(true);
+        EXPECT_EQ(bool(model()->MAPI_is48ChannelModel(nullptr)), is48);
+    }
+}
+
 TEST_F(ConsoleWindows, ChannelClearFromTheConsoleIsNotEchoed)
 {
     api()->MAPI_setValue(kInputFader, kFader, 3, 700, 2047, 1);
@@ -268,10 +271,67 @@ TEST_F(ConsoleWindows, ChannelClearFromTheConsoleIsNotEchoed)
     settle();
     processEventsFor(50);
     EXPECT_NE(api()->MAPI_getValue(kInputFader, kFader, 3, 0, nullptr), 700);
-    EXPECT_EQ(m_console.receivedCount(ConsoleSysEx::Kind::ParameterChange), 0);
+    // Nothing of the cleared channel goes back (a late scene edit mark of the write above may).
+    for (const QByteArray& m : m_console.received(ConsoleSysEx::Kind::ParameterChange))
+        EXPECT_NE(m.mid(6, 2), QByteArray::fromHex("0032")) << m.toHex().constData();
     // An unknown channel function changes nothing.
     api()->MAPI_setValue(kInputFader, kFader, 4, 600, 2047, 1);
     m_console.sendFunction("ChCPMvCl", "CHXXXX__", { 0, 4, 1, 0 });
     settle();
     EXPECT_EQ(api()->MAPI_getValue(kInputFader, kFader, 4, 0, nullptr), 600);
+}
+
+TEST_F(LinkedConsole, BindingAWindowTwiceKeepsItsAddressesAndOneRegistration)
+{
+    QObject window;
+    int changes = 0;
+    CSimpleNotifier* fader = CSimpleNotifier::Create(
+        *api(), &window, QStringLiteral("FEkInputFader/kFader"), -1, nullptr);
+    QObject::connect(fader, &CSimpleNotifier::valueChanged, [&](int) { ++changes; });
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(api()->MAPI_connectWidgets(&window, 3), S_OK);
+        EXPECT_EQ(fader->element, kInputFader);
+        EXPECT_EQ(fader->channel, 3);
+        EXPECT_EQ(fader->namedAddress(), QStringLiteral("VOID"));
+    }
+    changes = 0;
+    m_console.sendParameterChange(kInputFader, kFader, 3, 321);
+    EXPECT_TRUE(waitUntil([&] {
+        settle();
+        return changes > 0;
+    }));
+    processEventsFor(50);
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(api()->MAPI_connectProxy(fader, -1), E_FAIL);
+}
+
+// With the engine's own libraries: what the console stores is stored here and not echoed;
+// what the editor stores reaches the console and its reply is matched at once.
+TEST_F(LinkedConsole, SceneStoredAtTheConsoleIsStoredHere)
+{
+    ASSERT_FALSE(model()->libraryEntryValid(0, 5));
+    m_console.sendFunction("LibStr__", "SCENE___", { 5, 512 });
+    EXPECT_TRUE(waitUntil([&] {
+        settle();
+        return model()->libraryEntryValid(0, 5);
+    }));
+    processEventsFor(50);
+    EXPECT_EQ(m_console.receivedCount(ConsoleSysEx::Kind::Function), 0);
+}
+
+TEST_F(LinkedConsole, SceneStoredInTheEditorUnderTwoLockLevelsIsAnsweredAtOnce)
+{
+    ConsoleTimeouts::setScale(1); // an unanswered wait would take 10 s and answer 1460
+    api()->MAPI_lock(true);
+    api()->MAPI_lock(true);
+    const MemResult stored = model()->libraries()->store(0, 0, 0, 12, 2047, 1);
+    api()->MAPI_lock(false);
+    api()->MAPI_lock(false);
+    EXPECT_EQ(stored, kMemOK);
+    EXPECT_TRUE(model()->libraryEntryValid(0, 12));
+    settle();
+    const auto functions = m_console.received(ConsoleSysEx::Kind::Function);
+    ASSERT_EQ(functions.size(), 1);
+    EXPECT_EQ(functions[0].mid(6, 16), QByteArray("LibStr__SCENE___"));
+    EXPECT_EQ(model()->libraryResult(0, 12, nullptr), S_OK);
 }

@@ -5,10 +5,15 @@
 #include "ConsoleTimeouts.h"
 #include "PluvoCMixerMemory.h"
 #include "PluvoIMemAPIQObject.h"
+#include "TParamInfo.h"
 #include "TestSupport.h"
 #include "mem_desc_names.h"
 
+#include <QBuffer>
+#include <QDataStream>
 #include <QThread>
+
+#include <thread>
 
 #include <string>
 
@@ -50,14 +55,6 @@ const EventRow kEvents[] = {
 
 class MemoryEvents : public ConsoleTraffic, public ::testing::WithParamInterface<EventRow> { };
 
-std::string eventName(const ::testing::TestParamInfo<EventRow>& info)
-{
-    std::string n;
-    for (const char* c = info.param.what; *c; ++c)
-        n += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
-    return n;
-}
-
 } // namespace
 
 TEST_P(MemoryEvents, EditorEventsSendExactlyTheirMessagesConsoleEventsNone)
@@ -80,7 +77,8 @@ TEST_P(MemoryEvents, EditorEventsSendExactlyTheirMessagesConsoleEventsNone)
     EXPECT_EQ(attrChanged + recalled, signalsOfEditor);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, MemoryEvents, ::testing::ValuesIn(kEvents), eventName);
+INSTANTIATE_TEST_SUITE_P(Table, MemoryEvents, ::testing::ValuesIn(kEvents),
+    [](const auto& info) { return testName(info.param.what); });
 
 TEST_F(ConsoleTraffic, SceneStoreSendsItsDateFirstAndIsAnnounced)
 {
@@ -215,7 +213,16 @@ TEST_F(ConsoleTraffic, SilenceDropsTheConsoleAgainAndAgainUnlessARecallRuns)
         waitUntil([&] { return std::count(online.begin(), online.end(), false) >= 2; }, 5000));
     EXPECT_EQ(api()->MAPI_online() & 3, 1u);
 
-    QThread recall;
+    // A synchronisation thread (without an event loop) that runs until told to stop.
+    class Recall : public QThread {
+    public:
+        std::atomic<bool> stop { false };
+        void run() override
+        {
+            while (!stop)
+                msleep(5);
+        }
+    } recall;
     recall.start();
     model()->attachTotalRecallTask(&recall);
     model()->companion()->keepAliveReceived();
@@ -223,7 +230,7 @@ TEST_F(ConsoleTraffic, SilenceDropsTheConsoleAgainAndAgainUnlessARecallRuns)
     processEventsFor(400);
     EXPECT_EQ(api()->MAPI_online() & 3, 3u);
     EXPECT_EQ(std::count(online.begin(), online.end(), false), 0);
-    recall.quit();
+    recall.stop = true;
     recall.wait();
     EXPECT_TRUE(waitUntil([&] { return (api()->MAPI_online() & 3) == 1; }, 5000));
 }
@@ -244,4 +251,51 @@ TEST_F(ConsoleTraffic, SampleRateAndItsNotifier)
     EXPECT_EQ(err, S_OK);
     EXPECT_NE(fs, nullptr);
     EXPECT_EQ(api()->MAPI_fsNotifier(nullptr), fs);
+
+    // The console changes its sample rate: the undo history no longer fits and goes.
+    api()->MAPI_setValue(kBackupCurrentFs, kCurrentFs, 0, 1, 2031, 0);
+    processEventsFor(20);
+    api()->MAPI_setValue(kInputFader, kFader, 2, 10, 2047, 1);
+    TParamInfo info;
+    info.element = kInputFader;
+    info.parameter = kFader;
+    info.channel = 2;
+    info.value = 20;
+    auto* record = api()->MAPI_createUndoObject();
+    record->open(QIODevice::WriteOnly);
+    {
+        QDataStream s(record);
+        TParamInfoWriter(info, &s);
+    }
+    record->close();
+    ASSERT_EQ(api()->MAPI_pushUndoObject(record), S_OK);
+    m_console.sendParameterChange(kBackupCurrentFs, kCurrentFs, 0, 2);
+    EXPECT_TRUE(waitUntil([&] {
+        settle();
+        return api()->MAPI_sampleRate(nullptr) == 88200;
+    }));
+    processEventsFor(50);
+    EXPECT_EQ(api()->MAPI_performUndoRedo(true), E_FAIL);
+}
+
+TEST_F(ConsoleTraffic, KeepAlivesFromTheConsolesThreadBringItOnline)
+{
+    api()->MAPI_setOnline(1);
+    online.clear();
+    std::thread console([&] {
+        for (int i = 0; i < 5; ++i)
+            m_console.sendKeepAlive();
+    });
+    console.join();
+    EXPECT_TRUE(waitUntil([&] {
+        settle();
+        return (api()->MAPI_online() & 3) == 3 && !online.empty();
+    }));
+    EXPECT_EQ(online.back(), true);
+}
+
+TEST_F(ConsoleTraffic, EntryValidityAsksTheLibrary)
+{
+    EXPECT_TRUE(model()->libraryEntryValid(1965, 0x2000 | 12));
+    EXPECT_EQ(m_libraries->calls(), QStringList { QStringLiteral("isValid 0 12") });
 }

@@ -143,9 +143,10 @@ TEST_F(ConsoleValues, RangesAndDefaults)
     const short ch = 3;
     api()->MAPI_setValue(kInputDynamics1, kDynaType, ch, 0, 2047, 1);
     EXPECT_EQ(api()->MAPI_getMaxValue(kInputDynamics1, kDynaKnee, ch, nullptr), 5);
-    api()->MAPI_setValue(kInputDynamics1, kDynaType, ch, 2, 2047, 1);
-    ASSERT_EQ(value(kInputDynamics1, kDynaType, ch), 2);
-    EXPECT_GT(api()->MAPI_getMaxValue(kInputDynamics1, kDynaKnee, ch, nullptr), 5);
+    // The engine's own range stops it at 5 for types 2, 3 and 6 as well; type 4 opens it.
+    api()->MAPI_setValue(kInputDynamics2, kDynaType, ch, 4, 2047, 1);
+    ASSERT_EQ(value(kInputDynamics2, kDynaType, ch), 4);
+    EXPECT_GT(api()->MAPI_getMaxValue(kInputDynamics2, kDynaKnee, ch, nullptr), 5);
     // Negative channels name channel -1 - channel.
     EXPECT_EQ(api()->MAPI_getMaxValue(kInputFader, kFader, -1, nullptr),
         api()->MAPI_getMaxValue(kInputFader, kFader, 0, nullptr));

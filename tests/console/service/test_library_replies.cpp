@@ -103,14 +103,6 @@ protected:
     ModelHolder m_model;
 };
 
-std::string caseName(const ::testing::TestParamInfo<WaiterCase>& info)
-{
-    std::string n;
-    for (const char* c = info.param.what; *c; ++c)
-        n += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
-    return n;
-}
-
 } // namespace
 
 TEST_P(ReplyWaiters, AnswerOnlyTheirOwnReply)
@@ -122,7 +114,8 @@ TEST_P(ReplyWaiters, AnswerOnlyTheirOwnReply)
     EXPECT_EQ(waiter->wait(nullptr, 0, 0), c.answer);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, ReplyWaiters, ::testing::ValuesIn(waiterCases()), caseName);
+INSTANTIATE_TEST_SUITE_P(Table, ReplyWaiters, ::testing::ValuesIn(waiterCases()),
+    [](const auto& info) { return testName(info.param.what); });
 
 TEST(ReplyWaitersAlone, LibExistStoresWhatItsReplySays)
 {

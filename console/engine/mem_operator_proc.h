@@ -1,0 +1,4 @@
+// The operator-state rules other parts of the engine call: the cue state machine of a memory.
+#pragma once
+
+#include "mem_types.h"
