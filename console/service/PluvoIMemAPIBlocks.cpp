@@ -42,6 +42,30 @@ static CLibraryBase* libraryOf(PluvoCMixerMemory* memory, int block)
     return library && library->IsInitialised() ? library : nullptr;
 }
 
+// An entry image from outside, checked as the library takes it in when it is written: its
+// part (the variant byte), a checksum that lies inside the image, a content version the library
+// knows, and the slot size for the version in use. Nothing of the library changes.
+static MemResult checkLibraryImage(CLibraryBase* library, const unsigned char* image, unsigned size)
+{
+    if (!image || size < kImageHeaderBytes + 4 || size > library->GetImageSize())
+        return kMemDataSize;
+    const uint32_t part = image[kImageVariantOffset];
+    if (part >= library->GetPartCount())
+        return kMemDifferentKind;
+    if (library->GetPartSize(part) > size)
+        return kMemDataSize;
+    const uint16_t savedPart = library->GetCurrentPart();
+    library->SelectPart(part);
+    const uint32_t* list = library->GetContentList(library->GetImageVersion(image));
+    const bool inUse = list && list == library->GetContentList();
+    library->SelectPart(savedPart);
+    if (!list)
+        return kMemVersion;
+    if (inUse && size != library->GetImageSize())
+        return kMemDataSize;
+    return library->VerifyBufferChecksum(image) ? kMemOK : kMemChecksum;
+}
+
 LONG PluvoIMemAPI::MAPI_getBlockData(int mode, int block, int index, int, unsigned char* buffer,
     unsigned int size, unsigned int* blockSize)
 {
@@ -86,9 +110,12 @@ LONG PluvoIMemAPI::checkBlockData(
     int block, int index, const unsigned char* data, unsigned int size, QString* reason)
 {
     ModelLock lock(this);
-    auto refuse = [reason](LONG code, const QString& why) {
-        if (reason)
-            *reason = why;
+    auto refuse = [this, reason](LONG code, const QString& why) {
+        if (reason) {
+            QString text;
+            MAPI_translateErrorCode(code, &text);
+            *reason = why + QStringLiteral(": ") + text;
+        }
         return code;
     };
     auto* image = const_cast<uint8_t*>(data);
@@ -117,7 +144,7 @@ LONG PluvoIMemAPI::checkBlockData(
             return kMemOK;
         if (!data)
             return refuse(kMemNotAvailable, QStringLiteral("no data"));
-        const MemResult checked = library->ValidateImage(image, size);
+        const MemResult checked = checkLibraryImage(library, data, size);
         if (checked != kMemOK)
             return refuse(checked,
                 QStringLiteral("library %1: image of entry %2 refused").arg(block).arg(index));
@@ -128,7 +155,7 @@ LONG PluvoIMemAPI::checkBlockData(
             QStringLiteral("library %1: no current data at index %2").arg(block).arg(index));
     if (!data || size == 0)
         return refuse(kMemDataSize, QStringLiteral("library %1: empty current data").arg(block));
-    const MemResult checked = library->ValidateImage(image, size);
+    const MemResult checked = checkLibraryImage(library, data, size);
     if (checked != kMemOK)
         return refuse(checked, QStringLiteral("library %1: current data refused").arg(block));
     return kMemOK;

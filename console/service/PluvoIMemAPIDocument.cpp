@@ -210,9 +210,11 @@ void PluvoIMemAPIQObject::DSL_beforeLoad(int fileType)
     IClientServices* cs = m_model->MAPI_cs();
     if (NS_Utilities::mainThreadRunning() && cs)
         cs->UI_closeEditor(nullptr);
+    // The rebuild takes the model lock itself: it first stops the change sweep, which needs
+    // the lock to finish its pass.
+    m_model->rebuildModel(true);
     {
         ModelLock lock(m_model);
-        m_model->rebuildModel(true);
         DSL_setDocumentDirty(false);
         DSL_setDocumentSaved(false);
         m_documentName.clear();
