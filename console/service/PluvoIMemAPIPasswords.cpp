@@ -2,13 +2,44 @@
 #include "PluvoIMemAPI.h"
 
 #include "CUserKeyFile.h"
+#include "IPrefsQuery.h"
 #include "ModelLock.h"
+#include "PluvoCMixerMemory.h"
 #include "mem_desc_names.h"
+#include "mem_range_proc.h"
+#include "mem_types.h"
 
 #include <QWidget>
 
+#include <cstring>
+
 namespace {
 constexpr int kPasswordLength = 8;
+// The editor's own administrator password: the two scrambled words as preferences.
+constexpr int kPrefAdminPassword1 = 512;
+constexpr int kPrefAdminPassword2 = 513;
+
+bool isPasswordElement(short element)
+{
+    return element == kUK_Password_Admin || element == kUK_Password_Current
+        || element == kUK_Password_Create;
+}
+
+// The engine keeps 8 characters, blank-padded; a password reads back without the padding.
+QString fromField(const char* text)
+{
+    QString out = QString::fromLatin1(text, int(qstrnlen(text, kPasswordLength)));
+    while (out.endsWith(QLatin1Char(' ')))
+        out.chop(1);
+    return out;
+}
+
+void toField(const QString& text, char out[kPasswordLength])
+{
+    std::memset(out, ' ', kPasswordLength);
+    const QByteArray latin1 = text.toLatin1();
+    std::memcpy(out, latin1.constData(), size_t(qMin<qsizetype>(latin1.size(), kPasswordLength)));
+}
 
 // The first 8 characters of text; false when one of them is not Latin-1 (it would read
 // back as "?" and two different passwords would match).
@@ -52,22 +83,57 @@ LONG PluvoIMemAPI::MAPI_setPassword(short element, const QString& text, short fi
         userKeyDocument()->setPassword(password);
         return S_OK;
     }
-    // The console fields and the editor's own field are held in the engine's scrambled
-    // form, which comes with the engine's password operations.
-    return E_FAIL;
+    char field8[kPasswordLength];
+    toField(password, field8);
+    if (element == kUK_Password_Admin && field == 1) {
+        IPrefsQuery* prefs = MAPI_prefs();
+        if (!prefs)
+            return E_FAIL;
+        uint32_t words[2];
+        ScramblePassword(field8, words);
+        const LONG first = prefs->setValue(kPrefAdminPassword1, QVariant(quint32(words[0])));
+        const LONG second = prefs->setValue(kPrefAdminPassword2, QVariant(quint32(words[1])));
+        return first == S_OK && second == S_OK ? S_OK : E_FAIL;
+    }
+    if (!isPasswordElement(element) || (element == kUK_Password_Admin && field != 0))
+        return E_FAIL;
+    // The change reaches the windows and is not sent to the console.
+    char terminated[kPasswordLength + 1] = {};
+    std::memcpy(terminated, field8, kPasswordLength);
+    return SetPasswordField(m_memory->GetElements(), uint32_t(element), terminated,
+               kMaskAllClasses & ~uint32_t(kMaskConsole))
+            == kMemOK
+        ? S_OK
+        : E_FAIL;
 }
 
 QString PluvoIMemAPI::MAPI_getPassword(short element, short field, LONG* err)
 {
     ModelLock lock(this);
-    if (m_memory && element == kUK_Password_Admin && field == 2) {
+    auto answer = [err](LONG code, const QString& text) {
         if (err)
-            *err = S_OK;
-        return userKeyDocument()->password();
+            *err = code;
+        return code == S_OK ? text : QString();
+    };
+    if (!m_memory)
+        return answer(E_FAIL, QString());
+    if (element == kUK_Password_Admin && field == 2)
+        return answer(S_OK, userKeyDocument()->password());
+    char text[kPasswordLength + 1] = {};
+    if (element == kUK_Password_Admin && field == 1) {
+        IPrefsQuery* prefs = MAPI_prefs();
+        if (!prefs)
+            return answer(E_FAIL, QString());
+        const uint32_t words[2] = { prefs->value(kPrefAdminPassword1).toUInt(),
+            prefs->value(kPrefAdminPassword2).toUInt() };
+        UnscramblePassword(words, text);
+        return answer(S_OK, fromField(text));
     }
-    if (err)
-        *err = E_FAIL;
-    return QString();
+    if (!isPasswordElement(element) || (element == kUK_Password_Admin && field != 0))
+        return answer(E_FAIL, QString());
+    if (GetPasswordField(m_memory->GetElements(), uint32_t(element), text) != kMemOK)
+        return answer(E_FAIL, QString());
+    return answer(S_OK, fromField(text));
 }
 
 bool PluvoIMemAPI::MAPI_passwordsMatch(LONG* err)

@@ -3,6 +3,7 @@
 // the model and the document exactly as they were.
 #include "BulkBlockDirectory.h"
 #include "CUserKeyFile.h"
+#include "ConsoleSysEx.h"
 #include "ConsoleTestSupport.h"
 #include "PluvoCMixerMemory.h"
 #include "PluvoIMemAPIQObject.h"
@@ -13,6 +14,7 @@
 
 #include <QBuffer>
 #include <QDataStream>
+#include <QLoggingCategory>
 #include <QMap>
 #include <QtEndian>
 
@@ -578,17 +580,134 @@ TEST_F(Documents, StringParametersHoldFourCharactersEach)
     EXPECT_EQ(err, S_OK);
 }
 
-TEST_F(Documents, UserKeyPasswordFieldIsCutToEightLatin1Characters)
+} // namespace
+
+namespace {
+
+struct PasswordCase {
+    short element;
+    short field;
+};
+
+class PasswordFields : public Documents, public ::testing::WithParamInterface<PasswordCase> { };
+
+TEST_P(PasswordFields, KeepTheFirstEightCharacters)
 {
     IMemAPIxtnd* x = m_model.xtnd();
-    EXPECT_EQ(x->MAPI_setPassword(kUK_Password_Admin, QStringLiteral("0123456789"), 2), S_OK);
+    const PasswordCase c = GetParam();
     LONG err = E_FAIL;
-    EXPECT_EQ(x->MAPI_getPassword(kUK_Password_Admin, 2, &err), QStringLiteral("01234567"));
+    EXPECT_EQ(x->MAPI_getPassword(c.element, c.field, &err), QString());
     EXPECT_EQ(err, S_OK);
-    EXPECT_EQ(
-        x->MAPI_setPassword(kUK_Password_Admin, QStringLiteral("caf\u00e9\u20ac"), 2), E_FAIL);
-    EXPECT_EQ(x->MAPI_getPassword(kUK_Password_Admin, 2, nullptr), QStringLiteral("01234567"));
+    EXPECT_EQ(x->MAPI_setPassword(c.element, QStringLiteral("0123456789"), c.field), S_OK);
+    EXPECT_EQ(x->MAPI_getPassword(c.element, c.field, &err), QStringLiteral("01234567"));
+    EXPECT_EQ(x->MAPI_setPassword(c.element, QStringLiteral("\u00e9t\u00e9"), c.field), S_OK);
+    EXPECT_EQ(x->MAPI_getPassword(c.element, c.field, &err), QStringLiteral("\u00e9t\u00e9"));
+    // Outside Latin-1 a character would read back as "?": refused, the field as it was.
+    EXPECT_EQ(x->MAPI_setPassword(c.element, QStringLiteral("a\u20acb"), c.field), E_FAIL);
+    EXPECT_EQ(x->MAPI_getPassword(c.element, c.field, &err), QStringLiteral("\u00e9t\u00e9"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Fields, PasswordFields,
+    ::testing::Values(PasswordCase { kUK_Password_Admin, 0 },
+        PasswordCase { kUK_Password_Admin, 1 }, PasswordCase { kUK_Password_Admin, 2 },
+        PasswordCase { kUK_Password_Current, 0 }, PasswordCase { kUK_Password_Create, 5 }));
+
+TEST_F(Documents, PasswordFieldRefusals)
+{
+    IMemAPIxtnd* x = m_model.xtnd();
+    LONG err = S_OK;
     EXPECT_EQ(x->MAPI_setPassword(kUK_Password_Admin, QStringLiteral("x"), 3), E_FAIL);
+    EXPECT_EQ(x->MAPI_setPassword(kUK_Comment_Create, QStringLiteral("x"), 0), E_FAIL);
+    x->MAPI_getPassword(kUK_Comment_Create, 0, &err);
+    EXPECT_EQ(err, E_FAIL);
+    m_model.api()->MAPI_associate(nullptr, nullptr, 0, &m_services);
+    EXPECT_EQ(x->MAPI_setPassword(kUK_Password_Admin, QStringLiteral("x"), 1), E_FAIL);
+}
+
+TEST_F(Documents, PasswordsMatchWhileTheConsoleFieldIsEmpty)
+{
+    IMemAPIxtnd* x = m_model.xtnd();
+    LONG err = E_FAIL;
+    x->MAPI_setPassword(kUK_Password_Admin, QStringLiteral("editor"), 1);
+    EXPECT_TRUE(x->MAPI_passwordsMatch(&err));
+    EXPECT_EQ(err, S_OK);
+    x->MAPI_setPassword(kUK_Password_Admin, QStringLiteral("console"), 0);
+    EXPECT_FALSE(x->MAPI_passwordsMatch(&err));
+    x->MAPI_setPassword(kUK_Password_Admin, QStringLiteral("console"), 1);
+    EXPECT_TRUE(x->MAPI_passwordsMatch(&err));
+}
+
+TEST_F(Documents, UserKeyCarriesItsOwnAdministratorPassword)
+{
+    IMemAPIxtnd* x = m_model.xtnd();
+    CUserKeyFile* keys = model()->userKeyDocument();
+    x->MAPI_setPassword(kUK_Password_Admin, QStringLiteral("console"), 0);
+    x->MAPI_setPassword(kUK_Password_Admin, QStringLiteral("keypass"), 2);
+    const QByteArray file
+        = writeWith([&](QDataStream& s) { return keys->DSL_writeDocument(s, 0); });
+    EXPECT_EQ(x->MAPI_getPassword(kUK_Password_Admin, 0, nullptr), QStringLiteral("console"));
+    x->MAPI_setPassword(kUK_Password_Admin, QStringLiteral("other"), 2);
+    ASSERT_EQ(readWith(file, [&](QDataStream& s) { return keys->DSL_readDocument(s, 0); }), S_OK);
+    EXPECT_EQ(x->MAPI_getPassword(kUK_Password_Admin, 0, nullptr), QStringLiteral("console"));
+    EXPECT_EQ(x->MAPI_getPassword(kUK_Password_Admin, 2, nullptr), QStringLiteral("keypass"));
+}
+
+QStringList* s_log = nullptr;
+void collect(QtMsgType, const QMessageLogContext&, const QString& text)
+{
+    if (s_log)
+        s_log->append(text);
+}
+
+TEST_F(Documents, NoPasswordTextInAnyFileOrLog)
+{
+    QStringList log;
+    s_log = &log;
+    QLoggingCategory::setFilterRules(QStringLiteral("*=true"));
+    const QtMessageHandler previous = qInstallMessageHandler(collect);
+
+    IMemAPIxtnd* x = m_model.xtnd();
+    const QStringList secrets
+        = { QStringLiteral("Cons0le!"), QStringLiteral("Edit0r!"), QStringLiteral("Key0pass") };
+    x->MAPI_setPassword(kUK_Password_Admin, secrets[0], 0);
+    x->MAPI_setPassword(kUK_Password_Current, secrets[0], 0);
+    x->MAPI_setPassword(kUK_Password_Admin, secrets[1], 1);
+    x->MAPI_setPassword(kUK_Password_Admin, secrets[2], 2);
+    CUserKeyFile* keys = model()->userKeyDocument();
+    const QByteArray files = write(kConsoleFile) + write(kEditorFile) + write(kSessionStream)
+        + writeWith([&](QDataStream& s) { return keys->DSL_writeDocument(s, 0); });
+    // A password word that comes in from the console reaches the link log masked.
+    uint8_t change[32];
+    const int n = ConsoleSysEx::buildParameterChange(change, sizeof change,
+        model()->midiCommunicationChannel(), kUK_Password_Admin, kPassword1, 0, 0x12345678);
+    ASSERT_GT(n, 0);
+    m_model.api()->MAPI_readMIDI(change, n, false, false);
+    const QByteArray wordHex
+        = QByteArray(reinterpret_cast<const char*>(change) + n - 6, 5).toHex(' ');
+
+    qInstallMessageHandler(previous);
+    QLoggingCategory::setFilterRules(QString());
+    s_log = nullptr;
+    const QByteArray logged = log.join(QLatin1Char('\n')).toUtf8();
+    EXPECT_TRUE(logged.contains("received"));
+    EXPECT_FALSE(logged.contains(wordHex));
+    for (const QString& secret : secrets) {
+        const QByteArray latin1 = secret.toLatin1();
+        QByteArray utf16;
+        for (QChar c : secret) {
+            utf16.append('\0');
+            utf16.append(char(c.unicode()));
+        }
+        QByteArray utf16le;
+        for (QChar c : secret) {
+            utf16le.append(char(c.unicode()));
+            utf16le.append('\0');
+        }
+        for (const QByteArray& form : { latin1, utf16, utf16le }) {
+            EXPECT_FALSE(files.contains(form)) << secret.toStdString();
+            EXPECT_FALSE(logged.contains(form)) << secret.toStdString();
+        }
+    }
 }
 
 } // namespace
