@@ -18,6 +18,7 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QDataStream>
 #include <QIODevice>
 #include <QMdiArea>
@@ -63,6 +64,28 @@ QByteArray readDevice(QDataStream& stream)
     return device ? device->readAll() : QByteArray();
 }
 
+// The header item: a variant that holds a string. Read by hand, so that a length field never
+// sizes a buffer beyond the bytes that are there.
+bool readHeader(QDataStream& stream, QVariant* header)
+{
+    constexpr quint32 kStringType = 3; // the string's type number in this stream format
+    constexpr quint32 kMaxHeaderBytes = 4096;
+    quint32 type = 0;
+    quint32 bytes = 0;
+    stream >> type >> bytes;
+    if (stream.status() != QDataStream::Ok || type != kStringType || bytes == 0xFFFFFFFFu
+        || bytes % 2 != 0 || bytes > kMaxHeaderBytes)
+        return false;
+    QByteArray utf16;
+    if (!readBytes(stream, bytes, &utf16))
+        return false;
+    QString text(qsizetype(bytes / 2), Qt::Uninitialized);
+    for (qsizetype i = 0; i < text.size(); ++i)
+        text[i] = QChar(ushort((quint8(utf16.at(2 * i)) << 8) | quint8(utf16.at(2 * i + 1))));
+    *header = text;
+    return true;
+}
+
 // What an editor file or session stream holds before its preferences and layout.
 struct TEditorHead {
     QByteArray consoleFile;
@@ -74,8 +97,7 @@ struct TEditorHead {
 LONG readEditorHead(QDataStream& stream, TEditorHead* head, QString* reason)
 {
     QVariant header;
-    stream >> header;
-    if (stream.status() != QDataStream::Ok
+    if (!readHeader(stream, &header)
         || !NS_Utilities::TDocuSaveLoad::DSL_checkFileFormat(kEditorFileVersion, header)) {
         *reason = QStringLiteral("not an editor file of version 3.00");
         return E_FAIL;
@@ -310,7 +332,8 @@ LONG PluvoIMemAPIQObject::DSL_writeDocument(QDataStream& stream, int fileType)
 LONG PluvoIMemAPIQObject::readConsoleFile(const QByteArray& image)
 {
     std::unique_ptr<QProgressDialog> dialog;
-    if (NS_Utilities::mainThreadRunning() && qobject_cast<QApplication*>(qApp)) {
+    if (NS_Utilities::mainThreadRunning()
+        && qobject_cast<QApplication*>(QCoreApplication::instance())) {
         if (CAppServer* server = CAppServer::Instance())
             server->PrepareForBusyAction();
         dialog = std::make_unique<QProgressDialog>();
