@@ -308,6 +308,18 @@ TEST_F(Documents, SessionStreamRoundTripsThroughTheModel)
     EXPECT_TRUE(after == before) << firstDifference(after, before);
 }
 
+TEST_F(Documents, AFailedWriteWritesNothing)
+{
+    // Without a console memory no block can be read: no half document reaches the stream.
+    model()->rebuildModel(false);
+    for (int fileType : { kConsoleFile, kEditorFile, kSessionStream }) {
+        LONG result = S_OK;
+        EXPECT_TRUE(write(fileType, &result).isEmpty()) << fileType;
+        EXPECT_NE(result, S_OK) << fileType;
+    }
+    model()->rebuildModel(true);
+}
+
 QByteArray editorFileWithVersion(const QByteArray& file, const QString& version)
 {
     // Item 1 is rewritten with another version; the rest stays.
