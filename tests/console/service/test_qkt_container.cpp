@@ -41,7 +41,8 @@ std::vector<Record> readAll(Bytes bytes, bool* started = nullptr, bool* complete
 {
     // The image is copied to a buffer of its exact size, so that ASan sees any read past it.
     auto* buffer = new uint8_t[bytes.size() ? bytes.size() : 1];
-    std::memcpy(buffer, bytes.data(), bytes.size());
+    if (!bytes.empty())
+        std::memcpy(buffer, bytes.data(), bytes.size());
     CQktDataDecoder decoder;
     char name[32];
     const bool ok = decoder.Start(name, buffer, unsigned(bytes.size()), 0);
