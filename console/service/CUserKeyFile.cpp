@@ -17,11 +17,6 @@ constexpr uint8_t kUserKeyType = 4;
 const char kDefaultName[] = "ZT4R [WIN, 3.0.2.44]";
 const QString kTitle = QStringLiteral("ZT4R Editor");
 
-QByteArray readDevice(QDataStream& stream)
-{
-    QIODevice* device = stream.device();
-    return device ? device->readAll() : QByteArray();
-}
 } // namespace
 
 CUserKeyFile::CUserKeyFile(PluvoIMemAPI* model)
@@ -96,7 +91,7 @@ LONG CUserKeyFile::DSL_loadTest(QDataStream& stream, int)
         return E_FAIL;
     QString reason;
     const LONG result = TBlockFile(*m_model, BulkBlocks::kUserKey, kUserKeyType)
-                            .check(readDevice(stream), &reason);
+                            .check(TBlockFile::readAll(stream), &reason);
     if (result != S_OK)
         qCWarning(lcConsole) << "user key file refused:" << reason;
     return result == S_OK ? S_OK : E_FAIL;
@@ -106,7 +101,7 @@ LONG CUserKeyFile::DSL_readDocument(QDataStream& stream, int)
 {
     if (!m_model)
         return E_FAIL;
-    const QByteArray image = readDevice(stream);
+    const QByteArray image = TBlockFile::readAll(stream);
     if (image.isEmpty())
         return E_FAIL;
     ModelLock lock(m_model);

@@ -58,12 +58,6 @@ bool readBytes(QDataStream& stream, quint32 length, QByteArray* out)
     return true;
 }
 
-QByteArray readDevice(QDataStream& stream)
-{
-    QIODevice* device = stream.device();
-    return device ? device->readAll() : QByteArray();
-}
-
 // The header item: a variant that holds a string. Read by hand, so that a length field never
 // sizes a buffer beyond the bytes that are there.
 bool readHeader(QDataStream& stream, QVariant* header)
@@ -253,7 +247,8 @@ LONG PluvoIMemAPIQObject::DSL_loadTest(QDataStream& stream, int fileType)
     LONG result = E_FAIL;
     // The whole file is checked here, before the reset that precedes reading.
     if (fileType == kConsoleFile) {
-        result = TBlockFile(*m_model, 1, kConsoleFileType, 0).check(readDevice(stream), &reason);
+        result = TBlockFile(*m_model, 1, kConsoleFileType, 0)
+                     .check(TBlockFile::readAll(stream), &reason);
     } else if (fileType == kEditorFile) {
         TEditorHead head;
         result = readEditorHead(stream, &head, &reason);
@@ -371,7 +366,7 @@ LONG PluvoIMemAPIQObject::DSL_readDocument(QDataStream& stream, int fileType)
         return E_FAIL;
     ModelLock lock(m_model);
     if (fileType == kConsoleFile)
-        return readConsoleFile(readDevice(stream));
+        return readConsoleFile(TBlockFile::readAll(stream));
     if (fileType != kEditorFile && fileType != kSessionStream)
         return E_FAIL;
 

@@ -8,6 +8,8 @@
 #include "QktContainer.h"
 #include "mem_types.h"
 
+#include <QDataStream>
+#include <QIODevice>
 #include <QSet>
 
 using namespace BulkBlocks;
@@ -30,6 +32,12 @@ TBlockFile::TBlockFile(PluvoIMemAPI& model, int table, uint8_t type, int alsoRea
     , m_type(type)
     , m_alsoReads(alsoReads)
 {
+}
+
+QByteArray TBlockFile::readAll(QDataStream& stream)
+{
+    QIODevice* device = stream.device();
+    return device ? device->readAll() : QByteArray();
 }
 
 const TBulkBlockRow* TBlockFile::rowOf(unsigned type) const

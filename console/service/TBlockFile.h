@@ -8,6 +8,8 @@
 #include <QByteArray>
 #include <QString>
 
+class QDataStream;
+
 #include <cstdint>
 #include <functional>
 
@@ -32,6 +34,9 @@ public:
     // bytes when given.
     LONG read(const QByteArray& image, QString* reason = nullptr,
         const Progress& progress = Progress(), QByteArray* nameOut = nullptr) const;
+
+    // Every byte left on the stream's device (a file is read whole before it is checked).
+    static QByteArray readAll(QDataStream& stream);
 
 private:
     // The row of a record type, or null for a type the table does not have.
