@@ -2,6 +2,7 @@
 // the meter tables, and the answers of the slots that later parts of the model fill in.
 #include "PluvoIMemAPI.h"
 
+#include "CUserKeyFile.h"
 #include "ConsoleLibraries.h"
 #include "ConsoleLog.h"
 #include "ModelLock.h"
@@ -287,19 +288,6 @@ const unsigned short* PluvoIMemAPI::MAPI_meterTable(int table, int& count, LONG*
 // passwords, library access and total recall).
 // Until then each answers "not available" the way the memory API's callers expect.
 
-LONG PluvoIMemAPI::MAPI_getBlockData(
-    int, int, int, int, unsigned char*, unsigned int, unsigned int* blockSize)
-{
-    if (blockSize)
-        *blockSize = 0;
-    return E_NOTIMPL;
-}
-
-LONG PluvoIMemAPI::MAPI_setBlockData(int, int, int, unsigned char*, unsigned int, bool)
-{
-    return E_NOTIMPL;
-}
-
 LONG PluvoIMemAPI::MAPI_libraryInfo(int, int, QObject** out, void*, bool, int)
 {
     if (out)
@@ -352,42 +340,6 @@ LONG PluvoIMemAPI::MAPI_rackEffectInfo(
     int*, unsigned int*, QString*, unsigned short*, unsigned short*, int, unsigned char*)
 {
     return E_NOTIMPL;
-}
-
-LONG PluvoIMemAPI::MAPI_saveUserKeyFile(QWidget*)
-{
-    return E_NOTIMPL;
-}
-
-LONG PluvoIMemAPI::MAPI_setPassword(short, const QString&, short)
-{
-    return E_NOTIMPL;
-}
-
-QString PluvoIMemAPI::MAPI_getPassword(short, short, LONG* err)
-{
-    if (err)
-        *err = E_NOTIMPL;
-    return QString();
-}
-
-bool PluvoIMemAPI::MAPI_passwordsMatch(LONG* err)
-{
-    if (err)
-        *err = E_NOTIMPL;
-    return false;
-}
-
-LONG PluvoIMemAPI::MAPI_setStringParameters(short, short, short, short, const QString&, int, int)
-{
-    return E_NOTIMPL;
-}
-
-QString PluvoIMemAPI::MAPI_getStringParameters(short, short, short, short, LONG* err)
-{
-    if (err)
-        *err = E_NOTIMPL;
-    return QString();
 }
 
 LONG PluvoIMemAPI::MAPI_recallLibraryEntry(int, int, short, short)

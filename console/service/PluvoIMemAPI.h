@@ -292,6 +292,23 @@ public:
     // The variant of a text table: the sampling frequency, the frame size or the one asked.
     int stringListVariant(int listId, int variant);
 
+    // ---- Block images, documents and passwords -------------------------------------------
+    LONG MAPI_saveViaStream(QDataStream& stream) override;
+    LONG MAPI_loadViaStream(QDataStream& stream) override;
+    // Checks what MAPI_setBlockData would write, without writing it: 0, or the engine's
+    // refusal and, when given, its reason in words.
+    LONG checkBlockData(int block, int index, const unsigned char* data, unsigned int size,
+        QString* reason = nullptr);
+    // A library entry's whole data (empty for an unused entry); E_FAIL when a used entry
+    // cannot be read.
+    LONG libraryEntryImage(int library, int entry, QByteArray* out);
+    // The user entries of a library (every entry after the read-only ones); false without one.
+    bool libraryUserEntries(int library, int* first, int* last) const;
+    // Asked before a new or loaded session while a library file has unsaved changes.
+    bool confirmDiscardLibraryFiles(QWidget* parent);
+    // The user key document, created on first use.
+    class CUserKeyFile* userKeyDocument();
+
     // ---- Slots whose work comes with later parts of the model (stand-by answers) --------
     LONG MAPI_getBlockData(int mode, int block, int index, int reserved, unsigned char* buffer,
         unsigned int size, unsigned int* blockSize) override;
@@ -443,6 +460,7 @@ private:
     QTimer* m_selectiveTimer = nullptr; // child of the companion, GUI thread
     CSimpleNotifier* m_fsNotifier = nullptr; // child of the companion
     QPointer<QThread> m_totalRecallTask;
+    std::unique_ptr<class CUserKeyFile> m_userKey;
 
     QList<QBuffer*> m_undoStack; // owned, under the model mutex; the newest last
     QList<QBuffer*> m_redoStack;

@@ -41,6 +41,29 @@ QString hex(const void* data, int length)
     return QByteArray(static_cast<const char*>(data), length).toHex(' ');
 }
 
+bool isPasswordElement(int element)
+{
+    return element == kUK_Password_Admin || element == kUK_Password_Current
+        || element == kUK_Password_Create;
+}
+
+// A message as the link log shows it: in hex, the value bytes of a password masked, so that
+// no password word reaches a log.
+QString logText(const void* data, int length, bool startStripped, uint8_t channel)
+{
+    QByteArray bytes(static_cast<const char*>(data), length);
+    const TMessage m = recognise(data, length, startStripped, channel);
+    TParameterMessage p;
+    if (m.kind != Kind::Invalid && readParameter(m, &p) && isPasswordElement(p.element)
+        && p.values) {
+        const qsizetype from = p.values - static_cast<const uint8_t*>(data);
+        const qsizetype count = qsizetype(p.valueCount) * 5;
+        if (from >= 0 && from + count <= bytes.size())
+            bytes.replace(from, count, QByteArray(count, '\x7F'));
+    }
+    return bytes.toHex(' ');
+}
+
 } // namespace
 
 // ---- The way out -------------------------------------------------------------------------
@@ -57,7 +80,8 @@ LONG PluvoIMemAPI::MAPI_writeMIDI(const void* data, int length)
         return E_FAIL;
     m_pacer.beforeSend();
     const bool sent = io->outputData(length, data);
-    qCDebug(lcLink) << (sent ? "sent" : "refused") << hex(data, length);
+    qCDebug(lcLink) << (sent ? "sent" : "refused")
+                    << logText(data, length, false, midiCommunicationChannel());
     return sent ? S_OK : E_FAIL;
 }
 
@@ -124,7 +148,8 @@ LONG PluvoIMemAPI::MAPI_readMIDI(const void* data, int length, bool startStrippe
     }
     if (!(MAPI_online() & 1))
         return 0;
-    qCDebug(lcLink) << "received" << hex(m.msg, m.length);
+    qCDebug(lcLink) << "received"
+                    << logText(data, length, startStripped, midiCommunicationChannel());
     switch (m.kind) {
     case Kind::Function:
         if (m_pendingReply)

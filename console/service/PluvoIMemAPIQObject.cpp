@@ -174,33 +174,3 @@ void PluvoIMemAPIQObject::scheduleSelectiveBulkReception()
     if (m_model)
         m_model->scheduleSelectiveBulkReception();
 }
-
-// The session document comes with the document code; until then it has nothing to write.
-QString PluvoIMemAPIQObject::DSL_documentTitle() const
-{
-    return QStringLiteral("ZT4R Editor");
-}
-
-void PluvoIMemAPIQObject::DSL_newDocument() { }
-
-LONG PluvoIMemAPIQObject::DSL_writeDocument(QDataStream&, int)
-{
-    return E_NOTIMPL;
-}
-
-LONG PluvoIMemAPIQObject::DSL_readDocument(QDataStream&, int)
-{
-    return E_NOTIMPL;
-}
-
-void PluvoIMemAPIQObject::DSL_beforeLoad(int) { }
-
-void PluvoIMemAPIQObject::DSL_setDocumentName(const QString& name)
-{
-    m_documentName = name;
-}
-
-QString PluvoIMemAPIQObject::DSL_applicationName() const
-{
-    return QStringLiteral("ZT4R Editor");
-}

@@ -39,11 +39,15 @@ public:
     // The model's widget event filter (undo snapshots).
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-    // The session document (stand-by until the documents come).
+    // The session document: 0 editor file, 1 console file, 2 the host's session stream.
     QString DSL_documentTitle() const override;
     void DSL_newDocument() override;
+    LONG DSL_load(QWidget* parent, int flags) override;
+    void DSL_setDocumentDirty(bool dirty) override;
     LONG DSL_writeDocument(QDataStream& stream, int fileType) override;
     LONG DSL_readDocument(QDataStream& stream, int fileType) override;
+    // Checks the whole file against the model; nothing is changed by it.
+    LONG DSL_loadTest(QDataStream& stream, int fileType) override;
     void DSL_beforeLoad(int fileType) override;
     void DSL_setDocumentName(const QString& name) override;
     QString DSL_applicationName() const override;
@@ -68,6 +72,9 @@ signals:
     void libAttrChanged(int libKind, int libIndex, int ch);
 
 private:
+    LONG buildConsoleFile(QByteArray* image);
+    LONG readConsoleFile(const QByteArray& image);
+
     PluvoIMemAPI* m_model;
     QTimer* m_notResponding = nullptr;
     bool m_detached = false;

@@ -1,0 +1,424 @@
+// The session document: the console file (.ZT4), the editor file (.WRB) and the host's
+// session stream. A load checks the whole file before the model changes; a save builds the
+// whole document in memory before a byte is written.
+#include "PluvoIMemAPIQObject.h"
+
+#include "ConsoleLog.h"
+#include "IClientServices.h"
+#include "IPrefsQuery.h"
+#include "ModelLock.h"
+#include "PluvoIMemAPI.h"
+#include "QktContainer.h"
+#include "TBlockFile.h"
+#include "ThreadUtilities.h"
+#include "WidgetUtilities.h"
+#include "mem_desc_names.h"
+#include "mem_types.h"
+#include "qtoptserver/CAppServer.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QDataStream>
+#include <QIODevice>
+#include <QMdiArea>
+#include <QMessageBox>
+#include <QProgressDialog>
+
+#include <memory>
+
+namespace {
+
+constexpr int kEditorFile = 0;
+constexpr int kConsoleFile = 1;
+constexpr int kSessionStream = 2;
+constexpr uint8_t kConsoleFileType = 5;
+constexpr int kAdminPasswordElement = kUK_Password_Admin;
+const char kConsoleFileName[] = "ZT4R [WIN, 3.0.2.44]";
+const QString kTitle = QStringLiteral("ZT4R Editor");
+constexpr float kEditorFileVersion = 3.00f;
+// Chunk of a sequential stream read at a time, so that a length field never sizes a buffer.
+constexpr qint64 kReadChunk = 1 << 16;
+
+// Reads exactly `length` bytes, or fails without reading more than the device holds.
+bool readBytes(QDataStream& stream, quint32 length, QByteArray* out)
+{
+    out->clear();
+    QIODevice* device = stream.device();
+    if (!device)
+        return false;
+    if (!device->isSequential() && qint64(length) > device->size() - device->pos())
+        return false;
+    while (out->size() < qint64(length)) {
+        const QByteArray chunk = device->read(qMin<qint64>(kReadChunk, length - out->size()));
+        if (chunk.isEmpty())
+            return false;
+        out->append(chunk);
+    }
+    return true;
+}
+
+// The header item: a variant that holds a string. Read by hand, so that a length field never
+// sizes a buffer beyond the bytes that are there.
+bool readHeader(QDataStream& stream, QVariant* header)
+{
+    constexpr quint32 kStringType = 3; // the string's type number in this stream format
+    constexpr quint32 kMaxHeaderBytes = 4096;
+    quint32 type = 0;
+    quint32 bytes = 0;
+    stream >> type >> bytes;
+    if (stream.status() != QDataStream::Ok || type != kStringType || bytes == 0xFFFFFFFFu
+        || bytes % 2 != 0 || bytes > kMaxHeaderBytes)
+        return false;
+    QByteArray utf16;
+    if (!readBytes(stream, bytes, &utf16))
+        return false;
+    QString text(qsizetype(bytes / 2), Qt::Uninitialized);
+    for (qsizetype i = 0; i < text.size(); ++i)
+        text[i] = QChar(ushort((quint8(utf16.at(2 * i)) << 8) | quint8(utf16.at(2 * i + 1))));
+    *header = text;
+    return true;
+}
+
+// What an editor file or session stream holds before its preferences and layout.
+struct TEditorHead {
+    QByteArray consoleFile;
+    qint32 rack = 0;
+    qint32 selectedChannel = 0;
+    qint32 selectedGeq = 0;
+};
+
+LONG readEditorHead(QDataStream& stream, TEditorHead* head, QString* reason)
+{
+    QVariant header;
+    if (!readHeader(stream, &header)
+        || !NS_Utilities::TDocuSaveLoad::DSL_checkFileFormat(kEditorFileVersion, header)) {
+        *reason = QStringLiteral("not an editor file of version 3.00");
+        return E_FAIL;
+    }
+    quint32 length = 0;
+    stream >> length;
+    if (stream.status() != QDataStream::Ok || !readBytes(stream, length, &head->consoleFile)) {
+        *reason = QStringLiteral("console file length past the end");
+        return E_FAIL;
+    }
+    stream >> head->rack >> head->selectedChannel >> head->selectedGeq;
+    if (stream.status() != QDataStream::Ok) {
+        *reason = QStringLiteral("truncated editor file");
+        return E_FAIL;
+    }
+    return S_OK;
+}
+
+// Keeps the administrator password's console field while a console file passes, and puts
+// `during` in its place until the scope ends.
+class TAdminPasswordKeeper {
+public:
+    TAdminPasswordKeeper(PluvoIMemAPI* model, const QString* during)
+        : m_model(model)
+    {
+        LONG err = S_OK;
+        m_kept = m_model->MAPI_getPassword(kAdminPasswordElement, 0, &err);
+        m_valid = err == S_OK;
+        if (m_valid && during)
+            m_model->MAPI_setPassword(kAdminPasswordElement, *during, 0);
+    }
+    ~TAdminPasswordKeeper()
+    {
+        if (m_valid)
+            m_model->MAPI_setPassword(kAdminPasswordElement, m_kept, 0);
+    }
+    TAdminPasswordKeeper(const TAdminPasswordKeeper&) = delete;
+    TAdminPasswordKeeper& operator=(const TAdminPasswordKeeper&) = delete;
+
+private:
+    PluvoIMemAPI* m_model;
+    QString m_kept;
+    bool m_valid = false;
+};
+
+} // namespace
+
+QString PluvoIMemAPIQObject::DSL_documentTitle() const
+{
+    return kTitle;
+}
+
+QString PluvoIMemAPIQObject::DSL_applicationName() const
+{
+    return kTitle;
+}
+
+bool PluvoIMemAPI::confirmDiscardLibraryFiles(QWidget* parent)
+{
+    static const struct {
+        int kind;
+        const char* name;
+    } kKinds[] = { { 0, "Scene" }, { 7, "Dynamics" }, { 5, "Input EQ" }, { 6, "Output EQ" },
+        { 9, "Effect" }, { 8, "GEQ" } };
+    QStringList names;
+    for (const auto& k : kKinds) {
+        if (MAPI_libraryModified(k.kind, nullptr))
+            names.append(QString::fromLatin1(k.name));
+    }
+    if (names.isEmpty())
+        return true;
+    if (!NS_Utilities::cancelPopupWidgets())
+        return false;
+    if (!parent)
+        parent = MAPI_workspace(nullptr);
+    const QMessageBox::StandardButton answer = QMessageBox::question(parent, kTitle,
+        QStringLiteral("Library file has been modified. Close %1 anyway?\n\n(%2)")
+            .arg(kTitle, names.join(QLatin1Char('/'))),
+        QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+    if (answer != QMessageBox::Yes)
+        return false;
+    for (const auto& k : kKinds)
+        MAPI_setLibraryModified(k.kind, false);
+    return true;
+}
+
+void PluvoIMemAPIQObject::DSL_newDocument()
+{
+    if (!m_model)
+        return;
+    QWidget* workspace = m_model->MAPI_workspace(nullptr);
+    QWidget* parent = workspace ? workspace->parentWidget() : nullptr;
+    if (!m_model->confirmDiscardLibraryFiles(parent))
+        return;
+    m_model->MAPI_setIgnoreIntermediateChanges(true);
+    DSL_discardCurrentDocument(parent, 0);
+    if (!DSL_documentDirty())
+        DSL_beforeLoad(kConsoleFile);
+    m_model->MAPI_setIgnoreIntermediateChanges(false);
+}
+
+LONG PluvoIMemAPIQObject::DSL_load(QWidget* parent, int flags)
+{
+    if (!m_model)
+        return E_ABORT;
+    QWidget* workspace = m_model->MAPI_workspace(nullptr);
+    if (!m_model->confirmDiscardLibraryFiles(workspace ? workspace->parentWidget() : nullptr))
+        return E_ABORT;
+    return NS_Utilities::TDocuSaveLoad::DSL_load(parent, flags);
+}
+
+void PluvoIMemAPIQObject::DSL_setDocumentDirty(bool dirty)
+{
+    if (!dirty && m_model && m_model->MAPI_prefs())
+        m_model->applyModelVariant();
+    NS_Utilities::TDocuSaveLoad::DSL_setDocumentDirty(dirty);
+}
+
+void PluvoIMemAPIQObject::DSL_setDocumentName(const QString& name)
+{
+    m_documentName = name;
+    DSL_setDocumentSaved(true);
+    DSL_setDocumentDirty(false);
+}
+
+void PluvoIMemAPIQObject::DSL_beforeLoad(int fileType)
+{
+    if (CAppServer* server = CAppServer::Instance())
+        server->PrepareForBusyAction();
+    if (!m_model)
+        return;
+    IClientServices* cs = m_model->MAPI_cs();
+    if (NS_Utilities::mainThreadRunning() && cs)
+        cs->UI_closeEditor(nullptr);
+    // The rebuild takes the model lock itself: it first stops the change sweep, which needs
+    // the lock to finish its pass.
+    m_model->rebuildModel(true);
+    {
+        ModelLock lock(m_model);
+        DSL_setDocumentDirty(false);
+        DSL_setDocumentSaved(false);
+        m_documentName.clear();
+    }
+    if (fileType == kConsoleFile && cs)
+        cs->UI_restoreEditors(false);
+}
+
+LONG PluvoIMemAPIQObject::DSL_loadTest(QDataStream& stream, int fileType)
+{
+    if (!m_model)
+        return E_FAIL;
+    QString reason;
+    LONG result = E_FAIL;
+    // The whole file is checked here, before the reset that precedes reading.
+    if (fileType == kConsoleFile) {
+        result = TBlockFile(*m_model, 1, kConsoleFileType, 0)
+                     .check(TBlockFile::readAll(stream), &reason);
+    } else if (fileType == kEditorFile) {
+        TEditorHead head;
+        result = readEditorHead(stream, &head, &reason);
+        if (result == S_OK)
+            result = TBlockFile(*m_model, 1, kConsoleFileType, 0).check(head.consoleFile, &reason);
+    } else {
+        reason = QStringLiteral("unknown file type");
+    }
+    if (result != S_OK)
+        qCWarning(lcConsole) << "file refused:" << reason;
+    return result == S_OK ? S_OK : E_FAIL;
+}
+
+LONG PluvoIMemAPIQObject::buildConsoleFile(QByteArray* image)
+{
+    LONG err = S_OK;
+    const QString editorPassword = m_model->MAPI_getPassword(kAdminPasswordElement, 1, &err);
+    TAdminPasswordKeeper keeper(m_model, err == S_OK ? &editorPassword : nullptr);
+    QString reason;
+    const LONG result = TBlockFile(*m_model, 1, kConsoleFileType)
+                            .build(QByteArray(kConsoleFileName), image, &reason);
+    if (result != S_OK)
+        qCWarning(lcConsole) << "console file not written:" << reason;
+    return result;
+}
+
+LONG PluvoIMemAPIQObject::DSL_writeDocument(QDataStream& stream, int fileType)
+{
+    if (!m_model)
+        return E_FAIL;
+    ModelLock lock(m_model);
+    if (fileType == kConsoleFile) {
+        QByteArray image;
+        const LONG result = buildConsoleFile(&image);
+        if (result != S_OK)
+            return result;
+        return stream.writeRawData(image.constData(), int(image.size())) == image.size() ? S_OK
+                                                                                         : E_FAIL;
+    }
+    if (fileType != kEditorFile && fileType != kSessionStream)
+        return E_FAIL;
+
+    // The whole document is built in memory first: a failure writes nothing at all.
+    QByteArray consoleFile;
+    LONG result = buildConsoleFile(&consoleFile);
+    if (result != S_OK)
+        return result;
+    QByteArray document;
+    {
+        QDataStream out(&document, QIODevice::WriteOnly);
+        out.setVersion(stream.version());
+        out.setByteOrder(stream.byteOrder());
+        out << QVariant(QStringLiteral("Version;3.00;Name;") + kTitle);
+        out << quint32(consoleFile.size());
+        out.writeRawData(consoleFile.constData(), int(consoleFile.size()));
+        LONG err = S_OK;
+        out << qint32(m_model->MAPI_selectedEffectRack(&err));
+        out << qint32(m_model->MAPI_getValue(kBackupKeySelect, kKeySelectSelCh, 0, 0, nullptr));
+        out << qint32(m_model->MAPI_getValue(kBackupKeySelect, kKeySelectGEQ, 0, 0, nullptr));
+        if (IPrefsQuery* prefs = m_model->MAPI_prefs())
+            result = prefs->writeTo(out, fileType == kSessionStream ? 1 : 0);
+        if (result == S_OK) {
+            if (IClientServices* cs = m_model->MAPI_cs())
+                result = cs->UI_saveLayout(out);
+        }
+        if (out.status() != QDataStream::Ok)
+            result = E_FAIL;
+    }
+    if (result != S_OK)
+        return result;
+    return stream.writeRawData(document.constData(), int(document.size())) == document.size()
+        ? S_OK
+        : E_FAIL;
+}
+
+LONG PluvoIMemAPIQObject::readConsoleFile(const QByteArray& image)
+{
+    std::unique_ptr<QProgressDialog> dialog;
+    if (NS_Utilities::mainThreadRunning()
+        && qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        if (CAppServer* server = CAppServer::Instance())
+            server->PrepareForBusyAction();
+        dialog = std::make_unique<QProgressDialog>();
+        dialog->setWindowTitle(QStringLiteral("ZT4R"));
+        dialog->setCancelButton(nullptr);
+        dialog->setRange(0, int(image.size()));
+        dialog->setMinimumWidth(288);
+        dialog->setFixedSize(dialog->sizeHint());
+        dialog->setWindowModality(Qt::ApplicationModal);
+    }
+    int done = 0;
+    const TBlockFile::Progress progress = [&](const QString& title, int id, unsigned length) {
+        if (!dialog)
+            return;
+        dialog->setLabelText(QStringLiteral("Loading %1 [%2]").arg(title).arg(id));
+        done += int(length);
+        dialog->setValue(qMin(done, dialog->maximum()));
+    };
+    QString reason;
+    LONG result;
+    {
+        TAdminPasswordKeeper keeper(m_model, nullptr);
+        result = TBlockFile(*m_model, 1, kConsoleFileType, 0).read(image, &reason, progress);
+    }
+    if (dialog)
+        dialog->setValue(dialog->maximum());
+    if (result != S_OK)
+        qCWarning(lcConsole) << "console file refused:" << reason;
+    return result;
+}
+
+LONG PluvoIMemAPIQObject::DSL_readDocument(QDataStream& stream, int fileType)
+{
+    if (!m_model)
+        return E_FAIL;
+    ModelLock lock(m_model);
+    if (fileType == kConsoleFile)
+        return readConsoleFile(TBlockFile::readAll(stream));
+    if (fileType != kEditorFile && fileType != kSessionStream)
+        return E_FAIL;
+
+    TEditorHead head;
+    QString reason;
+    LONG result = readEditorHead(stream, &head, &reason);
+    if (result == S_OK)
+        result = TBlockFile(*m_model, 1, kConsoleFileType, 0).check(head.consoleFile, &reason);
+    if (result != S_OK) {
+        qCWarning(lcConsole) << "editor file refused:" << reason;
+        return E_FAIL;
+    }
+    const LONG consoleResult = readConsoleFile(head.consoleFile);
+    result = S_OK;
+    if (IPrefsQuery* prefs = m_model->MAPI_prefs()) {
+        const bool was48 = m_model->MAPI_is48ChannelModel(nullptr);
+        result = prefs->readFrom(stream, fileType == kSessionStream ? 1 : 0);
+        if ((m_model->MAPI_online() & 3) == 3)
+            m_model->MAPI_setModelVariant(was48);
+        if (result == S_OK)
+            result = m_model->MAPI_associate(
+                m_model->MAPI_ioProxy(0), m_model->MAPI_prefs(), 0, m_model->MAPI_cs());
+    }
+    m_model->applyModelVariant();
+    if (result == S_OK) {
+        if (IClientServices* cs = m_model->MAPI_cs())
+            result = cs->UI_restoreLayout(stream);
+    }
+    m_model->MAPI_setSelectedEffectRack(head.rack);
+    m_model->MAPI_setValue(
+        kBackupKeySelect, kKeySelectSelCh, 0, head.selectedChannel, kMaskAllClasses, 1);
+    m_model->MAPI_setValue(
+        kBackupKeySelect, kKeySelectGEQ, 0, head.selectedGeq, kMaskAllClasses, 1);
+    if (consoleResult != S_OK && result == S_OK)
+        result = consoleResult;
+    return result;
+}
+
+LONG PluvoIMemAPI::MAPI_saveViaStream(QDataStream& stream)
+{
+    PluvoIMemAPIQObject* document = companion();
+    if (!document)
+        return E_FAIL;
+    ModelLock lock(this);
+    return document->DSL_writeDocument(stream, kSessionStream);
+}
+
+LONG PluvoIMemAPI::MAPI_loadViaStream(QDataStream& stream)
+{
+    PluvoIMemAPIQObject* document = companion();
+    if (!document)
+        return E_FAIL;
+    ModelLock lock(this);
+    return document->DSL_readDocument(stream, kSessionStream);
+}
