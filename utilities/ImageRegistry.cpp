@@ -1,6 +1,7 @@
 #include "ImageRegistry.h"
 
 #include <QHash>
+#include <QList>
 #include <QMutex>
 
 namespace NS_Utilities {
@@ -12,6 +13,11 @@ QHash<QString, QImage>& images()
 {
     static QHash<QString, QImage> s_images;
     return s_images;
+}
+QList<IImageSource*>& sources()
+{
+    static QList<IImageSource*> s_sources;
+    return s_sources;
 }
 
 } // namespace
@@ -31,10 +37,39 @@ void unregisterImage(const QString& name)
     images().remove(name);
 }
 
-QImage registeredImage(const QString& name)
+void addImageSource(IImageSource* source)
 {
     QMutexLocker lock(&s_lock);
-    return images().value(name);
+    if (source && !sources().contains(source))
+        sources().append(source);
+}
+
+void removeImageSource(IImageSource* source)
+{
+    QMutexLocker lock(&s_lock);
+    sources().removeAll(source);
+}
+
+int imageSourceCount()
+{
+    QMutexLocker lock(&s_lock);
+    return int(sources().size());
+}
+
+QImage registeredImage(const QString& name)
+{
+    if (name.isEmpty())
+        return QImage();
+    QMutexLocker lock(&s_lock);
+    const auto it = images().constFind(name);
+    if (it != images().constEnd())
+        return *it;
+    for (IImageSource* source : sources()) {
+        const QImage image = source->image(name);
+        if (!image.isNull())
+            return image;
+    }
+    return QImage();
 }
 
 } // namespace NS_Utilities

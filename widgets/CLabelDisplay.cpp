@@ -130,9 +130,12 @@ void CLabelDisplay::paintEvent(QPaintEvent*)
     if (!isEnabled() && m_greyOnDisable)
         colour = QColor(128, 128, 128);
     painter.setPen(colour);
-    painter.setFont(NS_Widgets::fittingFont(font().family(), height(), text(), width() - 2));
+    // The console's texts carry infinity as U+20AC, which its display font draws as the sign.
+    QString drawn = text();
+    drawn.replace(QChar(0x20AC), QChar(0x221E));
+    painter.setFont(NS_Widgets::fittingFont(font().family(), height(), drawn, width() - 2));
     const QString shown
-        = painter.fontMetrics().elidedText(text(), Qt::ElideRight, std::max(4, width() - 2));
+        = painter.fontMetrics().elidedText(drawn, Qt::ElideRight, std::max(4, width() - 2));
     painter.drawText(rect(), int(alignment()), shown);
 }
 

@@ -9,7 +9,7 @@
 
 #include <memory>
 
-class QLineEdit;
+#include <QLineEdit>
 
 // Not a memory proxy: a control's textualValueChange feeds setText, and a typed number leaves
 // through valueChanged(double) for the control's acceptNum.

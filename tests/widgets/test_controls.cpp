@@ -284,3 +284,19 @@ TEST_F(Controls, HeadAmpDialRechecksAfterEveryConnectAndPatchChange)
 }
 
 } // namespace
+
+// The console's infinity (U+20AC in its texts) is drawn as the infinity sign; the text stays.
+TEST(DisplayText, ConsoleInfinityIsDrawnAsTheSign)
+{
+    auto draw = [](const QString& text) {
+        CLabelDisplay display;
+        display.resize(50, 9);
+        display.setText(text);
+        return display.grab().toImage();
+    };
+    CLabelDisplay display;
+    display.setText(QStringLiteral("-") + QChar(0x20AC));
+    EXPECT_EQ(display.text(), QStringLiteral("-") + QChar(0x20AC));
+    EXPECT_EQ(draw(QStringLiteral("-") + QChar(0x20AC)), draw(QStringLiteral("-") + QChar(0x221E)));
+    EXPECT_NE(draw(QStringLiteral("-") + QChar(0x221E)), draw(QStringLiteral("-")));
+}

@@ -1,0 +1,138 @@
+// The window's start-up (the send grids, the name editor, the EQ handles, the pop-up fonts)
+// and its slots.
+#include "selectedChannel.h"
+
+#include "CEqCurve.h"
+#include "CHADial.h"
+#include "CLabelDisplay.h"
+#include "CNameEditor.h"
+#include "CPopup.h"
+#include "CTransLabel.h"
+#include "IMemAPI.h"
+#include "sendGrids.h"
+
+#include <QLabel>
+
+void selectedChannel::init()
+{
+    {
+        matrixLayout mixes(this, QPoint(8, 128), 0, 16, 2, 8, 24, true, QPoint(0, 0));
+        connect(&mixes, &matrixLayout::mixDialCreated, this, &selectedChannel::OnWidgetCreated);
+        connect(&mixes, &CLayout::pairCreated, this, &selectedChannel::OnPairCreated);
+        mixSendGroup = mixes.createGroup(nullptr);
+        mixSendGroup->setObjectName(QStringLiteral("mixSendGroup"));
+    }
+    {
+        matrixLayoutMatrix matrices(this, QPoint(170, 128), 0, 8, 1, 0, 24, true, QPoint(0, 0));
+        connect(&matrices, &matrixLayoutMatrix::matrixDialCreated, this,
+            &selectedChannel::OnMatrixCreated);
+        connect(&matrices, &CLayout::pairCreated, this, &selectedChannel::OnMatrixPairCreated);
+        matrixSendGroup = matrices.createGroup(nullptr);
+        matrixSendGroup->setObjectName(QStringLiteral("matrixSendGroup"));
+    }
+    {
+        matrixLayoutMatrixStMono stMono(this, QPoint(170, 128), 0, 3, 1, 0, 24, true, QPoint(0, 0));
+        connect(&stMono, &matrixLayoutMatrixStMono::matrixStMonoDialCreated, this,
+            &selectedChannel::OnMatrixStMonoCreated);
+        stMonoSendGroup = stMono.createGroup(nullptr);
+        stMonoSendGroup->setObjectName(QStringLiteral("stMonoSendGroup"));
+    }
+
+    connect(HADial, &CHADial::changePatchIn, this, &selectedChannel::haGainEnabledChange);
+
+    // The channel name is edited by a double click on it, over the channel icon.
+    ch_popup->setLabelContains(NameEditLabel->geometry());
+    ch_popup->labelEditEnabled = true;
+    ch_name->acceptOnFocusOut = true;
+    ch_name->hideWhenDone = true;
+    ch_name->hide();
+
+    Equalizer->setHandleImage(QStringLiteral("zt4r_slch_bal_eq.png"));
+
+    QFont popupFont = font();
+    popupFont.setFamily(QStringLiteral("Tarvik Dot Font 1"));
+    popupFont.setPointSize(8);
+    for (QWidget* widget : std::initializer_list<QWidget*> { channelSelectPopup, csInPatchPopup,
+             csOutPatchPopup, compKeyInPopup, insertInPopup, insertOutOutPopup, insertOutInPopup,
+             insertPosPopup, DirectPopup, gateSourcePopup, compKeyInDeEsser })
+        widget->setFont(popupFont);
+}
+
+void selectedChannel::OnWidgetCreated(QWidget* widget)
+{
+    if (widget)
+        mixSendWidgets << widget;
+}
+
+void selectedChannel::OnPairCreated(QWidget* widget)
+{
+    if (widget)
+        mixPairButtons << widget;
+}
+
+void selectedChannel::OnMatrixCreated(QWidget* widget)
+{
+    if (widget)
+        matrixSendWidgets << widget;
+}
+
+void selectedChannel::OnMatrixPairCreated(QWidget* widget)
+{
+    if (widget)
+        matrixPairButtons << widget;
+}
+
+void selectedChannel::OnMatrixStMonoCreated(QWidget* widget)
+{
+    if (widget)
+        stMonoSendWidgets << widget;
+}
+
+// Until the window follows the console's selection it stays at channel index 0 (CH 1). Two
+// controls would bind a parameter there that is not theirs: the band-1 high-pass button (the
+// input alternative names the EQ element alone, whose first parameter flattens the EQ) and the
+// stereo/mono-to-matrix grid (which lies over the matrix sends and binds them for inputs).
+void selectedChannel::postInitialize(int)
+{
+    if (!memAPI())
+        return;
+    eqHPF->hide();
+    stMonoSendGroup->hide();
+}
+
+// The slots below are the window's behaviour; their bodies come with it.
+void selectedChannel::haGainEnabledChange(bool) { }
+void selectedChannel::handle_popupListsCreated(CPopup*) { }
+void selectedChannel::upperEQTypeChanged(int) { }
+void selectedChannel::lowerEQTypeChanged(int) { }
+void selectedChannel::handle_pair_mode_change(int) { }
+void selectedChannel::handle_pairModeChange(int) { }
+void selectedChannel::handle_channelChanged(int) { }
+void selectedChannel::pairModeUpdate() { }
+void selectedChannel::perform_channelChange() { }
+void selectedChannel::busModeChanged(int) { }
+void selectedChannel::syncMatrixPairs() { }
+void selectedChannel::syncMixPairs() { }
+void selectedChannel::syncMixMatrixPairs(QList<QWidget*>, QList<QWidget*>, bool) { }
+void selectedChannel::setPan(bool) { }
+void selectedChannel::setBalance(bool) { }
+void selectedChannel::filterModeChanged(int) { }
+void selectedChannel::StMonoLCRChange(int) { }
+void selectedChannel::recallDynamicsLibrary(int, int) { }
+void selectedChannel::popupDynamics1TypeChange(int) { }
+void selectedChannel::popupDynamics2TypeChange(int) { }
+void selectedChannel::dynamics1TypeChange(int) { }
+void selectedChannel::dynamics2TypeChange(int) { }
+void selectedChannel::updateIcon(int) { }
+void selectedChannel::outputBalance(int) { }
+void selectedChannel::setNameEditLabel(int) { }
+void selectedChannel::changeDynamics1Popuplabel(int) { }
+void selectedChannel::handleGateMeterOnOff(int) { }
+void selectedChannel::handleCompMeterOnOff(int) { }
+void selectedChannel::dyanmicsGRMeterState(int) { }
+void selectedChannel::changeMeterKind(int, int) { }
+void selectedChannel::change_InputOutputMeter(QList<QWidget*>&, QString&, QString&) { }
+void selectedChannel::inputMeterModeChange(int) { }
+void selectedChannel::outputMeterModeChange(int) { }
+void selectedChannel::nextChannel() { }
+void selectedChannel::prevChannel() { }

@@ -1,0 +1,99 @@
+#include "SelectedChannelTestSupport.h"
+
+#include "CMemProxyWidget.h"
+#include "ConsoleSysEx.h"
+#include "TestSupport.h"
+#include "mem_desc_names.h"
+
+#include <QTest>
+
+namespace zt4r::test {
+
+SelectedChannelWindowTest::SelectedChannelWindowTest(int kind)
+{
+    // The scene is marked edited already, so that an edit sends its own change alone.
+    api()->MAPI_setValue(kBackupLibrary, kLibEditFlag, 0, 1, 2047, 1);
+    settle();
+    waitUntil([&] { return !consoleReceived().empty(); }, 2000);
+    m_addOn = TComObjectBlock::create<selectedChannelAddOn>(nullptr);
+    m_window = static_cast<selectedChannelIEditorExtensions*>(m_addOn->createWindow(kind, nullptr));
+    m_console.clearReceived();
+}
+
+SelectedChannelWindowTest::~SelectedChannelWindowTest()
+{
+    delete m_window.data();
+    m_addOn->Release();
+}
+
+void SelectedChannelWindowTest::bind()
+{
+    m_window->setMemAPI(api());
+    settle();
+}
+
+void SelectedChannelWindowTest::showWindow()
+{
+    m_window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.data()));
+}
+
+std::vector<std::pair<QWidget*, CMemProxyWidget*>> SelectedChannelWindowTest::proxies() const
+{
+    std::vector<std::pair<QWidget*, CMemProxyWidget*>> out;
+    for (QWidget* widget : m_window->findChildren<QWidget*>()) {
+        if (auto* proxy = dynamic_cast<CMemProxyWidget*>(widget))
+            out.emplace_back(widget, proxy);
+    }
+    return out;
+}
+
+std::vector<BoundAddress> SelectedChannelWindowTest::changesReceived() const
+{
+    std::vector<BoundAddress> out;
+    for (const Bytes& message : consoleReceived()) {
+        const ConsoleSysEx::TMessage m
+            = ConsoleSysEx::recognise(message.data(), int(message.size()), false, 0);
+        ConsoleSysEx::TParameterMessage change;
+        if (m.kind == ConsoleSysEx::Kind::ParameterChange
+            && ConsoleSysEx::readParameter(m, &change))
+            out.push_back(
+                { short(change.element), short(change.parameter), short(change.channel) });
+    }
+    return out;
+}
+
+std::vector<BoundAddress> SelectedChannelWindowTest::awaitChanges(size_t count)
+{
+    waitUntil([&] { return changesReceived().size() >= count; }, 3000);
+    processEventsFor(150);
+    settle();
+    return changesReceived();
+}
+
+int SelectedChannelWindowTest::modelValue(const BoundAddress& a) const
+{
+    return api()->MAPI_getValue(a.element, a.parameter, a.channel, 0, nullptr);
+}
+
+BoundAddress resolveName(IMemAPI* api, const QString& name)
+{
+    IMemAPI::TAddressList list;
+    api->MAPI_resolveNamedAddress(&list, QStringLiteral("00") + name);
+    BoundAddress out { 0, -1, -1 };
+    if (list.count > 0 && list.entries) {
+        out.element = list.entries[0].element;
+        out.parameter = name.contains(QLatin1Char('/')) ? list.entries[0].parameter : short(-1);
+    }
+    delete[] list.entries;
+    return out;
+}
+
+QPoint centreIn(QWidget* widget, QWidget* ancestor, QPoint inWidget)
+{
+    if (inWidget == QPoint(-1, -1))
+        inWidget = widget->rect().center();
+    return widget->mapTo(ancestor, inWidget);
+}
+
+} // namespace zt4r::test

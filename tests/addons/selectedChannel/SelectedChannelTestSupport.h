@@ -1,0 +1,60 @@
+// The fixture of the Selected Channel window tests: the window as the plug-in creates it, bound
+// to the real console model linked with the virtual console; and helpers over its controls.
+#pragma once
+
+#include "ConsoleTestSupport.h"
+#include "selectedChannelAddOn.h"
+#include "selectedChannelIEditorExtensions.h"
+
+#include <QPointer>
+#include <QString>
+
+#include <vector>
+
+class CMemProxyWidget;
+
+namespace zt4r::test {
+
+// An address read back from a proxy.
+struct BoundAddress {
+    short element;
+    short parameter;
+    short channel;
+};
+
+class SelectedChannelWindowTest : public LinkedConsole {
+protected:
+    explicit SelectedChannelWindowTest(int kind = selectedChannelAddOn::kMainView);
+    ~SelectedChannelWindowTest() override;
+
+    // Binds the window as the host does right after creating it.
+    void bind();
+    void showWindow();
+    selectedChannelIEditorExtensions& window() const { return *m_window; }
+    template <class T> T* control(const char* name) const
+    {
+        T* widget = m_window->findChild<T*>(QLatin1String(name));
+        EXPECT_NE(widget, nullptr) << name;
+        return widget;
+    }
+    // Every memory proxy of the window with its widget, in tree order.
+    std::vector<std::pair<QWidget*, CMemProxyWidget*>> proxies() const;
+    // The parameter changes the console received since the last clear.
+    std::vector<BoundAddress> changesReceived() const;
+    // Waits (generously) until the console holds count changes, then a little longer so that a
+    // second one would show too.
+    std::vector<BoundAddress> awaitChanges(size_t count);
+    int modelValue(const BoundAddress& a) const;
+
+    selectedChannelAddOn* m_addOn;
+    QPointer<selectedChannelIEditorExtensions> m_window;
+};
+
+// The element and parameter of "element/parameter" (or "element" alone: parameter -1) in the
+// model's address directory; element 0 when it is not there.
+BoundAddress resolveName(IMemAPI* api, const QString& name);
+
+// A point inside widget in the coordinates of ancestor.
+QPoint centreIn(QWidget* widget, QWidget* ancestor, QPoint inWidget = QPoint(-1, -1));
+
+} // namespace zt4r::test
