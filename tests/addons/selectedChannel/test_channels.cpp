@@ -1,0 +1,300 @@
+// The window's channel over the real model and the virtual console: following the console's
+// selected channel, the locked view, stepping on both frames, the folding of changes into one
+// re-shaping, the sections of each kind, and a patch question overtaken by a channel change.
+#include "COnOffButton.h"
+#include "CFader.h"
+#include "CPopup.h"
+#include "CSimpleNotifier.h"
+#include "SelectedChannelTestSupport.h"
+#include "StateDisplayWidget.h"
+#include "mem_desc_names.h"
+#include "qtoptserver/CAppServer.h"
+
+#include <QApplication>
+#include <QFrame>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+
+namespace zt4r::test {
+namespace {
+
+// The window in the host's setting: its re-shapings go through the host's dispatcher, and the
+// console's selection is taken and sent (preferences 1 and 2).
+class ChannelWindowTest : public SelectedChannelWindowTest {
+protected:
+    explicit ChannelWindowTest(int kind = selectedChannelAddOn::kMainView)
+        : SelectedChannelWindowTest(kind)
+        , m_server(CAppServer::Instance())
+    {
+        m_prefs.set(1, 1);
+        m_prefs.set(2, 1);
+    }
+    ~ChannelWindowTest() override { m_server->release(); }
+
+    int shown() const { return window().channelProxy->getValue(); }
+    // Bound and re-shaped for the console's channel.
+    void bindAndSettle()
+    {
+        bind();
+        ASSERT_NE(window().channelProxy, nullptr);
+        ASSERT_TRUE(waitUntil([&] { return window().pendingChannelChanges == 0; }));
+    }
+    void consoleSelects(int channel)
+    {
+        m_console.sendParameterChange(kBackupKeySelect, kKeySelectSelCh, 0, channel);
+        settle();
+    }
+    int consoleSelection() const { return m_console.value(kBackupKeySelect, kKeySelectSelCh, 0); }
+    // The channel the window was re-shaped for: that of the fader, bound on every kind.
+    int boundIndex()
+    {
+        const CFader* fader = window().stereoFader;
+        return fader->firstIndex + fader->channel;
+    }
+    void pick(int channel)
+    {
+        CPopup* list = window().channelSelectPopup;
+        list->choose(list->positionOfRaw(channel));
+    }
+    void setFrame(bool is48)
+    {
+        auto* xtnd = dynamic_cast<IMemAPIxtnd*>(api()->MAPI_xtnd(nullptr));
+        ASSERT_NE(xtnd, nullptr);
+        xtnd->MAPI_setModelVariant(is48);
+    }
+
+    CAppServer* m_server;
+};
+
+TEST_F(ChannelWindowTest, FollowsTheConsoleAndMovesIt)
+{
+    bindAndSettle();
+    consoleSelects(72);
+    ASSERT_TRUE(waitUntil([&] { return shown() == 72 && window().pendingChannelChanges == 0; }));
+    EXPECT_EQ(window().channelSelectPopup->currentRawSelection(), 72);
+    EXPECT_EQ(window().MixMatrixLabel->state(), 2);
+
+    pick(58); // MIX 3
+    EXPECT_TRUE(waitUntil([&] { return consoleSelection() == 58; }));
+    EXPECT_TRUE(waitUntil([&] { return shown() == 58 && window().pendingChannelChanges == 0; }));
+}
+
+class LockedChannelWindowTest : public ChannelWindowTest {
+protected:
+    LockedChannelWindowTest()
+        : ChannelWindowTest(selectedChannelAddOn::kAdditionalView)
+    {
+    }
+};
+
+TEST_F(LockedChannelWindowTest, KeepsItsChannelBothWays)
+{
+    consoleSelects(5);
+    bindAndSettle();
+    EXPECT_EQ(shown(), 5); // starts on the console's channel
+    EXPECT_FALSE(window().eqLibraryButton->isEnabled());
+    EXPECT_TRUE(window().gateCue->isHidden());
+
+    consoleSelects(72);
+    processEventsFor(100);
+    EXPECT_EQ(shown(), 5);
+
+    m_console.clearReceived();
+    pick(58);
+    ASSERT_TRUE(waitUntil([&] { return window().pendingChannelChanges == 0 && shown() == 58; }));
+    EXPECT_EQ(boundIndex(), 58);
+    EXPECT_TRUE(window().gateCue->isHidden());
+    processEventsFor(100);
+    settle();
+    EXPECT_EQ(consoleSelection(), 72);
+    EXPECT_EQ(api()->MAPI_getValue(kBackupKeySelect, kKeySelectSelCh, 0, 0, nullptr), 72);
+}
+
+TEST_F(ChannelWindowTest, ChangesBeforeTheReshapingGiveOneForTheLastValue)
+{
+    bindAndSettle();
+    QSignalSpy reshapings(&window(), &selectedChannel::closePatchConfirmDialog);
+    for (int channel : { 60, 61, 62 })
+        window().channelProxy->setValue(channel);
+    EXPECT_EQ(window().pendingChannelChanges, 3);
+    ASSERT_TRUE(waitUntil([&] { return window().pendingChannelChanges == 0; }));
+    processEventsFor(50);
+    EXPECT_EQ(reshapings.count(), 1);
+    EXPECT_EQ(boundIndex(), 62);
+
+    window().channelProxy->setValue(63);
+    ASSERT_TRUE(waitUntil([&] { return reshapings.count() == 2; }));
+    EXPECT_EQ(boundIndex(), 63);
+}
+
+TEST_F(ChannelWindowTest, HeldNextQueuesOneReshapingAtATime)
+{
+    bindAndSettle();
+    QSignalSpy reshapings(&window(), &selectedChannel::closePatchConfirmDialog);
+    for (int i = 0; i < 5; ++i)
+        emit window().ChannelNext->pressed(); // auto-repeat, faster than the event loop runs
+    ASSERT_TRUE(waitUntil([&] { return window().pendingChannelChanges == 0; }));
+    processEventsFor(50);
+    EXPECT_EQ(reshapings.count(), 1);
+    EXPECT_EQ(boundIndex(), shown());
+}
+
+TEST_F(ChannelWindowTest, ClosingWithAReshapingPendingIsSafe)
+{
+    bindAndSettle();
+    window().channelProxy->setValue(70);
+    ASSERT_EQ(window().pendingChannelChanges, 1);
+    delete m_window.data();
+    processEventsFor(50);
+    EXPECT_TRUE(m_window.isNull());
+}
+
+struct StepRow {
+    const char* name;
+    bool locked;
+    bool is48;
+    int from;
+    bool next;
+    int to;
+};
+
+class ChannelSteps : public ::testing::WithParamInterface<StepRow>, public ChannelWindowTest {
+protected:
+    ChannelSteps()
+        : ChannelWindowTest(GetParam().locked ? selectedChannelAddOn::kAdditionalView
+                                              : selectedChannelAddOn::kMainView)
+    {
+    }
+};
+
+TEST_P(ChannelSteps, StepButtonsMoveTheChannel)
+{
+    const StepRow& row = GetParam();
+    setFrame(row.is48);
+    bindAndSettle();
+    window().channelProxy->setValue(row.from);
+    ASSERT_TRUE(waitUntil([&] { return window().pendingChannelChanges == 0; }));
+    QTest::mouseClick(row.next ? window().ChannelNext : window().ChannelPrev, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return shown() == row.to; })) << shown();
+    if (!row.locked)
+        EXPECT_TRUE(waitUntil([&] { return consoleSelection() == row.to; }));
+}
+
+const StepRow kSteps[] = {
+    { "MainNextWraps48", false, true, 82, true, 0 },
+    { "MainPrevWraps48", false, true, 0, false, 82 },
+    { "MainNextWraps32", false, false, 82, true, 0 },
+    { "MainPrevWraps32", false, false, 0, false, 82 },
+    { "MainNextSteps48", false, true, 31, true, 32 },
+    { "LockedNextSkips32", true, false, 31, true, 48 },
+    { "LockedPrevSkips32", true, false, 48, false, 31 },
+    { "LockedNextWraps32", true, false, 82, true, 0 },
+    { "LockedPrevWraps32", true, false, 0, false, 82 },
+    { "LockedNextSteps48", true, true, 31, true, 32 },
+    { "LockedPrevSteps48", true, true, 48, false, 47 },
+};
+
+INSTANTIATE_TEST_SUITE_P(Rows, ChannelSteps, ::testing::ValuesIn(kSteps),
+    [](const ::testing::TestParamInfo<StepRow>& info) { return testName(info.param.name); });
+
+// The sections of each kind: shown (1), hidden (0).
+struct KindRow {
+    int channel;
+    bool inputSide, inputOnly, insert, outputSide, mode, mixSends, matrixSends, stMonoSends;
+    int mixMatrixLabel;
+};
+
+class ChannelKinds : public ::testing::WithParamInterface<std::tuple<KindRow, bool>>,
+                     public ChannelWindowTest { };
+
+TEST_P(ChannelKinds, ShowTheSectionsOfTheirKind)
+{
+    const auto& [row, is48] = GetParam();
+    setFrame(is48);
+    bindAndSettle();
+    window().channelProxy->setValue(row.channel);
+    ASSERT_TRUE(waitUntil([&] { return window().pendingChannelChanges == 0; }));
+    selectedChannel& w = window();
+    auto shownNow = [](QWidget* widget) { return !widget->isHidden(); };
+    EXPECT_EQ(w.phaseOnOff->isEnabled(), row.inputSide);
+    for (QWidget* section : std::initializer_list<QWidget*> { w.hpfGroup, w.phaseGroup, w.dcaGroup,
+             w.compGroup, w.gateFilterGroup, w.csInPatchPopup, w.DirectPopup })
+        EXPECT_EQ(shownNow(section), row.inputSide) << section->objectName().toStdString();
+    EXPECT_EQ(shownNow(w.directoutGroup), row.inputOnly);
+    EXPECT_EQ(shownNow(w.insertOutInPopup), row.inputOnly);
+    EXPECT_EQ(shownNow(w.insertGroup), row.insert);
+    for (QWidget* section :
+        std::initializer_list<QWidget*> { w.insertOutOutPopup, w.csOutPatchPopup, w.eqHPF })
+        EXPECT_EQ(shownNow(section), row.outputSide) << section->objectName().toStdString();
+    EXPECT_EQ(shownNow(w.ModeGroup), row.mode);
+    EXPECT_EQ(shownNow(w.mixSendGroup), row.mixSends);
+    EXPECT_EQ(shownNow(w.matrixSendGroup), row.matrixSends);
+    EXPECT_EQ(shownNow(w.stMonoSendGroup), row.stMonoSends);
+    EXPECT_EQ(w.MixMatrixLabel->state(), row.mixMatrixLabel);
+    // On a 32-channel frame the model moves a selection of the missing 32-47 to 31 or 48.
+    EXPECT_EQ(boundIndex(), shown());
+    // The channel list of the frame.
+    const bool listed48 = w.channelSelectPopup->positionOfRaw(40) >= 0;
+    EXPECT_EQ(listed48, is48);
+}
+
+const KindRow kKinds[] = {
+    { 0, true, true, true, false, true, true, true, false, 0 },
+    { 47, true, true, true, false, true, true, true, false, 0 },
+    { 48, true, false, false, false, true, true, true, false, 0 },
+    { 55, true, false, false, false, true, true, true, false, 0 },
+    { 56, false, false, true, true, true, false, true, false, 1 },
+    { 71, false, false, true, true, true, false, true, false, 1 },
+    { 72, false, false, true, true, false, true, false, true, 2 },
+    { 79, false, false, true, true, false, true, false, true, 2 },
+    { 80, false, false, true, true, false, false, true, false, 1 },
+    { 81, false, false, true, true, false, false, true, false, 1 },
+    { 82, false, false, true, true, false, false, true, false, 1 },
+};
+
+INSTANTIATE_TEST_SUITE_P(Kinds, ChannelKinds,
+    ::testing::Combine(::testing::ValuesIn(kKinds), ::testing::Bool()),
+    [](const ::testing::TestParamInfo<std::tuple<KindRow, bool>>& info) {
+        return "Channel" + std::to_string(std::get<0>(info.param).channel)
+            + (std::get<1>(info.param) ? "_Frame48" : "_Frame32");
+    });
+
+// A patch question is about the channel shown when it was asked: a channel change while it is
+// open withdraws it, nothing is patched, and the window then shows the new channel.
+TEST_F(ChannelWindowTest, AChannelChangeWithdrawsAnOpenPatchQuestion)
+{
+    m_prefs.set(5, 1);
+    consoleSelects(56); // MIX 1
+    bindAndSettle();
+    ASSERT_EQ(shown(), 56);
+    ASSERT_FALSE(window().csOutPatchPopup->isHidden());
+
+    int asked = 0;
+    QTimer poll;
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || asked)
+            return;
+        ++asked;
+        consoleSelects(58); // MIX 3 arrives while the question is open
+    });
+    poll.start();
+    CPopup* ports = window().csOutPatchPopup;
+    ports->choose(ports->positionOfRaw(2)); // OMNI 2
+    poll.stop();
+    EXPECT_EQ(asked, 1);
+    for (int n = 0; n < 16; ++n)
+        EXPECT_EQ(api()->MAPI_getValue(kPatchOutOmniOutSrc, kOmniOut, short(n), 0, nullptr), 0)
+            << n;
+    EXPECT_TRUE(waitUntil([&] { return shown() == 58 && window().pendingChannelChanges == 0; }));
+    EXPECT_EQ(boundIndex(), 58);
+}
+
+} // namespace
+} // namespace zt4r::test
