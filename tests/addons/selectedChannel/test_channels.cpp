@@ -1,8 +1,8 @@
 // The window's channel over the real model and the virtual console: following the console's
 // selected channel, the locked view, stepping on both frames, the folding of changes into one
 // re-shaping, the sections of each kind, and a patch question overtaken by a channel change.
-#include "COnOffButton.h"
 #include "CFader.h"
+#include "COnOffButton.h"
 #include "CPopup.h"
 #include "CSimpleNotifier.h"
 #include "SelectedChannelTestSupport.h"
@@ -294,6 +294,115 @@ TEST_F(ChannelWindowTest, AChannelChangeWithdrawsAnOpenPatchQuestion)
             << n;
     EXPECT_TRUE(waitUntil([&] { return shown() == 58 && window().pendingChannelChanges == 0; }));
     EXPECT_EQ(boundIndex(), 58);
+}
+
+} // namespace
+} // namespace zt4r::test
+
+namespace zt4r::test {
+namespace {
+
+// The patch pop-ups of the shown channel: what a pick writes into the picked port, and the
+// entries that are not the channel's ports.
+struct PortPickRow {
+    const char* name;
+    int channel;
+    const char* popup;
+    int position; // in the list as shown
+    short element;
+    short parameter;
+    short portChannel;
+    int written;
+};
+
+class WindowPortPicks : public ::testing::WithParamInterface<PortPickRow>,
+                        public ChannelWindowTest { };
+
+TEST_P(WindowPortPicks, APickWritesTheChannelsSourceIntoThePort)
+{
+    const PortPickRow& row = GetParam();
+    setFrame(true);
+    bindAndSettle();
+    window().channelProxy->setValue(row.channel);
+    ASSERT_TRUE(waitUntil([&] { return window().pendingChannelChanges == 0; }));
+    auto* popup = control<CPopup>(row.popup);
+    ASSERT_FALSE(popup->isHidden());
+    popup->choose(row.position);
+    EXPECT_EQ(
+        api()->MAPI_getValue(row.element, row.parameter, row.portChannel, 0, nullptr), row.written);
+    EXPECT_TRUE(waitUntil([&] {
+        return m_console.value(row.element, row.parameter, row.portChannel) == row.written;
+    }));
+    EXPECT_EQ(popup->currentSelection(), row.position);
+}
+
+const PortPickRow kPortPicks[] = {
+    { "DirectOfCh1ToOmni3", 0, "DirectPopup", 3, kPatchOutOmniOutSrc, kOmniOut, 2, 31 },
+    { "DirectOfCh48ToSlot1Out1", 47, "DirectPopup", 17, kPatchOutSlotOutSrc, kSlotOut1, 0, 78 },
+    { "InsertOutOfCh1ToSlot1Out2", 0, "insertOutInPopup", 2, kPatchOutSlotOutSrc, kSlotOut2, 0,
+        79 },
+    { "InsertOutOfMix1ToRack1B", 56, "insertOutOutPopup", 50, kPatchOutRackSrc, kRackIn2, 0, 127 },
+    { "InsertOutOfMonoToSlot3Out16", 82, "insertOutOutPopup", 48, kPatchOutSlotOutSrc, kSlotOut16,
+        2, 153 },
+    { "OutPatchOfMix1ToOmni1", 56, "csOutPatchPopup", 1, kPatchOutOmniOutSrc, kOmniOut, 0, 1 },
+    { "OutPatchOfMonoTo2TrOutR", 82, "csOutPatchPopup", 82, kPatchOutD2trSrc, kD2trOut, 1, 27 },
+};
+
+INSTANTIATE_TEST_SUITE_P(Rows, WindowPortPicks, ::testing::ValuesIn(kPortPicks),
+    [](const ::testing::TestParamInfo<PortPickRow>& info) { return testName(info.param.name); });
+
+TEST_F(ChannelWindowTest, PatchListsLeaveOutWhatIsNotTheChannelsPort)
+{
+    bindAndSettle();
+    window().channelProxy->setValue(0);
+    ASSERT_TRUE(waitUntil([&] { return window().pendingChannelChanges == 0; }));
+    selectedChannel& w = window();
+    for (int raw : { 65, 82 })
+        EXPECT_LT(w.DirectPopup->positionOfRaw(raw), 0) << raw;
+    EXPECT_EQ(w.DirectPopup->positionOfRaw(64), 64);
+    for (CPopup* insert : { w.insertInPopup, w.insertOutInPopup, w.insertOutOutPopup }) {
+        EXPECT_LT(insert->positionOfRaw(1), 0);
+        EXPECT_LT(insert->positionOfRaw(56), 0);
+        EXPECT_EQ(insert->positionOfRaw(57), 1);
+    }
+    EXPECT_EQ(w.csOutPatchPopup->positionOfRaw(82), 82);
+}
+
+// Switching channels re-selects and rebuilds every patch pop-up; none of that is a pick.
+TEST_F(ChannelWindowTest, SwitchingChannelsLeavesEveryPortAsItWas)
+{
+    // A few ports patched to sources this window shows.
+    const std::tuple<short, short, short, int> patched[] = {
+        { kPatchOutOmniOutSrc, kOmniOut, 0, 1 }, // MIX 1
+        { kPatchOutOmniOutSrc, kOmniOut, 5, 31 }, // direct out of CH 1
+        { kPatchOutSlotOutSrc, kSlotOut3, 1, 80 }, // insert out of CH 2
+        { kPatchOutRackSrc, kRackIn1, 4, 153 }, // insert out of MONO(C)
+        { kPatchOutD2trSrc, kD2trOut, 0, 25 }, // ST L
+    };
+    for (const auto& [element, parameter, channel, value] : patched)
+        api()->MAPI_setValue(element, parameter, channel, value, 2047, 1);
+    settle();
+    std::vector<int> before;
+    auto ports = [&] {
+        std::vector<int> values;
+        for (short element :
+            { kPatchOutOmniOutSrc, kPatchOutSlotOutSrc, kPatchOutRackSrc, kPatchOutD2trSrc }) {
+            for (short parameter = 0; parameter < 16; ++parameter)
+                for (short channel = 0; channel < 16; ++channel)
+                    values.push_back(api()->MAPI_getValue(element, parameter, channel, 0, nullptr));
+        }
+        return values;
+    };
+    before = ports();
+    bindAndSettle();
+    for (bool is48 : { true, false }) {
+        setFrame(is48);
+        for (int i = 0; i < 100; ++i) {
+            window().channelProxy->setValue((i * 37) % 83);
+            ASSERT_TRUE(waitUntil([&] { return window().pendingChannelChanges == 0; }));
+        }
+    }
+    EXPECT_EQ(ports(), before);
 }
 
 } // namespace
