@@ -5,8 +5,10 @@
 #include "COnOffButton.h"
 #include "CPopup.h"
 #include "CSimpleNotifier.h"
+#include "NSPatchCommon.h"
 #include "SelectedChannelTestSupport.h"
 #include "StateDisplayWidget.h"
+#include "libHelper.h"
 #include "mem_desc_names.h"
 #include "qtoptserver/CAppServer.h"
 
@@ -403,6 +405,60 @@ TEST_F(ChannelWindowTest, SwitchingChannelsLeavesEveryPortAsItWas)
         }
     }
     EXPECT_EQ(ports(), before);
+}
+
+} // namespace
+} // namespace zt4r::test
+
+namespace zt4r::test {
+namespace {
+
+TEST_F(LockedChannelWindowTest, SavesRestoresAndSetsItsChannel)
+{
+    bindAndSettle();
+    window().setchannel(60);
+    ASSERT_TRUE(waitUntil([&] { return window().pendingChannelChanges == 0; }));
+    QVariant data;
+    window().savePrivateData(data);
+    EXPECT_EQ(data, QVariant(60));
+    EXPECT_EQ(boundIndex(), 60);
+
+    window().loadPrivateData(QVariant(-1));
+    EXPECT_EQ(shown(), 60);
+    window().loadPrivateData(QVariant());
+    EXPECT_EQ(shown(), 0);
+    window().loadPrivateData(QVariant(60));
+    ASSERT_TRUE(waitUntil([&] { return window().pendingChannelChanges == 0; }));
+    EXPECT_EQ(window().property("channel").toInt(), 60);
+    EXPECT_EQ(boundIndex(), 60);
+}
+
+TEST_F(ChannelWindowTest, TheEqLibraryFitsTheShownChannel)
+{
+    bindAndSettle();
+    NSLibraryCommon::libHelper* helper = window().eqLibraryHelper();
+    ASSERT_NE(helper, nullptr);
+    for (const auto& [channel, library] : { std::pair { 55, 2 }, { 56, 3 }, { 82, 3 } }) {
+        window().setchannel(channel);
+        window().showLib(helper);
+        EXPECT_EQ(helper->libraryKind(), library) << channel;
+    }
+}
+
+TEST_F(ChannelWindowTest, ASecondModelReplacesTheBindingsOfTheFirst)
+{
+    bindAndSettle();
+    ModelHolder other;
+    window().setMemAPI(other.api());
+    EXPECT_EQ(
+        window().findChildren<CValueRangeProxy*>(QString(), Qt::FindDirectChildrenOnly).size(), 1);
+    EXPECT_EQ(window().findChildren<NSPatchCommon::PatchConfirmation*>().size(), 6);
+    consoleSelects(72); // on the first model, which the window no longer shows
+    processEventsFor(100);
+    EXPECT_EQ(
+        shown(), other.api()->MAPI_getValue(kBackupKeySelect, kKeySelectSelCh, 0, 0, nullptr));
+    EXPECT_NE(shown(), 72);
+    window().setMemAPI(api()); // before the other model goes
 }
 
 } // namespace
