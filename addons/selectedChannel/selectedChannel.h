@@ -63,6 +63,8 @@ public:
     virtual void readdress(TMemProxy* proxy, const QString& address);
     // Closes every open pop-up list of the window without a choice.
     virtual void cancelOpenPopups();
+    // The key-in sources of a channel's dynamics (paired: an input channel's pairs).
+    virtual void fillKeyInSources(CPopup* popup, int channel, bool paired);
     // The marshalled re-shaping of a window.
     static void channelChangeCallback(QObject* object);
 
@@ -369,6 +371,8 @@ private:
     void initPatchSearches();
     // Gives the searchable pop-ups and the patch pop-ups' questions the model.
     void bindPatchPopups(IMemAPI* memApi);
+    // The pair flag of an input channel.
+    bool inputPaired(int channel);
     // Shows and hides the sections that depend on the channel's kind.
     void showSectionsOf(quint16 kind);
     void buildChannelHeader();

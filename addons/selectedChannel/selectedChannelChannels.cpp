@@ -33,12 +33,6 @@ constexpr int kLast32FrameInput = 31;
 // The console's selected channel.
 const char* const kSelectedChannelAddress = "00kBackupKeySelect/kKeySelectSelCh";
 
-// Source values of the port patches: the channel number plus these.
-constexpr int kDirectOutOffset = 31;
-constexpr int kInsertOutInputOffset = 79;
-constexpr int kInsertOutOutputOffset = 71;
-constexpr int kOutPatchOffset = -55;
-
 } // namespace
 
 quint16 selectedChannel::channelKind(int channel)
@@ -75,67 +69,25 @@ int selectedChannel::channelIndexInKind()
     }
 }
 
+bool selectedChannel::inputPaired(int channel)
+{
+    static IMemAPI::TSymbolicAddress pair[]
+        = { { "kInputPair/kPair", 0xFFFF, 0xFFFF }, { nullptr, 0, 0 } };
+    IMemAPI* m = memAPI();
+    if (!m)
+        return false;
+    if (pair[0].element == 0xFFFF)
+        m->MAPI_resolveAddressTable(pair);
+    return m->MAPI_getValue(
+               short(pair[0].element), short(pair[0].parameter), short(channel), 0, nullptr)
+        == 1;
+}
+
 bool selectedChannel::is48ChannelFrame()
 {
     IMemAPI* m = memAPI();
     auto* xtnd = m ? dynamic_cast<IMemAPIxtnd*>(m->MAPI_xtnd(nullptr)) : nullptr;
     return xtnd && xtnd->MAPI_is48ChannelModel(nullptr);
-}
-
-void selectedChannel::initPatchSearches()
-{
-    using namespace NSPatchCommon;
-    const QString omni = QStringLiteral("kPatchOutOmniOutSrc/kOmniOut");
-    const QString slotOutputs = QStringLiteral("kPatchOutSlotOutSrc/kSlotOut%1");
-    const QString racks = QStringLiteral("kPatchOutRackSrc/kRackIn%1");
-    directOutSearch = new CSearchablePopup(this);
-    directOutSearch->addSearchCriteria(kPatchOutOmniOutSrc, 0, 1, 16, omni, kDirectOutOffset);
-    directOutSearch->addSearchCriteria(
-        kPatchOutSlotOutSrc, 0, 16, 3, slotOutputs, kDirectOutOffset);
-    insertOutInSearch = new CSearchablePopup(this);
-    insertOutInSearch->addSearchCriteria(
-        kPatchOutSlotOutSrc, 0, 16, 3, slotOutputs, kInsertOutInputOffset);
-    insertOutInSearch->addSearchCriteria(kPatchOutRackSrc, 0, 2, 8, racks, kInsertOutInputOffset);
-    insertOutOutSearch = new CSearchablePopup(this);
-    insertOutOutSearch->addSearchCriteria(
-        kPatchOutSlotOutSrc, 0, 16, 3, slotOutputs, kInsertOutOutputOffset);
-    insertOutOutSearch->addSearchCriteria(kPatchOutRackSrc, 0, 2, 8, racks, kInsertOutOutputOffset);
-    insertInSearch = new CSearchablePopup(this);
-    outPatchSearch = new CSearchablePopup(this);
-    outPatchSearch->addSearchCriteria(kPatchOutOmniOutSrc, 0, 1, 16, omni, kOutPatchOffset);
-    outPatchSearch->addSearchCriteria(kPatchOutSlotOutSrc, 0, 16, 3, slotOutputs, kOutPatchOffset);
-    outPatchSearch->addSearchCriteria(kPatchOutRackSrc, 0, 2, 8, racks, kOutPatchOffset);
-    outPatchSearch->addSearchCriteria(
-        kPatchOutD2trSrc, 0, 1, 2, QStringLiteral("kPatchOutD2trSrc/kD2trOut"), kOutPatchOffset);
-
-    const std::pair<CSearchablePopup*, CPopup*> attached[] = { { directOutSearch, DirectPopup },
-        { insertOutInSearch, insertOutInPopup }, { insertOutOutSearch, insertOutOutPopup },
-        { insertInSearch, insertInPopup }, { outPatchSearch, csOutPatchPopup } };
-    for (const auto& [search, popup] : attached) {
-        search->setPopup(popup, false);
-        connect(
-            popup, &CPopup::dynamicListCreated, this, &selectedChannel::handle_popupListsCreated);
-    }
-}
-
-void selectedChannel::handle_popupListsCreated(CPopup* popup)
-{
-    if (!popup)
-        return;
-    // The trimmed entries are not the channel's ports; trimming writes no port.
-    if (popup == DirectPopup) {
-        CSearchablePopup::Updating updating(directOutSearch);
-        popup->removeMenuRange(65, 82);
-        return;
-    }
-    const std::pair<CPopup*, CSearchablePopup*> inserts[] = { { insertInPopup, insertInSearch },
-        { insertOutInPopup, insertOutInSearch }, { insertOutOutPopup, insertOutOutSearch } };
-    for (const auto& [insert, search] : inserts) {
-        if (popup == insert) {
-            CSearchablePopup::Updating updating(search);
-            popup->removeMenuRange(1, 56);
-        }
-    }
 }
 
 void selectedChannel::bindPatchPopups(IMemAPI* m)
@@ -242,6 +194,15 @@ void selectedChannel::perform_channelChange()
     cancelOpenPopups();
     const quint16 kind = channelKind(ch);
     const bool inputSide = kind & kInputSide;
+
+    // The key-in sources of both dynamics; dynamics 1 of a paired input lists the pairs.
+    fillKeyInSources(compKeyInPopup, ch, false);
+    compKeyInPopup->setSelectText(compKeyInPopup->currentSelection(), false);
+    QSize keyInLabel = gateSourcePopup->labelSize();
+    keyInLabel.setWidth(kind & (kStereoChannel | kMonoChannel) ? 100 : 76);
+    gateSourcePopup->setLabelSize(keyInLabel);
+    fillKeyInSources(gateSourcePopup, ch, kind == kInputChannel && inputPaired(ch));
+    gateSourcePopup->setSelectText(gateSourcePopup->currentSelection(), false);
 
     phaseOnOff->setEnabled(inputSide);
     hpfGroup->setVisible(inputSide);

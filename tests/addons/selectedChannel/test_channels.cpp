@@ -183,8 +183,9 @@ TEST_P(ChannelSteps, StepButtonsMoveTheChannel)
     ASSERT_TRUE(waitUntil([&] { return window().pendingChannelChanges == 0; }));
     QTest::mouseClick(row.next ? window().ChannelNext : window().ChannelPrev, Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return shown() == row.to; })) << shown();
-    if (!row.locked)
+    if (!row.locked) {
         EXPECT_TRUE(waitUntil([&] { return consoleSelection() == row.to; }));
+    }
 }
 
 const StepRow kSteps[] = {
@@ -460,6 +461,74 @@ TEST_F(ChannelWindowTest, ASecondModelReplacesTheBindingsOfTheFirst)
     EXPECT_NE(shown(), 72);
     window().setMemAPI(api()); // before the other model goes
 }
+
+} // namespace
+} // namespace zt4r::test
+
+namespace zt4r::test {
+namespace {
+
+// The key-in sources after the six every channel offers; the pair flag is channel 8's.
+struct KeyInRow {
+    int channel;
+    bool paired;
+    const char* gateSuffix; // ";"-separated, each with " POST EQ"
+    const char* compSuffix;
+};
+
+QString keyInList(const char* suffix)
+{
+    QString list
+        = QStringLiteral("SELF PRE EQ;SELF POST EQ;MIX OUT 13;MIX OUT 14;MIX OUT 15;MIX OUT 16");
+    for (const QString& entry : QString::fromLatin1(suffix).split(QLatin1Char(';')))
+        list += QLatin1Char(';') + entry + QStringLiteral(" POST EQ");
+    return list;
+}
+
+QString labels(const CPopup* popup)
+{
+    QStringList texts;
+    for (const CPopup::Entry& entry : popup->entries())
+        texts << entry.text;
+    return texts.join(QLatin1Char(';'));
+}
+
+class KeyInLists : public ::testing::WithParamInterface<KeyInRow>, public ChannelWindowTest { };
+
+TEST_P(KeyInLists, FitTheChannel)
+{
+    const KeyInRow& row = GetParam();
+    setFrame(true);
+    api()->MAPI_setValue(kInputPair, kPair, 8, row.paired ? 1 : 0, 2047, 1);
+    bindAndSettle();
+    window().channelProxy->setValue(row.channel);
+    ASSERT_TRUE(waitUntil([&] { return window().pendingChannelChanges == 0; }));
+    EXPECT_EQ(labels(window().gateSourcePopup), keyInList(row.gateSuffix));
+    EXPECT_EQ(labels(window().compKeyInPopup), keyInList(row.compSuffix));
+    EXPECT_EQ(window().gateSourcePopup->labelSize().width(), row.channel >= 80 ? 100 : 76);
+}
+
+const KeyInRow kKeyIns[] = {
+    { 8, false, "CH9;CH10;CH11;CH12;CH13;CH14;CH15;CH16",
+        "CH9;CH10;CH11;CH12;CH13;CH14;CH15;CH16" },
+    { 8, true, "CH5;CH29;CH6;CH30;CH7;CH31;CH8;CH32", "CH9;CH10;CH11;CH12;CH13;CH14;CH15;CH16" },
+    { 50, false, "STIN1L;STIN1R;STIN2L;STIN2R;STIN3L;STIN3R;STIN4L;STIN4R",
+        "STIN1L;STIN1R;STIN2L;STIN2R;STIN3L;STIN3R;STIN4L;STIN4R" },
+    { 63, false, "MIX1;MIX2;MIX3;MIX4;MIX5;MIX6;MIX7;MIX8",
+        "MIX1;MIX2;MIX3;MIX4;MIX5;MIX6;MIX7;MIX8" },
+    { 64, false, "MIX9;MIX10;MIX11;MIX12;MIX13;MIX14;MIX15;MIX16",
+        "MIX9;MIX10;MIX11;MIX12;MIX13;MIX14;MIX15;MIX16" },
+    { 75, false, "MTRX1;MTRX2;MTRX3;MTRX4;MTRX5;MTRX6;MTRX7;MTRX8",
+        "MTRX1;MTRX2;MTRX3;MTRX4;MTRX5;MTRX6;MTRX7;MTRX8" },
+    { 80, false, "STEREO L;STEREO R;MONO(C)", "STEREO L;STEREO R;MONO(C)" },
+    { 82, false, "STEREO L;STEREO R;MONO(C)", "STEREO L;STEREO R;MONO(C)" },
+};
+
+INSTANTIATE_TEST_SUITE_P(Rows, KeyInLists, ::testing::ValuesIn(kKeyIns),
+    [](const ::testing::TestParamInfo<KeyInRow>& info) {
+        return "Channel" + std::to_string(info.param.channel)
+            + (info.param.paired ? "_Paired" : "");
+    });
 
 } // namespace
 } // namespace zt4r::test
