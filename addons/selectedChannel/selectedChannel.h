@@ -3,6 +3,8 @@
 #pragma once
 
 #include <QList>
+#include <QPair>
+#include <QString>
 #include <QWidget>
 
 class CCompCurve;
@@ -371,6 +373,12 @@ private:
     void initPatchSearches();
     // Gives the searchable pop-ups and the patch pop-ups' questions the model.
     void bindPatchPopups(IMemAPI* memApi);
+    // Controls whose named address starts with an input element of another size than the 56
+    // input-side indexes, with the form's address: on the output side they are bound to their
+    // kind's element at a fixed channel instead (the index would count from the wrong entry).
+    QList<QPair<TMemProxy*, QString>> kindAddressed;
+    void keepKindAddresses();
+    void addressByKind(quint16 kind);
     // The pair flag of an input channel.
     bool inputPaired(int channel);
     // Shows and hides the sections that depend on the channel's kind.

@@ -13,6 +13,7 @@
 #include "NSPatchCommon.h"
 #include "Qt3Shims.h"
 #include "StateDisplayWidget.h"
+#include "TMemProxy.h"
 #include "qtoptserver/CAppServer.h"
 #include "qtoptserver/TMarshallEvent.h"
 
@@ -88,6 +89,33 @@ bool selectedChannel::is48ChannelFrame()
     IMemAPI* m = memAPI();
     auto* xtnd = m ? dynamic_cast<IMemAPIxtnd*>(m->MAPI_xtnd(nullptr)) : nullptr;
     return xtnd && xtnd->MAPI_is48ChannelModel(nullptr);
+}
+
+void selectedChannel::keepKindAddresses()
+{
+    for (TMemProxy* proxy : std::initializer_list<TMemProxy*> { ch_popup, insertInPopup, faderCue })
+        kindAddressed.append({ proxy, proxy->namedAddress() });
+}
+
+void selectedChannel::addressByKind(quint16 kind)
+{
+    // The entries of the form's addresses: input side, then 16 mixes, 8 matrices, 3 stereo and
+    // mono, each "countFE" and element/parameter.
+    int entry = 0;
+    if (kind == kMixChannel)
+        entry = 1;
+    else if (kind == kMatrixChannel)
+        entry = 2;
+    else if (kind & (kStereoChannel | kMonoChannel))
+        entry = 3;
+    for (const auto& [proxy, address] : kindAddressed) {
+        const QStringList entries = address.split(QLatin1Char(';'));
+        if (entry == 0 || entries.size() <= entry)
+            proxy->setNamedAddress(address);
+        else
+            proxy->setNamedAddress(QString::asprintf("%02X", unsigned(channelIndexInKind()))
+                + entries.at(entry).mid(4));
+    }
 }
 
 void selectedChannel::bindPatchPopups(IMemAPI* m)
@@ -221,6 +249,7 @@ void selectedChannel::perform_channelChange()
     for (CSearchablePopup* search :
         { directOutSearch, insertOutInSearch, insertOutOutSearch, outPatchSearch })
         search->selectMatching(ch);
+    addressByKind(kind);
     m->MAPI_connectWidgets(this, ch);
     // The binding shows every bound control; a locked window never cues.
     if (isLocked())

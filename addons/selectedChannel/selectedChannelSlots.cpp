@@ -40,6 +40,7 @@ void selectedChannel::init()
 
     connect(HADial, &CHADial::changePatchIn, this, &selectedChannel::haGainEnabledChange);
     initPatchSearches();
+    keepKindAddresses();
 
     // The channel name is edited by a double click on it, over the channel icon.
     ch_popup->setLabelContains(NameEditLabel->geometry());

@@ -2,6 +2,7 @@
 // selected channel, the locked view, stepping on both frames, the folding of changes into one
 // re-shaping, the sections of each kind, and a patch question overtaken by a channel change.
 #include "CFader.h"
+#include "CMemProxyWidget.h"
 #include "COnOffButton.h"
 #include "CPopup.h"
 #include "CSimpleNotifier.h"
@@ -528,6 +529,69 @@ INSTANTIATE_TEST_SUITE_P(Rows, KeyInLists, ::testing::ValuesIn(kKeyIns),
     [](const ::testing::TestParamInfo<KeyInRow>& info) {
         return "Channel" + std::to_string(info.param.channel)
             + (info.param.paired ? "_Paired" : "");
+    });
+
+} // namespace
+} // namespace zt4r::test
+
+namespace zt4r::test {
+namespace {
+
+// Controls whose input element does not have the 56 input-side channels: an output channel
+// binds its own kind's parameter, at its own channel.
+struct KindAddressRow {
+    int channel;
+    const char* icon;
+    const char* insertIn;
+    const char* cue;
+    short kindChannel;
+};
+
+class KindAddresses : public ::testing::WithParamInterface<std::tuple<KindAddressRow, bool>>,
+                      public ChannelWindowTest { };
+
+TEST_P(KindAddresses, BindTheChannelsOwnParameter)
+{
+    const auto& [row, is48] = GetParam();
+    setFrame(is48);
+    bindAndSettle();
+    window().channelProxy->setValue(row.channel);
+    ASSERT_TRUE(waitUntil([&] { return window().pendingChannelChanges == 0; }));
+    ASSERT_EQ(shown(), row.channel);
+    const std::pair<CMemProxyWidget*, const char*> expected[] = {
+        { window().ch_popup, row.icon },
+        { window().insertInPopup, row.insertIn },
+        { window().faderCue, row.cue },
+    };
+    for (const auto& [proxy, name] : expected) {
+        const BoundAddress a = resolveName(api(), QString::fromLatin1(name));
+        EXPECT_EQ(proxy->element, a.element) << name;
+        EXPECT_EQ(proxy->parameter, a.parameter) << name;
+        EXPECT_EQ(proxy->channel, row.kindChannel) << name;
+    }
+}
+
+const KindAddressRow kKindAddresses[] = {
+    { 0, "kIconInputChannel/kIconID", "kPatchInInsertInput/kPatchIn", "kSetupCueInput/kCueOn", 0 },
+    { 31, "kIconInputChannel/kIconID", "kPatchInInsertInput/kPatchIn", "kSetupCueInput/kCueOn",
+        31 },
+    { 56, "kIconMixChannel/kIconID", "kPatchInInsertMix/kPatchIn", "kSetupCueMix/kCueOn", 0 },
+    { 71, "kIconMixChannel/kIconID", "kPatchInInsertMix/kPatchIn", "kSetupCueMix/kCueOn", 15 },
+    { 72, "kIconMatrixChannel/kIconID", "kPatchInInsertMatrix/kPatchIn", "kSetupCueMatrix/kCueOn",
+        0 },
+    { 79, "kIconMatrixChannel/kIconID", "kPatchInInsertMatrix/kPatchIn", "kSetupCueMatrix/kCueOn",
+        7 },
+    { 80, "kIconStereoChannel/kIconID", "kPatchInInsertStereo/kPatchIn", "kSetupCueStereo/kCueOn",
+        0 },
+    { 82, "kIconStereoChannel/kIconID", "kPatchInInsertStereo/kPatchIn", "kSetupCueStereo/kCueOn",
+        2 },
+};
+
+INSTANTIATE_TEST_SUITE_P(Kinds, KindAddresses,
+    ::testing::Combine(::testing::ValuesIn(kKindAddresses), ::testing::Bool()),
+    [](const ::testing::TestParamInfo<std::tuple<KindAddressRow, bool>>& info) {
+        return "Channel" + std::to_string(std::get<0>(info.param).channel)
+            + (std::get<1>(info.param) ? "_Frame48" : "_Frame32");
     });
 
 } // namespace
