@@ -3,6 +3,8 @@
 #pragma once
 
 #include <QList>
+#include <QPair>
+#include <QString>
 #include <QWidget>
 
 class CCompCurve;
@@ -16,11 +18,14 @@ class CMeter;
 class CNameEditor;
 class COnOffButton;
 class CPopup;
+class CSearchablePopup;
 class CTransLabel;
 class IMemAPI;
 class QFrame;
 class QLabel;
 class StateDisplayWidget;
+class CValueRangeProxy;
+class TMemProxy;
 
 class selectedChannel : public QWidget {
     Q_OBJECT
@@ -37,6 +42,33 @@ public:
     // channel of its own.
     virtual IMemAPI* memAPI() { return nullptr; }
     virtual bool isLocked() { return false; }
+
+    // Channel numbers 0-82: input channels 0-47, stereo inputs 48-55 (left and right in turn),
+    // mixes 56-71, matrices 72-79, stereo left 80 and right 81, mono 82. The kind: 1 input,
+    // 2 stereo input, 8 mix, 16 matrix, 32 stereo, 64 mono, 0 none.
+    enum TChannelKind : quint16 {
+        kNoChannel = 0,
+        kInputChannel = 1,
+        kStereoInput = 2,
+        kMixChannel = 8,
+        kMatrixChannel = 16,
+        kStereoChannel = 32,
+        kMonoChannel = 64,
+        kInputSide = kInputChannel | kStereoInput,
+    };
+    virtual quint16 channelKind(int channel);
+    // The shown channel's index within its kind; -1 for none.
+    int channelIndexInKind();
+    // False without a model.
+    bool is48ChannelFrame();
+    // Gives a bound control another named address and shows its value for the shown channel.
+    virtual void readdress(TMemProxy* proxy, const QString& address);
+    // Closes every open pop-up list of the window without a choice.
+    virtual void cancelOpenPopups();
+    // The key-in sources of a channel's dynamics (paired: an input channel's pairs).
+    virtual void fillKeyInSources(CPopup* popup, int channel, bool paired);
+    // The marshalled re-shaping of a window.
+    static void channelChangeCallback(QObject* object);
 
     // Channel header.
     CPopup* channelSelectPopup;
@@ -262,6 +294,18 @@ public:
     CLabelDisplay* faderFaderDisplay;
     COnOffButton* faderCue;
 
+    // The channel shown: follows the console's selected channel, or in a locked window keeps
+    // its own. Null until postInitialize.
+    CValueRangeProxy* channelProxy = nullptr;
+    // Channel changes since the last re-shaping; only the first posts one.
+    int pendingChannelChanges = 0;
+    // The pop-ups that show and move the shown channel's port patches.
+    CSearchablePopup* directOutSearch = nullptr;
+    CSearchablePopup* insertOutInSearch = nullptr;
+    CSearchablePopup* insertOutOutSearch = nullptr;
+    CSearchablePopup* insertInSearch = nullptr;
+    CSearchablePopup* outPatchSearch = nullptr;
+
     // The send grids (made by init()) and their widgets in creation order, not owned.
     QWidget* mixSendGroup = nullptr;
     QWidget* matrixSendGroup = nullptr;
@@ -271,6 +315,10 @@ public:
     QList<QWidget*> matrixSendWidgets;
     QList<QWidget*> matrixPairButtons;
     QList<QWidget*> stMonoSendWidgets;
+
+signals:
+    // Withdraws an open patch question (as No): the window is about to show another channel.
+    void closePatchConfirmDialog();
 
 public slots:
     virtual void OnPairCreated(QWidget* widget);
@@ -321,6 +369,20 @@ protected slots:
     virtual void languageChange();
 
 private:
+    // The searchable pop-ups with their blocks of port parameters (made by init()).
+    void initPatchSearches();
+    // Gives the searchable pop-ups and the patch pop-ups' questions the model.
+    void bindPatchPopups(IMemAPI* memApi);
+    // Controls whose named address starts with an input element of another size than the 56
+    // input-side indexes, with the form's address: on the output side they are bound to their
+    // kind's element at a fixed channel instead (the index would count from the wrong entry).
+    QList<QPair<TMemProxy*, QString>> kindAddressed;
+    void keepKindAddresses();
+    void addressByKind(quint16 kind);
+    // The pair flag of an input channel.
+    bool inputPaired(int channel);
+    // Shows and hides the sections that depend on the channel's kind.
+    void showSectionsOf(quint16 kind);
     void buildChannelHeader();
     void buildHeadAmpPhaseFilter();
     void buildRouting();

@@ -5,7 +5,6 @@
 #include "IEditorExtensions.h"
 #include "selectedChannel.h"
 
-class CValueRangeProxy;
 class IGenericEditorPluginInterface;
 
 namespace NSLibraryCommon {
@@ -34,8 +33,6 @@ public:
 
     // The channel shown: the channel proxy's value, 0 without one.
     int channel() const;
-    // The channel proxy (made by the window's behaviour once it is bound), or null.
-    CValueRangeProxy* channelProxy = nullptr;
 
 public slots:
     void showLib(QObject* sender);

@@ -39,6 +39,8 @@ void selectedChannel::init()
     }
 
     connect(HADial, &CHADial::changePatchIn, this, &selectedChannel::haGainEnabledChange);
+    initPatchSearches();
+    keepKindAddresses();
 
     // The channel name is edited by a double click on it, over the channel icon.
     ch_popup->setLabelContains(NameEditLabel->geometry());
@@ -88,28 +90,13 @@ void selectedChannel::OnMatrixStMonoCreated(QWidget* widget)
         stMonoSendWidgets << widget;
 }
 
-// Until the window follows the console's selection it stays at channel index 0 (CH 1). Two
-// controls would bind a parameter there that is not theirs: the band-1 high-pass button (the
-// input alternative names the EQ element alone, whose first parameter flattens the EQ) and the
-// stereo/mono-to-matrix grid (which lies over the matrix sends and binds them for inputs).
-void selectedChannel::postInitialize(int)
-{
-    if (!memAPI())
-        return;
-    eqHPF->hide();
-    stMonoSendGroup->hide();
-}
-
 // The slots below are the window's behaviour; their bodies come with it.
 void selectedChannel::haGainEnabledChange(bool) { }
-void selectedChannel::handle_popupListsCreated(CPopup*) { }
 void selectedChannel::upperEQTypeChanged(int) { }
 void selectedChannel::lowerEQTypeChanged(int) { }
 void selectedChannel::handle_pair_mode_change(int) { }
 void selectedChannel::handle_pairModeChange(int) { }
-void selectedChannel::handle_channelChanged(int) { }
 void selectedChannel::pairModeUpdate() { }
-void selectedChannel::perform_channelChange() { }
 void selectedChannel::busModeChanged(int) { }
 void selectedChannel::syncMatrixPairs() { }
 void selectedChannel::syncMixPairs() { }
@@ -134,5 +121,3 @@ void selectedChannel::changeMeterKind(int, int) { }
 void selectedChannel::change_InputOutputMeter(QList<QWidget*>&, QString&, QString&) { }
 void selectedChannel::inputMeterModeChange(int) { }
 void selectedChannel::outputMeterModeChange(int) { }
-void selectedChannel::nextChannel() { }
-void selectedChannel::prevChannel() { }
