@@ -2,6 +2,7 @@
 // write, the mark slots, the counts and the change sweep's task.
 #include "PluvoIMemAPI.h"
 
+#include "CEffectDisp.h"
 #include "ConsoleMarshal.h"
 #include "IPrefsQuery.h"
 #include "ModelLock.h"
@@ -151,16 +152,51 @@ bool PluvoIMemAPI::MAPI_is48ChannelModel(LONG* err)
     return MAPI_getValue(kBackupModelName, kModelName2, 0, 0, nullptr) == kIs48ModelName;
 }
 
-// The effect display that maps effect parameters to positions comes with the effect rack;
-// until then no address maps, and element 127 reads and writes its stored values.
-bool PluvoIMemAPI::effectInfo(int*, int, int, int, int)
+// The effect position of an effect address: the second half of a control pair when the asked
+// parameter is not the one its first half maps to; -1 when the address has no position.
+static int effectPosition(int type, int parameter)
 {
-    return false;
+    uint8_t first = 0, second = 0;
+    if (EffectAddressToPosition(type, { uint16_t(kEffect), uint16_t(parameter) }, &first, &second)
+        != 1)
+        return -1;
+    EffectAddress back;
+    EffectPositionToAddress(type, first, &back);
+    return second != 0xFF && back.parameter != parameter ? second : first;
 }
 
-bool PluvoIMemAPI::setEffectValue(int, int, int, int, unsigned)
+bool PluvoIMemAPI::effectInfo(int* out, int element, int parameter, int channel, int mode)
 {
-    return false;
+    ModelLock lock(this);
+    CEffectDisp* display = m_memory ? m_memory->effectDisplay() : nullptr;
+    if (!display || element != kEffect || channel < 0 || channel >= CEffectDisp::kUnits)
+        return false;
+    const int position = effectPosition(display->UnitValue(channel, kEffectType), parameter);
+    if (position < 0)
+        return false;
+    EffectControlInfo info;
+    display->Query(channel, unsigned(position), &info, uint32_t(mode));
+    if (out)
+        *out = mode == 2    ? info.maximum
+            : mode == 4     ? info.minimum
+            : mode == 32768 ? info.defaultValue
+                            : info.value;
+    return true;
+}
+
+bool PluvoIMemAPI::setEffectValue(
+    int element, int parameter, int channel, int value, unsigned marks)
+{
+    ModelLock lock(this);
+    CEffectDisp* display = m_memory ? m_memory->effectDisplay() : nullptr;
+    if (!display || element != kEffect || channel < 0 || channel >= CEffectDisp::kUnits)
+        return false;
+    const int position = effectPosition(display->UnitValue(channel, kEffectType), parameter);
+    if (position < 0)
+        return false;
+    display->SetControl(channel, unsigned(position), value, marks, 1);
+    markDocumentDirty();
+    return true;
 }
 
 void PluvoIMemAPI::markDocumentDirty()
