@@ -4,6 +4,9 @@
 #include <QMetaObject>
 #include <QMutexLocker>
 
+#include <chrono>
+#include <cstring>
+
 using namespace ConsoleSysEx;
 
 namespace zt4r::consolesim {
@@ -23,6 +26,8 @@ ConsoleSimulator::~ConsoleSimulator()
 {
     if (m_wire)
         m_wire->setReceiver({});
+    for (std::thread& t : m_delayed)
+        t.join();
 }
 
 void ConsoleSimulator::start()
@@ -202,6 +207,10 @@ void ConsoleSimulator::handleMessage(const TMessage& message)
         if (readParameter(message, &p))
             handleParameterRequest(p);
         break;
+    case Kind::Function:
+    case Kind::FunctionRequest:
+        handleFunction(message);
+        break;
     default:
         break;
     }
@@ -224,6 +233,120 @@ void ConsoleSimulator::handleParameterRequest(const TParameterMessage& request)
         = buildParameterChange(buf, sizeof buf, midiChannel(), request.element, request.parameter,
             request.channel, value(request.element, request.parameter, request.channel));
     post(QByteArray(reinterpret_cast<const char*>(buf), n));
+}
+
+void ConsoleSimulator::setLibraryReplies(const LibraryReplies& replies)
+{
+    QMutexLocker lock(&m_lock);
+    m_replies = replies;
+}
+
+void ConsoleSimulator::setUsedEntries(const QByteArray& block, const QList<QPair<int, int>>& ranges)
+{
+    QMutexLocker lock(&m_lock);
+    m_usedEntries.insert(block, ranges);
+}
+
+QByteArray ConsoleSimulator::functionMessage(
+    const char* first, const char* second, const QList<int32_t>& args) const
+{
+    QByteArray buf(kMaxMessage, '\0');
+    const int n
+        = buildFunction(reinterpret_cast<uint8_t*>(buf.data()), int(buf.size()), midiChannel(),
+            Direction::In, kTypeChange, first, second, args.constData(), int(args.size()));
+    buf.truncate(n);
+    return buf;
+}
+
+QByteArray ConsoleSimulator::sendFunction(
+    const char* first, const char* second, const QList<int32_t>& args, int keepBytes)
+{
+    QByteArray m = functionMessage(first, second, args);
+    if (m.isEmpty())
+        return m;
+    if (keepBytes >= 0 && keepBytes < m.size()) {
+        m.truncate(keepBytes);
+        m.append(char(kEnd));
+    }
+    send(m);
+    return m;
+}
+
+QByteArray ConsoleSimulator::replyFunction(
+    const char* first, const char* block, const QList<int32_t>& args)
+{
+    LibraryReplies r;
+    {
+        QMutexLocker lock(&m_lock);
+        r = m_replies;
+    }
+    const char* name
+        = r.wrongName ? (std::strncmp(block, "GEQ_____", 8) ? "GEQ_____" : "EFFECT__") : block;
+    QList<int32_t> a = args;
+    if (!a.isEmpty() && std::strncmp(first, "RLibAtrb", 8) != 0)
+        a[0] += r.entryOffset;
+    return functionMessage(first, name, a);
+}
+
+void ConsoleSimulator::handleFunction(const TMessage& message)
+{
+    TFunctionMessage f;
+    if (!readFunction(message, Direction::Out, &f) || !f.known)
+        return;
+    LibraryReplies r;
+    {
+        QMutexLocker lock(&m_lock);
+        r = m_replies;
+    }
+    if (r.silent)
+        return;
+    const char* block = f.second;
+    if (std::strncmp(f.first, "LibStr__", 8) == 0) {
+        reply(replyFunction("RLibStr_", block, { f.args[0], f.args[1], r.status }));
+    } else if (std::strncmp(f.first, "LibClr__", 8) == 0) {
+        reply(replyFunction("RLibClr_", block, { f.args[0], f.args[1], f.args[2], r.status }));
+    } else if (std::strncmp(f.first, "LibAtrbt", 8) == 0) {
+        // Only the protection attribute (kBackupLibraryAttribute, parameter 0) is answered.
+        if (f.args[1] == 325 && f.args[2] == 0)
+            reply(replyFunction("RLibAtrb", block, { r.status }));
+    } else if (std::strncmp(f.first, "LibExist", 8) == 0) {
+        const int index = f.args[0];
+        QList<QPair<int, int>> ranges;
+        {
+            QMutexLocker lock(&m_lock);
+            ranges = m_usedEntries.value(QByteArray(block, 8));
+        }
+        QList<int32_t> answer { 0, 0, 0, 0 };
+        for (const auto& range : ranges) {
+            if (range.second >= index) {
+                answer = { 1, 0, qMax(range.first, index), range.second };
+                break;
+            }
+        }
+        reply(replyFunction("LibExist", block, answer));
+    }
+}
+
+void ConsoleSimulator::reply(QByteArray message)
+{
+    if (message.isEmpty())
+        return;
+    int delay;
+    {
+        QMutexLocker lock(&m_lock);
+        delay = m_replies.delayMs;
+    }
+    if (delay <= 0) {
+        // Straight from the editor's sending thread: the reply travels through the port
+        // pair and reaches the editor on its delivery thread.
+        send(message);
+        return;
+    }
+    QMutexLocker lock(&m_lock);
+    m_delayed.emplace_back([this, delay, message = std::move(message)] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+        send(message);
+    });
 }
 
 } // namespace zt4r::consolesim

@@ -10,7 +10,11 @@
 #include <QList>
 #include <QMutex>
 #include <QObject>
+#include <QPair>
 #include <QTimer>
+
+#include <thread>
+#include <vector>
 
 namespace zt4r::consolesim {
 
@@ -55,6 +59,29 @@ public:
     // Any bytes, as they stand, for tests of malformed input.
     void sendRaw(const QByteArray& bytes);
 
+    // How the console answers the library functions that await a reply ("LibStr__",
+    // "LibClr__", the protection attribute of "LibAtrbt" and "LibExist").
+    struct LibraryReplies {
+        int status = 0; // the status of "RLibStr_", "RLibClr_" and "RLibAtrb"
+        int delayMs = 0; // answers leave after this long (from a thread of their own)
+        bool silent = false; // no answer at all
+        int entryOffset = 0; // added to the entry the answer names
+        bool wrongName = false; // the answer names another block
+    };
+    void setLibraryReplies(const LibraryReplies& replies);
+    // The entries of a block the console holds, as ranges (first, last); "LibExist" answers
+    // the first range that ends at or after the asked index, or nothing found.
+    void setUsedEntries(const QByteArray& block, const QList<QPair<int, int>>& ranges);
+
+    // A function message as the console sends it (the argument forms of the link's function
+    // table). keepBytes >= 0 sends only the first keepBytes bytes and an F7. Returns the bytes
+    // sent (empty when the table does not know the function).
+    QByteArray sendFunction(
+        const char* first, const char* second, const QList<int32_t>& args, int keepBytes = -1);
+    // The bytes of such a message, not sent.
+    QByteArray functionMessage(
+        const char* first, const char* second, const QList<int32_t>& args) const;
+
     // Every message received so far, in arrival order, each as the editor sent it.
     QList<QByteArray> received() const;
     QList<QByteArray> received(ConsoleSysEx::Kind kind) const;
@@ -71,6 +98,7 @@ protected:
     virtual void handleMessage(const ConsoleSysEx::TMessage& message);
     virtual void handleParameterChange(const ConsoleSysEx::TParameterMessage& change);
     virtual void handleParameterRequest(const ConsoleSysEx::TParameterMessage& request);
+    virtual void handleFunction(const ConsoleSysEx::TMessage& message);
 
     // Sends towards the editor unless silent. Answers go through post() so that they leave
     // after the editor's send has returned, as from a real console.
@@ -79,6 +107,9 @@ protected:
 
 private:
     void receive(const uint8_t* data, size_t length);
+    // Answers a library function: at once, or after the reply delay.
+    void reply(QByteArray message);
+    QByteArray replyFunction(const char* first, const char* block, const QList<int32_t>& args);
     static quint64 key(int element, int parameter, int channel);
 
     IConsoleWire* m_wire;
@@ -87,6 +118,9 @@ private:
     bool m_silent = false;
     QHash<quint64, int32_t> m_memory;
     QList<QByteArray> m_received;
+    LibraryReplies m_replies;
+    QHash<QByteArray, QList<QPair<int, int>>> m_usedEntries;
+    std::vector<std::thread> m_delayed; // delayed answers; joined at the end
     QTimer m_keepAlive;
 };
 

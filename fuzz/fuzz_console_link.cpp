@@ -1,10 +1,13 @@
 // Fuzzes the console model's way in: every input is handed to the model as a message from the
 // console (with and without its F0) and to the readers of the SysEx codec.
+#include "ConsoleReplyWaiters.h"
 #include "ConsoleSysEx.h"
 #include "IMemAPI.h"
+#include "IPrefsQuery.h"
 #include "PluvoIMemAPI.h"
 
 #include <QCoreApplication>
+#include <QVariant>
 
 #include <cstddef>
 #include <cstdint>
@@ -12,6 +15,40 @@
 namespace {
 
 IMemAPI* g_model = nullptr;
+
+// Window requests from the console are obeyed, so that they are read too.
+class FuzzPrefs : public IPrefsQuery {
+public:
+    QVariant value(int id) override { return id == 10 ? QVariant(true) : QVariant(); }
+    QUuid portId(bool) override { return {}; }
+    LONG setValue(int, const QVariant&) override { return S_OK; }
+    LONG hostService(void**) override { return E_FAIL; }
+    LONG writeTo(QDataStream&, int) override { return S_OK; }
+    LONG readFrom(QDataStream&, int) override { return S_OK; }
+    LONG readSettings(QSettings&) override { return S_OK; }
+    LONG writeSettings(QSettings&) override { return S_OK; }
+    LONG selectSet(bool) override { return S_OK; }
+};
+FuzzPrefs g_prefs;
+
+// Every reply waiter reads the input as the reply it waits for, from the byte after 11 on.
+void matchAll(const uint8_t* data, int size)
+{
+    bool found = false;
+    short first = 0, last = 0;
+    TResponseHandler* waiters[] = {
+        new TBulkResponseHandler(*g_model, "MIXERSET", 512, false),
+        new TBulkResponseHandler(*g_model, "MIXERSET", 512, true),
+        new TLibExistsResponseHandler(*g_model, "INEQ____", &found, &first, &last),
+        new TLibEditResponseHandler(*g_model, "SCENE___", 12, "RLibClr_"),
+        new TLibAttrResponseHandler(*g_model, "SCENE___", 12),
+        new TLibStoreRecallResponseHandler(*g_model, "SCENE___", 12),
+    };
+    for (TResponseHandler* w : waiters) {
+        w->match(data, size);
+        w->wait(nullptr, 0, 0); // unregisters it and ends it later
+    }
+}
 
 void readAll(const uint8_t* data, int size)
 {
@@ -45,6 +82,8 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     // Changes go in while the user works online; the sweep task makes them leave at once
     // (to no port: nothing is associated).
     g_model->MAPI_memAPITask(nullptr);
+    g_model->MAPI_associate(nullptr, &g_prefs, 0, nullptr);
+    g_model->MAPI_registerWindowControl("SEL_CH__", QUuid(), 1, 0);
     return 0;
 }
 
@@ -54,6 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     const int n = int(size);
     readAll(data, n);
+    matchAll(data, n);
     g_model->MAPI_readMIDIFromPort(0, data, n, true, false);
     g_model->MAPI_readMIDI(data, n, false, false);
     g_model->MAPI_setOnline(1); // a fuzzed keep-alive may have changed it; keep reading on

@@ -7,6 +7,7 @@
 #include "TInputOutput.h"
 
 #include "IMemAPI.h"
+#include "ThreadUtilities.h"
 #include "hostapi/IMPEventQueue.h"
 
 #include <QThread>
@@ -130,7 +131,8 @@ void CompIMPEventFilter::setEnabled(bool on)
         return;
     if (m_buffer)
         m_buffer->flush();
-    // A drain under way may still hold a record for a proxy; the pusher itself never waits.
+    // A drain under way may still hold a record for a proxy; it ends at its next step, even
+    // while this thread holds the model lock. The pusher itself never waits.
     if (!m_pusher || QThread::currentThread() != m_pusher.get())
         m_drainEnded.wait(lock, [this] { return m_draining == 0; });
 }
@@ -175,30 +177,30 @@ MPEventBuffer* CompIMPEventFilter::buffer() const
 void CompIMPEventFilter::drain()
 {
     IMemAPI* memAPI = m_model.load();
-    if (!memAPI || !buffer() || !isEnabled())
-        return;
-    memAPI->MAPI_lock(true);
     {
-        // Counted only with the model locked: a thread that switches the filter off while it
-        // holds the model lock itself never waits for this drain.
+        // Counted before the model is touched: switching off waits for this drain, which in
+        // turn never waits for the model lock once the filter is off.
         Lock lock(m_lock);
-        if (!m_enabled) {
-            memAPI->MAPI_lock(false);
+        if (!memAPI || !m_buffer || !m_enabled)
             return;
-        }
         ++m_draining;
     }
-    while (!m_buffer->isEmpty() && isEnabled()) {
-        MPEventRecord record = m_buffer->take();
-        dispatchEvent(record);
-        MPEventBuffer::releasePayload(record);
+    bool locked = false;
+    while (!(locked = memAPI->MAPI_tryLock() == S_OK) && isEnabled() && !m_pusher->stopRequested())
+        NS_Utilities::milisecondDelay(1);
+    if (locked) {
+        while (!m_buffer->isEmpty() && isEnabled()) {
+            MPEventRecord record = m_buffer->take();
+            dispatchEvent(record);
+            MPEventBuffer::releasePayload(record);
+        }
+        memAPI->MAPI_lock(false);
     }
     {
         Lock lock(m_lock);
         --m_draining;
     }
     m_drainEnded.notify_all();
-    memAPI->MAPI_lock(false);
 }
 
 void CompIMPEventFilter::dispatchEvent(const MPEventRecord& record)
@@ -223,14 +225,7 @@ void CompIMPEventFilter::stop()
     if (m_pusher) {
         m_pusher->requestStop();
         m_pusher->wake();
-        if (!m_pusher->wait(kStopWaitMs)) {
-            m_pusher->wake();
-            if (!m_pusher->wait(kStopWaitMs)) {
-                // Deleting a running thread would crash; it ends once its drain returns.
-                qCWarning(lcComponent) << "the MIDI event pusher has not ended; waiting for it";
-                m_pusher->wait();
-            }
-        }
+        NS_Utilities::joinThread(*m_pusher, "MIDI event pusher");
         m_pusher.reset();
     }
     m_buffer.reset();

@@ -25,8 +25,6 @@ class CompIMPEventFilter
 public:
     static constexpr char kClassName[] = "CompIMPEventFilter";
     static constexpr int kBufferRecords = 1024;
-    // The pusher is given this long, twice, to end when the filter ends.
-    static constexpr int kStopWaitMs = 5000;
 
     explicit CompIMPEventFilter(IUnknown* outer);
 
@@ -48,7 +46,8 @@ public:
     void clearProxies();
     TInputOutput* proxyAt(int index) const;
 
-    // The pusher's work: hands every queued record to the proxies, the model locked once.
+    // The pusher's work: hands every queued record to the proxies, the model locked once. It
+    // takes that lock without blocking and gives up once the filter is off or the pusher stops.
     void drain();
     // Hands one record to every proxy whose input port it came from (MIDI byte messages only).
     void dispatchEvent(const MPEventRecord& record);

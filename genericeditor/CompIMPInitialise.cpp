@@ -112,6 +112,12 @@ HRESULT CompIMPInitialise::NonDelegatingQueryInterface(
     return E_NOINTERFACE;
 }
 
+IMemAPI* CompIMPInitialise::lockedMemAPI() const
+{
+    Lock lock(*m_mutex);
+    return m_memAPI;
+}
+
 CUserInterfaceServer* CompIMPInitialise::clientServices() const
 {
     return static_cast<CUserInterfaceServer*>(m_clientServices.data());

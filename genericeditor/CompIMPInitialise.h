@@ -35,6 +35,9 @@ public:
     static constexpr char kClassName[] = "CompIMPInitialise";
     // The host waits this long for a disposal it started on a thread of its own.
     static constexpr int kDisposalWaitMs = 4000;
+    // The property page's size until the host moves it.
+    static constexpr int kDefaultPageWidth = 996;
+    static constexpr int kDefaultPageHeight = 716;
 
     explicit CompIMPInitialise(IUnknown* outer);
     ~CompIMPInitialise() override;
@@ -66,8 +69,20 @@ public:
     void openEditorsById(quint32 flags, bool show, const QUuid& id, int kind, QWidget** out,
         CUserInterfaceServer* services, const QRect* geometry);
 
+    // The editor workspace, on the GUI thread: created once (object name "ZT4R"), afterwards
+    // moved to parent; a null parent parks it in the client services' holder widget, or leaves
+    // it parentless and hidden while the model closes down. Off the GUI thread nothing changes.
+    // Returns the workspace, null before the first creation.
+    QMdiArea* createWorkspace(QWidget* parent);
+    // On the GUI thread, once the client services hold the page's menu bar and workspace: the
+    // plug-ins' window-control tags are registered and their menu items built, then the
+    // window commands and the plug-ins' own menu additions.
+    void buildMenus(CUserInterfaceServer* services);
+
     // What the other parts of the component reach.
     IMemAPI* memAPI() const { return m_memAPI; }
+    // Under the component mutex, for callers on any thread: null until Initialise has it.
+    IMemAPI* lockedMemAPI() const;
     EditorIPrefsQuery* preferences() const { return m_prefs; }
     CUserInterfaceServer* clientServices() const;
     const QList<TAddOnDescriptor*>& addOns() const;
@@ -126,9 +141,9 @@ private:
     EditorIPrefsQuery* m_prefs = nullptr; // owned
     QPointer<QObject> m_clientServices; // the CUserInterfaceServer; deleted at disposal
     QPointer<QMdiArea> m_workspace;
-    int m_pageWidth = 996;
-    int m_pageHeight = 716;
-    bool m_windowsReopenPending = true;
+    int m_pageWidth = kDefaultPageWidth;
+    int m_pageHeight = kDefaultPageHeight;
+    std::atomic<bool> m_windowsReopenPending { true }; // read by reopen requests of any thread
     std::atomic<bool> m_disposing { false };
     std::shared_ptr<DisposalWait> m_disposalWait;
     int m_savedPriority = 0;

@@ -1,26 +1,91 @@
+// CompIMPServices: total recall, number texts, status icons and the recall feature set.
 #include "CompIMPServices.h"
 
-HRESULT CompIMPServices::TotalRecall(bool, IMPClientProgressHandler*, uint32_t)
+#include "CompIMPInitialise.h"
+#include "ComponentModule.h"
+
+#include "COMSupport.h"
+#include "IMemAPI.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QUrl>
+
+namespace {
+
+IMemAPI* memAPIOf(IUnknown* outer)
 {
-    return E_NOTIMPL;
+    CompIMPInitialise* component = CompIMPInitialise::fromOuter(outer);
+    return component ? component->lockedMemAPI() : nullptr;
 }
 
-HRESULT CompIMPServices::NumberText(LONG, OLECHAR**)
+// A task-allocated copy of text for the host; false when the allocation fails.
+bool handOver(OLECHAR** out, const QString& text)
 {
-    return E_NOTIMPL;
+    *out = CreateOLEString(text);
+    return *out != nullptr;
+}
+
+} // namespace
+
+HRESULT CompIMPServices::TotalRecall(
+    bool direction, IMPClientProgressHandler* handler, uint32_t flags)
+{
+    IMemAPI* memAPI = memAPIOf(outerObject());
+    if (!memAPI)
+        return E_UNEXPECTED;
+    return memAPI->MAPI_totalRecall(nullptr, direction, flags, handler, nullptr);
+}
+
+HRESULT CompIMPServices::NumberText(LONG number, OLECHAR** out)
+{
+    if (!out || !CompIMPInitialise::fromOuter(outerObject()))
+        return E_UNEXPECTED;
+    return handOver(out, QString::number(number)) ? S_OK : E_OUTOFMEMORY;
 }
 
 HRESULT CompIMPServices::CancelTotalRecall()
 {
-    return E_NOTIMPL;
+    IMemAPI* memAPI = memAPIOf(outerObject());
+    if (!memAPI)
+        return E_UNEXPECTED;
+    memAPI->MAPI_cancelRecall();
+    return E_ABORT; // also when no recall ran
 }
 
-HRESULT CompIMPServices::StatusIcons(OLECHAR**, OLECHAR**)
+HRESULT CompIMPServices::StatusIcons(OLECHAR** off, OLECHAR** on)
 {
-    return E_NOTIMPL;
+    // The icons lie beside the component's file; they are named, not read.
+    const QUrl folder = QUrl::fromLocalFile(
+        QFileInfo(ComponentModule::filePath()).absolutePath() + QLatin1Char('/'));
+    bool allocated = true;
+    if (on)
+        allocated
+            &= handOver(on, folder.resolved(QUrl(QStringLiteral("icon_host_on.png"))).toString());
+    if (off)
+        allocated
+            &= handOver(off, folder.resolved(QUrl(QStringLiteral("icon_host_off.png"))).toString());
+    return allocated ? S_OK : E_OUTOFMEMORY;
 }
 
-HRESULT CompIMPServices::RecallFeatureSet(ULONG*, OLECHAR**, ULONG*, bool*, ULONG*)
+HRESULT CompIMPServices::RecallFeatureSet(ULONG* a, OLECHAR** text, ULONG* b, bool* flag, ULONG* c)
 {
-    return E_NOTIMPL;
+    IMemAPI* memAPI = memAPIOf(outerObject());
+    if (memAPI) {
+        const HRESULT result = memAPI->MAPI_recallFeatureSet(a, text, b, flag, c);
+        if (result >= 0)
+            return result;
+    }
+    // The defaults: "All" and "Current", offered while the user works offline.
+    if (text && !handOver(text, QStringLiteral("All;Current")))
+        return E_OUTOFMEMORY;
+    if (b)
+        *b = 0;
+    if (a)
+        *a = 1;
+    if (flag)
+        *flag = memAPI && !(memAPI->MAPI_online() & 1);
+    if (c)
+        *c = 0;
+    return S_OK;
 }

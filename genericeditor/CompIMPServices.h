@@ -1,5 +1,6 @@
-// CompIMPServices: the part of the component through which the host starts a total recall and
-// asks for texts and icons. The services come with the session stream and host services.
+// CompIMPServices: the part of the component through which the host starts and cancels a total
+// recall with the console and asks for number texts, the status icons and the recall features.
+// Texts are task-allocated and belong to the host.
 #pragma once
 
 #include "TComObject.h"

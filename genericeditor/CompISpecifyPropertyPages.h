@@ -1,5 +1,4 @@
-// CompISpecifyPropertyPages: the part of the component that names its property page. The answer
-// comes with the session stream and host services.
+// CompISpecifyPropertyPages: the part of the component that names its property page.
 #pragma once
 
 #include "TComObject.h"

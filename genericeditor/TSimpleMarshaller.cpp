@@ -1,5 +1,6 @@
 #include "TSimpleMarshaller.h"
 
+#include "CompIPersistStream.h"
 #include "CompIPropertyPage.h"
 
 #include "ThreadUtilities.h"
@@ -178,7 +179,10 @@ void IPersistStream_Load_params::call(QObject* object)
 {
     runCall<IPersistStream_Load_params, IPersistStream>(
         object, [](IPersistStream_Load_params& record, IPersistStream& persist) {
+            // The poster returned S_OK long ago: a failure can only be told.
             const HRESULT result = persist.Load(record.m_stream);
+            if (result != S_OK)
+                CompIPersistStream::reportCarriedLoadFailure(result);
             if (IStream* stream = record.m_stream) {
                 record.m_stream = nullptr;
                 stream->Release();

@@ -19,6 +19,7 @@ template <class Interface> void releaseAndClear(Interface*& pointer)
 EditorHost::EditorHost(const ComponentLibrary& library, const GUID& clsid)
     : m_library(library)
     , m_clsid(clsid)
+    , m_page(library)
 {
 }
 
@@ -72,8 +73,20 @@ bool EditorHost::start(QString* error)
     return true;
 }
 
+bool EditorHost::showPage(QWidget* container, QString* error)
+{
+    if (!m_component) {
+        *error = QStringLiteral("the component does not run");
+        return false;
+    }
+    m_page.close();
+    return m_page.open(m_pages, m_component, container, error);
+}
+
 void EditorHost::shutDown()
 {
+    // The page goes before the component ends.
+    m_page.close();
     if (!m_component)
         return;
     m_hostObject.midi().setEventFilter(nullptr);

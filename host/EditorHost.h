@@ -6,6 +6,7 @@
 #include "ConsolePortChoice.h"
 #include "DisposalWatch.h"
 #include "HostObject.h"
+#include "HostPropertyPage.h"
 
 #include "hostapi/IMPEventFilter.h"
 #include "hostapi/IMPInitialise.h"
@@ -26,7 +27,12 @@ public:
     bool start(QString* error);
     HRESULT initialiseResult() const { return m_initialiseResult; }
 
-    // On the GUI thread: Terminate, then every interface is released, the component's last;
+    // On the GUI thread, once started: the component's property page in container. False with
+    // a message when there is none to show.
+    bool showPage(QWidget* container, QString* error);
+
+    // On the GUI thread: the page goes, Terminate, then every interface is released, the
+    // component's last;
     // its disposal then ends on the following turns of the event loop.
     void shutDown();
     // After shutDown: done runs once the disposal has ended (true), or with false and a message
@@ -36,6 +42,9 @@ public:
     bool isRunning() const { return m_component != nullptr; }
     // Whether the component's session holds unsaved changes.
     bool sessionDirty() const;
+    // The component's session stream and host services while it runs; null otherwise.
+    IPersistStream* session() const { return m_session; }
+    IMPServices* services() const { return m_services; }
 
     // References the component still holds on the host's objects (0 once it is gone).
     ULONG referencesHeld() const;
@@ -65,4 +74,5 @@ private:
     ISpecifyPropertyPages* m_pages = nullptr;
     HRESULT m_initialiseResult = E_FAIL;
     DisposalWatch m_disposal { kDisposalTimeoutMs };
+    HostPropertyPage m_page;
 };

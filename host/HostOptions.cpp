@@ -34,8 +34,11 @@ bool HostOptions::parse(const QStringList& arguments, QString* error)
     const QCommandLineOption midiOutOption(QStringLiteral("midi-out"),
         QStringLiteral("Send to the console through the MIDI output port of this name."),
         QStringLiteral("port"));
+    const QCommandLineOption screenshots(QStringLiteral("screenshots"),
+        QStringLiteral("Save pictures of the screen with the editor into this folder, then end."),
+        QStringLiteral("dir"));
     parser.addOptions({ regsvr, unregsvr, component, settings, registry, quitAfter,
-        virtualConsoleOption, midiInOption, midiOutOption });
+        virtualConsoleOption, midiInOption, midiOutOption, screenshots });
     if (!parser.parse(arguments)) {
         *error = parser.errorText();
         return false;
@@ -59,6 +62,7 @@ bool HostOptions::parse(const QStringList& arguments, QString* error)
     virtualConsole = parser.isSet(virtualConsoleOption);
     midiIn = parser.value(midiInOption);
     midiOut = parser.value(midiOutOption);
+    screenshotDir = parser.value(screenshots);
     if (parser.isSet(quitAfter)) {
         bool ok = false;
         quitAfterMs = parser.value(quitAfter).toInt(&ok);

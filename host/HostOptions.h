@@ -15,6 +15,7 @@ struct HostOptions {
     QString midiIn; // --midi-in: the console link's input port, by name
     QString midiOut; // --midi-out: its output port, by name
     bool helpRequested = false; // -h, --help or --help-all: the help is all there is to do
+    QString screenshotDir; // --screenshots: save pictures of the screen there, then end
 
     // Parses arguments (the program's name first); false with a message in error otherwise,
     // which is the help text when the help was asked for.

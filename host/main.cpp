@@ -7,12 +7,15 @@
 #include "HostLog.h"
 #include "HostMainWindow.h"
 #include "HostOptions.h"
+#include "HostScreenshots.h"
+#include "HostSession.h"
 #include "HostVirtualConsole.h"
 
 #include "qtoptserver/CAppServer.h"
 #include "win/settingslocation.h"
 
 #include <QApplication>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QTimer>
 
@@ -135,15 +138,30 @@ int run(int& argc, char** argv, const HostOptions& options, ComponentLibrary& li
                 host.shutDown();
                 host.whenDisposed([&](bool disposed) {
                     QString startError;
-                    if (disposed && !finishing && !host.start(&startError))
+                    if (disposed && !finishing
+                        && (!host.start(&startError)
+                            || !host.showPage(window.pageContainer(), &startError)))
                         HostLog::report(startError);
                 });
             };
-            QObject::connect(&window, &HostMainWindow::closeRequested, &app, finish);
+            // The session file and the synchronisation; a changed session is not dropped
+            // without a word when the user closes the window.
+            HostSession session(
+                [&host] { return host.session(); }, [&host] { return host.services(); });
+            window.menuBar()->insertMenu(
+                window.menuBar()->actions().value(0), session.createMenu(&window));
+            QObject::connect(&window, &HostMainWindow::closeRequested, &app, [&] {
+                if (finishing || session.maySessionEnd(&window))
+                    finish();
+            });
             QObject::connect(&window, &HostMainWindow::consolePortsRequested, &app, chooseConsole);
             if (options.quitAfterMs >= 0)
                 QTimer::singleShot(options.quitAfterMs, &app, finish);
             window.show();
+            if (!host.showPage(window.pageContainer(), &error))
+                HostLog::report(error);
+            if (!options.screenshotDir.isEmpty())
+                takeHostScreenshots(&window, options.screenshotDir, finish);
             app.exec();
         }
         host.shutDown();

@@ -302,6 +302,11 @@ public:
     virtual LONG terminate();
 
     QRecursiveMutex* mutex() const { return m_mutex; }
+    // Whether the calling thread holds the model lock (a thread about to wait for another
+    // asks it first).
+    bool lockedByCurrentThread() const;
+    // The levels of the model lock the calling thread holds (0 when it holds none).
+    int heldLockLevels() const;
     quint8 midiCommunicationChannel() const
     {
         return m_midiChannel.load(std::memory_order_relaxed);
@@ -314,8 +319,40 @@ public:
     std::shared_ptr<std::atomic<bool>> lifeToken() const { return m_alive; }
 
 protected:
-    // Set by the implementation as it creates them.
+    // The model lock. The locks of the editor and the order in which a thread may take them,
+    // outermost first (a thread holding one takes only those below it):
+    //   1. the component mutex (CompIMPInitialise, recursive);
+    //   2. this model lock (recursive; MAPI_lock, MAPI_tryLock, ModelLock);
+    //   3. under the model lock: the event intake's filter mutex (CompIMPEventFilter), the
+    //      sweep's wake mutex (MemAPITask::alert), a reply waiter's mutex
+    //      (TResponseHandler::msgReceived), the link pacer (TLinkPacer), Qt's event queue
+    //      (posting to the GUI thread) and, for a send, the port proxy's way out: the host's
+    //      MIDI services (HostMIDI's port lock, then a transport's engine mutex), the MIDI
+    //      devices (winmm) and, behind a virtual port, the virtual console's lock;
+    //   4. apart from the model: the host's filter lock (HostMIDI, taken by its delivery
+    //      thread before the filter mutex), its queue lock, a transport's input mutex, the
+    //      port proxies' delivery locks; none of them is held while the model lock is taken.
+    // Waiting for another thread, a thread holds no lock that the other may need:
+    //   - the change sweep (MemAPITask) is joined by the rebuild and the end of the model
+    //     without the model lock; it takes that lock only by trying, and leaves at its next
+    //     step once stopped, so even a thread that holds it may wait for the sweep;
+    //   - the event pusher (EventPusher) tries the model lock in the same way while the
+    //     intake is on: switching the intake off waits for a drain even with the model lock
+    //     held; the pusher is joined when the filter ends;
+    //   - a transport's input pusher takes its transport's input mutex and the host's queue
+    //     lock only; it is joined under the host's port lock and the engine mutex;
+    //   - the threads that hand input to the model (a port proxy's delivery thread, the
+    //     host's delivery thread) are joined by a thread that holds no model lock;
+    //   - a reply waiter (TResponseHandler::wait) waits without the model lock: its reply
+    //     comes through the model's input, under that lock. The console model's senders give
+    //     back every level their thread holds for the wait (heldLockLevels, TModelLockRelease)
+    //     and take them again afterwards; a waiter still holding the lock is refused at once;
+    //   - a host thread waiting for the component's disposal, or for a call marshalled to the
+    //     GUI thread (TSimpleMarshaller), holds neither the component mutex nor the model lock;
+    //   - every wait of a thread of the project is bounded and tests its stop flag, and no
+    //     thread is ever killed (NS_Utilities::joinThread).
     QRecursiveMutex* m_mutex = nullptr;
+    // Set by the implementation as it creates them.
     QObject* m_qself = nullptr; // the companion object; deleted by terminate()
     mutable QTimer* m_blinkTimer = nullptr; // child of the companion
     MemAPITask* m_task = nullptr; // owned and stopped by the implementation
@@ -323,6 +360,8 @@ protected:
 private:
     void lockModel() const;
     void unlockModel() const;
+    // Under the mutex: counts the calling thread's holds of it.
+    void noteLocked() const;
     // Connects or disconnects under the mutex; one end is the companion object.
     LONG changeConnection(QObject* sender, const char* signal, QObject* receiver,
         const char* member, bool connect) const;
@@ -340,6 +379,8 @@ private:
     std::atomic<unsigned int> m_online { 1 };
     std::atomic<bool> m_blinkPhase { false };
     mutable int m_suspendCount = 0; // under the mutex
+    mutable int m_lockDepth = 0; // under the mutex: the owner's holds
+    mutable std::atomic<Qt::HANDLE> m_lockOwner { nullptr }; // set and cleared by the owner
     std::shared_ptr<std::atomic<bool>> m_alive;
 };
 

@@ -47,7 +47,11 @@ void MemAPITask::waitForWake()
 void MemAPITask::run()
 {
     ZT4R_HAPPENS_AFTER(this);
-    const short count = m_model ? m_model->MAPI_elementCount(nullptr) : 0;
+    short count = 0;
+    if (m_model && lockPatiently()) {
+        count = m_model->MAPI_elementCount(nullptr);
+        m_model->MAPI_lock(false);
+    }
     while (!stopRequested()) {
         waitForWake();
         // Alerts that come during a sweep stay counted and give one more sweep.
@@ -80,33 +84,52 @@ void MemAPITask::processSingleElement(int element)
     const unsigned int con = m_model->MAPI_consoleChangeMark(nullptr);
     if (!lockPatiently())
         return;
-    const LONG changed = m_model->MAPI_elementChanged(short(element), obs | con);
-    m_model->MAPI_lock(false);
-    if (changed != S_OK)
-        return;
-
-    const int parameters = m_model->MAPI_parameterCount(short(element), nullptr);
-    const short channels = m_model->MAPI_channelCount(short(element), nullptr);
-    for (int p = 0; p < parameters && !stopRequested(); ++p) {
-        for (int ch = 0; ch < channels && !stopRequested(); ++ch) {
+    std::vector<TMarkedEntry> marked;
+    if (m_model->MAPI_elementChanged(short(element), obs | con) == S_OK)
+        findMarked(element, obs, con, marked);
+    for (size_t i = 0; i < marked.size() && !stopRequested(); ++i) {
+        // Between slices others may take the model; an address swept by them meanwhile has no
+        // mark left and is passed over.
+        if (i > 0 && i % kSliceEntries == 0) {
+            m_model->MAPI_lock(false);
             if (!lockPatiently())
                 return;
-            const short e = short(element), pp = short(p), c = short(ch);
-            const bool toConsole = m_model->MAPI_testChangeMark(e, pp, c, con, false) == S_OK;
-            const bool toObservers = m_model->MAPI_testChangeMark(e, pp, c, obs, true) == S_OK;
-            if (toConsole || toObservers) {
-                // A console change found while stopping stays marked: nothing is lost.
-                if (toConsole && !stopRequested()) {
-                    int value = 0;
-                    if (m_model->MAPI_readValue(&value, e, pp, c) == S_OK)
-                        m_model->MAPI_sendParameterChange(e, pp, c, value);
-                    m_model->MAPI_testChangeMark(e, pp, c, con, true);
-                }
-                alertProxy(element, p, ch);
-            }
-            m_model->MAPI_lock(false);
+        }
+        sweepEntry(element, marked[i], obs, con);
+    }
+    m_model->MAPI_lock(false);
+}
+
+void MemAPITask::findMarked(
+    int element, unsigned obs, unsigned con, std::vector<TMarkedEntry>& marked)
+{
+    const short e = short(element);
+    const int parameters = m_model->MAPI_parameterCount(e, nullptr);
+    const short channels = m_model->MAPI_channelCount(e, nullptr);
+    for (int p = 0; p < parameters && !stopRequested(); ++p) {
+        for (short ch = 0; ch < channels; ++ch) {
+            if (m_model->MAPI_testChangeMark(e, short(p), ch, con, false) == S_OK
+                || m_model->MAPI_testChangeMark(e, short(p), ch, obs, false) == S_OK)
+                marked.push_back({ short(p), ch });
         }
     }
+}
+
+void MemAPITask::sweepEntry(int element, const TMarkedEntry& entry, unsigned obs, unsigned con)
+{
+    const short e = short(element), p = entry.parameter, c = entry.channel;
+    const bool toConsole = m_model->MAPI_testChangeMark(e, p, c, con, false) == S_OK;
+    const bool toObservers = m_model->MAPI_testChangeMark(e, p, c, obs, true) == S_OK;
+    if (!toConsole && !toObservers)
+        return;
+    // A console change found while stopping stays marked: nothing is lost.
+    if (toConsole && !stopRequested()) {
+        int value = 0;
+        if (m_model->MAPI_readValue(&value, e, p, c) == S_OK)
+            m_model->MAPI_sendParameterChange(e, p, c, value);
+        m_model->MAPI_testChangeMark(e, p, c, con, true);
+    }
+    alertProxy(element, p, c);
 }
 
 bool MemAPITask::alertProxy(int element, int parameter, int channel)

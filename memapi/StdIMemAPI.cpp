@@ -41,12 +41,33 @@ void StdIMemAPI::lockModel() const
 {
     m_mutex->lock();
     ZT4R_HAPPENS_AFTER(m_mutex);
+    noteLocked();
+}
+
+void StdIMemAPI::noteLocked() const
+{
+    if (m_lockDepth++ == 0)
+        m_lockOwner.store(QThread::currentThreadId(), std::memory_order_relaxed);
 }
 
 void StdIMemAPI::unlockModel() const
 {
+    if (--m_lockDepth == 0)
+        m_lockOwner.store(nullptr, std::memory_order_relaxed);
     ZT4R_HAPPENS_BEFORE(m_mutex);
     m_mutex->unlock();
+}
+
+int StdIMemAPI::heldLockLevels() const
+{
+    // m_lockDepth changes only in the owner's hands, so the owner reads its own count.
+    return lockedByCurrentThread() ? m_lockDepth : 0;
+}
+
+bool StdIMemAPI::lockedByCurrentThread() const
+{
+    // Only the owner stores its own id, so another thread never sees it here.
+    return m_lockOwner.load(std::memory_order_relaxed) == QThread::currentThreadId();
 }
 
 LONG StdIMemAPI::initialize()
@@ -283,10 +304,16 @@ LONG StdIMemAPI::MAPI_lock(bool lock) const
 {
     if (!m_mutex)
         return E_FAIL;
-    if (lock)
+    if (lock) {
         lockModel();
-    else
+    } else {
+        // Unlocking a level this thread does not hold would free another thread's lock.
+        if (!lockedByCurrentThread()) {
+            qCWarning(lcMemAPI) << "model lock released by a thread that does not hold it";
+            return E_FAIL;
+        }
         unlockModel();
+    }
     return S_OK;
 }
 
@@ -295,6 +322,7 @@ LONG StdIMemAPI::MAPI_tryLock() const
     if (!m_mutex || !m_mutex->tryLock())
         return E_FAIL;
     ZT4R_HAPPENS_AFTER(m_mutex);
+    noteLocked();
     return S_OK;
 }
 

@@ -26,9 +26,16 @@ LONG TResponseHandler::wait(const void* message, int length, int timeoutMs)
 
     // The request goes out without the handler's mutex: the model's lock, which sending takes,
     // is the outer one, and the thread delivering the reply holds it when it calls msgReceived.
+    // A caller holding that lock would wait in vain: it is refused like a failed send.
     LONG status = S_OK;
-    if (length > 0)
+    const auto* base = dynamic_cast<const StdIMemAPI*>(&m_model);
+    if (base && base->lockedByCurrentThread()) {
+        qCWarning(lcMemAPI) << "a reply waiter was called with the model lock held, under which"
+                            << "its reply comes; nothing sent";
+        status = E_UNEXPECTED;
+    } else if (length > 0) {
         status = m_model.MAPI_writeMIDI(message, length);
+    }
 
     LONG answer;
     {

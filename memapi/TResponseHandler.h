@@ -23,7 +23,9 @@ public:
 
     // Sends message (when length > 0) with MAPI_writeMIDI and waits at most timeoutMs for the
     // reply. Answers the reply's non-zero result, else the send or wait status: 0 for a reply
-    // that stored 0, 1460 for a time-out or a failed send without reply.
+    // that stored 0, 1460 for a time-out or a failed send without reply. The caller must not
+    // hold the model lock: the reply comes in under it. With it held, nothing is sent and
+    // the wait ends at once as after a failed send.
     virtual LONG wait(const void* message, int length, int timeoutMs);
     // Recognise the handler's reply; the console's handlers override them. Empty here.
     virtual void match(short element, short parameter, short channel);

@@ -20,8 +20,9 @@ void TMIDIEventPushThread::run()
 {
     ZT4R_HAPPENS_AFTER(this);
     while (!m_stop.load()) {
-        WaitForSingleObject(m_wake, INFINITE);
-        m_transport->read(0, nullptr, true, false);
+        // Bounded, so that the stop flag is seen even if a wake-up went astray.
+        if (WaitForSingleObject(m_wake, kWaitMs) == WAIT_OBJECT_0 && !m_stop.load())
+            m_transport->read(0, nullptr, true, false);
     }
     ZT4R_HAPPENS_BEFORE(this); // pairs with the wait in the transport's stop
 }

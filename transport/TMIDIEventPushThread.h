@@ -11,6 +11,9 @@ class TMIDITransport;
 
 class TMIDIEventPushThread : public QThread {
 public:
+    // The longest wait for the wake event between two tests of the stop flag.
+    static constexpr DWORD kWaitMs = 500;
+
     // Waits on wake and then drains through the transport's read, until stopped.
     TMIDIEventPushThread(TMIDITransport* transport, HANDLE wake);
     // Ends the loop after its current round; wake the thread afterwards.

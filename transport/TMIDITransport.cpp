@@ -7,6 +7,7 @@
 #include "TransportLog.h"
 
 #include "COMSupport.h"
+#include "ThreadUtilities.h"
 
 #include "win/objbase.h"
 #include "win/synchapi.h"
@@ -259,7 +260,7 @@ void TMIDITransport::stopPusherThread()
         return;
     m_pusher->stop();
     SetEvent(m_wakeEvent);
-    m_pusher->wait();
+    NS_Utilities::joinThread(*m_pusher, "MIDI input pusher");
     ZT4R_HAPPENS_AFTER(m_pusher);
     delete m_pusher;
     m_pusher = nullptr;

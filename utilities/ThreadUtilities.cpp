@@ -1,5 +1,7 @@
 #include "ThreadUtilities.h"
 
+#include "UtilitiesLog.h"
+
 #include <QCoreApplication>
 #include <QThread>
 
@@ -15,6 +17,21 @@ void milisecondDelay(LONG ms)
 {
     if (ms > 0)
         QThread::msleep(static_cast<unsigned long>(ms));
+}
+
+bool joinThread(QThread& thread, const char* name, unsigned long boundMs)
+{
+    if (&thread == QThread::currentThread()) {
+        qCCritical(lcUtilities) << "the" << name << "thread cannot wait for its own end";
+        return false;
+    }
+    if (thread.wait(boundMs))
+        return true;
+    do
+        qCCritical(lcUtilities) << "the" << name << "thread has not ended after" << boundMs
+                                << "ms; waiting on";
+    while (!thread.wait(boundMs));
+    return false;
 }
 
 bool aborted(LONG code)

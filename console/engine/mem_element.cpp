@@ -7,6 +7,8 @@
 #include "mem_mixer.h"
 #include "mem_user_level.h"
 
+#include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace {
@@ -104,6 +106,7 @@ CElement::CElement(const uint32_t* description, CMixerMemory* memory, uint32_t i
     , m_changedClasses(0)
     , m_mixer(memory)
     , m_marks {}
+    , m_markCounts {}
     , m_recallMarks(nullptr)
 {
     // 1. The shared client table, created by the first element.
@@ -158,8 +161,11 @@ CElement::CElement(const uint32_t* description, CMixerMemory* memory, uint32_t i
         m_groupMarkBytes = uint16_t(ByteCountOfBits(GetGroupCount() * m_channels));
         m_classMarkBytes = uint16_t(ByteCountOfBits(m_params * m_channels));
         for (uint32_t k = 0; k < kChangeClassCount; ++k) {
-            if (GetClassMask() & (1u << k))
-                m_marks[k] = AllocateBitmap(k == 0 ? m_groupMarkBytes : m_classMarkBytes);
+            if (!(GetClassMask() & (1u << k)))
+                continue;
+            m_marks[k] = AllocateBitmap(MarkBytes(k));
+            if (m_marks[k])
+                m_markSummary[k].assign(((MarkBytes(k) + 7) / 8 + 63) / 64, 0);
         }
         if (IsSceneArea())
             m_recallMarks = AllocateBitmap(m_classMarkBytes);
@@ -860,22 +866,109 @@ uint32_t CElement::ValidMarkBits(uint32_t changeClass) const
     return (changeClass == 0 ? GetGroupCount() : m_params) * m_channels;
 }
 
-bool CElement::BitmapEmpty(uint32_t changeClass) const
+uint32_t CElement::MarkBytes(uint32_t changeClass) const
+{
+    return changeClass == 0 ? m_groupMarkBytes : m_classMarkBytes;
+}
+
+uint64_t CElement::MarkWord(uint32_t changeClass, uint32_t word) const
 {
     const uint8_t* bitmap = m_marks[changeClass];
-    const uint32_t bytes = changeClass == 0 ? m_groupMarkBytes : m_classMarkBytes;
-    for (uint32_t i = 0; i < bytes; ++i) {
-        if (bitmap[i])
-            return false;
+    const uint32_t first = word * 8;
+    const uint32_t bytes = MarkBytes(changeClass);
+    uint64_t bits = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        // Byte i of the word holds its bits 8i to 8i + 7, as a little-endian load reads them.
+        if (first + 8 <= bytes) {
+            std::memcpy(&bits, bitmap + first, 8);
+            return bits;
+        }
     }
-    return true;
+    for (uint32_t i = 0; i < 8 && first + i < bytes; ++i)
+        bits |= uint64_t(bitmap[first + i]) << (8 * i);
+    return bits;
+}
+
+void CElement::SetMarkBit(uint32_t changeClass, uint32_t bit)
+{
+    m_changedClasses |= 1u << changeClass;
+    if (TestBit(m_marks[changeClass], bit))
+        return;
+    SetBit(m_marks[changeClass], bit);
+    ++m_markCounts[changeClass];
+    const uint32_t word = bit >> 6;
+    m_markSummary[changeClass][word >> 6] |= uint64_t(1) << (word & 63);
 }
 
 void CElement::ClearMarkBit(uint32_t changeClass, uint32_t bit)
 {
-    ClearBit(m_marks[changeClass], bit);
-    if (BitmapEmpty(changeClass))
+    if (TestBit(m_marks[changeClass], bit)) {
+        ClearBit(m_marks[changeClass], bit);
+        --m_markCounts[changeClass];
+        const uint32_t word = bit >> 6;
+        if (MarkWord(changeClass, word) == 0)
+            m_markSummary[changeClass][word >> 6] &= ~(uint64_t(1) << (word & 63));
+    }
+    if (m_markCounts[changeClass] == 0)
         m_changedClasses &= ~(1u << changeClass);
+}
+
+void CElement::RecountMarks(uint32_t changeClass)
+{
+    std::vector<uint64_t>& summary = m_markSummary[changeClass];
+    std::fill(summary.begin(), summary.end(), 0);
+    uint32_t count = 0;
+    const uint32_t words = (MarkBytes(changeClass) + 7) / 8;
+    for (uint32_t w = 0; w < words; ++w) {
+        if (const uint64_t bits = MarkWord(changeClass, w)) {
+            count += uint32_t(std::popcount(bits));
+            summary[w >> 6] |= uint64_t(1) << (w & 63);
+        }
+    }
+    m_markCounts[changeClass] = count;
+    if (count)
+        m_changedClasses |= 1u << changeClass;
+    else
+        m_changedClasses &= ~(1u << changeClass);
+}
+
+uint32_t CElement::NextMarkBit(uint32_t changeClass, uint32_t from) const
+{
+    constexpr uint32_t kNone = UINT32_MAX;
+    if (m_markCounts[changeClass] == 0 || from >= ValidMarkBits(changeClass))
+        return kNone;
+    const uint32_t word = from >> 6;
+    if (const uint64_t bits = MarkWord(changeClass, word) & (~uint64_t(0) << (from & 63)))
+        return (word << 6) + uint32_t(std::countr_zero(bits));
+    const std::vector<uint64_t>& summary = m_markSummary[changeClass];
+    const uint32_t next = word + 1;
+    for (uint32_t s = next >> 6; s < summary.size(); ++s) {
+        uint64_t marked = summary[s];
+        if (s == next >> 6)
+            marked &= ~uint64_t(0) << (next & 63);
+        if (marked) {
+            const uint32_t found = (s << 6) + uint32_t(std::countr_zero(marked));
+            return (found << 6) + uint32_t(std::countr_zero(MarkWord(changeClass, found)));
+        }
+    }
+    return kNone;
+}
+
+bool CElement::NextChanged(uint32_t mask, uint32_t& channel, uint32_t& parameter) const
+{
+    if (!KeepsChangeMarks() || m_params == 0 || channel >= m_channels)
+        return false;
+    const uint32_t from = m_params * channel + parameter;
+    uint32_t first = UINT32_MAX;
+    for (uint32_t k = 1; k < kChangeClassCount; ++k) {
+        if ((mask & (1u << k)) && m_marks[k])
+            first = std::min(first, NextMarkBit(k, from));
+    }
+    if (first >= m_params * m_channels)
+        return false;
+    channel = first / m_params;
+    parameter = first % m_params;
+    return true;
 }
 
 MemResult CElement::MarkChanged(uint32_t channel, uint32_t parameter, uint32_t mask)
@@ -884,15 +977,9 @@ MemResult CElement::MarkChanged(uint32_t channel, uint32_t parameter, uint32_t m
         return kMemOK;
     if (!IndexesValid(channel, parameter))
         return kMemOutOfRange;
-    if ((mask & 1) && m_marks[0]) {
-        SetBit(m_marks[0], MarkBit(0, channel, parameter));
-        m_changedClasses |= 1;
-    }
-    for (uint32_t k = 1; k < kChangeClassCount; ++k) {
-        if ((mask & (1u << k)) && m_marks[k]) {
-            SetBit(m_marks[k], MarkBit(k, channel, parameter));
-            m_changedClasses |= 1u << k;
-        }
+    for (uint32_t k = 0; k < kChangeClassCount; ++k) {
+        if ((mask & (1u << k)) && m_marks[k])
+            SetMarkBit(k, MarkBit(k, channel, parameter));
     }
     if (CanNotify()) {
         const uint32_t data[4] = { GetClassMask() & mask, m_index, parameter, channel };
@@ -968,8 +1055,7 @@ MemResult CElement::SetAllChanged(uint32_t mask)
         std::memset(m_marks[k], 0xFF, bits >> 3);
         if (bits & 7)
             m_marks[k][bits >> 3] = uint8_t((1u << (bits & 7)) - 1);
-        if (bits)
-            m_changedClasses |= 1u << k;
+        RecountMarks(k);
     }
     return kMemOK;
 }
@@ -983,7 +1069,9 @@ MemResult CElement::ClearAllChanged(uint32_t mask)
     for (uint32_t k = 0; k < kChangeClassCount; ++k) {
         if (!(mask & (1u << k)) || !m_marks[k])
             continue;
-        std::memset(m_marks[k], 0, k == 0 ? m_groupMarkBytes : m_classMarkBytes);
+        std::memset(m_marks[k], 0, MarkBytes(k));
+        std::fill(m_markSummary[k].begin(), m_markSummary[k].end(), 0);
+        m_markCounts[k] = 0;
         m_changedClasses &= ~(1u << k);
     }
     return kMemOK;

@@ -5,6 +5,8 @@
 
 #include "mem_desc.h"
 
+#include <vector>
+
 // One memory client: a view of the scene area and the client's mode flags.
 struct TClientRecord {
     uint8_t* sceneBase; // where this client's scene-area values lie
@@ -141,6 +143,11 @@ public:
     MemResult SetAllChanged(uint32_t mask);
     MemResult ClearAllChanged(uint32_t mask);
     bool HasChanged(uint32_t mask) const;
+    // The first address at or after (channel, parameter), taken channel by channel, that carries
+    // a mark of a class of mask (classes 1 and up); false when none follows. The search runs
+    // over the element's summary of marked words, so it takes a few steps for a few marks,
+    // whatever the element's size.
+    bool NextChanged(uint32_t mask, uint32_t& channel, uint32_t& parameter) const;
 
     // Clients, modes and memory access.
     void SetRuleProcessing(bool on, bool allClients);
@@ -194,8 +201,14 @@ private:
     void SendValueStored(uint32_t channel, uint32_t parameter, int32_t value, uint32_t mask);
     void PreFill(uint32_t parameter);
     uint8_t* AllocateBitmap(uint32_t bytes);
+    void SetMarkBit(uint32_t changeClass, uint32_t bit);
     void ClearMarkBit(uint32_t changeClass, uint32_t bit);
-    bool BitmapEmpty(uint32_t changeClass) const;
+    uint32_t MarkBytes(uint32_t changeClass) const;
+    // The 64 mark bits of one word of a class's bitmap (fewer in its last word).
+    uint64_t MarkWord(uint32_t changeClass, uint32_t word) const;
+    // After the whole bitmap of a class was written: its count and summary afresh.
+    void RecountMarks(uint32_t changeClass);
+    uint32_t NextMarkBit(uint32_t changeClass, uint32_t from) const;
     uint32_t MarkBit(uint32_t changeClass, uint32_t channel, uint32_t parameter) const;
     uint32_t ValidMarkBits(uint32_t changeClass) const;
 
@@ -214,5 +227,9 @@ private:
     uint32_t m_changedClasses;
     CMixerMemory* m_mixer;
     uint8_t* m_marks[kChangeClassCount];
+    // Kept with each bitmap: how many marks it holds, and one bit per 64-bit word of it that
+    // holds any, so that a sweep finds the marks of a large element without testing each.
+    uint32_t m_markCounts[kChangeClassCount];
+    std::vector<uint64_t> m_markSummary[kChangeClassCount];
     uint8_t* m_recallMarks;
 };

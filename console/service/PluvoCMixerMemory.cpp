@@ -2,6 +2,7 @@
 #include "PluvoCMixerMemory.h"
 
 #include "PluvoIMemAPI.h"
+#include "ValueTables.h"
 #include "mem_element.h"
 
 #include <new>
@@ -52,14 +53,14 @@ void PluvoCMixerMemory::setUp(const TMemDescSet& descriptionSet)
 
 const int16_t* PluvoCMixerMemory::faderLevelTable()
 {
-    // Minus infinity, then -138.00 dB to +10.00 dB in even steps along the fader's travel.
+    // Minus infinity, then the console's fader law from -138.00 dB to +10.00 dB.
     static const struct Table {
         int16_t levels[kFaderSteps];
         Table()
         {
             levels[0] = -32768;
             for (int i = 1; i < kFaderSteps; ++i)
-                levels[i] = int16_t(-13800 + (14800 * (i - 1)) / (kFaderSteps - 2));
+                levels[i] = int16_t(ValueTables::faderLevel(i));
         }
     } table;
     return table.levels;

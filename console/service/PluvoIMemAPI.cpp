@@ -3,17 +3,17 @@
 #include "PluvoIMemAPI.h"
 
 #include "CEffectDisp.h"
-#include "effect_tables.h"
-#include "mem_desc_names.h"
-#include "mem_lib_base.h"
-
+#include "ConsoleLibraries.h"
 #include "ConsoleLog.h"
 #include "ModelLock.h"
 #include "ParamAddressDirectory.h"
 #include "PluvoCMixerMemory.h"
 #include "PluvoIMemAPIQObject.h"
 #include "ThreadUtilities.h"
+#include "effect_tables.h"
+#include "mem_desc_names.h"
 #include "mem_element.h"
+#include "mem_lib_base.h"
 #include "qtoptserver/CAppServer.h"
 
 #include <QCoreApplication>
@@ -148,32 +148,37 @@ void PluvoIMemAPI::setUp()
     m_appServer = CAppServer::Instance();
     initialize();
     acquireParameterDirectory();
+    acquireConsoleFunctionMap();
     m_qself = new PluvoIMemAPIQObject(this);
     buildMeterTables();
     rebuildModel(true);
     MAPI_setOnline(1);
 }
 
-void PluvoIMemAPI::stopSweepTask(bool terminateLate)
+void PluvoIMemAPI::stopSweepTask()
 {
-    if (!m_task)
-        return;
-    m_task->requestTermination();
-    if (!m_task->wait(10000) && terminateLate) {
-        qCWarning(lcConsole) << "change sweep did not stop in time; terminating it";
-        m_task->terminate();
-        m_task->wait();
+    MemAPITask* task = nullptr;
+    {
+        // Whoever holds the task's pointer holds this lock; once it is taken here, nobody does.
+        ModelLock lock(this);
+        task = m_task;
+        m_task = nullptr;
+        m_sweepHeld = true;
     }
-    delete m_task;
-    m_task = nullptr;
+    if (!task)
+        return;
+    // The sweep never blocks on the model lock once asked to stop: it ends at its next step.
+    task->requestTermination();
+    NS_Utilities::joinThread(*task, "change sweep");
+    delete task;
 }
 
 void PluvoIMemAPI::rebuildModel(bool create)
 {
     if (NS_Utilities::mainThreadRunning())
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    stopSweepTask();
     ModelLock lock(this);
-    stopSweepTask(true);
     // The MIDI channel follows preference 0: associating again reads it afresh.
     MAPI_associate(MAPI_ioProxy(0), MAPI_prefs(), 0, MAPI_cs());
     MAPI_flushUndoBuffers();
@@ -188,11 +193,16 @@ void PluvoIMemAPI::rebuildModel(bool create)
         }
     }
     if (m_memory) {
+        // The console model variant of the preferences (48 or 32 channels) before anything
+        // looks at the channels.
+        applyModelVariant();
         // Nothing the set-up stored goes to the console or to the observers.
         for (int e = int(m_memory->GetElementCount()) - 1; e >= 0; --e) {
             if (CElement* el = m_memory->GetElement(uint32_t(e)))
                 el->ClearAllChanged(kMaskConsole | kMaskObservers);
         }
+        // The new memory's first change starts a sweep again.
+        m_sweepHeld = false;
     }
 }
 
@@ -206,18 +216,14 @@ void PluvoIMemAPI::destroyMixerMemory()
 
 void PluvoIMemAPI::shutDown()
 {
-    if (m_task) {
-        m_task->requestTermination();
-        m_task->wait(10000);
-    }
+    // Ended first and outside the model lock, which it may be waiting for; none starts again.
+    stopSweepTask();
     MAPI_cancelRecall();
     MAPI_flushUndoBuffers();
-    {
-        ModelLock lock(this);
-        rebuildModel(false);
-    }
+    rebuildModel(false);
     companion()->detach();
     terminate();
+    releaseConsoleFunctionMap();
     releaseParameterDirectory();
     if (m_appServer)
         m_appServer->release();
@@ -303,26 +309,6 @@ LONG PluvoIMemAPI::MAPI_libraryInfo(int, int, QObject** out, void*, bool, int)
 {
     if (out)
         *out = nullptr;
-    return E_NOTIMPL;
-}
-
-int PluvoIMemAPI::MAPI_valueFromFloat(int, float, int)
-{
-    return 0;
-}
-
-LONG PluvoIMemAPI::MAPI_valueToText(short, int, QString*, QPixmap*, int, int, short, short)
-{
-    return E_NOTIMPL;
-}
-
-LONG PluvoIMemAPI::MAPI_positionToFaderValue(unsigned int*, short, short, int)
-{
-    return E_NOTIMPL;
-}
-
-LONG PluvoIMemAPI::MAPI_faderValueToPosition(unsigned int*, short, short, int)
-{
     return E_NOTIMPL;
 }
 
@@ -485,11 +471,6 @@ LONG PluvoIMemAPI::MAPI_setMetersActive(bool)
     return E_NOTIMPL;
 }
 
-LONG PluvoIMemAPI::MAPI_setModelVariant(bool)
-{
-    return E_NOTIMPL;
-}
-
 LONG PluvoIMemAPI::MAPI_saveUserKeyFile(QWidget*)
 {
     return E_NOTIMPL;
@@ -566,9 +547,4 @@ LONG PluvoIMemAPI::MAPI_totalRecallEx(
     if (status)
         *status = E_NOTIMPL;
     return E_NOTIMPL;
-}
-
-void PluvoIMemAPI::memoryEvent(TMemEventRecord*)
-{
-    // Memory events reach the console and the windows once their forwarding comes.
 }

@@ -6,19 +6,37 @@
 #include "MemAPITask.h"
 #include "TLinkPacer.h"
 
+#include <QBitArray>
 #include <QHash>
 #include <QList>
+#include <QMap>
 #include <QPointer>
 
 #include <atomic>
+#include <functional>
+#include <initializer_list>
+#include <memory>
+#include <mutex>
 
 class CAppServer;
 class CElement;
+class CSimpleNotifier;
+class IConsoleLibraries;
+class QBuffer;
+class QEvent;
+class QThread;
+class QTimer;
+class QDataStream;
 class PluvoCMixerMemory;
 class PluvoIMemAPIQObject;
 class PluvoMemAPITask;
 struct TMemDescSet;
 struct TMemEventRecord;
+
+namespace ConsoleSysEx {
+struct TFunctionMessage;
+struct TMessage;
+}
 
 // Exported: the process-wide factory, created on first call, AddRef'ed on later ones.
 extern "C" IUnknown* MemAPI_Factory();
@@ -114,6 +132,152 @@ public:
     LONG MAPI_connectProxy(TMemProxy* proxy, int index) override;
     LONG MAPI_connectWidgets(QObject* root, int index) override;
 
+    // ---- The model lock's levels ---------------------------------------------------------
+    // Gives back every level this thread holds (0 when it holds none) and takes them again.
+    int releaseHeldLocks() const;
+    void retakeLocks(int levels) const;
+
+    // ---- Library functions to the console and their replies ----------------------------------
+    LONG MAPI_translateErrorCode(LONG code, QString* text) override;
+    struct TStoreRecallRecord {
+        int library;
+        int entry;
+        int part;
+        int channel;
+    };
+    struct TEntryAttributeRecord {
+        int library;
+        int entry;
+        int value;
+        int element;
+        int parameter;
+        int channel;
+    };
+    struct TEntryEventRecord {
+        int library;
+        int entry;
+        int count; // a channel count or a channel, by sender
+    };
+    // Each answers the console's reply or the send's result; E_FAIL for an argument that
+    // cannot be carried or a library without a block row.
+    LONG sendLibraryStoreRecall(const TStoreRecallRecord& record, const char* name);
+    LONG sendLibraryEdit(int kind, int a, int b, int c, const char* blockName);
+    LONG sendLibraryUndo(int library, int which);
+    LONG sendChannelPair(int a, int b, const char* operation);
+    LONG sendLibraryAttribute(const TEntryAttributeRecord& record);
+    LONG sendEntryValue(int library, int entry, int element, int parameter, int channel);
+    LONG sendEntryTitle(const TEntryEventRecord& record);
+    LONG sendEntryProtect(const TEntryEventRecord& record);
+    LONG sendEntryInPatchLink(const TEntryEventRecord& record);
+    LONG sendEntryOutPatchLink(const TEntryEventRecord& record);
+    LONG sendEntryHALink(const TEntryEventRecord& record);
+    LONG sendEntryComment(const TEntryEventRecord& record);
+    LONG sendEntryMidiMessage(const TEntryEventRecord& record);
+    LONG sendEntryDateTime(const TEntryEventRecord& record);
+    LONG sendEntryGpi(const TEntryEventRecord& record);
+    LONG sendEntryTransport(const TEntryEventRecord& record);
+    LONG sendEntryFocusRecall(const TEntryEventRecord& record);
+    // Registers the waiter makeWaiter makes, sends the message and waits for its reply:
+    // without any level of the model lock, and one waiter at a time.
+    LONG awaitReply(const std::function<TResponseHandler*()>& makeWaiter, const uint8_t* message,
+        int length, int timeoutMs);
+    // The console's last answer to a library function of the editor for one entry (S_OK when
+    // none failed), with its status text; for the library objects to report.
+    LONG libraryResult(int library, int entry, QString* text);
+
+    // The library operations of the console memory (null without one).
+    IConsoleLibraries* libraries();
+    // Tests put operations of their own in place of the engine's until the next rebuild.
+    void useLibraries(std::unique_ptr<IConsoleLibraries> libraries);
+
+    // ---- Memory events and selective reception ----------------------------------------------
+    // Per library, the entries of a selective transfer.
+    using TSelection = QMap<int, QBitArray>;
+    void handleMemoryEvent(const TMemEventRecord& record);
+    // Gives back the lock of the library object a window may hold for the entry.
+    void releaseLibraryInfoLock(int library, int entry);
+    // Marks an entry to fetch from the console (upload false) or to send to it; the selective
+    // transfer follows the last mark after a pause.
+    void markLibraryEntryToFetch(int library, short entry, bool upload);
+    // The pending map; with take the caller owns it and the model forgets it.
+    TSelection* takePendingEntries(bool take, bool upload);
+    // GUI thread: (re)starts the countdown to the selective transfer.
+    void scheduleSelectiveBulkReception();
+    // GUI thread: runs the synchronisation dialog for the pending entries.
+    void startSelectiveBulkReception();
+    CSimpleNotifier* MAPI_fsNotifier(LONG* err) const override;
+    // The synchronisation task registers its thread while it runs: a missing keep-alive then
+    // does not count as a lost console, and selective transfers wait for it.
+    void attachTotalRecallTask(QThread* task);
+    bool totalRecallRunning() const;
+
+    // ---- Incoming console functions -----------------------------------------------------------
+    // The function table all models share: built with its first user, freed with its last.
+    static void acquireConsoleFunctionMap();
+    static void releaseConsoleFunctionMap();
+    static int consoleFunctionMapUsers();
+    // A received function message: the console's operation repeated here, nothing sent back.
+    // Only a message with exactly its function's arguments is carried out.
+    void receiveFunctionMessage(const ConsoleSysEx::TMessage& message);
+    void handleConsoleFunction(const ConsoleSysEx::TFunctionMessage& message, int number);
+
+    // ---- Undo and redo -------------------------------------------------------------------------
+    LONG MAPI_performUndoRedo(bool undo) override;
+    LONG MAPI_save4undo(TMemProxy* proxy) override;
+    // Keeps the record's whole records of addresses the model has; E_FAIL for null or none.
+    LONG MAPI_pushUndoObject(QBuffer* record) override;
+    LONG MAPI_flushUndoBuffers() override;
+    // A snapshot of the proxies' parameters, up to the first null one; the caller owns it.
+    static QBuffer* makeUndoRecord(TMemProxy* const* proxies, int count);
+    // Pushes a record the stack then owns; false when it replaced an equal top record. A new
+    // edit (not the inverse of an undo or redo) clears the redo stack.
+    bool pushUndoRecord(QBuffer* record, bool toUndo, bool newEdit);
+    // The companion's filter on every bound widget: the snapshots taken as the user begins to
+    // change a control, and Control-click to the default.
+    bool modelEventFilter(QObject* object, QEvent* event);
+
+    // ---- Console window requests, channel functions and the model variant ------------------
+    LONG MAPI_registerWindowControl(
+        const char* tag, const QUuid& classId, int kind, unsigned short number) override;
+    LONG MAPI_sendWindowControl(const char* tag, unsigned short number) override;
+    LONG MAPI_setModelVariant(bool is48) override;
+    // "WindCtrl" from the console: opens the registered window on the GUI thread. False for a
+    // malformed message.
+    bool windowControlFromConsole(const ConsoleSysEx::TFunctionMessage& message);
+    // Opens, or closes when it is the active one, an editor window; GUI thread only.
+    void openEditorFromConsole(const QUuid& classId, int kind);
+    // "ChCPMvCl" from the console: copy, paste, move or clear channels. True when done.
+    bool channelFunction(const ConsoleSysEx::TFunctionMessage& message);
+    // Sets the variant from preference 514 and watches the model name; E_FAIL without
+    // preferences.
+    LONG applyModelVariant();
+    // The model name changed (by any path): the selection follows, the windows are rebuilt.
+    void modelNameChanged();
+    // Closes and reopens every editor window for the model variant; later under a dialog.
+    void updateWindowsForModel();
+    struct TConsoleAddress {
+        quint16 element;
+        quint8 parameter;
+    };
+    static bool consoleAddress(int element, int parameter, TConsoleAddress* out);
+    // Whether the library holds the entry (library 1965 stands for the scenes).
+    bool libraryEntryValid(int library, int entry);
+    // Four bytes, most significant first, whatever the host's byte order; both answer 0.
+    static LONG writeBigEndian(QDataStream& stream, quint32 value);
+    static LONG readBigEndian(QDataStream& stream, quint32* value);
+
+    // ---- Value texts, curves and the fader law -------------------------------------------
+    LONG MAPI_stringList(int listId, QStringList* out) const override;
+    int MAPI_valueFromFloat(int curve, float x, int variant) override;
+    LONG MAPI_valueToText(short channel, int kind, QString* text, QPixmap* image, int value,
+        int variant, short element, short parameter) override;
+    LONG MAPI_positionToFaderValue(
+        unsigned int* io, short element, short parameter, int position) override;
+    LONG MAPI_faderValueToPosition(
+        unsigned int* io, short element, short parameter, int value) override;
+    // The variant of a text table: the sampling frequency, the frame size or the one asked.
+    int stringListVariant(int listId, int variant);
+
     // ---- Slots whose work comes with later parts of the model (stand-by answers) --------
     LONG MAPI_getBlockData(int mode, int block, int index, int reserved, unsigned char* buffer,
         unsigned int size, unsigned int* blockSize) override;
@@ -121,13 +285,6 @@ public:
         unsigned int size, bool fromFile) override;
     LONG MAPI_libraryInfo(
         int library, int entry, QObject** out, void* context, bool flag, int extra) override;
-    int MAPI_valueFromFloat(int curve, float x, int extra) override;
-    LONG MAPI_valueToText(short channel, int kind, QString* text, QPixmap* image, int value,
-        int variant, short element, short parameter) override;
-    LONG MAPI_positionToFaderValue(
-        unsigned int* io, short element, short parameter, int position) override;
-    LONG MAPI_faderValueToPosition(
-        unsigned int* io, short element, short parameter, int value) override;
     int MAPI_effectTypeFromName(const char* name, int* type, LONG* err) override;
     LONG MAPI_effectTypeName(QString* out, int type) override;
     LONG MAPI_rackEffectName(int rack, QString* out) override;
@@ -139,7 +296,6 @@ public:
         unsigned short* element, unsigned short* parameter, int rack,
         unsigned char* disabled) override;
     LONG MAPI_setMetersActive(bool active) override;
-    LONG MAPI_setModelVariant(bool is48) override;
     LONG MAPI_saveUserKeyFile(QWidget* parent) override;
     LONG MAPI_setPassword(short element, const QString& text, short field) override;
     QString MAPI_getPassword(short element, short field, LONG* err) override;
@@ -158,7 +314,8 @@ public:
         IMPClientProgressHandler* handler, LONG* status, QProgressDialog* dialog) override;
 
     // ---- Internal operations of the model ---------------------------------------------------
-    // Rebuilds the console memory (create) or only disposes of it.
+    // Rebuilds the console memory (create) or only disposes of it. The change sweep is
+    // stopped first, without the model lock, so the caller must not hold that lock.
     void rebuildModel(bool create);
     // Sends the marked changes of an element and alerts the observers of one address.
     void notifyLocalChange(int element, int parameter, int channel);
@@ -207,21 +364,40 @@ private:
     void shutDown();
     void buildMeterTables();
     void destroyMixerMemory();
-    void stopSweepTask(bool terminateLate);
+    // Takes the change sweep from the model and ends it; no new one starts until a rebuilt
+    // console memory is in place. Called without the model lock.
+    void stopSweepTask();
     // The element of a valid number, null otherwise (element 0 counts as invalid).
     CElement* element(int element) const;
     bool validAddress(int element, int parameter, int channel) const;
     // The effect path of element 127; false while the address maps to no effect position.
     bool effectInfo(int* out, int element, int parameter, int channel, int mode);
+    void effectText(short channel, int kind, QString* text, QPixmap* image, short parameter);
     bool setEffectValue(int element, int parameter, int channel, int value, unsigned marks);
     bool rangeShortcut(
         int* out, short element, short parameter, short* channel, int mode, LONG* err);
     void markDocumentDirty();
     bool prefBool(int id) const;
+    void rewriteSelectedChannel();
+    void watchModelName();
+    void wakeChangeSweep();
+    bool validUndoAddress(int element, int parameter, int channel);
+    LONG sendEntryAttributes(uint32_t event, const TEntryEventRecord& record);
+    // Puts entries that could not travel back among the pending ones.
+    void keepPendingEntries(TSelection* entries, bool upload);
+    int buildLibraryFunction(
+        uint8_t* out, const char* first, const char* second, std::initializer_list<int32_t> args);
+    LONG sendEntryValues(const TEntryEventRecord& record, int element, int firstParameter,
+        int lastParameter, int firstChannel, int lastChannel);
+    void noteLibraryResult(int library, int entry, LONG result);
+    static quint32 libraryResultKey(int library, int entry)
+    {
+        return (quint32(quint16(library)) << 16) | quint16(entry);
+    }
 
     std::atomic<LONG> m_refCount { 1 };
     IUnknown* m_outer = nullptr;
-    HRESULT (PluvoIMemAPI::*m_nonDelegatingQuery)
+    HRESULT(PluvoIMemAPI::*m_nonDelegatingQuery)
     (REFIID, void**) = &PluvoIMemAPI::NonDelegatingQueryInterface;
     CAppServer* m_appServer = nullptr;
     PluvoCMixerMemory* m_memory = nullptr;
@@ -231,18 +407,46 @@ private:
     TObserverProxy* m_meterObserver = nullptr; // cached, not owned
     TObserverProxy* m_timeCodeObserver = nullptr; // cached, not owned
     TLinkPacer m_pacer;
+    bool m_sweepHeld = false; // under the model mutex: no change sweep is started while set
     std::atomic<LONG> m_forcedUpdates { 0 };
     QPointer<QWidget> m_refreshRoot;
     bool m_refreshAll = true;
+
+    struct TWindowControl {
+        QUuid classId;
+        int kind = 0;
+    };
+    QHash<QString, TWindowControl> m_windowControls; // tag;number, under the model mutex
+    CSimpleNotifier* m_modelNameNotifier = nullptr; // child of the companion
+
+    std::mutex m_replyGate; // held for one wait for a reply, never with the model lock
+    QHash<quint32, LONG> m_libraryResults; // under the model mutex
+    std::unique_ptr<IConsoleLibraries> m_libraries;
+    const PluvoCMixerMemory* m_librariesFor = nullptr;
+
+    std::unique_ptr<TSelection> m_pendingDownload; // under the model mutex
+    std::unique_ptr<TSelection> m_pendingUpload;
+    QTimer* m_selectiveTimer = nullptr; // child of the companion, GUI thread
+    CSimpleNotifier* m_fsNotifier = nullptr; // child of the companion
+    QPointer<QThread> m_totalRecallTask;
+
+    QList<QBuffer*> m_undoStack; // owned, under the model mutex; the newest last
+    QList<QBuffer*> m_redoStack;
+    QPointer<QWidget> m_lastKeyWidget; // GUI thread
 };
 
-// The change sweep as the console model drives it: one element swept on request.
+// The change sweep as the console model drives it: one element swept on request, its marked
+// addresses found through the engine's summary of marks.
 class PluvoMemAPITask final : public MemAPITask {
     Q_OBJECT
 public:
-    explicit PluvoMemAPITask(IMemAPI* model)
+    explicit PluvoMemAPITask(PluvoIMemAPI* model)
         : MemAPITask(model)
     {
     }
     void sweepElement(int element) { processSingleElement(element); }
+
+protected:
+    void findMarked(
+        int element, unsigned obs, unsigned con, std::vector<TMarkedEntry>& marked) override;
 };

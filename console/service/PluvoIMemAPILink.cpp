@@ -46,8 +46,13 @@ QString hex(const void* data, int length)
 
 LONG PluvoIMemAPI::MAPI_writeMIDI(const void* data, int length)
 {
+    if (!data || length <= 0)
+        return E_FAIL;
+    // The component detaches and ends its port proxies under the model lock: held for the
+    // send, the proxy cannot go while the message is on its way through it.
+    ModelLock lock(this);
     TMIDIProxyInOut* io = MAPI_ioProxy(0);
-    if (!data || length <= 0 || !io || !(MAPI_online() & 1))
+    if (!io || !(MAPI_online() & 1))
         return E_FAIL;
     m_pacer.beforeSend();
     const bool sent = io->outputData(length, data);
@@ -122,8 +127,8 @@ LONG PluvoIMemAPI::MAPI_readMIDI(const void* data, int length, bool startStrippe
     switch (m.kind) {
     case Kind::Function:
         if (m_pendingReply)
-            m_pendingReply->match(m.body, m.bodyLength);
-        // Console functions are carried out once their dispatcher comes.
+            m_pendingReply->match(m.body, m.bodyLength); // from the 00 through F7
+        receiveFunctionMessage(m);
         break;
     case Kind::ParameterChange:
         receiveParameterChange(m.body, m.bodyLength);
@@ -216,8 +221,13 @@ LONG PluvoIMemAPI::MAPI_setOnline(unsigned int online)
 {
     const unsigned old = MAPI_online();
     StdIMemAPI::MAPI_setOnline(online);
-    if ((old & 3) != 3 && (online & 3) == 3)
+    if ((old & 3) != 3 && (online & 3) == 3) {
         requestInitialPrologue();
+        // Entries kept while the console could not be reached travel now.
+        if (takePendingEntries(false, false) || takePendingEntries(false, true))
+            postToCompanion(
+                companion(), [](PluvoIMemAPIQObject& c) { c.scheduleSelectiveBulkReception(); });
+    }
     return S_OK;
 }
 

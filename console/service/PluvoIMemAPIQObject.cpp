@@ -2,6 +2,7 @@
 #include "PluvoIMemAPIQObject.h"
 
 #include "ConsoleMarshal.h"
+#include "ConsoleTimeouts.h"
 #include "ModelLock.h"
 #include "PluvoIMemAPI.h"
 #include "ThreadUtilities.h"
@@ -45,7 +46,7 @@ void PluvoIMemAPIQObject::keepAliveReceived()
         return;
     }
     if (m_notResponding)
-        m_notResponding->start(kConsoleTimeoutMs);
+        m_notResponding->start(ConsoleTimeouts::ms(ConsoleTimeouts::kConsoleNotResponding));
     m_model->MAPI_setOnline(m_model->MAPI_online() | 2);
     notifyOnline();
 }
@@ -56,7 +57,11 @@ void PluvoIMemAPIQObject::consoleNotResponding()
         return;
     ModelLock lock(m_model);
     // While a total recall runs the console is busy and a missing keep-alive is no loss of
-    // the link; the recall task comes with the synchronisation.
+    // the link.
+    if (m_model->totalRecallRunning() && m_notResponding) {
+        m_notResponding->start(ConsoleTimeouts::ms(ConsoleTimeouts::kConsoleNotResponding));
+        return;
+    }
     m_model->MAPI_setOnline(m_model->MAPI_online() & ~2u);
     notifyOnline();
 }
@@ -117,6 +122,11 @@ void PluvoIMemAPIQObject::notifyLibRecalled(int libKind, int libIndex, int chann
             this, [=](PluvoIMemAPIQObject& c) { c.notifyLibRecalled(libKind, libIndex, channel); });
 }
 
+bool PluvoIMemAPIQObject::eventFilter(QObject* watched, QEvent* event)
+{
+    return m_model ? m_model->modelEventFilter(watched, event) : false;
+}
+
 void PluvoIMemAPIQObject::toggleBlinkOnOffState()
 {
     if (m_model)
@@ -137,12 +147,14 @@ void PluvoIMemAPIQObject::doFrequencyChangedNotifications(int)
 
 void PluvoIMemAPIQObject::doModelNameChange(int)
 {
-    // The switch of the model variant comes with the window binding.
+    if (m_model)
+        m_model->modelNameChanged();
 }
 
 void PluvoIMemAPIQObject::doUpdateModel()
 {
-    // The rebuild of the windows for another model variant comes with the window binding.
+    if (m_model)
+        m_model->updateWindowsForModel();
 }
 
 void PluvoIMemAPIQObject::doReleaseSelf()
@@ -153,7 +165,14 @@ void PluvoIMemAPIQObject::doReleaseSelf()
 
 void PluvoIMemAPIQObject::startSelectiveBulkReception()
 {
-    // The selective reception comes with the bulk transfer.
+    if (m_model)
+        m_model->startSelectiveBulkReception();
+}
+
+void PluvoIMemAPIQObject::scheduleSelectiveBulkReception()
+{
+    if (m_model)
+        m_model->scheduleSelectiveBulkReception();
 }
 
 // The session document comes with the document code; until then it has nothing to write.

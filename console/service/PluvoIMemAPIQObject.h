@@ -13,8 +13,6 @@ class PluvoIMemAPIQObject : public QObject, public NS_Utilities::TDocuSaveLoad {
     Q_OBJECT
 
 public:
-    static constexpr int kConsoleTimeoutMs = 5000;
-
     explicit PluvoIMemAPIQObject(PluvoIMemAPI* model);
     ~PluvoIMemAPIQObject() override;
 
@@ -35,6 +33,11 @@ public:
     void notifySynchronized();
     void notifyLibAttrChanged(int libKind, int libIndex, int channel);
     void notifyLibRecalled(int libKind, int libIndex, int channel);
+    // GUI thread: the countdown to the selective transfer starts over.
+    void scheduleSelectiveBulkReception();
+
+    // The model's widget event filter (undo snapshots).
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
     // The session document (stand-by until the documents come).
     QString DSL_documentTitle() const override;

@@ -11,6 +11,8 @@
 #include "mem_desc_names.h"
 #include "mem_element.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kIs48ModelName = 0x2D343820; // "-48 "
@@ -315,7 +317,8 @@ LONG PluvoIMemAPI::MAPI_unpairChannels(short, int, int)
 MemAPITask* PluvoIMemAPI::MAPI_memAPITask(LONG* err)
 {
     ModelLock lock(this);
-    if (!m_task) {
+    // None while the model is rebuilt or ends: it would be stopped at once, or left running.
+    if (!m_task && !m_sweepHeld && MAPI_closingDown(false) != S_OK) {
         m_task = new PluvoMemAPITask(this);
         m_task->start();
     }
@@ -541,6 +544,29 @@ void PluvoIMemAPI::sweepElement(int e, bool direct)
     if (e >= 0)
         static_cast<PluvoMemAPITask*>(m_task)->sweepElement(e);
     m_task->alert();
+}
+
+void PluvoMemAPITask::findMarked(
+    int e, unsigned obs, unsigned con, std::vector<TMarkedEntry>& marked)
+{
+    auto* owner = static_cast<PluvoIMemAPI*>(model());
+    CElement* el
+        = e >= 1 && owner->mixerMemory() ? owner->mixerMemory()->GetElement(uint32_t(e)) : nullptr;
+    if (!el)
+        return;
+    // The engine keeps the marks channel by channel; the sweep sends parameter by parameter.
+    const short channels = owner->MAPI_channelCount(short(e), nullptr);
+    uint32_t channel = 0, parameter = 0;
+    while (el->NextChanged(obs | con, channel, parameter) && channel < uint32_t(channels)) {
+        marked.push_back({ short(parameter), short(channel) });
+        if (++parameter == el->GetParamCount()) {
+            parameter = 0;
+            ++channel;
+        }
+    }
+    std::sort(marked.begin(), marked.end(), [](const TMarkedEntry& a, const TMarkedEntry& b) {
+        return a.parameter != b.parameter ? a.parameter < b.parameter : a.channel < b.channel;
+    });
 }
 
 void PluvoIMemAPI::deferredSweep(int e)

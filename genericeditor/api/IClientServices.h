@@ -8,6 +8,7 @@
 #include <QRect>
 #include <QString>
 #include <QUuid>
+#include <QWidget>
 
 class IGenericEditorPluginInterface;
 class QDataStream;
@@ -47,3 +48,13 @@ public:
 protected:
     ~IClientServices() = default;
 };
+
+// The parent of a message box over the editor: the page's main window around the workspace;
+// null without services or while the page is away.
+inline QWidget* workspaceParent(IClientServices* services)
+{
+    QWidget* workspace = nullptr;
+    if (!services || services->UI_workspace(&workspace) != S_OK || !workspace)
+        return nullptr;
+    return workspace->parentWidget();
+}

@@ -142,3 +142,41 @@ TEST_F(ConsoleSimTest, RecordsEverythingAndSurvivesGarbage)
     sim.clearReceived();
     EXPECT_EQ(sim.receivedCount(), 0);
 }
+
+TEST_F(ConsoleSimTest, TellsWhichEntriesItHolds)
+{
+    ConsoleSimulator sim(&m_wire);
+    sim.setUsedEntries("INEQ____", { { 3, 10 }, { 20, 25 } });
+    auto ask = [&](int index) {
+        clearGot();
+        Bytes request { 0xF0, 0x43, 0x30, 0x3E, 0x11, 0x00 };
+        for (const char* n : { "LibExist", "INEQ____" })
+            request.insert(request.end(), n, n + 8);
+        request.push_back(uint8_t(index >> 7));
+        request.push_back(uint8_t(index & 0x7F));
+        request.push_back(0xF7);
+        EXPECT_TRUE(send(request));
+        EXPECT_TRUE(zt4r::test::waitUntil([&] { return !got().empty(); }, 2000));
+        const Bytes answer = got().empty() ? Bytes() : got()[0];
+        // 00 "LibExist" block, found, a number, first, last, F7.
+        return answer.size() == 30 ? Bytes(answer.begin() + 22, answer.end()) : answer;
+    };
+    EXPECT_EQ(ask(1), (Bytes { 1, 0, 0, 0, 3, 0, 10, 0xF7 }));
+    EXPECT_EQ(ask(11), (Bytes { 1, 0, 0, 0, 20, 0, 25, 0xF7 }));
+    EXPECT_EQ(ask(26), (Bytes { 0, 0, 0, 0, 0, 0, 0, 0xF7 }));
+}
+
+TEST_F(ConsoleSimTest, SendsFunctionsWholeOrCutShort)
+{
+    ConsoleSimulator sim(&m_wire);
+    const QByteArray whole = sim.sendFunction("ColUnStr", "MIXERSET", { 3 });
+    ASSERT_EQ(got().size(), 1u);
+    EXPECT_EQ(Bytes(whole.begin(), whole.end()), got()[0]);
+    EXPECT_EQ(whole.size(), 25);
+    clearGot();
+    sim.sendFunction("ColUnStr", "MIXERSET", { 3 }, 10);
+    ASSERT_EQ(got().size(), 1u);
+    EXPECT_EQ(got()[0].size(), 11u);
+    EXPECT_EQ(got()[0].back(), 0xF7);
+    EXPECT_TRUE(sim.sendFunction("NoSuch__", "MIXERSET", { 3 }).isEmpty());
+}

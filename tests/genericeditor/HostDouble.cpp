@@ -1,5 +1,7 @@
 #include "HostDouble.h"
 
+#include "ComponentExports.h"
+
 #include "MPPortList.h"
 
 HRESULT SinkPointDouble::QueryInterface(REFIID iid, void** out)
@@ -80,4 +82,17 @@ HRESULT EventOutputDouble::QueryInterface(REFIID iid, void** out)
     }
     *out = nullptr;
     return E_NOINTERFACE;
+}
+
+void* createThroughFactory(REFCLSID clsid, REFIID iid)
+{
+    void* out = nullptr;
+    if (DllGetClassObject(clsid, IID_IClassFactory, &out) != S_OK || !out)
+        return nullptr;
+    auto* factory = static_cast<IClassFactory*>(out);
+    void* object = nullptr;
+    if (factory->CreateInstance(nullptr, iid, &object) != S_OK)
+        object = nullptr;
+    factory->Release();
+    return object;
 }

@@ -53,3 +53,7 @@ public:
     HRESULT QueryInterface(REFIID iid, void** out) override;
     HRESULT sendEvents(MPEventRecord*, unsigned) override { return 0; }
 };
+
+// As the host creates the component and its page: through the class factory the component's
+// file hands out for clsid, asked for iid. Null when either step fails.
+void* createThroughFactory(REFCLSID clsid, REFIID iid);

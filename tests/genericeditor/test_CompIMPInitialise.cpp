@@ -53,12 +53,9 @@ protected:
     // A new component through its class factory, with every plug-in reporting to the log.
     void create()
     {
-        void* out = nullptr;
-        ASSERT_EQ(DllGetClassObject(CLSID_CompIMPInitialise, IID_IClassFactory, &out), S_OK);
-        auto* factory = static_cast<IClassFactory*>(out);
-        ASSERT_EQ(factory->CreateInstance(nullptr, IID_IMPInitialise, &out), S_OK);
-        factory->Release();
-        m_component = static_cast<IMPInitialise*>(out);
+        m_component = static_cast<IMPInitialise*>(
+            createThroughFactory(CLSID_CompIMPInitialise, IID_IMPInitialise));
+        ASSERT_NE(m_component, nullptr);
         for (TAddOnDescriptor* descriptor : self()->addOns()) {
             ITestAddOnProbe* probe = nullptr;
             if (descriptor->addOn->QueryInterface(
@@ -121,8 +118,9 @@ protected:
 TEST_F(Component, LoadsThePlugInsBesideItsFile)
 {
     create();
-    // The test plug-in folder holds one real plug-in; the other two files offer none.
-    ASSERT_EQ(self()->addOns().size(), 1);
+    // Three real plug-ins: the recording one and the two that offer windows; the other two
+    // files offer none.
+    ASSERT_EQ(self()->addOns().size(), 3);
     EXPECT_EQ(self()->useCount(), 1);
     EXPECT_EQ(self()->memAPI(), nullptr) << "the model comes with Initialise";
 }

@@ -269,6 +269,26 @@ TEST_F(EventIntake, SwitchingOffFreesWhatIsQueuedAndHandsNothingMore)
     EXPECT_EQ(m_reads.count(), 0);
 }
 
+// The component switches the intake off before the model goes: a drain that was waiting for
+// the model then must never take it, even once the thread switching off lets the lock go.
+TEST_F(EventIntake, APusherWaitingForTheModelWhenTheIntakeGoesOffNeverTakesIt)
+{
+    EventQueueDouble queue;
+    queue.records = { ownedRecord(3, body(1)) };
+    model()->MAPI_lock(true);
+    const int triesBefore = model()->otherThreadLockTries();
+    deliver(queue);
+    ASSERT_TRUE(waitUntil([&] { return model()->otherThreadLockTries() > triesBefore; }));
+    zt4r::test::returnsWithin(
+        "switching the intake off", 3000, [&] { filter()->setEnabled(false); });
+    const int taken = model()->otherThreadLocksTaken();
+    model()->MAPI_lock(false);
+    zt4r::test::processEventsFor(50);
+    EXPECT_EQ(model()->otherThreadLocksTaken(), taken)
+        << "the model was taken after the intake went off";
+    EXPECT_EQ(m_reads.count(), 0);
+}
+
 TEST_F(EventIntake, ManyHostThreadsAndThePusherLoseNothing)
 {
     constexpr int kThreads = 4;

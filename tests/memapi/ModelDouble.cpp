@@ -1,5 +1,8 @@
 #include "ModelDouble.h"
 
+#include <QCoreApplication>
+#include <QThread>
+
 #include "TMemProxy.h"
 #include "TResponseHandler.h"
 #include "ThreadUtilities.h"
@@ -167,11 +170,37 @@ unsigned int ModelDouble::MAPI_consoleChangeMark(LONG* err)
     return kConsoleMark;
 }
 
+namespace {
+
+bool offTheGuiThread()
+{
+    const QCoreApplication* app = QCoreApplication::instance();
+    return !app || QThread::currentThread() != app->thread();
+}
+
+} // namespace
+
+LONG ModelDouble::MAPI_lock(bool lock) const
+{
+    const bool other = lock && offTheGuiThread();
+    if (other)
+        ++m_otherTries;
+    const LONG result = StdIMemAPI::MAPI_lock(lock);
+    if (other && result == S_OK)
+        ++m_otherTaken;
+    return result;
+}
+
 LONG ModelDouble::MAPI_tryLock() const
 {
+    const bool other = offTheGuiThread();
+    if (other)
+        ++m_otherTries;
     const LONG result = StdIMemAPI::MAPI_tryLock();
     if (result != S_OK)
         ++m_tryLockFailures;
+    else if (other)
+        ++m_otherTaken;
     return result;
 }
 

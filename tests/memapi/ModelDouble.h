@@ -73,6 +73,9 @@ public:
     TResponseHandler* pendingHandler() const;
     int elementChangedCalls() const { return m_elementChangedCalls.load(); }
     int tryLockFailures() const { return m_tryLockFailures.load(); }
+    // Tries for the model lock, and holds obtained, by threads other than the GUI thread.
+    int otherThreadLockTries() const { return m_otherTries.load(); }
+    int otherThreadLocksTaken() const { return m_otherTaken.load(); }
     int frequentServices() const { return m_frequentServices.load(); }
     // Gives the pending waiter a result and clears it, as cancelling a synchronisation does.
     void abortPendingReply(LONG result);
@@ -114,6 +117,7 @@ public:
     // Every memory proxy under root, children first: signals blocked, bound, then unblocked
     // and refreshed.
     LONG MAPI_connectWidgets(QObject* root, int index) override;
+    LONG MAPI_lock(bool lock) const override;
     LONG MAPI_tryLock() const override;
     LONG MAPI_setResponseHandler(TResponseHandler* handler) override;
     MemAPITask* MAPI_memAPITask(LONG* err) override;
@@ -194,6 +198,8 @@ private:
     TResponseHandler* m_handler = nullptr;
     std::atomic<int> m_elementChangedCalls { 0 };
     mutable std::atomic<int> m_tryLockFailures { 0 };
+    mutable std::atomic<int> m_otherTries { 0 };
+    mutable std::atomic<int> m_otherTaken { 0 };
     std::atomic<int> m_frequentServices { 0 };
 };
 

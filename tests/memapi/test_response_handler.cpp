@@ -144,6 +144,35 @@ TEST_F(Waiter, AFailedSendEndsAtOnceWithTheTimeOutCode)
     EXPECT_EQ(model.pendingHandler(), nullptr);
 }
 
+TEST_F(Waiter, WithTheModelLockHeldNothingIsSentAndNothingAwaited)
+{
+    // The reply would come in under the lock the waiter holds.
+    int sent = 0;
+    model.onWrite = [&](const void*, int) {
+        ++sent;
+        return S_OK;
+    };
+    const unsigned char request[] = { 0xF0, 0xF7 };
+    model.MAPI_lock(true);
+    auto* handler = new TResponseHandler(model);
+    const LONG answer = handler->wait(request, 2, 2000);
+    model.MAPI_lock(false);
+    EXPECT_EQ(answer, TResponseHandler::kTimedOut);
+    EXPECT_EQ(sent, 0);
+    EXPECT_EQ(model.pendingHandler(), nullptr);
+
+    // Another thread's hold is no reason to refuse.
+    std::thread other([&] {
+        model.MAPI_lock(true);
+        model.MAPI_lock(false);
+    });
+    other.join();
+    handler = new TResponseHandler(model);
+    replyLater(4, 10);
+    EXPECT_EQ(handler->wait(request, 2, kLongWaitMs), 4);
+    EXPECT_EQ(sent, 1);
+}
+
 TEST_F(Waiter, AReplyMatchedUnderTheModelLockWhileTheRequestGoesOutDoesNotDeadlock)
 {
     // The console input holds the model lock while it matches a reply; sending takes the same

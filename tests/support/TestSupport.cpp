@@ -4,6 +4,13 @@
 #include <QDeadlineTimer>
 #include <QThread>
 
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <thread>
+
 namespace zt4r::test {
 
 QString g_tempRoot;
@@ -29,6 +36,27 @@ void processEventsFor(int ms)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         QThread::msleep(1);
     } while (!deadline.hasExpired());
+}
+
+void returnsWithin(const char* what, int boundMs, const std::function<void()>& body)
+{
+    std::mutex lock;
+    std::condition_variable returned;
+    bool done = false;
+    std::thread watchdog([&] {
+        std::unique_lock<std::mutex> hold(lock);
+        if (!returned.wait_for(hold, std::chrono::milliseconds(boundMs), [&] { return done; })) {
+            std::fprintf(stderr, "%s did not return within %d ms\n", what, boundMs);
+            std::_Exit(1);
+        }
+    });
+    body();
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        done = true;
+    }
+    returned.notify_all();
+    watchdog.join();
 }
 
 QString tempRoot()

@@ -21,6 +21,10 @@ bool waitUntil(const std::function<bool()>& pred, int timeoutMs = 5000);
 // Runs the event loop for ms milliseconds, delivering posted events.
 void processEventsFor(int ms);
 
+// Runs body and, should it not return within boundMs, ends the test program with a message
+// naming what, rather than leaving the whole run hanging (threads waiting for each other).
+void returnsWithin(const char* what, int boundMs, const std::function<void()>& body);
+
 // The temporary directory of this test process (settings and registry live below it).
 QString tempRoot();
 

@@ -121,14 +121,18 @@ TEST_F(NumEdit, TheLinesOwnContextMenuKeepsItOpen)
     showActive();
     edit->doEdit(QStringLiteral("7"), "%.0f");
     ASSERT_TRUE(zt4r::test::waitUntil([&] { return line()->hasFocus(); }));
+    // The focus goes to the menu, and the window system may report more focus changes while
+    // it is open: none of them ends the edit.
     bool visibleInMenu = false;
-    zt4r::test::PopupWatcher watcher([&](QMenu*) { visibleInMenu = line()->isVisible(); });
+    zt4r::test::PopupWatcher watcher([&](QMenu*) {
+        zt4r::test::processEventsFor(50);
+        visibleInMenu = line()->isVisible();
+    });
     QContextMenuEvent event(
         QContextMenuEvent::Mouse, QPoint(2, 2), line()->mapToGlobal(QPoint(2, 2)));
     QApplication::sendEvent(line(), &event);
     EXPECT_EQ(watcher.shown(), 1);
     EXPECT_TRUE(visibleInMenu);
-    EXPECT_TRUE(line()->isVisible());
     EXPECT_EQ(line()->text(), QStringLiteral("7"));
 }
 

@@ -3,12 +3,14 @@
 
 #include <QEvent>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 // Built by any thread and posted with QCoreApplication::postEvent to
 // CAppServer::s_marshallDispatcher; Qt then owns the event. The callback runs once, on the
 // GUI thread, in posting order, after the posting call has returned. The event never owns
-// its target or the objects it carries; callbacks check that their target still exists.
+// its target or the objects it carries. A target destroyed before the event arrives reaches
+// its callback as null, so callbacks check their target before they use it.
 class TMarshallEvent : public QEvent {
 public:
     typedef void (*Callback0)(QObject*);
@@ -28,7 +30,8 @@ public:
 
     static QEvent::Type eventType();
 
-    QObject* target() const { return m_target; }
+    // The target, or null once it has been destroyed.
+    QObject* target() const { return m_target.data(); }
 
     // Runs the callback; the dispatcher calls it when the event arrives.
     void dispatch();
@@ -38,7 +41,7 @@ private:
 
     explicit TMarshallEvent(QObject* target);
 
-    QObject* m_target;
+    QPointer<QObject> m_target;
     Shape m_shape = Shape::None;
     union {
         Callback0 plain;
@@ -47,8 +50,8 @@ private:
         CallbackInt3 withInt3;
         CallbackObject withObject;
         CallbackString withString;
-    } m_callback{};
-    int m_args[3] = {0, 0, 0};
+    } m_callback {};
+    int m_args[3] = { 0, 0, 0 };
     unsigned m_uarg = 0;
     QObject* m_object = nullptr;
     QString* m_text = nullptr;

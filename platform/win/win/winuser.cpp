@@ -1,6 +1,8 @@
 #include "win/winuser.h"
 
 #include <QApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMutex>
 #include <QThread>
 #include <QWidget>
@@ -138,6 +140,44 @@ BOOL EnumChildWindows(HWND parent, WNDENUMPROC proc, LPARAM param)
 void zt4rTestSetWindowCount(int count)
 {
     s_windowCount = count < 0 ? -1 : count;
+}
+
+HWND zt4rWindowHandle(QWidget* widget)
+{
+    return windowOf(widget);
+}
+
+QWidget* zt4rWidgetOfHandle(HWND window)
+{
+    if (!window || !widgetApplication() || !onGuiThread())
+        return nullptr;
+    return widgetOf(window);
+}
+
+HWND GetActiveWindow()
+{
+    if (!widgetApplication() || !onGuiThread())
+        return nullptr;
+    return windowOf(QApplication::activeWindow());
+}
+
+HWND GetParent(HWND window)
+{
+    QWidget* widget = zt4rWidgetOfHandle(window);
+    return widget && !widget->isWindow() ? windowOf(widget->parentWidget()) : nullptr;
+}
+
+LPARAM SendMessageW(HWND window, UINT message, WPARAM, LPARAM)
+{
+    if (message != WM_MDIGETACTIVE)
+        return 0;
+    QWidget* widget = zt4rWidgetOfHandle(window);
+    auto* area = qobject_cast<QMdiArea*>(widget);
+    if (!area && widget)
+        area = qobject_cast<QMdiArea*>(widget->parentWidget());
+    if (!area)
+        return 0;
+    return reinterpret_cast<LPARAM>(windowOf(area->activeSubWindow()));
 }
 
 HANDLE GetCurrentProcess()

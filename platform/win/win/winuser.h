@@ -34,6 +34,24 @@ BOOL EnumChildWindows(HWND parent, WNDENUMPROC proc, LPARAM param);
 // children in place of the real ones; -1 goes back to the real ones.
 void zt4rTestSetWindowCount(int count);
 
+// ---- window handles: a handle names a widget of this process (GUI thread only).
+class QWidget;
+
+// The handle of widget, null for null.
+HWND zt4rWindowHandle(QWidget* widget);
+// The widget a handle names; null for a handle that names no live widget of this process.
+QWidget* zt4rWidgetOfHandle(HWND window);
+
+// The active top-level window of the application, null when none is active.
+HWND GetActiveWindow();
+// The parent widget's handle, null for a top-level window or an unknown handle.
+HWND GetParent(HWND window);
+
+#define WM_MDIGETACTIVE 0x0229u
+// Only WM_MDIGETACTIVE is understood: sent to an MDI client (a QMdiArea or its viewport), it
+// answers the handle of the active child window (its QMdiSubWindow), 0 when there is none.
+LPARAM SendMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
 // ---- GUI resources: this platform has no handle quota; the counts are 0.
 #define GR_GDIOBJECTS 0u
 #define GR_USEROBJECTS 1u

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 using zt4r::test::BuiltMemory;
 using zt4r::test::EventRecorder;
@@ -702,6 +704,54 @@ TEST(BuiltInElements, TextRunsOfANameAndItsWords)
         names->GetChannelBytes(63, kNameShort1, kNameShort2, reinterpret_cast<uint8_t*>(back)),
         kMemOK);
     EXPECT_STREQ(back, "Kick In ");
+}
+
+// The marked addresses of a large element, found through its summary of marked words: in
+// channel order, across word boundaries and classes, gone once cleared, all after a mark of all.
+TEST(BuiltInElements, NextChangedFindsEveryMarkedAddressInChannelOrder)
+{
+    BuiltMemory built;
+    CElement* e = built.element(kInputToMix);
+    const uint32_t params = e->GetParamCount();
+    const uint32_t channels = e->GetChannelCount();
+    ASSERT_GT(params * channels, 2000u) << "an element of many 64-bit words";
+    ASSERT_EQ(e->ClearAllChanged(kMaskAllClasses), kMemOK);
+    const auto all = [&](uint32_t mask) {
+        std::vector<std::pair<uint32_t, uint32_t>> found;
+        uint32_t channel = 0, parameter = 0;
+        while (e->NextChanged(mask, channel, parameter)) {
+            found.emplace_back(channel, parameter);
+            if (++parameter == params) {
+                parameter = 0;
+                ++channel;
+            }
+        }
+        return found;
+    };
+    EXPECT_TRUE(all(kMaskAllClasses).empty());
+
+    // Addresses at the first bit, at both sides of a 64-bit word, far apart, and the last.
+    const uint32_t bits[] = { 0, 63, 64, 1000, 1001, params * channels - 1 };
+    std::vector<std::pair<uint32_t, uint32_t>> marked;
+    for (uint32_t bit : bits) {
+        marked.emplace_back(bit / params, bit % params);
+        const uint32_t mask = bit == 64 ? kMaskConsole : kMaskObservers;
+        ASSERT_EQ(e->SetChanged(bit / params, bit % params, mask), kMemOK);
+    }
+    EXPECT_EQ(all(kMaskObservers | kMaskConsole), marked);
+    EXPECT_EQ(all(kMaskConsole), (std::vector<std::pair<uint32_t, uint32_t>> { marked[2] }));
+
+    for (const auto& [channel, parameter] : marked)
+        e->TestChanged(channel, parameter, kMaskObservers, true);
+    EXPECT_FALSE(e->HasChanged(kMaskObservers)) << "the class is dropped with its last mark";
+    EXPECT_EQ(all(kMaskObservers | kMaskConsole),
+        (std::vector<std::pair<uint32_t, uint32_t>> { marked[2] }));
+
+    ASSERT_EQ(e->SetAllChanged(kMaskObservers), kMemOK);
+    EXPECT_EQ(all(kMaskObservers).size(), size_t(params * channels));
+    ASSERT_EQ(e->ClearAllChanged(kMaskAllClasses), kMemOK);
+    EXPECT_TRUE(all(kMaskAllClasses).empty());
+    EXPECT_FALSE(e->HasChanged(kMaskAllClasses));
 }
 
 } // namespace

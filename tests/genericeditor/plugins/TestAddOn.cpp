@@ -2,42 +2,21 @@
 // windows and records what the component calls.
 #include "IGenericEditorPluginInterface.h"
 #include "ITestAddOnProbe.h"
-#include "TComObject.h"
+#include "TTestAddOn.h"
 
 #include <cstdio>
 
 namespace {
 
-class TestAddOn : public TComObject<IGenericEditorPluginInterface>, public ITestAddOnProbe {
+class TestAddOn : public TTestAddOn<TestAddOn, ITestAddOnProbe, IID_ITestAddOnProbe> {
 public:
     static constexpr char kClassName[] = "TestAddOn";
 
     TestAddOn()
-        : TComObject(kClassName, nullptr, &TestAddOn::NonDelegatingQueryInterface)
+        : TTestAddOn(kClassName)
     {
     }
     ~TestAddOn() override { record("destroyed"); }
-
-    static HRESULT NonDelegatingQueryInterface(TComObjectBlock* object, REFIID iid, void** out)
-    {
-        auto* self = static_cast<TestAddOn*>(object);
-        if (out && iid == IID_ITestAddOnProbe) {
-            ITestAddOnProbe* probe = self;
-            probe->AddRef();
-            *out = probe;
-            return S_OK;
-        }
-        return answerOwnInterface<IGenericEditorPluginInterface>(
-            self, iid, IID_IGenericEditorPluginInterface, out);
-    }
-
-    // IUnknown, for both bases.
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override
-    {
-        return blockQueryInterface(iid, out);
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return blockAddRef(); }
-    ULONG STDMETHODCALLTYPE Release() override { return blockRelease(); }
 
     LONG setServices(IMemAPI* memApi, IClientServices*) override
     {

@@ -67,11 +67,11 @@ TEST_F(Marshalling, WorkerPostsRunOnceOnGuiThreadInOrder)
     ASSERT_NE(CAppServer::s_marshallDispatcher, nullptr);
     Recorder recorder;
     constexpr int kCount = 2000;
-    std::atomic<bool> posted{false};
+    std::atomic<bool> posted { false };
     QThread* worker = QThread::create([&] {
         for (int i = 0; i < kCount; ++i)
-            QCoreApplication::postEvent(CAppServer::s_marshallDispatcher,
-                                        new TMarshallEvent(&recorder, recordInt, i));
+            QCoreApplication::postEvent(
+                CAppServer::s_marshallDispatcher, new TMarshallEvent(&recorder, recordInt, i));
         posted = true;
     });
     worker->start();
@@ -79,7 +79,7 @@ TEST_F(Marshalling, WorkerPostsRunOnceOnGuiThreadInOrder)
     worker->wait();
     delete worker;
     ASSERT_TRUE(zt4r::test::waitUntil([&] { return recorder.values.size() == kCount; }));
-    zt4r::test::processEventsFor(20);   // nothing runs twice
+    zt4r::test::processEventsFor(20); // nothing runs twice
     ASSERT_EQ(recorder.values.size(), size_t(kCount));
     for (int i = 0; i < kCount; ++i) {
         EXPECT_EQ(recorder.values[i], i);
@@ -90,25 +90,27 @@ TEST_F(Marshalling, WorkerPostsRunOnceOnGuiThreadInOrder)
 TEST_F(Marshalling, CallbackRunsAfterThePosterReturns)
 {
     Recorder recorder;
-    QCoreApplication::postEvent(CAppServer::s_marshallDispatcher,
-                                new TMarshallEvent(&recorder, recordInt, 7));
+    QCoreApplication::postEvent(
+        CAppServer::s_marshallDispatcher, new TMarshallEvent(&recorder, recordInt, 7));
     EXPECT_TRUE(recorder.values.empty());
     QCoreApplication::sendPostedEvents();
-    EXPECT_EQ(recorder.values, std::vector<int>{7});
+    EXPECT_EQ(recorder.values, std::vector<int> { 7 });
 }
 
 TEST_F(Marshalling, EveryCallbackShapeCarriesItsArguments)
 {
     Recorder recorder;
     QObject carried;
-    auto post = [](TMarshallEvent* e) { QCoreApplication::postEvent(CAppServer::s_marshallDispatcher, e); };
+    auto post = [](TMarshallEvent* e) {
+        QCoreApplication::postEvent(CAppServer::s_marshallDispatcher, e);
+    };
     post(new TMarshallEvent(&recorder, recordPlain));
     post(new TMarshallEvent(&recorder, recordSum, 1, 20, 300));
     post(new TMarshallEvent(&recorder, recordUnsigned, 5u));
     post(new TMarshallEvent(&recorder, recordText, new QString(QStringLiteral("kFader"))));
     post(new TMarshallEvent(&recorder, recordObject, &carried));
     QCoreApplication::sendPostedEvents();
-    EXPECT_EQ(recorder.values, (std::vector<int>{-1, 321, 5}));
+    EXPECT_EQ(recorder.values, (std::vector<int> { -1, 321, 5 }));
     EXPECT_EQ(recorder.text, QStringLiteral("kFader"));
     EXPECT_EQ(recorder.carried, &carried);
 }
@@ -120,13 +122,25 @@ TEST_F(Marshalling, ParentlessTargetMadeOnWorkerMovesToGuiThread)
         auto* target = new Recorder;
         made = target;
         QCoreApplication::postEvent(CAppServer::s_marshallDispatcher,
-                                    new TMarshallEvent(target, [](QObject* t) { t->deleteLater(); }));
+            new TMarshallEvent(target, [](QObject* t) { t->deleteLater(); }));
     });
     worker->start();
     worker->wait();
     delete worker;
     // The deferred delete can only run when the target lives on a thread with an event loop.
     EXPECT_TRUE(zt4r::test::waitUntil([&] { return made.isNull(); }));
+}
+
+TEST_F(Marshalling, ATargetDestroyedBeforeTheEventReachesItsCallbackAsNull)
+{
+    static std::vector<QObject*> seen;
+    seen.clear();
+    auto* target = new Recorder;
+    QCoreApplication::postEvent(CAppServer::s_marshallDispatcher,
+        new TMarshallEvent(target, [](QObject* t) { seen.push_back(t); }));
+    delete target;
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(seen, std::vector<QObject*> { nullptr });
 }
 
 TEST(AppServer, InstanceIsCountedAndLockIsShared)
