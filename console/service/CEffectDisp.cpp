@@ -7,6 +7,7 @@
 #include "mem_element.h"
 #include "mem_lib_base.h"
 #include "mem_mixer.h"
+#include "mem_range_proc.h"
 
 #include <algorithm>
 #include <cmath>
@@ -306,35 +307,20 @@ int32_t CEffectDisp::ValueOf(int index, const EffectBlock& block, uint32_t* out)
 
 int CEffectDisp::PresetEntryOf(int type)
 {
-    for (int p = 0; p < kListPositions; ++p)
-        if (kEffectList[p] == type)
-            return p + 1;
-    if (type >= 65 && type <= 67)
-        return 55 + (type - 65);
-    return -1;
+    return EffectPresetEntry(type);
 }
 
 int32_t CEffectDisp::DefaultOf(int type, int index, uint32_t* out) const
 {
-    if (!KindAt(type, index))
+    if (!KindAt(type, index) || !m_elements)
         return kNoControl;
-    // The preset of the type; a type without preset has the parameter's static default.
-    const int entry = PresetEntryOf(type);
-    int32_t value = 0;
-    CLibraryBase* library = nullptr;
-    if (m_elements) {
-        CMixerMemory* memory = m_elements[kEffect]->GetMixerMemory();
-        if (memory && memory->GetLibraryCount() > 9)
-            library = memory->GetLibraries()[9];
-    }
-    if (entry < 0 || !library
-        || library->GetEntryValue(
-               uint32_t(entry), kEffect, 0, uint32_t(kEffectParam1 + index), &value)
-            != 0)
-        value = m_elements
-            ? m_elements[kEffect]->GetIndParamDefault(uint32_t(kEffectParam1 + index))
-            : 0;
-    *out = uint32_t(value);
+    // One rule with the memory's default procedure: the preset of the type, else the static
+    // default.
+    const uint32_t parameter = uint32_t(kEffectParam1 + index);
+    CElement* effect = m_elements[kEffect];
+    CLibraryBase** libraries = effect->GetLibraries();
+    *out = uint32_t(EffectPresetValue(libraries ? libraries[9] : nullptr, type, parameter,
+        effect->GetParamRange(parameter)->defaultValue));
     return kOk;
 }
 

@@ -2,8 +2,11 @@
 // write and the surround geometry.
 #include "CEffectDisp.h"
 #include "ConsoleTestSupport.h"
+#include "PluvoCMixerMemory.h"
 #include "TestSupport.h"
 #include "mem_desc_names.h"
+#include "mem_element.h"
+#include "mem_lib_base.h"
 
 #include <cmath>
 
@@ -23,6 +26,13 @@ protected:
     int value(short e, short p, short ch) const
     {
         return api()->MAPI_getValue(e, p, ch, 0, nullptr);
+    }
+    PluvoCMixerMemory* memory() const { return m_holder.model()->mixerMemory(); }
+    CElement** elements() const { return memory()->GetElements(); }
+    // Values the console or a file brings, past the write rules.
+    void raw(int e, int p, int ch, int v)
+    {
+        elements()[e]->WriteValueDirect(uint32_t(ch), uint32_t(p), v);
     }
 
     TestPrefs m_prefs;
@@ -175,6 +185,114 @@ TEST_F(Effects, CrossoverRaisesTheHighOne)
     api()->MAPI_setValue(kEffect, kEffectParam21, 0, 60, 2047, 0); // low crossover above it
     EXPECT_EQ(value(kEffect, kEffectParam21, 0), 60);
     EXPECT_EQ(value(kEffect, kEffectParam22, 0), 60);
+}
+
+TEST_F(Effects, PresetsRecallAsFixedPointsOfTheirRules)
+{
+    CLibraryBase* library = memory()->GetLibraries()[9];
+    for (int entry = 1; entry <= 57; ++entry) {
+        ASSERT_EQ(xtnd()->MAPI_recallEffect(entry, 0), 0) << entry;
+        const int type = value(kEffect, kEffectType, 0);
+        for (int k = 0; k < 32; ++k) {
+            int32_t stored = 0;
+            ASSERT_EQ(library->GetEntryValue(
+                          uint32_t(entry), kEffect, 0, uint32_t(kEffectParam1 + k), &stored),
+                0);
+            EXPECT_EQ(value(kEffect, short(kEffectParam1 + k), 0), stored)
+                << "preset " << entry << " type " << type << " index " << k;
+        }
+    }
+    EXPECT_EQ(xtnd()->MAPI_recallEffect(400, 0), LONG(0x80004005));
+}
+
+TEST_F(Effects, DefaultsComeFromThePresetOfTheType)
+{
+    CEffectDisp* display = memory()->effectDisplay();
+    uint32_t v = 1;
+    EXPECT_EQ(display->DefaultOf(0, 1, &v), CEffectDisp::kOk);
+    EXPECT_EQ(v, 26u); // the reverb time of preset 1
+    EXPECT_EQ(display->DefaultOf(44, 1, &v), CEffectDisp::kOk);
+    EXPECT_EQ(v, 0u); // no preset: the static default, not the type-0 image of entry 0
+    api()->MAPI_setValue(kEffect, kEffectType, 1, 0, 2047, 0);
+    EXPECT_EQ(elements()[kEffect]->GetDefaultValue(1, kEffectParam2), 26); // one rule in the memory
+    LONG err = -1;
+    EXPECT_EQ(api()->MAPI_getDefaultValue(kEffect, kEffectParam2, 1, false, &err), 26);
+    EXPECT_EQ(api()->MAPI_getMaxValue(kEffect, kEffectParam2, 1, &err), 83);
+}
+
+TEST_F(Effects, AnIncomingParameterWithoutPositionIsRefused)
+{
+    api()->MAPI_setValue(kEffect, kEffectType, 0, 0, 2047, 0);
+    EXPECT_EQ(xtnd()->MAPI_setValueAndAlert(kEffect, kEffectParam20, 0, 5, 2031), -108);
+    EXPECT_EQ(xtnd()->MAPI_setValueAndAlert(kEffect, kEffectParam2, 0, 40, 2031), 0);
+    EXPECT_EQ(value(kEffect, kEffectParam2, 0), 40);
+}
+
+TEST_F(Effects, ValueTextOfEffectParameters)
+{
+    api()->MAPI_setValue(kEffect, kEffectType, 0, 0, 2047, 0);
+    api()->MAPI_setValue(kEffect, kEffectParam2, 0, 83, 2047, 0);
+    QString text;
+    EXPECT_EQ(api()->MAPI_valueToText(0, 0, &text, nullptr, 0, 0, kEffect, kEffectParam2), 0);
+    EXPECT_EQ(text, QStringLiteral("99.0 s"));
+    api()->MAPI_setValue(kEffect, kEffectType, 0, 7, 2047, 0);
+    api()->MAPI_setValue(kEffect, kEffectBPM, 0, 120, 2047, 0);
+    api()->MAPI_valueToText(0, 0, &text, nullptr, 0, 0, kEffect, kEffectBPM);
+    EXPECT_EQ(text, QStringLiteral("120 BPM"));
+    api()->MAPI_valueToText(0, 0, &text, nullptr, 0, 0, kEffect, kEffectParam20);
+    EXPECT_TRUE(text.isEmpty()); // no position for the type
+}
+
+TEST_F(Effects, RackRules)
+{
+    // Freeze limits: the loop point stays between start and end.
+    raw(kEffect, kEffectType, 0, 41);
+    raw(kEffect, kEffectParam6, 0, 1000);
+    raw(kEffect, kEffectParam7, 0, 500);
+    raw(kEffect, kEffectParam8, 0, 2000);
+    EffectRack::FreezeLimits(elements(), 0);
+    EXPECT_EQ(value(kEffect, kEffectParam8, 0), 1000);
+    EXPECT_EQ(value(kEffect, kEffectParam13, 0), 1000);
+    EXPECT_EQ(value(kEffect, kEffectParam14, 0), 500);
+    EXPECT_EQ(value(kEffect, kEffectParam15, 0), 1000);
+    // A four-unit type in slot 5 and an ordinary one in slot 6: only unit 0 runs.
+    raw(kRackMount, 0, 4, 3);
+    raw(kRackMount, 0, 5, 3);
+    raw(kEffect, kEffectType, 0, 43);
+    raw(kEffect, kEffectType, 1, 0);
+    raw(kBackupCurrentFs, kCurrentFs, 0, 0);
+    EXPECT_EQ(EffectRack::Configuration(elements()), 4);
+    EffectRack::UnitAvailability(elements());
+    for (int u = 0; u < 4; ++u)
+        EXPECT_EQ(value(kEffect, kEffectUtility, short(u)), u == 0 ? 1 : 0) << u;
+    QString name;
+    xtnd()->MAPI_rackEffectName(1, &name);
+    EXPECT_EQ(name, QStringLiteral("Not Work !! "));
+    xtnd()->MAPI_rackEffectName(0, &name);
+    EXPECT_EQ(name, QStringLiteral("REVERB 5.1  "));
+}
+
+TEST_F(Effects, InputsAndOutputsFollowTheSurroundMode)
+{
+    QString text;
+    for (auto [mode, expected] :
+        { std::pair { 1, "1IN/4OUT" }, { 2, "1IN/5OUT" }, { 3, "1IN/6OUT" } }) {
+        raw(kSceneSurroundMode, kSurroundMode, 0, mode);
+        EXPECT_EQ(xtnd()->MAPI_effectIOText(&text, 62), 0);
+        EXPECT_EQ(text, QLatin1String(expected)) << mode;
+    }
+}
+
+TEST_F(Effects, SceneRecallRunsTheRules)
+{
+    // A raw tape deck whose copies disagree is put right by the rules after a scene recall.
+    raw(kEffect, kEffectType, 2, 57);
+    raw(kEffect, kEffectParam2, 2, 30);
+    raw(kEffect, kEffectParam6, 2, 7);
+    TMemEventRecord record { 1, memory(), { 0, 1, 0, 0, 0, 0 }, 2 };
+    memory()->SendEvent(1, 2, record.data, 4);
+    EXPECT_EQ(value(kEffect, kEffectParam12, 2), 30);
+    EXPECT_EQ(value(kEffect, kEffectParam13, 2), 37);
 }
 
 } // namespace
