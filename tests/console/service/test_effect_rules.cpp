@@ -66,6 +66,37 @@ TEST(EffectText, ListsThatDoNotExistGiveResult4)
     EXPECT_EQ(display.ValueTextOf(14, b, text), CEffectDisp::kNoControl); // beyond the type's 14
 }
 
+TEST(EffectText, FormatsAndListsOfTheValueText)
+{
+    CEffectDisp display; // detached: 48 kHz, 30 frames per second
+    struct Case {
+        int type, index;
+        uint32_t raw;
+        const char* text;
+        int32_t result;
+    } cases[] = {
+        { 7, 0, 123, "  12.3ms", 1 }, // format 0 with one decimal
+        { 0, 3, 4, "   0.5  ", 1 }, // offset 1: raw 4 shows 0.5
+        { 7, 1, 99, "     0 %", 1 }, // format 1, offset -99: zero has no sign
+        { 7, 1, 120, "   +21 %", 1 }, { 0, 7, 101, " ThruHz", 1 }, // list 2 at the count
+        { 0, 7, 100, " 16.4kHz", 1 }, // one less: the highest frequency
+        { 0, 6, 0, "  ThruHz", 1 }, // list 3 at 0
+        { 63, 4, 3205, "  R0.5", 1 }, // list 72
+        { 63, 4, 3195, "  L0.5", 1 }, { 63, 4, 3200, "CENTER  ", 1 },
+        { 62, 20, 95, "003.05", 1 }, // list 69 at 30 frames per second
+        { 7, 6, 0, " ----   ", 0x20 }, // format 4: note images, count 14
+        { 12, 13, 0, " ----   ", 0x41 }, // count 12
+        { 41, 12, 0, "", 0x81 }, // format 5: an image without text
+        { 0, 1, 0, "   0.3 s", 1 }, // value table 0
+    };
+    for (const Case& c : cases) {
+        EffectBlock b = Block(c.type, { { c.index, c.raw } });
+        char text[9];
+        EXPECT_EQ(display.ValueTextOf(c.index, b, text), c.result) << c.type << "/" << c.index;
+        EXPECT_STREQ(text, c.text) << c.type << "/" << c.index;
+    }
+}
+
 TEST(EffectGeometry, NearestPointAgreesWithABruteForceMinimum)
 {
     std::mt19937 random(7);
