@@ -355,13 +355,17 @@ LONG PluvoIMemAPI::MAPI_rackEffectName(int rack, QString* out)
 {
     if (!out)
         return S_OK;
-    const int unit = std::clamp(rack, 0, 3);
-    if (MAPI_getValue(kEffect, kEffectUtility, unit, 0, nullptr) == 0) {
-        *out = QStringLiteral("Not Work !! ");
+    ModelLock lock(this);
+    CEffectDisp* display = m_memory ? m_memory->effectDisplay() : nullptr;
+    out->clear();
+    if (!display)
         return S_OK;
-    }
-    const int type = MAPI_getValue(kEffect, kEffectType, unit, 0, nullptr);
-    if (type < 0 || type >= EffectTables::kTypeCount)
+    // The stored values as they are: a raw type beyond the table has no name.
+    const int unit = std::clamp(rack, 0, 3);
+    const int type = display->UnitValue(unit, kEffectType);
+    if (display->UnitValue(unit, kEffectUtility) == 0)
+        *out = QStringLiteral("Not Work !! ");
+    else if (type < 0 || type >= EffectTables::kTypeCount)
         *out = QString();
     else if ((type >= 52 && type <= 57) || (type >= 65 && type <= 67))
         *out = QString(12, QLatin1Char(' '));

@@ -295,4 +295,50 @@ TEST_F(Effects, SceneRecallRunsTheRules)
     EXPECT_EQ(value(kEffect, kEffectParam13, 2), 37);
 }
 
+TEST_F(Effects, RackNamesOfEveryKindOfUnit)
+{
+    struct Case {
+        int type, utility;
+        const char* name;
+    } cases[] = {
+        { 0, 1, "REVERB HALL " }, { 0, 0, "Not Work !! " },
+        { 53, 1, "            " }, // the named processors show no type name
+        { 66, 1, "            " }, { 70, 1, "" }, // a raw type beyond the table
+    };
+    for (const Case& c : cases) {
+        raw(kEffect, kEffectType, 3, c.type);
+        raw(kEffect, kEffectUtility, 3, c.utility);
+        QString name = QStringLiteral("x");
+        EXPECT_EQ(xtnd()->MAPI_rackEffectName(7, &name), 0); // the unit is clamped to 3
+        EXPECT_EQ(name, QLatin1String(c.name)) << c.type;
+    }
+    EXPECT_EQ(xtnd()->MAPI_rackEffectName(0, nullptr), 0);
+}
+
+TEST_F(Effects, ASamplingFrequencyBeyondTheTableCountsAsTheMiddleOne)
+{
+    raw(kRackMount, 0, 4, 3);
+    raw(kEffect, kEffectType, 0, 0);
+    raw(kEffect, kEffectType, 1, 0);
+    raw(kBackupCurrentFs, kCurrentFs, 0, 7); // bit 1 set, but no such frequency
+    EffectRack::UnitAvailability(elements());
+    for (int u = 0; u < 4; ++u)
+        EXPECT_EQ(value(kEffect, kEffectUtility, short(u)), 1) << u;
+    EXPECT_EQ(memory()->effectDisplay()->SampleRateIndex(), 1);
+}
+
+TEST_F(Effects, ACollectionRecallOfOneUnitRunsItsRules)
+{
+    raw(kEffect, kEffectType, 1, 57);
+    raw(kEffect, kEffectParam2, 1, 12);
+    raw(kEffect, kEffectParam6, 1, 3);
+    const uint32_t other[4] = { 18, 0, 0xFFFF, 1 };
+    memory()->SendEvent(37, 2, other, 4); // another collection: nothing
+    EXPECT_EQ(value(kEffect, kEffectParam13, 1), 0);
+    const uint32_t unit[4] = { 19, 0, 0xFFFF, 1 };
+    memory()->SendEvent(37, 2, unit, 4);
+    EXPECT_EQ(value(kEffect, kEffectParam13, 1), 15);
+    EXPECT_EQ(value(kEffect, kEffectParam12, 1), 12);
+}
+
 } // namespace
