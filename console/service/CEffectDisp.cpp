@@ -747,53 +747,47 @@ int32_t CEffectDisp::SetSpecial(
     return kNoControl;
 }
 
-int32_t CEffectDisp::StepControl(
-    int unit, unsigned position, int32_t delta, uint32_t classMask, uint32_t mode)
+int32_t CEffectDisp::CurrentValue(
+    int unit, unsigned position, std::initializer_list<unsigned> specials, int32_t* current) const
 {
     const int type = TypeOf(unit);
     if (type >= kTypeCount || unit < 0 || unit >= kUnits)
         return kNoType;
-    int32_t current = 0;
     if (position < 64) {
         if (position >= 32 || kParamMap[type][position] == kNone)
             return kNoControl;
         EffectBlock block;
-        ReadState(unit, &block);
+        const_cast<CEffectDisp*>(this)->ReadState(unit, &block);
         uint32_t v = 0;
         if (ValueOf(kParamMap[type][position], block, &v) != kOk)
             return kNoControl;
-        current = int32_t(v);
-    } else {
-        static const unsigned kSteppable[] = { 64, 65, 66, 67, 72, 79, 81, 82, 83, 85 };
-        if (std::find(std::begin(kSteppable), std::end(kSteppable), position)
-            == std::end(kSteppable))
-            return kNoControl;
-        if (!HasSpecial(type, position))
-            return kNoType;
-        SpecialValue(unit, type, position, &current);
+        *current = int32_t(v);
+        return kOk;
     }
-    return SetControl(unit, position, current + delta, classMask, mode);
+    if (std::find(specials.begin(), specials.end(), position) == specials.end())
+        return kNoControl;
+    if (!HasSpecial(type, position))
+        return kNoType;
+    SpecialValue(unit, type, position, current);
+    return kOk;
+}
+
+int32_t CEffectDisp::StepControl(
+    int unit, unsigned position, int32_t delta, uint32_t classMask, uint32_t mode)
+{
+    int32_t current = 0;
+    const int32_t r
+        = CurrentValue(unit, position, { 64, 65, 66, 67, 72, 79, 81, 82, 83, 85 }, &current);
+    return r == kOk ? SetControl(unit, position, current + delta, classMask, mode) : r;
 }
 
 int32_t CEffectDisp::SwitchControl(
     int unit, unsigned position, int on, uint32_t classMask, uint32_t mode)
 {
-    const int type = TypeOf(unit);
-    if (type >= kTypeCount || unit < 0 || unit >= kUnits)
-        return kNoType;
     int32_t current = 0;
-    if (position < 64) {
-        if (position >= 32 || kParamMap[type][position] == kNone)
-            return kNoControl;
-        current = UnitValue(unit, kEffectParam1 + kParamMap[type][position]);
-    } else {
-        static const unsigned kSwitches[] = { 65, 67, 72, 79, 81, 82, 83, 85 };
-        if (std::find(std::begin(kSwitches), std::end(kSwitches), position) == std::end(kSwitches))
-            return kNoControl;
-        if (!HasSpecial(type, position))
-            return kNoType;
-        SpecialValue(unit, type, position, &current);
-    }
+    const int32_t r = CurrentValue(unit, position, { 65, 67, 72, 79, 81, 82, 83, 85 }, &current);
+    if (r != kOk)
+        return r;
     int32_t next = current;
     if (on == 1 && current == 0)
         next = 1;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 
 class CElement;
 
@@ -141,6 +142,9 @@ private:
     int32_t SetSpecial(
         int unit, unsigned position, int32_t value, uint32_t classMask, uint32_t mode);
     int32_t SpecialValue(int unit, int type, unsigned position, int32_t* value) const;
+    // The value a step or switch starts from; special positions only those listed.
+    int32_t CurrentValue(int unit, unsigned position, std::initializer_list<unsigned> specials,
+        int32_t* current) const;
     bool ChangeAddress(int unit, int type, unsigned position, CElement** element, uint32_t* channel,
         uint32_t* parameter) const;
     int32_t Write(CElement* element, uint32_t channel, uint32_t parameter, int32_t value,

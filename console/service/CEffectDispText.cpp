@@ -1,6 +1,7 @@
 // CEffectDisp's value texts: the seven text formats and the value lists behind them.
 #include "CEffectDisp.h"
 
+#include "ValueTables.h"
 #include "effect_tables.h"
 #include "mem_desc_names.h"
 #include "mem_element.h"
@@ -33,19 +34,26 @@ std::string Fixed(int64_t n, int d, bool plus = false)
     return digits.substr(digits.size() - 6);
 }
 
-// The 1/12-octave frequency series from 16 Hz, in 5 characters.
+// The frequency series of the console's 40 frequencies per decade from 16 Hz, in 5 characters.
 std::string SeriesA(int i)
 {
-    const double f = 16.0 * std::pow(2.0, i / 12.0);
+    const int n = 8 + i; // 16.0 Hz is mantissa 8 of the first decade
+    const int m = ValueTables::frequencyMantissa(n);
     char text[16];
-    if (f < 100)
-        std::snprintf(text, sizeof text, "%4.1f ", f);
-    else if (f < 1000)
-        std::snprintf(text, sizeof text, "%4.0f ", f);
-    else if (f < 10000)
-        std::snprintf(text, sizeof text, "%4.2fk", f / 1000);
-    else
-        std::snprintf(text, sizeof text, "%4.1fk", f / 1000);
+    switch (n / 40) {
+    case 0:
+        std::snprintf(text, sizeof text, "%2d.%d ", m / 10, m % 10);
+        break;
+    case 1:
+        std::snprintf(text, sizeof text, "%4d ", m);
+        break;
+    case 2:
+        std::snprintf(text, sizeof text, "%d.%02dk", m / 100, m % 100);
+        break;
+    default:
+        std::snprintf(text, sizeof text, "%2d.%dk", m / 10, m % 10);
+        break;
+    }
     return text;
 }
 
@@ -166,10 +174,11 @@ static bool ListText(int n, int64_t v, const TKind& kind, int fs, int frameRate,
         *out = Fixed(v * 5, d, true);
         return true;
     case 12: {
-        const double q = Geometric(10.0, 0.1, int(v), 40);
-        char text[16];
-        std::snprintf(text, sizeof text, q >= 1 ? "%6.1f" : "%6.2f", q);
-        *out = text;
+        // The Q values of the console's text table 9.
+        const QStringList* q = ValueTables::texts(9, 0);
+        if (!q || v >= q->size())
+            return false;
+        *out = q->at(int(v)).rightJustified(6).toStdString();
         return true;
     }
     case 15:

@@ -167,13 +167,21 @@ static int effectPosition(int type, int parameter)
     return second != 0xFF && back.parameter != parameter ? second : first;
 }
 
+// The effect display and the position of an effect address; -1 when it has none.
+static int effectControl(
+    PluvoCMixerMemory* memory, int element, int parameter, int channel, CEffectDisp** display)
+{
+    *display = memory ? memory->effectDisplay() : nullptr;
+    if (!*display || element != kEffect || channel < 0 || channel >= CEffectDisp::kUnits)
+        return -1;
+    return effectPosition((*display)->UnitValue(channel, kEffectType), parameter);
+}
+
 bool PluvoIMemAPI::effectInfo(int* out, int element, int parameter, int channel, int mode)
 {
     ModelLock lock(this);
-    CEffectDisp* display = m_memory ? m_memory->effectDisplay() : nullptr;
-    if (!display || element != kEffect || channel < 0 || channel >= CEffectDisp::kUnits)
-        return false;
-    const int position = effectPosition(display->UnitValue(channel, kEffectType), parameter);
+    CEffectDisp* display = nullptr;
+    const int position = effectControl(m_memory, element, parameter, channel, &display);
     if (position < 0)
         return false;
     EffectControlInfo info;
@@ -190,10 +198,8 @@ bool PluvoIMemAPI::setEffectValue(
     int element, int parameter, int channel, int value, unsigned marks)
 {
     ModelLock lock(this);
-    CEffectDisp* display = m_memory ? m_memory->effectDisplay() : nullptr;
-    if (!display || element != kEffect || channel < 0 || channel >= CEffectDisp::kUnits)
-        return false;
-    const int position = effectPosition(display->UnitValue(channel, kEffectType), parameter);
+    CEffectDisp* display = nullptr;
+    const int position = effectControl(m_memory, element, parameter, channel, &display);
     if (position < 0)
         return false;
     display->SetControl(channel, unsigned(position), value, marks, 1);

@@ -79,8 +79,10 @@ TEST(EffectText, FormatsAndListsOfTheValueText)
         { 0, 3, 4, "   0.5  ", 1 }, // offset 1: raw 4 shows 0.5
         { 7, 1, 99, "     0 %", 1 }, // format 1, offset -99: zero has no sign
         { 7, 1, 120, "   +21 %", 1 }, { 0, 7, 101, " ThruHz", 1 }, // list 2 at the count
-        { 0, 7, 100, " 16.4kHz", 1 }, // one less: the highest frequency
+        { 0, 7, 100, " 16.0kHz", 1 }, // one less: the highest frequency
         { 0, 6, 0, "  ThruHz", 1 }, // list 3 at 0
+        { 0, 6, 1, " 21.2 Hz", 1 }, // list 3: v + 4 of the series from 16 Hz
+        { 0, 6, 28, "  100 Hz", 1 }, { 0, 6, 68, " 1.00kHz", 1 },
         { 63, 4, 3205, "  R0.5", 1 }, // list 72
         { 63, 4, 3195, "  L0.5", 1 }, { 63, 4, 3200, "CENTER  ", 1 },
         { 62, 20, 95, "003.05", 1 }, // list 69 at 30 frames per second
@@ -88,6 +90,7 @@ TEST(EffectText, FormatsAndListsOfTheValueText)
         { 12, 13, 0, " ----   ", 0x41 }, // count 12
         { 41, 12, 0, "", 0x81 }, // format 5: an image without text
         { 0, 1, 0, "   0.3 s", 1 }, // value table 0
+        { 12, 9, 23, "  0.70  ", 1 }, // list 12: the Q values
     };
     for (const Case& c : cases) {
         EffectBlock b = Block(c.type, { { c.index, c.raw } });
