@@ -202,6 +202,18 @@ int32_t CEffectDisp::ReadBlock(int unit, EffectBlock* block, int count)
 int32_t CEffectDisp::WriteBlockFrom(
     int unit, int index, const EffectBlock& block, uint32_t classMask, uint32_t mode)
 {
+    return WriteValues(unit, index, block, classMask, mode, false);
+}
+
+int32_t CEffectDisp::WriteBlock(
+    int unit, const EffectBlock& block, uint32_t classMask, uint32_t mode)
+{
+    return WriteValues(unit, -1, block, classMask, mode, true);
+}
+
+int32_t CEffectDisp::WriteValues(
+    int unit, int index, const EffectBlock& block, uint32_t classMask, uint32_t mode, bool sendAll)
+{
     if (!m_elements || unit < 0 || unit >= kUnits)
         return kNoType;
     const int type = block.type;
@@ -213,7 +225,7 @@ int32_t CEffectDisp::WriteBlockFrom(
     auto write = [&](int k, bool send) {
         if (cached && m_cache.values[k] == block.values[k])
             return;
-        const uint32_t mask = send ? classMask : (classMask & ~kSendClass);
+        const uint32_t mask = send || sendAll ? classMask : (classMask & ~kSendClass);
         if (Write(m_elements[kEffect], uint32_t(unit), uint32_t(kEffectParam1 + k),
                 int32_t(block.values[k]), mask, mode)
             == kRefused)
@@ -239,30 +251,6 @@ int32_t CEffectDisp::WriteBlockFrom(
         extra(11, 12);
     if (type == 63)
         extra(16, 29);
-    return result;
-}
-
-int32_t CEffectDisp::WriteBlock(
-    int unit, const EffectBlock& block, uint32_t classMask, uint32_t mode)
-{
-    if (!m_elements || unit < 0 || unit >= kUnits)
-        return kNoType;
-    // Every value with the caller's mask: -1 sends each.
-    const uint32_t send = classMask;
-    int32_t result = kOk;
-    const bool cached = m_cacheUnit == unit;
-    for (int k = 0; k < 32; ++k) {
-        if (cached && m_cache.values[k] == block.values[k])
-            continue;
-        if (k >= kTypes[std::min<int>(block.type, kTypeCount - 1)].params && !cached)
-            continue;
-        if (Write(m_elements[kEffect], uint32_t(unit), uint32_t(kEffectParam1 + k),
-                int32_t(block.values[k]), send, mode)
-            == kRefused)
-            result = kRefused;
-        else if (cached)
-            m_cache.values[k] = block.values[k];
-    }
     return result;
 }
 
@@ -857,7 +845,7 @@ int32_t CEffectDisp::MarkControlChanged(int unit, unsigned position, uint32_t cl
     if (type >= kTypeCount || unit < 0 || unit >= kUnits)
         return kNoType;
     if (position >= 69 && position <= 71)
-        return kNoControl; // PLAY, REC and PROGRESS are never marked from here
+        return HasSpecial(type, position) ? kNoControl : kNoType; // PLAY, REC and PROGRESS
     CElement* element = nullptr;
     uint32_t ch = 0, p = 0;
     if (!ChangeAddress(unit, type, position, &element, &ch, &p))

@@ -139,6 +139,8 @@ private:
     int32_t QuerySpecial(int unit, unsigned position, EffectControlInfo* info, uint32_t mask);
     int32_t SetParameter(
         int unit, unsigned position, int32_t value, uint32_t classMask, uint32_t mode);
+    int32_t WriteValues(int unit, int index, const EffectBlock& block, uint32_t classMask,
+        uint32_t mode, bool sendAll);
     int32_t SetSpecial(
         int unit, unsigned position, int32_t value, uint32_t classMask, uint32_t mode);
     int32_t SpecialValue(int unit, int type, unsigned position, int32_t* value) const;

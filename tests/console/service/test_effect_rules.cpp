@@ -197,6 +197,47 @@ TEST_F(EffectTempo, OnlyTheEditedValueCarriesTheConsoleClass)
     EXPECT_FALSE(elements()[kEffect]->TestChanged(0, kEffectParam10, 16, false)); // ... unsent
 }
 
+TEST_F(EffectTempo, ABlockWriteComparesOnlyWithItsOwnUnit)
+{
+    raw(kEffect, kEffectType, 0, 0);
+    raw(kEffect, kEffectType, 1, 0);
+    raw(kEffect, kEffectParam2, 1, 40);
+    EffectBlock other;
+    display()->ReadBlock(1, &other, 14); // unit 1 holds 40
+    EffectBlock block = other;
+    EXPECT_EQ(display()->WriteBlock(0, block, 2047, 2), CEffectDisp::kOk);
+    EXPECT_EQ(value(kEffectParam2), 40); // unit 0 took it although unit 1 already had it
+}
+
+TEST_F(EffectTempo, SurroundSettersWriteTheirParameters)
+{
+    raw(kEffect, kEffectType, 0, 63);
+    // F2 starts far above F1: setting F1 low pulls F2 down to F1 and keeps it at frame 0 or more.
+    raw(kEffect, 29, 0, 0x1FFF);
+    raw(kEffect, 30, 0, 0x3FFF);
+    EXPECT_EQ(display()->SetControl(0, 104, 1000, 2047, 2), CEffectDisp::kOk);
+    EffectControlInfo info;
+    display()->Query(0, 104, &info, CEffectDisp::kQueryValue);
+    EXPECT_EQ(info.value, 1000);
+    display()->Query(0, 105, &info, CEffectDisp::kQueryValue);
+    EXPECT_EQ(info.value, 1000);
+    // The three-way pad: 94 writes 2, 95 0, 96 1; another value is refused.
+    EXPECT_EQ(display()->SetControl(0, 94, 1, 2047, 2), CEffectDisp::kOk);
+    EXPECT_EQ(value(19), 2);
+    EXPECT_EQ(display()->SetControl(0, 95, 2, 2047, 2), CEffectDisp::kNoControl);
+    display()->Query(0, 94, &info, CEffectDisp::kQueryValue | CEffectDisp::kQueryInUse);
+    EXPECT_EQ(info.value, 1);
+    // A type without the control: in use 0 with result 1, else 2.
+    raw(kEffect, kEffectType, 0, 0);
+    info.inUse = 1;
+    EXPECT_EQ(display()->Query(0, 94, &info, CEffectDisp::kQueryInUse), CEffectDisp::kOk);
+    EXPECT_EQ(info.inUse, 0);
+    EXPECT_EQ(display()->Query(0, 94, &info, CEffectDisp::kQueryValue), CEffectDisp::kNoType);
+    EXPECT_EQ(display()->MarkControlChanged(0, 70, 2), CEffectDisp::kNoType);
+    raw(kEffect, kEffectType, 0, 41);
+    EXPECT_EQ(display()->MarkControlChanged(0, 70, 2), CEffectDisp::kNoControl);
+}
+
 TEST_F(EffectTempo, RoomSizeLabelsOfTheAmbienceReverbs)
 {
     raw(kEffect, kEffectType, 0, 58);
