@@ -360,7 +360,7 @@ int32_t CEffectDisp::QueryParameter(
         KindName(type, k, info->name);
     if (mask & kQueryText) {
         const int32_t r = ValueTextOf(k, block, info->text);
-        result = r == kOk ? kOk : (r & (kImage | kImage100 | kImage200)) ? r : r;
+        result = (r & (kImage | kImage100 | kImage200)) ? (kOk | r) : r;
     }
     if (mask & kQueryElement)
         info->element = kEffect;

@@ -238,6 +238,17 @@ TEST_F(EffectTempo, SurroundSettersWriteTheirParameters)
     EXPECT_EQ(display()->MarkControlChanged(0, 70, 2), CEffectDisp::kNoControl);
 }
 
+TEST_F(EffectTempo, NoteValuesNameTheirPictures)
+{
+    raw(kEffect, kEffectType, 0, 7); // mono delay: the note at index 6, position 6
+    raw(kEffect, kEffectParam7, 0, 3);
+    EffectControlInfo info;
+    EXPECT_EQ(display()->Query(0, 6, &info, 0xFFFF), 0x21);
+    QString text;
+    m_holder.api()->MAPI_valueToText(0, 0, &text, nullptr, 0, 0, kEffect, kEffectParam7);
+    EXPECT_EQ(text, QStringLiteral("zt4r_003.png"));
+}
+
 TEST_F(EffectTempo, RoomSizeLabelsOfTheAmbienceReverbs)
 {
     raw(kEffect, kEffectType, 0, 58);
