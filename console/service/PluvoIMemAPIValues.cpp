@@ -195,14 +195,23 @@ bool PluvoIMemAPI::effectInfo(int* out, int element, int parameter, int channel,
 }
 
 bool PluvoIMemAPI::setEffectValue(
-    int element, int parameter, int channel, int value, unsigned marks)
+    int element, int parameter, int channel, int value, unsigned marks, bool* paired)
 {
     ModelLock lock(this);
     CEffectDisp* display = nullptr;
     const int position = effectControl(m_memory, element, parameter, channel, &display);
     if (position < 0)
         return false;
-    display->SetControl(channel, unsigned(position), value, marks, 1);
+    const int32_t result = display->SetControl(channel, unsigned(position), value, marks, 1);
+    if (paired) {
+        // A value from the console also marks the other half of a two-position control.
+        uint8_t first = 0, second = 0;
+        const int type = display->UnitValue(channel, kEffectType);
+        EffectAddressToPosition(type, { uint16_t(kEffect), uint16_t(parameter) }, &first, &second);
+        *paired = second != 0xFF;
+        if (result == CEffectDisp::kOk && *paired)
+            display->MarkControlChanged(channel, position == first ? second : first, marks);
+    }
     markDocumentDirty();
     return true;
 }
@@ -491,7 +500,8 @@ LONG PluvoIMemAPI::MAPI_setValueAndAlert(
 
     const bool effectParameter
         = !fromConsole && e == kEffect && parameter >= kEffectParam1 && parameter <= kEffectParam32;
-    if (effectParameter && !setEffectValue(e, parameter, channel, value, unsigned(marks)))
+    bool paired = false;
+    if (effectParameter && !setEffectValue(e, parameter, channel, value, unsigned(marks), &paired))
         return -108; // an effect address without a position
 
     LONG result = 0;
@@ -517,8 +527,11 @@ LONG PluvoIMemAPI::MAPI_setValueAndAlert(
         if (task)
             task->alertProxy(kBackupLibrary, kLibEditFlag, 0);
     }
-    if (task)
+    if (task) {
         task->alertProxy(e, parameter, channel);
+        if (paired)
+            task->alertProxy(e, parameter + 1, channel);
+    }
     return result;
 }
 
