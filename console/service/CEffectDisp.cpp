@@ -142,6 +142,12 @@ int CEffectDisp::TypeOf(int unit) const
     return m_elements ? UnitValue(unit, kEffectType) : kTypeCount;
 }
 
+int CEffectDisp::UnitType(int unit) const
+{
+    const int type = TypeOf(unit);
+    return unit >= 0 && unit < kUnits && type >= 0 && type < kTypeCount ? type : -1;
+}
+
 int CEffectDisp::SampleRateIndex() const
 {
     const int32_t fs = m_elements ? m_elements[kBackupCurrentFs]->GetValue(0, kCurrentFs) : 1;
@@ -328,8 +334,8 @@ int32_t CEffectDisp::Query(int unit, unsigned position, EffectControlInfo* info,
 int32_t CEffectDisp::QueryParameter(
     int unit, unsigned position, EffectControlInfo* info, uint32_t mask)
 {
-    const int type = TypeOf(unit);
-    if (type >= kTypeCount || unit < 0 || unit >= kUnits)
+    const int type = UnitType(unit);
+    if (type < 0)
         return kNoType;
     if (position >= 32)
         return kNoControl;
@@ -491,8 +497,8 @@ int32_t CEffectDisp::SpecialValue(int unit, int type, unsigned position, int32_t
 int32_t CEffectDisp::QuerySpecial(
     int unit, unsigned position, EffectControlInfo* info, uint32_t mask)
 {
-    const int type = TypeOf(unit);
-    if (type >= kTypeCount || unit < 0 || unit >= kUnits)
+    const int type = UnitType(unit);
+    if (type < 0)
         return kNoType;
     if (position < 64 || position > 131)
         return kNoControl;
@@ -614,8 +620,8 @@ int32_t CEffectDisp::SetControl(
 int32_t CEffectDisp::SetParameter(
     int unit, unsigned position, int32_t value, uint32_t classMask, uint32_t mode)
 {
-    const int type = TypeOf(unit);
-    if (type >= kTypeCount || unit < 0 || unit >= kUnits)
+    const int type = UnitType(unit);
+    if (type < 0)
         return kNoType;
     if (position >= 32)
         return kNoControl;
@@ -633,8 +639,8 @@ int32_t CEffectDisp::SetParameter(
 int32_t CEffectDisp::SetSpecial(
     int unit, unsigned position, int32_t value, uint32_t classMask, uint32_t mode)
 {
-    const int type = TypeOf(unit);
-    if (type >= kTypeCount || unit < 0 || unit >= kUnits)
+    const int type = UnitType(unit);
+    if (type < 0)
         return kNoType;
     if (!HasSpecial(type, position))
         return kNoControl;
@@ -738,8 +744,8 @@ int32_t CEffectDisp::SetSpecial(
 int32_t CEffectDisp::CurrentValue(
     int unit, unsigned position, std::initializer_list<unsigned> specials, int32_t* current) const
 {
-    const int type = TypeOf(unit);
-    if (type >= kTypeCount || unit < 0 || unit >= kUnits)
+    const int type = UnitType(unit);
+    if (type < 0)
         return kNoType;
     if (position < 64) {
         if (position >= 32 || kParamMap[type][position] == kNone)
@@ -820,8 +826,8 @@ bool CEffectDisp::ChangeAddress(int unit, int type, unsigned position, CElement*
 
 int32_t CEffectDisp::TestControlChanged(int unit, unsigned position, uint32_t classMask, bool clear)
 {
-    const int type = TypeOf(unit);
-    if (type >= kTypeCount || unit < 0 || unit >= kUnits)
+    const int type = UnitType(unit);
+    if (type < 0)
         return kNoType;
     if (position == 89) {
         if (type != 56)
@@ -841,8 +847,8 @@ int32_t CEffectDisp::TestControlChanged(int unit, unsigned position, uint32_t cl
 
 int32_t CEffectDisp::MarkControlChanged(int unit, unsigned position, uint32_t classMask)
 {
-    const int type = TypeOf(unit);
-    if (type >= kTypeCount || unit < 0 || unit >= kUnits)
+    const int type = UnitType(unit);
+    if (type < 0)
         return kNoType;
     if (position >= 69 && position <= 71)
         return HasSpecial(type, position) ? kNoControl : kNoType; // PLAY, REC and PROGRESS
@@ -858,8 +864,8 @@ int32_t CEffectDisp::MarkControlChanged(int unit, unsigned position, uint32_t cl
 
 int32_t CEffectDisp::ClearControlChanged(int unit, unsigned position, uint32_t classMask)
 {
-    const int type = TypeOf(unit);
-    if (type >= kTypeCount || unit < 0 || unit >= kUnits)
+    const int type = UnitType(unit);
+    if (type < 0)
         return kNoType;
     CElement* element = nullptr;
     uint32_t ch = 0, p = 0;

@@ -152,6 +152,8 @@ private:
     int32_t Write(CElement* element, uint32_t channel, uint32_t parameter, int32_t value,
         uint32_t classMask, uint32_t mode) const;
     int TypeOf(int unit) const;
+    // The unit's type; -1 for a unit outside the rack or a type beyond the table.
+    int UnitType(int unit) const;
     const char* ComputedLabel(int type, int kind, bool top, const EffectBlock& block) const;
     void WriteBase(int unit, int index, uint32_t value, uint32_t mode);
 
