@@ -52,10 +52,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     e[kBackupCurrentFs]->WriteValueDirect(0, kCurrentFs, *p++ % 9);
     e[kEffect]->WriteValueDirect(uint32_t(unit), kEffectType, type);
     e[kEffect]->WriteValueDirect(uint32_t(unit), kEffectBPM, int32_t(Word(p, end) & 0xFFFF));
-    e[kBackupEffect]->WriteValueDirect(uint32_t(unit), kEffectTempoBaseBPM, int32_t(Word(p, end) & 0xFFFF));
+    e[kBackupEffect]->WriteValueDirect(
+        uint32_t(unit), kEffectTempoBaseBPM, int32_t(Word(p, end) & 0xFFFF));
     for (int k = 0; k < 32 && p < end; ++k) {
-        e[kEffect]->WriteValueDirect(uint32_t(unit), uint32_t(kEffectParam1 + k), int32_t(Word(p, end)));
-        e[kBackupEffect]->WriteValueDirect(uint32_t(unit), uint32_t(kEffectTempoBasePrm1 + k), int32_t(Word(p, end)));
+        e[kEffect]->WriteValueDirect(
+            uint32_t(unit), uint32_t(kEffectParam1 + k), int32_t(Word(p, end)));
+        e[kBackupEffect]->WriteValueDirect(
+            uint32_t(unit), uint32_t(kEffectTempoBasePrm1 + k), int32_t(Word(p, end)));
     }
     const int32_t value = int32_t(Word(p, end));
 
@@ -69,7 +72,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (type < EffectTables::kTypeCount && position < 32) {
         const uint8_t k = EffectTables::kParamMap[type][position];
         uint32_t maximum = 0;
-        if (k != EffectTables::kNone && display->MaximumOf(type, k, &maximum) == CEffectDisp::kOk
+        // [SAMPLE] controls show the value seven places before their own.
+        const bool shown = k != EffectTables::kNone
+            && EffectTables::kLayout[EffectTables::kTypes[type].group][k] != 142;
+        if (shown && display->MaximumOf(type, k, &maximum) == CEffectDisp::kOk
             && uint32_t(e[kEffect]->GetValue(uint32_t(unit), uint32_t(kEffectParam1 + k))) > maximum
             && display->SetControl(unit, position, value, 2047, 2) == CEffectDisp::kOk)
             __builtin_trap(); // a value the display wrote lies beyond its count

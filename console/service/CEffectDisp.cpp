@@ -900,6 +900,13 @@ int32_t CEffectDisp::ApplyValue(
     value = std::min(value, maximum);
     if (value == block->values[k])
         return kOk;
+    // Raw values from files or the console are taken into their ranges before the rules use
+    // them, so no rule carries an impossible value on to another parameter.
+    for (int i = 0; i < kTypes[type].params; ++i) {
+        uint32_t limit = 0;
+        if (i != k && MaximumOf(type, i, &limit) == kOk && KindNumber(type, i) != kSampleKind)
+            block->values[i] = std::min(block->values[i], limit);
+    }
     if (kTypes[type].tempoGroup != kNone) {
         if (kind == kSyncKind) {
             block->values[k] = value;
@@ -910,9 +917,10 @@ int32_t CEffectDisp::ApplyValue(
     uint32_t* b = block->values;
     const bool high = SampleRateIndex() >= 2;
     if (type == 41 && kind >= 139 && kind <= 141) {
-        if (!high)
-            for (int i = 5; i <= 7; ++i)
-                b[i] = std::min<uint32_t>(b[i], 131000);
+        // Raw start, end and loop values beyond the frequency's limit are taken into it, so
+        // the loop point is never clamped to a value the memory cannot hold.
+        for (int i = 5; i <= 7; ++i)
+            b[i] = std::min<uint32_t>(b[i], high ? 262000 : 131000);
         b[k] = value;
         const uint32_t lo = std::min(b[5], b[6]), hi = std::max(b[5], b[6]);
         b[7] = std::clamp(b[7], lo, hi);

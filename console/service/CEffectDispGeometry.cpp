@@ -92,9 +92,11 @@ int CEffectDisp::DopplerFrameLimits(int k, EffectBlock* b)
 
 int CEffectDisp::DopplerNearestPoint(EffectBlock* b)
 {
-    const double px = int(b->values[4]) - 3200, py = int(b->values[5]) - 3200;
-    const double theta = (180 - int(b->values[6])) * M_PI / 180;
-    const int c = int(b->values[7]);
+    // The values are positions, an angle and a curvature around their centres; raw words are
+    // taken as they are, in double precision.
+    const double px = double(b->values[4]) - 3200, py = double(b->values[5]) - 3200;
+    const double theta = (180 - double(b->values[6])) * M_PI / 180;
+    const double c = double(b->values[7]);
     const double a = c == 64 ? 0
         : c < 64             ? -0.005 * std::pow(2.0, (-8 - c) * 0.125)
                              : 0.005 * std::pow(2.0, (c - 136) * 0.125);
@@ -136,6 +138,9 @@ int CEffectDisp::DopplerNearestPoint(EffectBlock* b)
     }
     const double X = std::cos(theta) * t - std::sin(theta) * h + px;
     const double Y = std::sin(theta) * t + std::cos(theta) * h + py;
+    // Raw parameters can leave no finite point: nothing changes then.
+    if (!std::isfinite(X) || !std::isfinite(Y))
+        return -1;
     // Far points are held at the 16-bit ends instead of an undefined conversion.
     auto to16 = [](double z) {
         return uint32_t(uint16_t(std::clamp(std::trunc(z + 6400), 0.0, 65535.0)));

@@ -49,6 +49,10 @@ TEST(EffectApply, LinkedValuesFollowTheEditedOne)
     EffectBlock freeze = Block(41, { { 5, 1000 }, { 6, 500 }, { 7, 700 } });
     display.ApplyValue(0, 7, 2000, &freeze, 2);
     EXPECT_EQ(freeze.values[7], 1000u);
+    // Raw start and end beyond the limit: the loop point stays inside what the memory holds.
+    EffectBlock rawFreeze = Block(41, { { 5, 900000 }, { 6, 800000 }, { 7, 850000 } });
+    display.ApplyValue(0, 6, 700000, &rawFreeze, 2);
+    EXPECT_EQ(rawFreeze.values[7], 131000u);
     // A value beyond the count is limited; an index without kind gives 4.
     EffectBlock reverb = Block(0, {});
     display.ApplyValue(0, 1, 5000, &reverb, 2);
