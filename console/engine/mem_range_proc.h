@@ -69,3 +69,14 @@ void UnscramblePassword(const uint32_t words[2], char* text);
 MemResult SetPasswordField(CElement** elements, uint32_t element, const char* text, uint32_t mask);
 // Reads the password into 9 bytes (zero-terminated); 8 spaces and -3 for another element.
 MemResult GetPasswordField(CElement** elements, uint32_t element, char* text);
+
+class CLibraryBase;
+class CElement;
+// The effect library entry that holds a type's preset (-1 for none) and a parameter's value
+// there, fallback when the type has no preset or the entry cannot be read.
+int32_t EffectPresetEntry(int32_t type);
+int32_t EffectPresetValue(
+    CLibraryBase* effectLibrary, int32_t type, uint32_t parameter, int32_t fallback);
+// Default procedure of the effect parameters: the preset's value, else the static default.
+int32_t EffectDefaultProc(CElement** elements, CLibraryBase** libraries, uint32_t element,
+    uint32_t parameter, uint32_t channel);

@@ -44,6 +44,10 @@ void PluvoCMixerMemory::setUp(const TMemDescSet& descriptionSet)
         return;
     first->SetLevelTable(faderLevelTable());
     first->RegisterCallback(kMaskNotConsole, &PluvoIMemAPI::memoryEvent);
+    // The effect display exists before the effect rack's rules run on these elements.
+    m_effectDisplay = std::make_unique<CEffectDisp>();
+    m_effectDisplay->Attach(GetElements());
+    EffectRack::Install(GetElements());
     m_ready = true;
 }
 

@@ -2,7 +2,10 @@
 // pools it allocates from and its link back to the model.
 #pragma once
 
+#include "CEffectDisp.h"
 #include "mem_mixer.h"
+
+#include <memory>
 
 class PluvoIMemAPI;
 
@@ -20,7 +23,7 @@ struct TEnginePools {
 class PluvoCMixerMemory final : private TEnginePools, public CMixerMemory {
 public:
     // Bytes of the three pools the engine allocates from.
-    static constexpr uint32_t kPoolBytes[kPoolCount] = { 248996, 4476004, 195296 };
+    static constexpr uint32_t kPoolBytes[kPoolCount] = { 257956, 4484004, 195296 };
     static constexpr int kFaderSteps = 1024;
 
     // With an owner the memory is set up at once; a bare instance (no owner) stays empty.
@@ -33,6 +36,9 @@ public:
     // 1024 levels in 1/100 dB, one per fader value; entry 0 is minus infinity.
     static const int16_t* faderLevelTable();
 
+    // The effect display on this memory's elements; null until the memory is set up.
+    CEffectDisp* effectDisplay() const { return m_effectDisplay.get(); }
+
     // The model of a memory that raised an event; null for a bare instance.
     static PluvoIMemAPI* ownerOf(const CMixerMemory* memory);
 
@@ -40,6 +46,6 @@ private:
     void setUp(const TMemDescSet& descriptionSet);
 
     PluvoIMemAPI* m_owner;
-    void* m_effectDisplay = nullptr; // the effect display comes with the effect rack
+    std::unique_ptr<CEffectDisp> m_effectDisplay;
     bool m_ready = false;
 };

@@ -3,6 +3,7 @@
 #include "PluvoIMemAPI.h"
 
 #include "CUserKeyFile.h"
+#include "CEffectDisp.h"
 #include "ConsoleLibraries.h"
 #include "ConsoleLog.h"
 #include "ModelLock.h"
@@ -10,13 +11,18 @@
 #include "PluvoCMixerMemory.h"
 #include "PluvoIMemAPIQObject.h"
 #include "ThreadUtilities.h"
+#include "effect_tables.h"
+#include "mem_desc_names.h"
 #include "mem_element.h"
+#include "mem_lib_base.h"
 #include "qtoptserver/CAppServer.h"
 
 #include <QCoreApplication>
 #include <QMutex>
 #include <QMutexLocker>
 
+#include <algorithm>
+#include <cstring>
 #include <new>
 
 // ---- Factory ---------------------------------------------------------------------------
@@ -295,51 +301,162 @@ LONG PluvoIMemAPI::MAPI_libraryInfo(int, int, QObject** out, void*, bool, int)
     return E_NOTIMPL;
 }
 
-int PluvoIMemAPI::MAPI_effectTypeFromName(const char*, int* type, LONG* err)
+int PluvoIMemAPI::MAPI_effectTypeFromName(const char* name, int* io, LONG* err)
 {
-    if (type)
-        *type = -1;
     if (err)
-        *err = E_NOTIMPL;
-    return -1;
+        *err = S_OK;
+    if (name) {
+        char padded[16];
+        const size_t n = std::min<size_t>(std::strlen(name), 16);
+        std::memset(padded, ' ', 16);
+        std::memcpy(padded, name, n);
+        for (int t = 0; t < EffectTables::kTypeCount; ++t) {
+            if (std::memcmp(padded, EffectTables::kTypes[t].name, 16) == 0) {
+                if (io)
+                    *io = EffectTables::kTypes[t].group;
+                return t;
+            }
+        }
+        return -1;
+    }
+    const int type = io ? *io : 0;
+    int position = EffectTables::kListPositions;
+    for (int p = 0; p < EffectTables::kListPositions; ++p)
+        if (EffectTables::kEffectList[p] == type) {
+            position = p;
+            break;
+        }
+    if (io)
+        *io = position;
+    return position;
 }
 
-LONG PluvoIMemAPI::MAPI_effectTypeName(QString*, int)
+LONG PluvoIMemAPI::MAPI_effectTypeName(QString* out, int type)
 {
-    return E_NOTIMPL;
+    if (out)
+        *out = type >= 0 && type < EffectTables::kTypeCount
+            ? QString::fromLatin1(EffectTables::kTypes[type].name, 16)
+            : QString();
+    return S_OK;
 }
 
-LONG PluvoIMemAPI::MAPI_rackEffectName(int, QString*)
+LONG PluvoIMemAPI::MAPI_rackEffectName(int rack, QString* out)
 {
-    return E_NOTIMPL;
+    if (!out)
+        return S_OK;
+    ModelLock lock(this);
+    CEffectDisp* display = m_memory ? m_memory->effectDisplay() : nullptr;
+    out->clear();
+    if (!display)
+        return S_OK;
+    // The stored values as they are: a raw type beyond the table has no name.
+    const int unit = std::clamp(rack, 0, 3);
+    const int type = display->UnitValue(unit, kEffectType);
+    if (display->UnitValue(unit, kEffectUtility) == 0)
+        *out = QStringLiteral("Not Work !! ");
+    else if (type < 0 || type >= EffectTables::kTypeCount)
+        *out = QString();
+    else if ((type >= 52 && type <= 57) || (type >= 65 && type <= 67))
+        *out = QString(12, QLatin1Char(' '));
+    else
+        *out = QString::fromLatin1(EffectTables::kTypes[type].name, 12);
+    return S_OK;
 }
 
-LONG PluvoIMemAPI::MAPI_effectIOText(QString*, int)
+LONG PluvoIMemAPI::MAPI_effectIOText(QString* out, int type)
 {
-    return E_NOTIMPL;
+    if (!out)
+        return E_FAIL;
+    // A type outside the table has no channel counts.
+    if (type < 0 || type >= EffectTables::kTypeCount) {
+        *out = QString();
+        return E_FAIL;
+    }
+    const int mode = MAPI_getValue(kSceneSurroundMode, kSurroundMode, 0, 0, nullptr);
+    auto channels = [mode](uint8_t code) {
+        const int high = code >> 4;
+        if (high == 0xE)
+            return mode == 1 ? 4 : mode == 3 ? 7 : 6;
+        if (high == 0xD)
+            return mode == 1 ? 4 : mode == 3 ? 6 : 5;
+        return code & 0x0F;
+    };
+    const EffectTables::TType& t = EffectTables::kTypes[type];
+    *out = QString::asprintf("%dIN/%dOUT", channels(t.inputs), channels(t.outputs))
+               .left(8)
+               .simplified();
+    return S_OK;
 }
 
 int PluvoIMemAPI::MAPI_selectedEffectRack(LONG* err)
 {
     if (err)
-        *err = E_NOTIMPL;
-    return -1;
+        *err = S_OK;
+    return std::clamp(MAPI_getValue(kBackupKeySelect, kKeySelectEff, 0, 0, nullptr), 0, 3);
 }
 
-LONG PluvoIMemAPI::MAPI_setSelectedEffectRack(int)
+LONG PluvoIMemAPI::MAPI_setSelectedEffectRack(int rack)
 {
-    return E_NOTIMPL;
+    return MAPI_setValue(kBackupKeySelect, kKeySelectEff, 0, std::clamp(rack, 0, 3), 2047, 1);
 }
 
-LONG PluvoIMemAPI::MAPI_recallEffect(int, int)
+LONG PluvoIMemAPI::MAPI_recallEffect(int entry, int rack)
 {
-    return E_NOTIMPL;
+    ModelLock lock(this);
+    const int unit = std::clamp(rack < 0 ? MAPI_selectedEffectRack(nullptr) : rack, 0, 3);
+    if (!m_memory || m_memory->GetLibraryCount() <= 9 || entry < 0)
+        return E_FAIL;
+    CLibraryBase* library = m_memory->GetLibraries()[9];
+    if (!library || library->Recall(0, uint32_t(unit), uint32_t(entry), 2047, 0, 0) != 0)
+        return E_FAIL;
+    notifyLocalChange(kEffect, kEffectType, unit);
+    return S_OK;
 }
 
-LONG PluvoIMemAPI::MAPI_rackEffectInfo(
-    int*, unsigned int*, QString*, unsigned short*, unsigned short*, int, unsigned char*)
+LONG PluvoIMemAPI::MAPI_rackEffectInfo(int* half, unsigned int* position, QString* name,
+    unsigned short* element, unsigned short* parameter, int rack, unsigned char* disabled)
 {
-    return E_NOTIMPL;
+    ModelLock lock(this);
+    CEffectDisp* display = m_memory ? m_memory->effectDisplay() : nullptr;
+    if (!display || !position || rack < 0 || rack > 3)
+        return E_FAIL;
+    const int type = display->UnitValue(rack, kEffectType);
+    if (type < 0 || type >= EffectTables::kTypeCount)
+        return E_FAIL;
+    const unsigned pos = *position & 0xFF;
+    EffectAddress address;
+    const bool mapped = EffectPositionToAddress(type, pos, &address) == 1;
+    if (mapped) {
+        if (element)
+            *element = address.element;
+        if (parameter)
+            *parameter = address.parameter;
+        if (half) {
+            uint8_t first = 0, second = 0;
+            EffectAddressToPosition(type, address, &first, &second);
+            if (second != 0xFF)
+                *half = first == pos ? 1 : second == pos ? -1 : 0;
+            else {
+                uint8_t next = 0xFF;
+                EffectAddressToPosition(
+                    type, { address.element, uint16_t(address.parameter + 1) }, &next, nullptr);
+                *half = next == pos ? 1 : 0;
+            }
+        }
+    }
+    EffectControlInfo info;
+    if (name)
+        *name = display->Query(rack, pos, &info, CEffectDisp::kQueryName) == CEffectDisp::kOk
+            ? QString::fromLatin1(info.name).simplified()
+            : QString();
+    if (disabled) {
+        info.inUse = 0;
+        display->Query(rack, pos, &info, CEffectDisp::kQueryInUse);
+        *disabled = info.inUse ? 0 : 1;
+    }
+    if (pos < 64)
+        *position = pos < 32 ? EffectTables::kParamMap[type][pos] : 0xFF;
+    return mapped ? S_OK : E_FAIL;
 }
 
 LONG PluvoIMemAPI::MAPI_recallLibraryEntry(int, int, short, short)

@@ -403,7 +403,9 @@ private:
     bool validAddress(int element, int parameter, int channel) const;
     // The effect path of element 127; false while the address maps to no effect position.
     bool effectInfo(int* out, int element, int parameter, int channel, int mode);
-    bool setEffectValue(int element, int parameter, int channel, int value, unsigned marks);
+    void effectText(short channel, int kind, QString* text, QPixmap* image, short parameter);
+    bool setEffectValue(
+        int element, int parameter, int channel, int value, unsigned marks, bool* paired = nullptr);
     bool rangeShortcut(
         int* out, short element, short parameter, short* channel, int mode, LONG* err);
     void markDocumentDirty();

@@ -2,7 +2,11 @@
 // values, and the text lists offered to windows.
 #include "PluvoIMemAPI.h"
 
+#include "CEffectDisp.h"
+#include "ModelLock.h"
+#include "PluvoCMixerMemory.h"
 #include "ValueTables.h"
+#include "WidgetUtilities.h"
 #include "mem_desc_names.h"
 
 #include <cmath>
@@ -130,17 +134,51 @@ int PluvoIMemAPI::MAPI_valueFromFloat(int curveId, float x, int variant)
     return ValueTables::nearestIndex(*points, x);
 }
 
+// The text of an effect parameter as the effect display shows it: an image name for the
+// controls that show pictures, the display text (with "BPM" for the tempo) otherwise.
+void PluvoIMemAPI::effectText(
+    short channel, int kind, QString* text, QPixmap* image, short parameter)
+{
+    if (!text)
+        return;
+    text->clear();
+    ModelLock lock(this);
+    CEffectDisp* display = m_memory ? m_memory->effectDisplay() : nullptr;
+    if (!display || channel < 0 || channel >= CEffectDisp::kUnits)
+        return;
+    const int type = MAPI_getValue(kEffect, kEffectType, channel, 0, nullptr);
+    uint8_t first = 0, second = 0;
+    if (EffectAddressToPosition(type, { uint16_t(kEffect), uint16_t(parameter) }, &first, &second)
+        != 1)
+        return;
+    const unsigned position = kind == 4096 && second != 0xFF ? second : first;
+    EffectControlInfo info;
+    const int32_t flags = display->Query(channel, position, &info, 0xFFFF);
+    if (flags & (CEffectDisp::kImage | CEffectDisp::kImage100 | CEffectDisp::kImage200)) {
+        const int number = info.value
+            + ((flags & CEffectDisp::kImage100)        ? 100
+                    : (flags & CEffectDisp::kImage200) ? 200
+                                                       : 0);
+        *text = QString::asprintf("zt4r_%03d.png", number);
+        if (image)
+            *image = NS_Utilities::loadPixmap(*text);
+    } else if (flags & CEffectDisp::kOk) {
+        *text = QString::fromLatin1(info.text);
+        if (position == 66)
+            *text = QStringLiteral("%1 BPM").arg(*text);
+    } else
+        *text = kInfinitySign;
+    *text = text->simplified();
+    const qsizetype at = text->indexOf(QLatin1String("\x10\x11"));
+    if (at >= 0)
+        text->replace(at, 2, kInfinitySign);
+}
+
 LONG PluvoIMemAPI::MAPI_valueToText(short channel, int kind, QString* text, QPixmap* image,
     int value, int variant, short element, short parameter)
 {
-    Q_UNUSED(channel);
-    Q_UNUSED(image);
-    Q_UNUSED(parameter);
     if (element == kEffect) {
-        // Effect parameters are written by the effect display, which comes with the effect
-        // rack; until then no effect parameter has a position and the text stays empty.
-        if (text)
-            text->clear();
+        effectText(channel, kind, text, image, parameter);
         return S_OK;
     }
     if (!text)

@@ -2,6 +2,7 @@
 // write, the mark slots, the counts and the change sweep's task.
 #include "PluvoIMemAPI.h"
 
+#include "CEffectDisp.h"
 #include "ConsoleMarshal.h"
 #include "IPrefsQuery.h"
 #include "ModelLock.h"
@@ -153,16 +154,66 @@ bool PluvoIMemAPI::MAPI_is48ChannelModel(LONG* err)
     return MAPI_getValue(kBackupModelName, kModelName2, 0, 0, nullptr) == kIs48ModelName;
 }
 
-// The effect display that maps effect parameters to positions comes with the effect rack;
-// until then no address maps, and element 127 reads and writes its stored values.
-bool PluvoIMemAPI::effectInfo(int*, int, int, int, int)
+// The effect position of an effect address: the second half of a control pair when the asked
+// parameter is not the one its first half maps to; -1 when the address has no position.
+static int effectPosition(int type, int parameter)
 {
-    return false;
+    uint8_t first = 0, second = 0;
+    if (EffectAddressToPosition(type, { uint16_t(kEffect), uint16_t(parameter) }, &first, &second)
+        != 1)
+        return -1;
+    EffectAddress back;
+    EffectPositionToAddress(type, first, &back);
+    return second != 0xFF && back.parameter != parameter ? second : first;
 }
 
-bool PluvoIMemAPI::setEffectValue(int, int, int, int, unsigned)
+// The effect display and the position of an effect address; -1 when it has none.
+static int effectControl(
+    PluvoCMixerMemory* memory, int element, int parameter, int channel, CEffectDisp** display)
 {
-    return false;
+    *display = memory ? memory->effectDisplay() : nullptr;
+    if (!*display || element != kEffect || channel < 0 || channel >= CEffectDisp::kUnits)
+        return -1;
+    return effectPosition((*display)->UnitValue(channel, kEffectType), parameter);
+}
+
+bool PluvoIMemAPI::effectInfo(int* out, int element, int parameter, int channel, int mode)
+{
+    ModelLock lock(this);
+    CEffectDisp* display = nullptr;
+    const int position = effectControl(m_memory, element, parameter, channel, &display);
+    if (position < 0)
+        return false;
+    EffectControlInfo info;
+    display->Query(channel, unsigned(position), &info, uint32_t(mode));
+    if (out)
+        *out = mode == 2    ? info.maximum
+            : mode == 4     ? info.minimum
+            : mode == 32768 ? info.defaultValue
+                            : info.value;
+    return true;
+}
+
+bool PluvoIMemAPI::setEffectValue(
+    int element, int parameter, int channel, int value, unsigned marks, bool* paired)
+{
+    ModelLock lock(this);
+    CEffectDisp* display = nullptr;
+    const int position = effectControl(m_memory, element, parameter, channel, &display);
+    if (position < 0)
+        return false;
+    const int32_t result = display->SetControl(channel, unsigned(position), value, marks, 1);
+    if (paired) {
+        // A value from the console also marks the other half of a two-position control.
+        uint8_t first = 0, second = 0;
+        const int type = display->UnitValue(channel, kEffectType);
+        EffectAddressToPosition(type, { uint16_t(kEffect), uint16_t(parameter) }, &first, &second);
+        *paired = second != 0xFF;
+        if (result == CEffectDisp::kOk && *paired)
+            display->MarkControlChanged(channel, position == first ? second : first, marks);
+    }
+    markDocumentDirty();
+    return true;
 }
 
 void PluvoIMemAPI::markDocumentDirty()
@@ -449,7 +500,8 @@ LONG PluvoIMemAPI::MAPI_setValueAndAlert(
 
     const bool effectParameter
         = !fromConsole && e == kEffect && parameter >= kEffectParam1 && parameter <= kEffectParam32;
-    if (effectParameter && !setEffectValue(e, parameter, channel, value, unsigned(marks)))
+    bool paired = false;
+    if (effectParameter && !setEffectValue(e, parameter, channel, value, unsigned(marks), &paired))
         return -108; // an effect address without a position
 
     LONG result = 0;
@@ -475,8 +527,11 @@ LONG PluvoIMemAPI::MAPI_setValueAndAlert(
         if (task)
             task->alertProxy(kBackupLibrary, kLibEditFlag, 0);
     }
-    if (task)
+    if (task) {
         task->alertProxy(e, parameter, channel);
+        if (paired)
+            task->alertProxy(e, parameter + 1, channel);
+    }
     return result;
 }
 

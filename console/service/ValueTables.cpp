@@ -599,6 +599,11 @@ TCurves buildCurves()
 
 } // namespace
 
+int frequencyMantissa(int n)
+{
+    return kMantissas[((n % 40) + 40) % 40];
+}
+
 const QStringList* texts(int id, int variant)
 {
     const TTextTables& tables = textTables();

@@ -14,6 +14,9 @@ constexpr int kFaderValues = 1024;
 // that names no table.
 const QStringList* texts(int id, int variant);
 
+// Mantissa n (modulo 40) of the 40 frequencies of one decade, in 1/100 (100 to 950).
+int frequencyMantissa(int n);
+
 // The points of a value curve; null for a curve without a table.
 const QList<float>* curve(int id);
 

@@ -53,7 +53,7 @@ ELEMENT_COUNT, CONTENT_ENTRIES, INITIAL_ENTRIES = 530, 56, 24
 HEADER_BYTES = 28
 # Sub-pool capacities the libraries allocate from (CMixerMemory): scene entries, other entries,
 # undo and work buffers, index maps. A block that would reach the capacity goes to the heap.
-LIBRARY_POOLS = {'scene entries': 4476000, 'entries': 181760, 'buffers': 131072, 'index maps': 1024}
+LIBRARY_POOLS = {'scene entries': 4484000, 'entries': 190720, 'buffers': 131072, 'index maps': 1024}
 
 
 class DescError(Exception):

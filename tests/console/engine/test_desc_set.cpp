@@ -594,7 +594,7 @@ TEST(DescriptionSet, SceneInitialImageMirrorsTheSceneArea)
     const uint32_t size = Layout(scenePart[1] & 0xFFFF);
     const uint32_t sceneBytes = built.memory().GetPoolUsage(kCategoryScene);
     EXPECT_EQ(size, ((28 + sceneBytes + 3) & ~3u) + 4);
-    EXPECT_LT(size, 4476000u / 300) << "300 scene entries fit the scene library's pool";
+    EXPECT_LT(size, 4484000u / 300) << "300 scene entries fit the scene library's pool";
     EXPECT_EQ(std::memcmp(image + 28, built.memory().GetPoolBase(kCategoryScene), sceneBytes), 0)
         << "the reset scene area equals the body of scene entry 0";
 }

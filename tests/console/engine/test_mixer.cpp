@@ -14,13 +14,13 @@ namespace {
 
 TEST(MixerMemory, PoolSizesFollowTheSubPoolTable)
 {
-    EXPECT_EQ(CMixerMemory::GetPoolSize(0), 248996u);
-    EXPECT_EQ(CMixerMemory::GetPoolSize(1), 4476004u);
+    EXPECT_EQ(CMixerMemory::GetPoolSize(0), 257956u);
+    EXPECT_EQ(CMixerMemory::GetPoolSize(1), 4484004u);
     const uint32_t addressExtra = sizeof(void*) > 4 ? uint32_t(sizeof(void*)) - 4 : 0;
     EXPECT_EQ(CMixerMemory::GetPoolSize(2), 195296u + addressExtra * (2560 + 768 + 32 + 40));
     EXPECT_EQ(CMixerMemory::GetPoolSize(3), 0u);
     EXPECT_EQ(CMixerMemory::GetPoolCapacity(kCategoryScene), 16640u);
-    EXPECT_EQ(CMixerMemory::GetPoolCapacity(kCategorySceneLibrary), 4476000u);
+    EXPECT_EQ(CMixerMemory::GetPoolCapacity(kCategorySceneLibrary), 4484000u);
     EXPECT_EQ(CMixerMemory::GetPoolCapacity(0x12345678u), 0u);
 }
 
