@@ -16,6 +16,7 @@ class CHADial;
 class CLabelDisplay;
 class CMeter;
 class CNameEditor;
+class CSimpleNotifier;
 class COnOffButton;
 class CPopup;
 class CSearchablePopup;
@@ -335,7 +336,7 @@ public slots:
     virtual void handle_pair_mode_change(int mode);
     virtual void handle_pairModeChange(int mode);
     virtual void handle_channelChanged(int);
-    virtual void pairModeUpdate();
+    virtual bool pairModeUpdate();
     virtual void perform_channelChange();
     virtual void busModeChanged(int mode);
     virtual void syncMatrixPairs();
@@ -381,6 +382,31 @@ private:
     void addressByKind(quint16 kind);
     // The pair flag of an input channel.
     bool inputPaired(int channel);
+    // The model's value of a symbolic "element/parameter" at a channel; 0 without a model.
+    int modelValue(const char* address, int channel);
+    // The model notifiers of the head amp, EQ, pairing, bus type and meter point.
+    void createNotifiers(IMemAPI* memApi);
+    QList<CSimpleNotifier*> modelNotifiers;
+
+public:
+    // Head amp, EQ band pages, pairing, pan display and meter point.
+    void updateHeadAmpSection(int channel);
+    int eqBandPage();
+    void eqBandTypeChanged(bool upper, int type);
+    void applySendPairLayout(quint16 kind);
+    void pairSendWidgets(QList<QWidget*>& list, unsigned char first, bool flag);
+    void updatePanDisplay();
+    void setFaderMeterPoint(int point);
+    // The "%02X" codes of the even and the odd channel of the pair that holds channel.
+    static void pairChannelCodes(int channel, QString& first, QString& second);
+    // The pair flag of the selected mix or matrix; 0 for the other kinds.
+    int outputPairFlag();
+    // An input channel, the mono bus, or an unpaired mix or matrix.
+    bool isSinglePathChannel();
+    CSimpleNotifier* upperEqTypeNotifier = nullptr;
+    CSimpleNotifier* lowerEqTypeNotifier = nullptr;
+
+private:
     // Shows and hides the sections that depend on the channel's kind.
     void showSectionsOf(quint16 kind);
     void buildChannelHeader();

@@ -72,16 +72,7 @@ int selectedChannel::channelIndexInKind()
 
 bool selectedChannel::inputPaired(int channel)
 {
-    static IMemAPI::TSymbolicAddress pair[]
-        = { { "kInputPair/kPair", 0xFFFF, 0xFFFF }, { nullptr, 0, 0 } };
-    IMemAPI* m = memAPI();
-    if (!m)
-        return false;
-    if (pair[0].element == 0xFFFF)
-        m->MAPI_resolveAddressTable(pair);
-    return m->MAPI_getValue(
-               short(pair[0].element), short(pair[0].parameter), short(channel), 0, nullptr)
-        == 1;
+    return modelValue("kInputPair/kPair", channel) == 1;
 }
 
 bool selectedChannel::is48ChannelFrame()
@@ -173,7 +164,9 @@ void selectedChannel::postInitialize(int)
         connect(ChannelNext, &QAbstractButton::pressed, channelProxy, &CValueRangeProxy::incValue);
     }
 
+    createNotifiers(m);
     bindPatchPopups(m);
+    updateHeadAmpSection(channelProxy->getValue());
     handle_channelChanged(-1);
 }
 
@@ -223,20 +216,21 @@ void selectedChannel::perform_channelChange()
     const quint16 kind = channelKind(ch);
     const bool inputSide = kind & kInputSide;
 
-    // The key-in sources of both dynamics; dynamics 1 of a paired input lists the pairs.
-    fillKeyInSources(compKeyInPopup, ch, false);
-    compKeyInPopup->setSelectText(compKeyInPopup->currentSelection(), false);
+    const bool paired = pairModeUpdate();
+    // Dynamics 1 of a paired input lists the pairs as key-in sources.
     QSize keyInLabel = gateSourcePopup->labelSize();
     keyInLabel.setWidth(kind & (kStereoChannel | kMonoChannel) ? 100 : 76);
     gateSourcePopup->setLabelSize(keyInLabel);
-    fillKeyInSources(gateSourcePopup, ch, kind == kInputChannel && inputPaired(ch));
+    fillKeyInSources(gateSourcePopup, ch, kind == kInputChannel && paired);
     gateSourcePopup->setSelectText(gateSourcePopup->currentSelection(), false);
 
     phaseOnOff->setEnabled(inputSide);
     hpfGroup->setVisible(inputSide);
     DirectPopup->setVisible(inputSide);
+    updatePanDisplay();
     NS_Qt3::setPaletteBackgroundColor(
         ch_name, inputSide ? QColor(20, 64, 112) : QColor(178, 86, 3));
+    setBalance(kind == kStereoChannel || (kind & (kMixChannel | kMatrixChannel) && paired));
     showSectionsOf(kind);
 
     const char* knob = kind == kStereoChannel ? "zt4r_slch_fdr_st_knob.png"
@@ -254,6 +248,8 @@ void selectedChannel::perform_channelChange()
     // The binding shows every bound control; a locked window never cues.
     if (isLocked())
         gateCue->hide();
+    applySendPairLayout(kind);
+    updateHeadAmpSection(ch);
 
     csInPatchPopup->removeMenuRange(137, 148);
     insertOutInPopup->setVisible(kind == kInputChannel);
@@ -280,6 +276,10 @@ void selectedChannel::perform_channelChange()
         csInPatchPopup->removeMenuRange(33, 48);
         channelSelectPopup->setGroupOverride(QStringLiteral("32;8;16;8;3"));
     }
+    if (inputSide)
+        inputMeterModeChange(modelValue("kSetupMeterSetup/kMeterSetupInpPoint", 0));
+    else
+        outputMeterModeChange(modelValue("kSetupMeterSetup/kMeterSetupOutPoint", 0));
     m->MAPI_lock(false);
 }
 

@@ -8,6 +8,7 @@
 #include "CNameEditor.h"
 #include "CPopup.h"
 #include "CTransLabel.h"
+#include "EqFreqEditTextPreprocessor.h"
 #include "IMemAPI.h"
 #include "sendGrids.h"
 
@@ -39,6 +40,8 @@ void selectedChannel::init()
     }
 
     connect(HADial, &CHADial::changePatchIn, this, &selectedChannel::haGainEnabledChange);
+    for (CLabelDisplay* frequency : { eqF_1Display, eqF_2Display, eqF_3Display, eqF_4Display })
+        frequency->setEditTextPreprocessor(new EqFreqEditTextPreprocessor);
     initPatchSearches();
     keepKindAddresses();
 
@@ -91,13 +94,6 @@ void selectedChannel::OnMatrixStMonoCreated(QWidget* widget)
 }
 
 // The slots below are the window's behaviour; their bodies come with it.
-void selectedChannel::haGainEnabledChange(bool) { }
-void selectedChannel::upperEQTypeChanged(int) { }
-void selectedChannel::lowerEQTypeChanged(int) { }
-void selectedChannel::handle_pair_mode_change(int) { }
-void selectedChannel::handle_pairModeChange(int) { }
-void selectedChannel::pairModeUpdate() { }
-void selectedChannel::busModeChanged(int) { }
 void selectedChannel::syncMatrixPairs() { }
 void selectedChannel::syncMixPairs() { }
 void selectedChannel::syncMixMatrixPairs(QList<QWidget*>, QList<QWidget*>, bool) { }
@@ -119,5 +115,3 @@ void selectedChannel::handleCompMeterOnOff(int) { }
 void selectedChannel::dyanmicsGRMeterState(int) { }
 void selectedChannel::changeMeterKind(int, int) { }
 void selectedChannel::change_InputOutputMeter(QList<QWidget*>&, QString&, QString&) { }
-void selectedChannel::inputMeterModeChange(int) { }
-void selectedChannel::outputMeterModeChange(int) { }
