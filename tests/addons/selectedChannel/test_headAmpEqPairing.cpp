@@ -79,6 +79,31 @@ protected:
     }
 };
 
+TEST_F(ReshapedWindowTest, AFrequencyTypedInKHzWritesItsHertz)
+{
+    show(0);
+    CDial* dial = window().eqF_2;
+    CLabelDisplay* display = window().eqF_2Display;
+    ASSERT_TRUE(dial->isBound());
+    auto type = [&](const char* text) {
+        consoleSets(dial->element, dial->parameter, dial->channel, 0);
+        display->beginEdit();
+        EXPECT_NE(display->editor(), nullptr);
+        if (!display->editor())
+            return -1;
+        QTest::keyClicks(display->editor(), QLatin1String(text));
+        QTest::keyClick(display->editor(), Qt::Key_Return);
+        EXPECT_TRUE(waitUntil([&] {
+            return api()->MAPI_getValue(dial->element, dial->parameter, dial->channel, 0, nullptr)
+                != 0;
+        })) << text;
+        return api()->MAPI_getValue(dial->element, dial->parameter, dial->channel, 0, nullptr);
+    };
+    const int inHertz = type("1500");
+    EXPECT_EQ(type("1.5kHz"), inHertz);
+    EXPECT_NE(type("15kHz"), inHertz);
+}
+
 struct BandRow {
     const char* name;
     int channel;
