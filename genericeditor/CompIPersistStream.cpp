@@ -22,6 +22,8 @@ namespace {
 constexpr ULONG kLengthBytes = 4;
 // The document is read piecewise, so that memory grows only with the bytes really read.
 constexpr ULONG kReadStep = 1u << 16;
+// The model's document is in the stream format of the editor's files, both ways.
+constexpr QDataStream::Version kDocumentStreamVersion = QDataStream::Qt_3_3;
 
 QString resultText(HRESULT result)
 {
@@ -92,6 +94,7 @@ HRESULT CompIPersistStream::Save(IStream* stream, BOOL clearDirty)
     QByteArray document;
     {
         QDataStream out(&document, QIODevice::WriteOnly);
+        out.setVersion(kDocumentStreamVersion);
         result = memAPI->MAPI_saveViaStream(out);
         if (result == S_OK && out.status() != QDataStream::Ok)
             result = E_FAIL; // the model's document is incomplete
@@ -158,6 +161,7 @@ HRESULT CompIPersistStream::Load(IStream* stream)
         }
     }
     QDataStream in(document);
+    in.setVersion(kDocumentStreamVersion);
     return memAPI->MAPI_loadViaStream(in);
 }
 
