@@ -236,12 +236,15 @@ TEST_F(Documents, ConsoleFileRoundTripIsByteEqual)
     EXPECT_TRUE(again == written) << firstDifference(again, written);
 }
 
-// Every value of the current scene, those of the version and attribute elements among them
-// (bytes 16 to 18 of its image), comes back from a saved session: the file loads
-// and the current scene reads back byte for byte.
+// A session saved while the version element holds another value than the layout's (it feeds
+// bytes 16 and 17 of the current scene's image) loads, and its current scene reads back byte
+// for byte.
 TEST_F(Documents, CurrentSceneWithValuesEverywhereSavesAndLoadsBack)
 {
     makeDistinctiveAndSettled();
+    IMemAPI* api = m_model.api();
+    api->MAPI_setValue(kBackupLibraryVersion, 0, 0,
+        api->MAPI_getMaxValue(kBackupLibraryVersion, 0, 0, nullptr), kLocalMarks, 0);
     const QByteArray scene = currentScene();
     const QByteArray file = write(kConsoleFile);
     document()->DSL_beforeLoad(kConsoleFile);
@@ -249,7 +252,7 @@ TEST_F(Documents, CurrentSceneWithValuesEverywhereSavesAndLoadsBack)
     ASSERT_EQ(loadTest(file, kConsoleFile), S_OK);
     ASSERT_EQ(read(file, kConsoleFile), S_OK);
     const QByteArray loaded = currentScene();
-    EXPECT_TRUE(loaded == scene) << firstDifference(loaded, scene);
+    EXPECT_TRUE(loaded == scene);
 }
 
 TEST_F(Documents, EmptyRecordClearsItsEntryAndMissingRowsStayAsTheyWere)
