@@ -492,6 +492,10 @@ MemResult CCollectionBase::BuildImage(uint32_t channel, uint8_t* image, bool for
         }
         element.SetRawMode(wasRaw);
     });
+    // The image is laid out by the list in use, so its version field names that list, whatever
+    // value the memory's version element holds; else the image would name another layout (or
+    // none) and no collection would take it back.
+    CElement::Encode(kUInt16, image + kImageVersionOffset, 0, int32_t(VersionInUse()));
     return kMemOK;
 }
 

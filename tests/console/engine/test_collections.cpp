@@ -101,6 +101,11 @@ TEST_P(CollectionRoundTrip, ImageOfTheMemoryRecallsIntoAnEqualMemory)
             << c.element << "/" << c.parameter << " ch " << c.channel;
         expected.push_back(e->GetValue(c.channel, c.parameter));
     }
+    // Whatever the version element holds, the image names the layout it is written in.
+    CElement* version = memory.GetElement(kBackupLibraryVersion);
+    ASSERT_EQ(
+        version->WriteValueDirect(collection->GetDataType(), 0, version->GetStaticParamMax(0)),
+        kMemOK);
     std::vector<uint8_t> image(size);
     ASSERT_EQ(collection->StoreTo(0, channel, image.data(), size), kMemOK);
     EXPECT_EQ(collection->ValidateImage(image.data(), size), kMemOK);

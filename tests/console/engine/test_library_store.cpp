@@ -165,10 +165,16 @@ TEST_P(EntryRoundTrip, WriteEntryAndReadEntryAgree)
     const PartCase& c = GetParam();
     CLibraryBase* library = L(c.id);
     const uint32_t slot = library->GetImageSize();
+    // Whatever the version element holds, the image names the layout it is written in.
+    CElement* version = E(kBackupLibraryVersion);
+    ASSERT_EQ(version->WriteValueDirect(library->GetDataType(), 0, version->GetStaticParamMax(0)),
+        kMemOK);
     std::vector<uint8_t> image(slot, 0xEE);
     ASSERT_EQ(library->SaveMemoryToBuffer(c.part, 0, image.data(), slot), kMemOK);
     EXPECT_EQ(library->GetBufferVariant(image.data()), c.part);
     EXPECT_TRUE(library->VerifyBufferChecksum(image.data()));
+    std::vector<uint8_t> checked = image;
+    EXPECT_EQ(library->ValidateImage(checked.data(), slot), kMemOK);
     for (uint32_t i = library->GetPartSize(c.part); i < slot; ++i)
         ASSERT_EQ(image[i], 0) << "beyond the part's image the slot is zero";
 

@@ -29,6 +29,8 @@ namespace {
 constexpr int kEditorFile = 0;
 constexpr int kConsoleFile = 1;
 constexpr int kSessionStream = 2;
+// Index of the current scene in the scene library's block.
+constexpr int kCurrentSceneIndex = 512;
 // Changes made here stay in the editor: no console mark.
 constexpr uint32_t kLocalMarks = kMaskAllClasses & ~uint32_t(kMaskConsole);
 
@@ -146,14 +148,8 @@ protected:
         for (short e = 1; e < elements; ++e) {
             const int lo = api->MAPI_getMinValue(e, 0, 0, nullptr);
             const int hi = api->MAPI_getMaxValue(e, 0, 0, nullptr);
-            const int old = api->MAPI_getValue(e, 0, 0, 0, nullptr);
-            if (hi <= lo)
-                continue;
-            api->MAPI_setValue(e, 0, 0, lo + (hi - lo) / 3 + 1, kLocalMarks, 0);
-            // Values that the current scene image carries in its header leave an image that
-            // no library takes back; they stay as they were.
-            if (!currentSceneLoadable())
-                api->MAPI_setValue(e, 0, 0, old, kLocalMarks, 0);
+            if (hi > lo)
+                api->MAPI_setValue(e, 0, 0, lo + (hi - lo) / 3 + 1, kLocalMarks, 0);
         }
     }
 
@@ -166,15 +162,16 @@ protected:
         ASSERT_EQ(read(image, kConsoleFile), S_OK);
     }
 
-    bool currentSceneLoadable() const
+    // The image of the current scene, as the document writes it.
+    QByteArray currentScene() const
     {
         unsigned size = 0;
-        model()->MAPI_getBlockData(1, 0, 512, 0, nullptr, 0, &size);
+        model()->MAPI_getBlockData(1, 0, kCurrentSceneIndex, 0, nullptr, 0, &size);
         QByteArray image(qsizetype(size), '\0');
-        model()->MAPI_getBlockData(
-            1, 0, 512, 0, reinterpret_cast<unsigned char*>(image.data()), size, nullptr);
-        return model()->checkBlockData(0, 512, reinterpret_cast<unsigned char*>(image.data()), size)
-            == S_OK;
+        EXPECT_EQ(model()->MAPI_getBlockData(1, 0, kCurrentSceneIndex, 0,
+                      reinterpret_cast<unsigned char*>(image.data()), size, nullptr),
+            S_OK);
+        return image;
     }
 
     // What must not change when a file is refused.
@@ -237,6 +234,25 @@ TEST_F(Documents, ConsoleFileRoundTripIsByteEqual)
     ASSERT_EQ(read(written, kConsoleFile), S_OK);
     const QByteArray again = write(kConsoleFile);
     EXPECT_TRUE(again == written) << firstDifference(again, written);
+}
+
+// A session saved while the version element holds another value than the layout's (it feeds
+// bytes 16 and 17 of the current scene's image) loads, and its current scene reads back byte
+// for byte.
+TEST_F(Documents, CurrentSceneWithValuesEverywhereSavesAndLoadsBack)
+{
+    makeDistinctiveAndSettled();
+    IMemAPI* api = m_model.api();
+    api->MAPI_setValue(kBackupLibraryVersion, 0, 0,
+        api->MAPI_getMaxValue(kBackupLibraryVersion, 0, 0, nullptr), kLocalMarks, 0);
+    const QByteArray scene = currentScene();
+    const QByteArray file = write(kConsoleFile);
+    document()->DSL_beforeLoad(kConsoleFile);
+    ASSERT_TRUE(currentScene() != scene);
+    ASSERT_EQ(loadTest(file, kConsoleFile), S_OK);
+    ASSERT_EQ(read(file, kConsoleFile), S_OK);
+    const QByteArray loaded = currentScene();
+    EXPECT_TRUE(loaded == scene);
 }
 
 TEST_F(Documents, EmptyRecordClearsItsEntryAndMissingRowsStayAsTheyWere)
