@@ -5,7 +5,7 @@
 #include "CompIMPNotificationSink.h"
 #include "CompIMPServices.h"
 #include "CompIPersistStream.h"
-#include "CompISpecifyPropertyPages.h"
+#include "CompIPageList.h"
 #include "ComponentModule.h"
 #include "EditorIPrefsQuery.h"
 #include "GenericEditorLog.h"

@@ -1,5 +1,5 @@
 // CompISpecifyPropertyPages: the one property page of the editor.
-#include "CompISpecifyPropertyPages.h"
+#include "CompIPageList.h"
 
 #include "ComponentIds.h"
 
