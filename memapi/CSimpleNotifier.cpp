@@ -141,14 +141,7 @@ void CSimpleNotifier::process(const quint8* rawData, int operation, quint32)
         value = m_memAPI->MAPI_getDefaultValue(element, parameter, channel, false, nullptr);
         break;
     case kProxyPaste:
-        if (stream) {
-            // The record's element is not compared: a paste onto another element of the same
-            // kind is the model's to allow, by parameter.
-            const TParamInfoReader record(stream);
-            if (record.isValid()
-                && m_memAPI->MAPI_isPasteCompatible(element, parameter, record.parameter, nullptr))
-                value = record.value;
-        }
+        TParamInfoReader::takePastedValue(m_memAPI, element, parameter, stream, value);
         break;
     case kProxyCopy:
         if (stream)

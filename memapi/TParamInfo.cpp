@@ -1,6 +1,7 @@
 // The parameter record's stream form.
 #include "TParamInfo.h"
 
+#include "IMemAPI.h"
 #include "TMemProxy.h"
 
 #include <QDataStream>
@@ -38,4 +39,15 @@ TParamInfoWriter::TParamInfoWriter(const TParamInfo& info, QDataStream* stream)
 void TParamInfoWriter::write(QDataStream& stream) const
 {
     stream << channel << element << parameter << value;
+}
+
+void TParamInfoReader::takePastedValue(
+    IMemAPI* model, short element, short parameter, QDataStream* stream, int& value)
+{
+    if (!stream || !model)
+        return;
+    const TParamInfoReader record(stream);
+    if (record.isValid()
+        && model->MAPI_isPasteCompatible(element, parameter, record.parameter, nullptr))
+        value = record.value;
 }

@@ -3,6 +3,7 @@
 
 #include <QtGlobal>
 
+class IMemAPI;
 class QDataStream;
 class TMemProxy;
 
@@ -25,6 +26,12 @@ public:
     // False when no record was read or the stream ended inside it: the fields are then not a
     // record, and a paste must not take them.
     bool isValid() const { return m_valid; }
+    // A paste onto (element, parameter): reads one record from stream and, when it is whole and
+    // the model lets its parameter be pasted there, puts its value into value. The record's
+    // element is not compared: a paste onto another element of the same kind is the model's to
+    // allow, by parameter.
+    static void takePastedValue(
+        IMemAPI* model, short element, short parameter, QDataStream* stream, int& value);
 
 private:
     bool m_valid = false;

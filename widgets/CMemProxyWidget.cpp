@@ -81,12 +81,7 @@ void CMemProxyWidget::handleProcess(const quint8* rawData, int operation, quint3
             element, parameter, channel, operation == kProxyResetAlt, nullptr);
         break;
     case kProxyPaste:
-        if (stream) {
-            const TParamInfoReader record(stream);
-            if (record.isValid()
-                && m_memAPI->MAPI_isPasteCompatible(element, parameter, record.parameter, nullptr))
-                value = record.value;
-        }
+        TParamInfoReader::takePastedValue(m_memAPI, element, parameter, stream, value);
         break;
     case kProxyCopy:
         if (stream)
