@@ -5,6 +5,11 @@
 #include "TestSupport.h"
 #include "mem_desc_names.h"
 
+#include <QDir>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QSet>
 #include <QTest>
 
 namespace zt4r::test {
@@ -94,6 +99,32 @@ QPoint centreIn(QWidget* widget, QWidget* ancestor, QPoint inWidget)
     if (inWidget == QPoint(-1, -1))
         inWidget = widget->rect().center();
     return widget->mapTo(ancestor, inWidget);
+}
+
+namespace {
+
+QString scaleTag()
+{
+    return QStringLiteral("%1x").arg(qRound(qApp->devicePixelRatio() * 100) / 100.0);
+}
+
+} // namespace
+
+void shoot(QWidget& window, const QString& state)
+{
+    const QPixmap grab = window.grab();
+    const qreal ratio = grab.devicePixelRatio();
+    EXPECT_EQ(grab.size(), QSize(qRound(825 * ratio), qRound(615 * ratio))) << state.toStdString();
+    const QImage image = grab.toImage();
+    QSet<QRgb> colours;
+    for (int y = 0; y < image.height(); y += 7)
+        for (int x = 0; x < image.width(); x += 7)
+            colours.insert(image.pixel(x, y));
+    EXPECT_GT(colours.size(), 50) << state.toStdString();
+    QDir().mkpath(QStringLiteral(ZT4R_SCREENSHOT_DIR));
+    const QString file
+        = QStringLiteral(ZT4R_SCREENSHOT_DIR "/selectedChannel_%1_%2.png").arg(state, scaleTag());
+    EXPECT_TRUE(image.save(file)) << file.toStdString();
 }
 
 } // namespace zt4r::test

@@ -57,4 +57,8 @@ BoundAddress resolveName(IMemAPI* api, const QString& name);
 // A point inside widget in the coordinates of ancestor.
 QPoint centreIn(QWidget* widget, QWidget* ancestor, QPoint inWidget = QPoint(-1, -1));
 
+// Saves the window as build/screenshots/selectedChannel_<state>_<scale>.png and checks that it is
+// the whole window and not blank. Screenshot suites end in "Screens": the 200 % run repeats them.
+void shoot(QWidget& window, const QString& state);
+
 } // namespace zt4r::test

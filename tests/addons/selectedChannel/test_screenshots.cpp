@@ -10,39 +10,12 @@
 #include "TestSupport.h"
 #include "mem_desc_names.h"
 
-#include <QDir>
-#include <QGuiApplication>
-#include <QImage>
-#include <QScreen>
 #include <QSet>
 #include <QTest>
 
 using namespace zt4r::test;
 
 namespace {
-
-QString scaleTag()
-{
-    return QStringLiteral("%1x").arg(qRound(qApp->devicePixelRatio() * 100) / 100.0);
-}
-
-// Saves the window and checks that it is the whole window and not blank.
-void shoot(QWidget& window, const QString& state)
-{
-    const QPixmap grab = window.grab();
-    const qreal ratio = grab.devicePixelRatio();
-    EXPECT_EQ(grab.size(), QSize(qRound(825 * ratio), qRound(615 * ratio))) << state.toStdString();
-    const QImage image = grab.toImage();
-    QSet<QRgb> colours;
-    for (int y = 0; y < image.height(); y += 7)
-        for (int x = 0; x < image.width(); x += 7)
-            colours.insert(image.pixel(x, y));
-    EXPECT_GT(colours.size(), 50) << state.toStdString();
-    QDir().mkpath(QStringLiteral(ZT4R_SCREENSHOT_DIR));
-    const QString file
-        = QStringLiteral(ZT4R_SCREENSHOT_DIR "/selectedChannel_%1_%2.png").arg(state, scaleTag());
-    EXPECT_TRUE(image.save(file)) << file.toStdString();
-}
 
 class SelectedChannelScreens : public SelectedChannelWindowTest { };
 
