@@ -22,6 +22,7 @@ class CPopup;
 class CSearchablePopup;
 class CTransLabel;
 class IMemAPI;
+class TNameObserver;
 class QFrame;
 class QLabel;
 class StateDisplayWidget;
@@ -70,6 +71,9 @@ public:
     virtual void fillKeyInSources(CPopup* popup, int channel, bool paired);
     // The marshalled re-shaping of a window.
     static void channelChangeCallback(QObject* object);
+    // The "%02X" code of the odd channel of the pair that holds index: where a pair's balance
+    // is kept.
+    virtual QString pairPartnerCode(int index);
 
     // Channel header.
     CPopup* channelSelectPopup;
@@ -405,8 +409,13 @@ public:
     bool isSinglePathChannel();
     CSimpleNotifier* upperEqTypeNotifier = nullptr;
     CSimpleNotifier* lowerEqTypeNotifier = nullptr;
+    // The routing mode of the shown channel, and the name shown and edited in ch_name.
+    CSimpleNotifier* stMonoLcrNotifier = nullptr;
+    TNameObserver* nameObserver = nullptr;
 
 private:
+    // The notifiers of the send pairs and the routing mode, and the name observer.
+    void createSendsHeaderNotifiers(IMemAPI* memApi);
     // Shows and hides the sections that depend on the channel's kind.
     void showSectionsOf(quint16 kind);
     void buildChannelHeader();

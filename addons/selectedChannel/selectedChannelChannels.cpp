@@ -165,6 +165,7 @@ void selectedChannel::postInitialize(int)
     }
 
     createNotifiers(m);
+    createSendsHeaderNotifiers(m);
     bindPatchPopups(m);
     updateHeadAmpSection(channelProxy->getValue());
     handle_channelChanged(-1);
@@ -230,6 +231,7 @@ void selectedChannel::perform_channelChange()
     updatePanDisplay();
     NS_Qt3::setPaletteBackgroundColor(
         ch_name, inputSide ? QColor(20, 64, 112) : QColor(178, 86, 3));
+    outputBalance(ch);
     setBalance(kind == kStereoChannel || (kind & (kMixChannel | kMatrixChannel) && paired));
     showSectionsOf(kind);
 
@@ -248,6 +250,8 @@ void selectedChannel::perform_channelChange()
     // The binding shows every bound control; a locked window never cues.
     if (isLocked())
         gateCue->hide();
+    syncMixPairs();
+    syncMatrixPairs();
     applySendPairLayout(kind);
     updateHeadAmpSection(ch);
 
@@ -264,6 +268,9 @@ void selectedChannel::perform_channelChange()
     compGroup->setVisible(inputSide);
     gateFilterGroup->setVisible(inputSide);
     MixMatrixLabel->setValue(inputSide ? 0 : kind == kMatrixChannel ? 2 : 1);
+    StMonoLCRChange(inputSide     ? modelValue("kInputStMonoLCR/kStMonoLCR", ch)
+            : kind == kMixChannel ? modelValue("kMixStMonoLCR/kStMonoLCR", channelIndexInKind())
+                                  : -1);
     phaseGroup->setVisible(inputSide);
     ModeGroup->setVisible(inputSide || kind == kMixChannel);
     insertGroup->setVisible(kind != kStereoInput);
