@@ -156,6 +156,8 @@ void selectedChannel::postInitialize(int)
         channelProxy, &CSimpleNotifier::valueChanged, channelSelectPopup, &CPopup::setRawSelection);
     connect(
         channelSelectPopup, &CPopup::rawSelectionChanged, channelProxy, &CSimpleNotifier::setValue);
+    // The proxy took the console's channel before the list followed it.
+    channelSelectPopup->setRawSelection(channelProxy->getValue());
     if (isLocked()) {
         connect(ChannelPrev, &QAbstractButton::pressed, this, &selectedChannel::prevChannel);
         connect(ChannelNext, &QAbstractButton::pressed, this, &selectedChannel::nextChannel);
