@@ -22,6 +22,11 @@ void CNameEditor::focusIn()
     setFocus(Qt::OtherFocusReason);
 }
 
+void CNameEditor::cancel()
+{
+    finish(End::Abort);
+}
+
 void CNameEditor::keyPressEvent(QKeyEvent* event)
 {
     switch (event->key()) {

@@ -25,6 +25,8 @@ signals:
 public slots:
     // Shows the editor, selects its text and takes the focus.
     void focusIn();
+    // Ends an open edit as Esc does; without one it does nothing.
+    void cancel();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

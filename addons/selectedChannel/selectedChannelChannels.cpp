@@ -216,6 +216,8 @@ void selectedChannel::perform_channelChange()
     pendingChannelChanges = 0;
     const int ch = channelProxy->getValue();
     cancelOpenPopups();
+    // A name being typed is the shown channel's: it is withdrawn, never written to the next one.
+    ch_name->cancel();
     const quint16 kind = channelKind(ch);
     const bool inputSide = kind & kInputSide;
 

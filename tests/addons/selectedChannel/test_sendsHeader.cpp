@@ -454,6 +454,36 @@ TEST_F(SendsHeaderScreens, EscRestoresTheNameAndANinthCharacterIsRefused)
     EXPECT_EQ(window().NameEditLabel->text(), "Overhead");
 }
 
+// The console selecting another channel while a name is typed: the typing is withdrawn, and
+// neither channel's name changes.
+TEST_F(SendsHeaderScreens, ASwitchWithdrawsANameBeingTyped)
+{
+    consoleNames(kNameMixModule, 0, "Bass\0\0\0\0");
+    consoleNames(kNameMixModule, 1, "Vox\0\0\0\0\0");
+    showWindow();
+    show(56);
+    openNameEditor();
+    QTest::keyClicks(window().ch_name, QStringLiteral("Kick"));
+    m_console.clearReceived();
+
+    m_console.sendParameterChange(kBackupKeySelect, kKeySelectSelCh, 0, 57);
+    settle();
+    ASSERT_TRUE(waitUntil([&] {
+        return window().channelProxy->getValue() == 57 && window().pendingChannelChanges == 0;
+    }));
+    EXPECT_TRUE(window().ch_name->isHidden());
+    EXPECT_FALSE(window().NameEditLabel->isHidden());
+    EXPECT_TRUE(waitUntil([&] { return window().ch_name->text() == "Vox"; }))
+        << window().ch_name->text().toStdString();
+    EXPECT_EQ(window().NameEditLabel->text(), "Vox");
+    QTest::keyClick(window().ch_name, Qt::Key_Return);
+    processEventsFor(300);
+    settle();
+    EXPECT_TRUE(changesReceived().empty());
+    EXPECT_EQ(modelName(kNameMixModule, 0), "Bass");
+    EXPECT_EQ(modelName(kNameMixModule, 1), "Vox");
+}
+
 TEST_F(SendsHeaderScreens, Mix3Paired)
 {
     bind();
