@@ -142,21 +142,24 @@ void TNameObserver::emitChanges()
     emit nameChange(m_name);
 }
 
+void TNameObserver::appendCharacters(QString& text, quint32 word)
+{
+    for (int shift = 24; shift >= 0; shift -= 8) {
+        const auto byte = char((word >> shift) & 0xFF);
+        if (!byte)
+            return;
+        text.append(QChar::fromLatin1(byte));
+    }
+}
+
 bool TNameObserver::doReloadValues()
 {
     if (!NS_Utilities::mainThreadRunning() || !addressReady())
         return false;
     QString text;
     for (int i = 0; i < m_count; ++i) {
-        const auto word
-            = quint32(m_memAPI->MAPI_getValue(element, short(parameter + i), channel, 0, nullptr));
-        // Most significant byte first; a zero byte ends this parameter's characters.
-        for (int shift = 24; shift >= 0; shift -= 8) {
-            const auto byte = char((word >> shift) & 0xFF);
-            if (!byte)
-                break;
-            text.append(QChar::fromLatin1(byte));
-        }
+        appendCharacters(text,
+            quint32(m_memAPI->MAPI_getValue(element, short(parameter + i), channel, 0, nullptr)));
     }
     if (text == m_name)
         return false;

@@ -30,6 +30,9 @@ public:
     void disconnectMemAPI() override;
 
     int parameterCount() const { return m_count; }
+    // Appends the characters one parameter of a name holds: most significant byte first, up to
+    // the first zero byte.
+    static void appendCharacters(QString& text, quint32 word);
 
 signals:
     void nameChange(const QString& name);

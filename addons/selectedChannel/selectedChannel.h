@@ -390,6 +390,9 @@ private:
     int modelValue(const char* address, int channel);
     // The model notifiers of the head amp, EQ, pairing, bus type and meter point.
     void createNotifiers(IMemAPI* memApi);
+    // A notifier of the window on the model, kept with the others (made again for a new model).
+    CSimpleNotifier* addModelNotifier(
+        IMemAPI* memApi, const QString& address, int index, const char* slot);
     QList<CSimpleNotifier*> modelNotifiers;
 
 public:

@@ -96,15 +96,21 @@ int selectedChannel::modelValue(const char* address, int channel)
         short(table[0].element), short(table[0].parameter), short(channel), 0, nullptr);
 }
 
+CSimpleNotifier* selectedChannel::addModelNotifier(
+    IMemAPI* m, const QString& address, int index, const char* slot)
+{
+    CSimpleNotifier* notifier = CSimpleNotifier::Create(*m, this, address, index, slot);
+    if (notifier)
+        modelNotifiers.append(notifier);
+    return notifier;
+}
+
 void selectedChannel::createNotifiers(IMemAPI* m)
 {
     qDeleteAll(modelNotifiers);
     modelNotifiers.clear();
     auto add = [&](const QString& address, int index, const char* slot) {
-        CSimpleNotifier* notifier = CSimpleNotifier::Create(*m, this, address, index, slot);
-        if (notifier)
-            modelNotifiers.append(notifier);
-        return notifier;
+        return addModelNotifier(m, address, index, slot);
     };
     add(QLatin1String(kPairAddress), -1, SLOT(handle_pairModeChange(int)));
     upperEqTypeNotifier = add(QStringLiteral("FEkInputEQ/kEQ4Type;10FEkMixEQ/kEQ4Type;"

@@ -92,26 +92,12 @@ constexpr int kFirstBus = 56;
 constexpr int kCaptionShown = 0;
 constexpr int kCaptionBlank = 1;
 
-// The characters of a name parameter: most significant byte first, up to the first zero byte.
-void appendNameCharacters(QString& text, quint32 word)
-{
-    for (int shift = 24; shift >= 0; shift -= 8) {
-        const auto byte = char((word >> shift) & 0xFF);
-        if (!byte)
-            return;
-        text.append(QChar::fromLatin1(byte));
-    }
-}
-
 } // namespace
 
 void selectedChannel::createSendsHeaderNotifiers(IMemAPI* m)
 {
     auto add = [&](const QString& address, int index, const char* slot) {
-        CSimpleNotifier* notifier = CSimpleNotifier::Create(*m, this, address, index, slot);
-        if (notifier)
-            modelNotifiers.append(notifier);
-        return notifier;
+        return addModelNotifier(m, address, index, slot);
     };
     stMonoLcrNotifier
         = add(QStringLiteral("FEkInputStMonoLCR/kStMonoLCR;10FEkMixStMonoLCR/kStMonoLCR"), 0,
@@ -243,7 +229,7 @@ void selectedChannel::setNameEditLabel(int ch)
         = { element + QStringLiteral("/kNameShort1"), element + QStringLiteral("/kNameShort2") };
     QString text;
     for (const QString& parameter : parameters)
-        appendNameCharacters(
+        TNameObserver::appendCharacters(
             text, quint32(modelValue(parameter.toLatin1().constData(), channelIndexInKind())));
     NameEditLabel->setText(text);
 }

@@ -45,6 +45,13 @@ protected:
     // second one would show too.
     std::vector<BoundAddress> awaitChanges(size_t count);
     int modelValue(const BoundAddress& a) const;
+    // Bound (at the first call) and re-shaped for a channel, with the updates the re-shaping
+    // posted run.
+    void show(int channel);
+    // A value the console sends, once the model holds it and the window has followed.
+    void consoleSets(int element, int parameter, int channel, int value);
+    // The address a proxy is bound to; all -1 when it is not bound.
+    static BoundAddress boundTo(CMemProxyWidget* proxy);
 
     selectedChannelAddOn* m_addOn;
     QPointer<selectedChannelIEditorExtensions> m_window;

@@ -42,29 +42,6 @@ protected:
     }
     ~SendsHeaderTest() override { m_server->release(); }
 
-    void show(int channel)
-    {
-        if (!window().channelProxy)
-            bind();
-        ASSERT_NE(window().channelProxy, nullptr);
-        window().channelProxy->setValue(channel);
-        ASSERT_TRUE(waitUntil([&] {
-            return window().pendingChannelChanges == 0
-                && window().channelProxy->getValue() == channel;
-        }));
-        // The name observer shows its name through the dispatcher.
-        processEventsFor(30);
-    }
-    void consoleSets(int element, int parameter, int channel, int value)
-    {
-        m_console.sendParameterChange(element, parameter, channel, value);
-        settle();
-        ASSERT_TRUE(waitUntil([&] {
-            return api()->MAPI_getValue(element, parameter, channel, 0, nullptr) == value;
-        })) << element
-            << "/" << parameter << " at " << channel;
-        processEventsFor(30);
-    }
     void consoleNames(int element, int channel, const char* eight)
     {
         consoleSets(element, kNameShort1, channel, nameWord(eight));
@@ -80,12 +57,6 @@ protected:
     QWidget* slashLabel(bool mixGrid, int pair)
     {
         return (mixGrid ? window().mixPairButtons : window().matrixPairButtons).at(pair);
-    }
-    static BoundAddress boundTo(CMemProxyWidget* proxy)
-    {
-        if (!proxy->isBound())
-            return { -1, -1, -1 };
-        return { proxy->element, proxy->parameter, proxy->channel };
     }
     void expectBound(CMemProxyWidget* proxy, const char* name, int channel)
     {
