@@ -245,8 +245,9 @@ void selectedChannel::perform_channelChange()
         search->selectMatching(ch);
     addressByKind(kind);
     m->MAPI_connectWidgets(this, ch);
-    // The binding shows every bound control; a locked window never cues.
-    if (isLocked())
+    // The binding shows every bound control; a locked window never cues, and the key-in cue
+    // is the input side's.
+    if (isLocked() || !inputSide)
         gateCue->hide();
     applySendPairLayout(kind);
     updateHeadAmpSection(ch);
@@ -261,9 +262,14 @@ void selectedChannel::perform_channelChange()
         CSearchablePopup::Updating updating(outPatchSearch);
         csOutPatchPopup->forceDynamicListRecreation(1);
     }
+    changeDynamics1Popuplabel(ch);
     compGroup->setVisible(inputSide);
     gateFilterGroup->setVisible(inputSide);
+    refreshDynamicsTypes(ch);
     MixMatrixLabel->setValue(inputSide ? 0 : kind == kMatrixChannel ? 2 : 1);
+    dyanmicsGRMeterState(ch);
+    addressDynamics1LevelMeters();
+    addressDynamics2LevelMeters();
     phaseGroup->setVisible(inputSide);
     ModeGroup->setVisible(inputSide || kind == kMixChannel);
     insertGroup->setVisible(kind != kStereoInput);

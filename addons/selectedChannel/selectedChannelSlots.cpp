@@ -99,19 +99,7 @@ void selectedChannel::syncMixPairs() { }
 void selectedChannel::syncMixMatrixPairs(QList<QWidget*>, QList<QWidget*>, bool) { }
 void selectedChannel::setPan(bool) { }
 void selectedChannel::setBalance(bool) { }
-void selectedChannel::filterModeChanged(int) { }
 void selectedChannel::StMonoLCRChange(int) { }
-void selectedChannel::recallDynamicsLibrary(int, int) { }
-void selectedChannel::popupDynamics1TypeChange(int) { }
-void selectedChannel::popupDynamics2TypeChange(int) { }
-void selectedChannel::dynamics1TypeChange(int) { }
-void selectedChannel::dynamics2TypeChange(int) { }
 void selectedChannel::updateIcon(int) { }
 void selectedChannel::outputBalance(int) { }
 void selectedChannel::setNameEditLabel(int) { }
-void selectedChannel::changeDynamics1Popuplabel(int) { }
-void selectedChannel::handleGateMeterOnOff(int) { }
-void selectedChannel::handleCompMeterOnOff(int) { }
-void selectedChannel::dyanmicsGRMeterState(int) { }
-void selectedChannel::changeMeterKind(int, int) { }
-void selectedChannel::change_InputOutputMeter(QList<QWidget*>&, QString&, QString&) { }
