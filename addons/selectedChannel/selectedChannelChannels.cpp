@@ -245,9 +245,8 @@ void selectedChannel::perform_channelChange()
         search->selectMatching(ch);
     addressByKind(kind);
     m->MAPI_connectWidgets(this, ch);
-    // The binding shows every bound control; a locked window never cues, and the key-in cue
-    // is the input side's.
-    if (isLocked() || !inputSide)
+    // The binding shows every bound control; a locked window never cues.
+    if (isLocked())
         gateCue->hide();
     applySendPairLayout(kind);
     updateHeadAmpSection(ch);

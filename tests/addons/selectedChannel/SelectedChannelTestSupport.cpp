@@ -1,6 +1,7 @@
 #include "SelectedChannelTestSupport.h"
 
 #include "CMemProxyWidget.h"
+#include "CSimpleNotifier.h"
 #include "ConsoleSysEx.h"
 #include "TestSupport.h"
 #include "mem_desc_names.h"
@@ -79,6 +80,36 @@ std::vector<BoundAddress> SelectedChannelWindowTest::awaitChanges(size_t count)
 int SelectedChannelWindowTest::modelValue(const BoundAddress& a) const
 {
     return api()->MAPI_getValue(a.element, a.parameter, a.channel, 0, nullptr);
+}
+
+void SelectedChannelWindowTest::show(int channel)
+{
+    if (!m_window->channelProxy)
+        bind();
+    ASSERT_NE(m_window->channelProxy, nullptr);
+    m_window->channelProxy->setValue(channel);
+    ASSERT_TRUE(waitUntil([&] {
+        return m_window->pendingChannelChanges == 0
+            && m_window->channelProxy->getValue() == channel;
+    }));
+}
+
+void SelectedChannelWindowTest::consoleSets(int element, int parameter, int channel, int value)
+{
+    m_console.sendParameterChange(element, parameter, channel, value);
+    settle();
+    ASSERT_TRUE(waitUntil([&] {
+        return api()->MAPI_getValue(element, parameter, channel, 0, nullptr) == value;
+    })) << element
+        << "/" << parameter << " at " << channel;
+    processEventsFor(20);
+}
+
+BoundAddress SelectedChannelWindowTest::boundTo(CMemProxyWidget* proxy)
+{
+    if (!proxy->isBound())
+        return { -1, -1, -1 };
+    return { proxy->element, proxy->parameter, proxy->channel };
 }
 
 BoundAddress resolveName(IMemAPI* api, const QString& name)

@@ -45,6 +45,12 @@ protected:
     // second one would show too.
     std::vector<BoundAddress> awaitChanges(size_t count);
     int modelValue(const BoundAddress& a) const;
+    // Binds the window when it is not yet, sets its channel and waits for the re-shaping.
+    void show(int channel);
+    // A parameter change from the console, waited for until the model holds it.
+    void consoleSets(int element, int parameter, int channel, int value);
+    // What a proxy is bound to; -1 each when it is not.
+    static BoundAddress boundTo(CMemProxyWidget* proxy);
 
     selectedChannelAddOn* m_addOn;
     QPointer<selectedChannelIEditorExtensions> m_window;

@@ -48,36 +48,7 @@ const TypedRow kTyped[] = {
 INSTANTIATE_TEST_SUITE_P(Rows, KHzTyping, ::testing::ValuesIn(kTyped));
 
 // The window bound, re-shaped for a channel; model values set as the console sends them.
-class ReshapedWindowTest : public SelectedChannelWindowTest {
-protected:
-    void show(int channel)
-    {
-        if (!window().channelProxy)
-            bind();
-        ASSERT_NE(window().channelProxy, nullptr);
-        window().channelProxy->setValue(channel);
-        ASSERT_TRUE(waitUntil([&] {
-            return window().pendingChannelChanges == 0
-                && window().channelProxy->getValue() == channel;
-        }));
-    }
-    void consoleSets(int element, int parameter, int channel, int value)
-    {
-        m_console.sendParameterChange(element, parameter, channel, value);
-        settle();
-        ASSERT_TRUE(waitUntil([&] {
-            return api()->MAPI_getValue(element, parameter, channel, 0, nullptr) == value;
-        })) << element
-            << "/" << parameter << " at " << channel;
-        processEventsFor(20);
-    }
-    static BoundAddress boundTo(CMemProxyWidget* proxy)
-    {
-        if (!proxy->isBound())
-            return { -1, -1, -1 };
-        return { proxy->element, proxy->parameter, proxy->channel };
-    }
-};
+class ReshapedWindowTest : public SelectedChannelWindowTest { };
 
 TEST_F(ReshapedWindowTest, AFrequencyTypedInKHzWritesItsHertz)
 {
