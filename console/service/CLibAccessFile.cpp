@@ -326,8 +326,7 @@ LONG CLibAccessFile::setGpi(quint16, int gpi, int value, int)
 {
     CLibraryBase* lib = library();
     quint8* image = entryImage();
-    return lib && image ? report(lib->SetBufferGpi(image, uint32_t(gpi), uint32_t(value)))
-                        : E_FAIL;
+    return lib && image ? report(lib->SetBufferGpi(image, uint32_t(gpi), uint32_t(value))) : E_FAIL;
 }
 
 LONG CLibAccessFile::getGpi(quint16, int gpi, quint8* out)

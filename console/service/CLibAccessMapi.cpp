@@ -128,7 +128,8 @@ LONG CLibAccessMapi::recall(quint16 entry, int selector, quint32 mask)
     m->MAPI_lock(true);
     QElapsedTimer timer;
     timer.start();
-    const LONG answer = report(lib->Recall(uint32_t(part), uint32_t(channel), entry, mask, 0, kKey));
+    const LONG answer
+        = report(lib->Recall(uint32_t(part), uint32_t(channel), entry, mask, 0, kKey));
     if (answer == S_OK) {
         qCDebug(lcConsole, "*** Elapsed time for Recall operation %d msecs", int(timer.elapsed()));
         alert();
@@ -142,8 +143,8 @@ LONG CLibAccessMapi::clear(quint16 entry)
     CLibraryBase* lib = library();
     if (!lib)
         return E_FAIL;
-    return report(isSceneLibrary() ? lib->EditClear(entry, true, kAll, kKey)
-                                   : lib->Clear(entry, kAll, kKey));
+    return report(
+        isSceneLibrary() ? lib->EditClear(entry, true, kAll, kKey) : lib->Clear(entry, kAll, kKey));
 }
 
 LONG CLibAccessMapi::undoStore(quint32 mask)

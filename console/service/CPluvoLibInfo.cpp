@@ -443,8 +443,7 @@ QString CPluvoLibInfo::patchTitle(int link)
     if (number < 0 || !model())
         return QString();
     QObject* object = nullptr;
-    if (model()->MAPI_libraryInfo(kPatchLibraries[link], number, &object, nullptr, false, 0)
-            != S_OK
+    if (model()->MAPI_libraryInfo(kPatchLibraries[link], number, &object, nullptr, false, 0) != S_OK
         || !object)
         return QString();
     return object->property("lib_title").toString();
@@ -579,8 +578,7 @@ int CPluvoLibInfo::refreshTransport()
 QString CPluvoLibInfo::tableText(int table, int value)
 {
     QString text;
-    if (!model()
-        || model()->MAPI_valueToText(0, table, &text, nullptr, value, 0, 0, 0) != S_OK)
+    if (!model() || model()->MAPI_valueToText(0, table, &text, nullptr, value, 0, 0, 0) != S_OK)
         return QString();
     return text;
 }

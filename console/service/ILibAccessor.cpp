@@ -180,6 +180,6 @@ void ILibAccessor::packDateTime(const QDateTime& dateTime, quint8* out)
 
 QDateTime ILibAccessor::unpackDateTime(const quint8* bytes)
 {
-    return QDateTime(QDate(2000 + bytes[0], bytes[1] + 1, bytes[2] + 1),
-        QTime(bytes[3], bytes[4], bytes[5], 0));
+    return QDateTime(
+        QDate(2000 + bytes[0], bytes[1] + 1, bytes[2] + 1), QTime(bytes[3], bytes[4], bytes[5], 0));
 }

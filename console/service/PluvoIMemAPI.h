@@ -211,8 +211,6 @@ public:
     // Per library, the entries of a selective transfer.
     using TSelection = QMap<int, QBitArray>;
     void handleMemoryEvent(const TMemEventRecord& record);
-    // Gives back the lock of the library object a window may hold for the entry.
-    void releaseLibraryInfoLock(int library, int entry);
     // Marks an entry to fetch from the console (upload false) or to send to it; the selective
     // transfer follows the last mark after a pause.
     void markLibraryEntryToFetch(int library, short entry, bool upload);

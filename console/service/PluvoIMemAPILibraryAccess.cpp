@@ -75,8 +75,9 @@ LONG PluvoIMemAPI::MAPI_libraryInfo(
     if (!object || object->entry() != quint16(entry)) {
         object = nullptr;
         if (isLibraryKind(library)) {
-            ILibAccessor* accessor = file ? static_cast<ILibAccessor*>(new CLibAccessFile(this, library))
-                                          : new CLibAccessMapi(this, library);
+            ILibAccessor* accessor = file
+                ? static_cast<ILibAccessor*>(new CLibAccessFile(this, library))
+                : new CLibAccessMapi(this, library);
             object = library == kSceneLibrary
                 ? new CPluvoLibInfo(this, accessor, quint16(entry))
                 : new CPluvoLibInfoBase(this, accessor, quint16(entry));
