@@ -149,6 +149,15 @@ void CPluvoLibInfoBase::addUndo(Purpose purpose, int value)
     m_undoList.push_back(std::move(record)); // kept even when the recording failed
 }
 
+LONG CPluvoLibInfoBase::recordedWrite(const std::function<LONG(ILibAccessor&)>& write)
+{
+    if (!m_accessor)
+        return E_FAIL;
+    addUndo(Purpose::Contents);
+    ModelLock lock(m_model);
+    return write(*m_accessor);
+}
+
 void CPluvoLibInfoBase::clearUndo()
 {
     m_undoDirection = true;
@@ -200,11 +209,7 @@ bool CPluvoLibInfoBase::lib_protect()
 
 void CPluvoLibInfoBase::set_lib_protect(const bool& on)
 {
-    if (!m_accessor)
-        return;
-    addUndo(Purpose::Contents);
-    ModelLock lock(m_model);
-    m_accessor->setProtect(m_entry, on, kAll);
+    recordedWrite([&](ILibAccessor& a) { return a.setProtect(m_entry, on, kAll); });
 }
 
 bool CPluvoLibInfoBase::lib_read_only()
@@ -237,24 +242,17 @@ QByteArray CPluvoLibInfoBase::lib_buffer()
 
 void CPluvoLibInfoBase::set_lib_buffer(const QByteArray& image)
 {
-    if (!m_accessor)
-        return;
-    addUndo(Purpose::Contents);
-    ModelLock lock(m_model);
-    if (image.isEmpty())
-        m_accessor->clear(m_entry);
-    else
-        m_accessor->setBuffer(m_entry, reinterpret_cast<const quint8*>(image.constData()),
-            quint32(image.size()), kAll, 1);
+    recordedWrite([&](ILibAccessor& a) {
+        return image.isEmpty()
+            ? a.clear(m_entry)
+            : a.setBuffer(m_entry, reinterpret_cast<const quint8*>(image.constData()),
+                quint32(image.size()), kAll, 1);
+    });
 }
 
 void CPluvoLibInfoBase::set_lib_clear(const bool)
 {
-    if (!m_accessor)
-        return;
-    addUndo(Purpose::Contents);
-    ModelLock lock(m_model);
-    m_accessor->clear(m_entry);
+    recordedWrite([&](ILibAccessor& a) { return a.clear(m_entry); });
 }
 
 void CPluvoLibInfoBase::set_lib_undo(const bool)
@@ -297,11 +295,7 @@ void CPluvoLibInfoBase::set_lib_recall_lib(const int selector)
 
 void CPluvoLibInfoBase::set_lib_store(const int selector)
 {
-    if (!m_accessor)
-        return;
-    addUndo(Purpose::Contents);
-    ModelLock lock(m_model);
-    m_accessor->store(m_entry, selector, kAll);
+    recordedWrite([&](ILibAccessor& a) { return a.store(m_entry, selector, kAll); });
 }
 
 QDateTime CPluvoLibInfoBase::lib_data_time()
@@ -315,11 +309,7 @@ QDateTime CPluvoLibInfoBase::lib_data_time()
 
 void CPluvoLibInfoBase::set_lib_data_time(const QDateTime& dateTime)
 {
-    if (!m_accessor)
-        return;
-    addUndo(Purpose::Contents);
-    ModelLock lock(m_model);
-    m_accessor->setDateTime(m_entry, &dateTime, 0);
+    recordedWrite([&](ILibAccessor& a) { return a.setDateTime(m_entry, &dateTime, 0); });
 }
 
 void CPluvoLibInfoBase::refreshRecallSafe()
@@ -411,28 +401,19 @@ int CPluvoLibInfo::patchNumber(int link)
 
 void CPluvoLibInfo::setPatchNumber(int link, int number)
 {
-    ILibAccessor* a = accessor();
-    if (!a)
-        return;
-    addUndo(Purpose::Contents);
-    LONG result = E_FAIL;
-    {
-        ModelLock lock(model());
-        const quint16 stored = quint16(number + 1);
-        // The link is on for a number; -1 (stored 0) is no link.
-        const bool on = number >= 0;
+    const quint16 stored = quint16(number + 1);
+    // The link is on for a number; -1 (stored 0) is no link.
+    const bool on = number >= 0;
+    const LONG result = recordedWrite([&](ILibAccessor& a) {
         switch (link) {
         case 0:
-            result = a->setInPatchNum(entry(), stored, on, 0);
-            break;
+            return a.setInPatchNum(entry(), stored, on, 0);
         case 1:
-            result = a->setOutPatchNum(entry(), stored, on, 0);
-            break;
+            return a.setOutPatchNum(entry(), stored, on, 0);
         default:
-            result = a->setHAPatchNum(entry(), stored, on, 0);
-            break;
+            return a.setHAPatchNum(entry(), stored, on, 0);
         }
-    }
+    });
     if (result == S_OK)
         dateNow();
 }
@@ -462,17 +443,11 @@ QString CPluvoLibInfo::lib_comment()
 
 void CPluvoLibInfo::set_lib_comment(const QString& comment)
 {
-    ILibAccessor* a = accessor();
-    if (!a)
-        return;
-    addUndo(Purpose::Contents);
     const QByteArray bytes = fixedBytes(comment, ILibAccessor::kCommentBytes);
-    LONG result = E_FAIL;
-    {
-        ModelLock lock(model());
-        result = a->setComment(entry(), bytes.constData(), ILibAccessor::kCommentBytes, 0);
-    }
-    if (result == S_OK)
+    if (recordedWrite([&](ILibAccessor& a) {
+            return a.setComment(entry(), bytes.constData(), ILibAccessor::kCommentBytes, 0);
+        })
+        == S_OK)
         dateAgain();
 }
 
@@ -494,18 +469,11 @@ void CPluvoLibInfo::refreshMidi()
 
 void CPluvoLibInfo::writeMidi()
 {
-    ILibAccessor* a = accessor();
-    if (!a)
-        return;
     quint16 values[ILibAccessor::kMidiValues] = {};
     std::memcpy(values, m_midiMessage.constData(), size_t(qMin(m_midiMessage.size(), kMidiBytes)));
-    addUndo(Purpose::Contents);
-    LONG result = E_FAIL;
-    {
-        ModelLock lock(model());
-        result = a->setMidiMessage(entry(), values, m_transmit, kAll);
-    }
-    if (result == S_OK)
+    if (recordedWrite(
+            [&](ILibAccessor& a) { return a.setMidiMessage(entry(), values, m_transmit, kAll); })
+        == S_OK)
         dateNow();
 }
 
@@ -543,16 +511,7 @@ int CPluvoLibInfo::gpi(int n)
 
 void CPluvoLibInfo::setGpi(int n, int value)
 {
-    ILibAccessor* a = accessor();
-    if (!a)
-        return;
-    addUndo(Purpose::Contents);
-    LONG result = E_FAIL;
-    {
-        ModelLock lock(model());
-        result = a->setGpi(entry(), n, value, 0);
-    }
-    if (result == S_OK)
+    if (recordedWrite([&](ILibAccessor& a) { return a.setGpi(entry(), n, value, 0); }) == S_OK)
         dateNow();
 }
 
@@ -608,31 +567,17 @@ QString CPluvoLibInfo::lib_remote_string()
 
 void CPluvoLibInfo::set_lib_transport(const int transport)
 {
-    ILibAccessor* a = accessor();
-    if (!a)
-        return;
-    addUndo(Purpose::Contents);
-    LONG result = E_FAIL;
-    {
-        ModelLock lock(model());
-        result = a->setTransport(entry(), m_remote, transport, 0);
-    }
-    if (result == S_OK)
+    if (recordedWrite(
+            [&](ILibAccessor& a) { return a.setTransport(entry(), m_remote, transport, 0); })
+        == S_OK)
         dateNow();
 }
 
 void CPluvoLibInfo::set_lib_remote(const int remote)
 {
-    ILibAccessor* a = accessor();
-    if (!a)
-        return;
-    addUndo(Purpose::Contents);
-    LONG result = E_FAIL;
-    {
-        ModelLock lock(model());
-        result = a->setTransport(entry(), remote, m_transport, 0);
-    }
-    if (result == S_OK)
+    if (recordedWrite(
+            [&](ILibAccessor& a) { return a.setTransport(entry(), remote, m_transport, 0); })
+        == S_OK)
         dateNow();
 }
 
@@ -646,16 +591,9 @@ int CPluvoLibInfo::lib_focusrecall()
 
 void CPluvoLibInfo::set_lib_focusrecall(const int value)
 {
-    ILibAccessor* a = accessor();
-    if (!a)
-        return;
-    addUndo(Purpose::Contents);
-    LONG result = E_FAIL;
-    {
-        ModelLock lock(model());
-        result = a->setFocusRecall(entry(), quint16(value), int(kAll));
-    }
-    if (result == S_OK)
+    if (recordedWrite(
+            [&](ILibAccessor& a) { return a.setFocusRecall(entry(), quint16(value), int(kAll)); })
+        == S_OK)
         dateAgain();
 }
 
@@ -669,15 +607,7 @@ bool CPluvoLibInfo::lib_fadetime_level_on()
 
 void CPluvoLibInfo::set_lib_fadetime_level_on(const bool on)
 {
-    ILibAccessor* a = accessor();
-    if (!a)
-        return;
-    addUndo(Purpose::Contents);
-    LONG result = E_FAIL;
-    {
-        ModelLock lock(model());
-        result = a->setFadeTimeLevelOn(entry(), on, int(kAll));
-    }
-    if (result == S_OK)
+    if (recordedWrite([&](ILibAccessor& a) { return a.setFadeTimeLevelOn(entry(), on, int(kAll)); })
+        == S_OK)
         dateAgain();
 }

@@ -8,6 +8,9 @@
 #include <QObject>
 #include <QString>
 
+#include "win/unknwn.h"
+
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -83,6 +86,8 @@ protected:
     enum class Purpose { Contents, Recall, Title };
     // Records what the coming write overwrites; nothing while the list is replayed.
     void addUndo(Purpose purpose, int value = 0);
+    // A write that changes the entry's contents: recorded first, then made under the lock.
+    LONG recordedWrite(const std::function<LONG(ILibAccessor&)>& write);
     // Dates the entry now (scene attributes).
     void dateNow();
     // Reads the entry's date and writes it back unchanged.
