@@ -396,6 +396,28 @@ const RecallRow kRecalls[] = {
 INSTANTIATE_TEST_SUITE_P(Rows, RecallPicks, ::testing::ValuesIn(kRecalls),
     [](const ::testing::TestParamInfo<RecallRow>& info) { return testName(info.param.name); });
 
+// On the model itself: the pick recalls the type's library entry into that processor of that
+// channel, and the section takes the type the model reports.
+TEST_F(DynamicsTest, APickedTypeRecallsItsEntryIntoTheProcessor)
+{
+    setType(4, 2, kCompressor);
+    setType(5, 2, kCompressor);
+    setType(4, 1, kGate);
+    show(4);
+    CPopup* popup = window().compTypePopup;
+    popup->choose(popup->positionOfRaw(kCompanderH));
+    ASSERT_TRUE(waitUntil([&] {
+        return api()->MAPI_getValue(kInputDynamics2, kDynaType, 4, 0, nullptr) == kCompanderH;
+    }));
+    EXPECT_TRUE(waitUntil([&] { return popup->currentRawSelection() == kCompanderH; }));
+    processEventsFor(50);
+    EXPECT_EQ(window().compKnee->tableId(), 1001);
+    EXPECT_EQ(window().compKneeWidthLabel->state(), 1);
+    EXPECT_EQ(api()->MAPI_getValue(kInputDynamics1, kDynaType, 4, 0, nullptr), kGate);
+    // Processor 1 and the next channel keep theirs.
+    EXPECT_EQ(api()->MAPI_getValue(kInputDynamics2, kDynaType, 5, 0, nullptr), kCompressor);
+}
+
 // ---- Meters ---------------------------------------------------------------------------------
 
 struct GainReductionRow {
