@@ -92,6 +92,7 @@ void SelectedChannelWindowTest::show(int channel)
         return m_window->pendingChannelChanges == 0
             && m_window->channelProxy->getValue() == channel;
     }));
+    processEventsFor(30);
 }
 
 void SelectedChannelWindowTest::consoleSets(int element, int parameter, int channel, int value)
@@ -102,7 +103,7 @@ void SelectedChannelWindowTest::consoleSets(int element, int parameter, int chan
         return api()->MAPI_getValue(element, parameter, channel, 0, nullptr) == value;
     })) << element
         << "/" << parameter << " at " << channel;
-    processEventsFor(20);
+    processEventsFor(30);
 }
 
 BoundAddress SelectedChannelWindowTest::boundTo(CMemProxyWidget* proxy)

@@ -45,11 +45,12 @@ protected:
     // second one would show too.
     std::vector<BoundAddress> awaitChanges(size_t count);
     int modelValue(const BoundAddress& a) const;
-    // Binds the window when it is not yet, sets its channel and waits for the re-shaping.
+    // Bound (at the first call) and re-shaped for a channel, with the updates the re-shaping
+    // posted run.
     void show(int channel);
-    // A parameter change from the console, waited for until the model holds it.
+    // A value the console sends, once the model holds it and the window has followed.
     void consoleSets(int element, int parameter, int channel, int value);
-    // What a proxy is bound to; -1 each when it is not.
+    // The address a proxy is bound to; all -1 when it is not bound.
     static BoundAddress boundTo(CMemProxyWidget* proxy);
 
     selectedChannelAddOn* m_addOn;
