@@ -24,6 +24,7 @@ public:
     void setMeterBgndImage(const QString& name);
     // The bar picture while the meter runs (a gain-reduction meter changing processor kind).
     void setChangeMeterImage(const QString& name);
+    const QString& meterImageName() const { return m_on.name(); }
     void setMeterSelector(int selector);
     int meterSelector() const { return m_selector; }
     bool isReduction() const { return m_selector >= 100; }

@@ -416,6 +416,25 @@ public:
     CSimpleNotifier* stMonoLcrNotifier = nullptr;
     TNameObserver* nameObserver = nullptr;
 
+    // Dynamics: the processors' types shown and the sections shaped for them, the gain-reduction
+    // and level meters bound for the shown channel.
+    void refreshDynamicsTypes(int channel);
+    void addressDynamics1LevelMeters();
+    void addressDynamics2LevelMeters();
+    CSimpleNotifier* filterTypeNotifier = nullptr;
+
+private:
+    // A notifier of the model kept with the window's others.
+    CSimpleNotifier* addModelNotifier(
+        IMemAPI* memApi, const QString& address, int index, const char* slot);
+    // The dynamics notifiers and the type pop-ups' picks.
+    void createDynamicsNotifiers(IMemAPI* memApi);
+    // A type shown in a type pop-up without the pick that would recall it.
+    void showTypeWithoutRecall(CPopup* popup, void (selectedChannel::*pick)(int), int type);
+    // The model's value of a parameter of the shown channel's dynamics processor 1 or 2; -1
+    // when the channel has no such processor.
+    int processorValue(int processor, const char* parameter);
+
 private:
     // The notifiers of the send pairs and the routing mode, and the name observer.
     void createSendsHeaderNotifiers(IMemAPI* memApi);

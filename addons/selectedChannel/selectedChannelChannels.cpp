@@ -269,12 +269,17 @@ void selectedChannel::perform_channelChange()
         CSearchablePopup::Updating updating(outPatchSearch);
         csOutPatchPopup->forceDynamicListRecreation(1);
     }
+    changeDynamics1Popuplabel(ch);
     compGroup->setVisible(inputSide);
     gateFilterGroup->setVisible(inputSide);
+    refreshDynamicsTypes(ch);
     MixMatrixLabel->setValue(inputSide ? 0 : kind == kMatrixChannel ? 2 : 1);
     StMonoLCRChange(inputSide     ? modelValue("kInputStMonoLCR/kStMonoLCR", ch)
             : kind == kMixChannel ? modelValue("kMixStMonoLCR/kStMonoLCR", channelIndexInKind())
                                   : -1);
+    dyanmicsGRMeterState(ch);
+    addressDynamics1LevelMeters();
+    addressDynamics2LevelMeters();
     phaseGroup->setVisible(inputSide);
     ModeGroup->setVisible(inputSide || kind == kMixChannel);
     insertGroup->setVisible(kind != kStereoInput);

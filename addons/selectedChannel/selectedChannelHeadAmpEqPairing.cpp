@@ -128,6 +128,16 @@ void selectedChannel::createNotifiers(IMemAPI* m)
         SLOT(inputMeterModeChange(int)));
     add(QStringLiteral("00kSetupMeterSetup/kMeterSetupOutPoint"), 0,
         SLOT(outputMeterModeChange(int)));
+    createDynamicsNotifiers(m);
+}
+
+CSimpleNotifier* selectedChannel::addModelNotifier(
+    IMemAPI* m, const QString& address, int index, const char* slot)
+{
+    CSimpleNotifier* notifier = CSimpleNotifier::Create(*m, this, address, index, slot);
+    if (notifier)
+        modelNotifiers.append(notifier);
+    return notifier;
 }
 
 void selectedChannel::haGainEnabledChange(bool shown)
@@ -201,13 +211,10 @@ void selectedChannel::handle_pairModeChange(int pair)
         return;
     const quint16 kind = channelKind(channelProxy->getValue());
     setBalance(kind == kStereoChannel || (kind & (kMixChannel | kMatrixChannel) && pair != 0));
-    const char* dynaOn = kind & kInputSide ? "kInputDynamics1/kDynaOn"
-        : kind == kMixChannel              ? "kMixDynamics/kDynaOn"
-        : kind == kMatrixChannel           ? "kMatrixDynamics/kDynaOn"
-        : kind != kNoChannel               ? "kStereoDynamics/kDynaOn"
-                                           : nullptr;
-    if (dynaOn)
-        handleGateMeterOnOff(modelValue(dynaOn, channelIndexInKind()));
+    const int on = processorValue(1, "kDynaOn");
+    if (on >= 0)
+        handleGateMeterOnOff(on);
+    addressDynamics1LevelMeters();
 }
 
 bool selectedChannel::pairModeUpdate()

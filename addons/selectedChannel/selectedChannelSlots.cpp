@@ -93,16 +93,3 @@ void selectedChannel::OnMatrixStMonoCreated(QWidget* widget)
         stMonoSendWidgets << widget;
 }
 
-// The slots below are the window's behaviour; their bodies come with it.
-void selectedChannel::filterModeChanged(int) { }
-void selectedChannel::recallDynamicsLibrary(int, int) { }
-void selectedChannel::popupDynamics1TypeChange(int) { }
-void selectedChannel::popupDynamics2TypeChange(int) { }
-void selectedChannel::dynamics1TypeChange(int) { }
-void selectedChannel::dynamics2TypeChange(int) { }
-void selectedChannel::changeDynamics1Popuplabel(int) { }
-void selectedChannel::handleGateMeterOnOff(int) { }
-void selectedChannel::handleCompMeterOnOff(int) { }
-void selectedChannel::dyanmicsGRMeterState(int) { }
-void selectedChannel::changeMeterKind(int, int) { }
-void selectedChannel::change_InputOutputMeter(QList<QWidget*>&, QString&, QString&) { }

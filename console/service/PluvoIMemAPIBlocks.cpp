@@ -23,23 +23,15 @@ bool isMemoryBlock(int block)
 } // namespace
 
 // A memory block is engine collection -block-1; a library is its id.
-static CCollectionBase* collectionOf(PluvoCMixerMemory* memory, int block)
+CCollectionBase* PluvoIMemAPI::memoryBlock(int block) const
 {
-    if (!memory || !isMemoryBlock(block))
+    if (!m_memory || !isMemoryBlock(block))
         return nullptr;
     const uint32_t number = uint32_t(-block - 1);
-    if (number >= memory->GetCollectionCount())
+    if (number >= m_memory->GetCollectionCount())
         return nullptr;
-    CCollectionBase* collection = memory->GetCollections()[number];
+    CCollectionBase* collection = m_memory->GetCollections()[number];
     return collection && collection->IsInitialised() ? collection : nullptr;
-}
-
-static CLibraryBase* libraryOf(PluvoCMixerMemory* memory, int block)
-{
-    if (!memory || block < 0 || uint32_t(block) >= memory->GetLibraryCount())
-        return nullptr;
-    CLibraryBase* library = memory->GetLibraries()[block];
-    return library && library->IsInitialised() ? library : nullptr;
 }
 
 // An entry image from outside, checked as the library takes it in when it is written: its
@@ -72,7 +64,7 @@ LONG PluvoIMemAPI::MAPI_getBlockData(int mode, int block, int index, int, unsign
     ModelLock lock(this);
     if (blockSize)
         *blockSize = 0;
-    if (CCollectionBase* collection = collectionOf(m_memory, block)) {
+    if (CCollectionBase* collection = memoryBlock(block)) {
         if (blockSize)
             *blockSize = collection->GetImageSize();
         if (!buffer)
@@ -82,7 +74,7 @@ LONG PluvoIMemAPI::MAPI_getBlockData(int mode, int block, int index, int, unsign
             ? S_OK
             : E_FAIL;
     }
-    CLibraryBase* library = libraryOf(m_memory, block);
+    CLibraryBase* library = consoleLibrary(block);
     if (!library)
         return E_FAIL;
     if (blockSize)
@@ -120,7 +112,7 @@ LONG PluvoIMemAPI::checkBlockData(
     };
     auto* image = const_cast<uint8_t*>(data);
     if (isMemoryBlock(block)) {
-        CCollectionBase* collection = collectionOf(m_memory, block);
+        CCollectionBase* collection = memoryBlock(block);
         if (!collection)
             return refuse(kMemNotAvailable, QStringLiteral("no memory block %1").arg(block));
         // An empty image would skip the image check; nothing can be written from it.
@@ -131,7 +123,7 @@ LONG PluvoIMemAPI::checkBlockData(
             return refuse(checked, QStringLiteral("image of block %1 refused").arg(block));
         return kMemOK;
     }
-    CLibraryBase* library = libraryOf(m_memory, block);
+    CLibraryBase* library = consoleLibrary(block);
     if (!library)
         return refuse(kMemNotAvailable, QStringLiteral("no library %1").arg(block));
     if (index < 0)
@@ -170,11 +162,11 @@ LONG PluvoIMemAPI::MAPI_setBlockData(
     MemResult result = MemResult(checkBlockData(block, index, data, size));
     if (result != kMemOK)
         return result;
-    if (CCollectionBase* collection = collectionOf(m_memory, block)) {
+    if (CCollectionBase* collection = memoryBlock(block)) {
         result = collection->Recall(
             0, uint32_t(index) & kChannelOfIndex, marks, data, size, procedureMode, 1);
     } else {
-        CLibraryBase* library = libraryOf(m_memory, block);
+        CLibraryBase* library = consoleLibrary(block);
         if (index <= library->GetLastEntry()) {
             if (size == 0) {
                 result = library->GetLibraryFlags() & kLibFlagScene
@@ -198,36 +190,4 @@ LONG PluvoIMemAPI::MAPI_setBlockData(
         notifyLibAttrChanged(block, index, 0);
     }
     return result;
-}
-
-LONG PluvoIMemAPI::libraryEntryImage(int block, int entry, QByteArray* out)
-{
-    ModelLock lock(this);
-    out->clear();
-    CLibraryBase* library = libraryOf(m_memory, block);
-    if (!library || entry < 0 || entry > library->GetLastEntry())
-        return E_FAIL;
-    if (!library->IsValid(uint32_t(entry), false))
-        return S_OK;
-    QByteArray image(qsizetype(library->GetImageSize()), '\0');
-    if (library->ReadEntry(
-            uint32_t(entry), reinterpret_cast<uint8_t*>(image.data()), uint32_t(image.size()), 0)
-        != kMemOK)
-        return E_FAIL;
-    *out = image;
-    return S_OK;
-}
-
-bool PluvoIMemAPI::libraryUserEntries(int block, int* first, int* last) const
-{
-    ModelLock lock(this);
-    CLibraryBase* library = libraryOf(m_memory, block);
-    if (!library)
-        return false;
-    int entry = library->GetFirstEntry();
-    while (entry <= library->GetLastEntry() && library->IsReadOnly(uint32_t(entry)))
-        ++entry;
-    *first = entry;
-    *last = library->GetLastEntry();
-    return true;
 }

@@ -104,10 +104,12 @@ TEST_P(SelectedChannelBoundAt, EachControlBindsItsKindsParameterOrHides)
     // counts on. So these bind at output indexes what is not theirs, and the window's channel
     // switching re-addresses them: the channel icon (64 channels), the key-in and the channel
     // cue (60), the insert return (48: from the stereo inputs on), the balance dial (its first
-    // entry "FE" counts 48). The fader meters follow the console's meter point instead.
-    const QHash<QString, int> exceptionsFrom
-        = { { "ch_popup", 56 }, { "faderCue", 56 }, { "gateCue", 56 }, { "insertInPopup", 48 },
-              { "BalanceDial", 48 }, { "faderMeter", 0 }, { "faderMeterSigma", 0 } };
+    // entry "FE" counts 48). The fader meters follow the console's meter point instead, and
+    // the dials of dynamics 1 the processor's type (re-bound for the window's own channel).
+    const QHash<QString, int> exceptionsFrom = { { "ch_popup", 56 }, { "faderCue", 56 },
+        { "gateCue", 56 }, { "insertInPopup", 48 }, { "BalanceDial", 48 }, { "faderMeter", 0 },
+        { "faderMeterSigma", 0 }, { "gateThresholdDial", 0 }, { "gateRangeDial", 0 },
+        { "gateAttackDial", 0 }, { "gateGainDial", 0 } };
     int bound = 0;
     for (const auto& [widget, proxy] : proxies()) {
         const QString name = widget->objectName();
