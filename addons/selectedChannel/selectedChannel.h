@@ -424,9 +424,6 @@ public:
     CSimpleNotifier* filterTypeNotifier = nullptr;
 
 private:
-    // A notifier of the model kept with the window's others.
-    CSimpleNotifier* addModelNotifier(
-        IMemAPI* memApi, const QString& address, int index, const char* slot);
     // The dynamics notifiers and the type pop-ups' picks.
     void createDynamicsNotifiers(IMemAPI* memApi);
     // A type shown in a type pop-up without the pick that would recall it.

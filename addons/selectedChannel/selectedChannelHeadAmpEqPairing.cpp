@@ -131,15 +131,6 @@ void selectedChannel::createNotifiers(IMemAPI* m)
     createDynamicsNotifiers(m);
 }
 
-CSimpleNotifier* selectedChannel::addModelNotifier(
-    IMemAPI* m, const QString& address, int index, const char* slot)
-{
-    CSimpleNotifier* notifier = CSimpleNotifier::Create(*m, this, address, index, slot);
-    if (notifier)
-        modelNotifiers.append(notifier);
-    return notifier;
-}
-
 void selectedChannel::haGainEnabledChange(bool shown)
 {
     HAGroup->setVisible(shown);
