@@ -92,4 +92,3 @@ void selectedChannel::OnMatrixStMonoCreated(QWidget* widget)
     if (widget)
         stMonoSendWidgets << widget;
 }
-
