@@ -91,7 +91,9 @@ void selectedChannel::keepKindAddresses()
 void selectedChannel::addressByKind(quint16 kind)
 {
     // The entries of the form's addresses: input side, then 16 mixes, 8 matrices, 3 stereo and
-    // mono, each "countFE" and element/parameter.
+    // mono, each "countFE" and element/parameter. The input side takes its own entry alone: a
+    // stereo input its element does not hold (the inserts have 48 channels) binds nothing, not
+    // the next entry's parameter.
     int entry = 0;
     if (kind == kMixChannel)
         entry = 1;
@@ -101,8 +103,10 @@ void selectedChannel::addressByKind(quint16 kind)
         entry = 3;
     for (const auto& [proxy, address] : kindAddressed) {
         const QStringList entries = address.split(QLatin1Char(';'));
-        if (entry == 0 || entries.size() <= entry)
+        if (entries.size() <= entry)
             proxy->setNamedAddress(address);
+        else if (entry == 0)
+            proxy->setNamedAddress(entries.at(0));
         else
             proxy->setNamedAddress(QString::asprintf("%02X", unsigned(channelIndexInKind()))
                 + entries.at(entry).mid(4));
@@ -156,6 +160,9 @@ void selectedChannel::postInitialize(int)
         channelProxy, &CSimpleNotifier::valueChanged, channelSelectPopup, &CPopup::setRawSelection);
     connect(
         channelSelectPopup, &CPopup::rawSelectionChanged, channelProxy, &CSimpleNotifier::setValue);
+    // The proxy took its first channel before these connections: the list shows it from the
+    // start (the proxy already holds it, so nothing is written).
+    channelSelectPopup->setRawSelection(channelProxy->getValue());
     if (isLocked()) {
         connect(ChannelPrev, &QAbstractButton::pressed, this, &selectedChannel::prevChannel);
         connect(ChannelNext, &QAbstractButton::pressed, this, &selectedChannel::nextChannel);

@@ -1,13 +1,19 @@
 #include "SelectedChannelTestSupport.h"
 
+#include "CFader.h"
 #include "CMemProxyWidget.h"
+#include "CPopup.h"
+#include "CSimpleNotifier.h"
 #include "ConsoleSysEx.h"
 #include "TestSupport.h"
 #include "mem_desc_names.h"
+#include "qtoptserver/CAppServer.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QGuiApplication>
 #include <QImage>
+#include <QPainter>
 #include <QPixmap>
 #include <QSet>
 #include <QTest>
@@ -81,6 +87,67 @@ int SelectedChannelWindowTest::modelValue(const BoundAddress& a) const
     return api()->MAPI_getValue(a.element, a.parameter, a.channel, 0, nullptr);
 }
 
+ChannelWindowTest::ChannelWindowTest(int kind)
+    : SelectedChannelWindowTest(kind)
+    , m_server(CAppServer::Instance())
+{
+    m_prefs.set(1, 1);
+    m_prefs.set(2, 1);
+}
+
+ChannelWindowTest::~ChannelWindowTest()
+{
+    m_server->release();
+}
+
+int ChannelWindowTest::shown() const
+{
+    return window().channelProxy->getValue();
+}
+
+void ChannelWindowTest::bindAndSettle()
+{
+    bind();
+    ASSERT_NE(window().channelProxy, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return window().pendingChannelChanges == 0; }));
+}
+
+void ChannelWindowTest::showChannel(int channel)
+{
+    window().channelProxy->setValue(channel);
+    ASSERT_TRUE(waitUntil([&] { return window().pendingChannelChanges == 0; }));
+}
+
+void ChannelWindowTest::consoleSelects(int channel)
+{
+    m_console.sendParameterChange(kBackupKeySelect, kKeySelectSelCh, 0, channel);
+    settle();
+}
+
+int ChannelWindowTest::consoleSelection() const
+{
+    return m_console.value(kBackupKeySelect, kKeySelectSelCh, 0);
+}
+
+int ChannelWindowTest::boundIndex() const
+{
+    const CFader* fader = window().stereoFader;
+    return fader->firstIndex + fader->channel;
+}
+
+void ChannelWindowTest::pick(int channel)
+{
+    CPopup* list = window().channelSelectPopup;
+    list->choose(list->positionOfRaw(channel));
+}
+
+void ChannelWindowTest::setFrame(bool is48)
+{
+    auto* xtnd = dynamic_cast<IMemAPIxtnd*>(api()->MAPI_xtnd(nullptr));
+    ASSERT_NE(xtnd, nullptr);
+    xtnd->MAPI_setModelVariant(is48);
+}
+
 BoundAddress resolveName(IMemAPI* api, const QString& name)
 {
     IMemAPI::TAddressList list;
@@ -108,11 +175,28 @@ QString scaleTag()
     return QStringLiteral("%1x").arg(qRound(qApp->devicePixelRatio() * 100) / 100.0);
 }
 
+// The open pop-up list of one of window's controls, if any: a window of its own.
+QWidget* openPopupOf(QWidget& window)
+{
+    QWidget* popup = QApplication::activePopupWidget();
+    for (QWidget* up = popup ? popup->parentWidget() : nullptr; up; up = up->parentWidget()) {
+        if (up == &window)
+            return popup;
+    }
+    return nullptr;
+}
+
 } // namespace
 
 void shoot(QWidget& window, const QString& state)
 {
-    const QPixmap grab = window.grab();
+    QPixmap grab = window.grab();
+    // An open list is drawn over the window where the user sees it.
+    if (QWidget* popup = openPopupOf(window)) {
+        QPainter painter(&grab);
+        painter.drawPixmap(
+            popup->mapToGlobal(QPoint(0, 0)) - window.mapToGlobal(QPoint(0, 0)), popup->grab());
+    }
     const qreal ratio = grab.devicePixelRatio();
     EXPECT_EQ(grab.size(), QSize(qRound(825 * ratio), qRound(615 * ratio))) << state.toStdString();
     const QImage image = grab.toImage();
