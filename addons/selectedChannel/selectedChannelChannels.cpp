@@ -160,9 +160,6 @@ void selectedChannel::postInitialize(int)
         channelProxy, &CSimpleNotifier::valueChanged, channelSelectPopup, &CPopup::setRawSelection);
     connect(
         channelSelectPopup, &CPopup::rawSelectionChanged, channelProxy, &CSimpleNotifier::setValue);
-    // The proxy took its first channel before these connections: the list shows it from the
-    // start (the proxy already holds it, so nothing is written).
-    channelSelectPopup->setRawSelection(channelProxy->getValue());
     if (isLocked()) {
         connect(ChannelPrev, &QAbstractButton::pressed, this, &selectedChannel::prevChannel);
         connect(ChannelNext, &QAbstractButton::pressed, this, &selectedChannel::nextChannel);
@@ -220,6 +217,11 @@ void selectedChannel::perform_channelChange()
     pendingChannelChanges = 0;
     const int ch = channelProxy->getValue();
     cancelOpenPopups();
+    // The list shows the channel shown. Its own signal may not have come: the proxy took its
+    // first channel before it was connected to the list, and reading the proxy (above, or in
+    // an earlier re-shaping) takes a new selection from the model before its notification
+    // arrives. The proxy holds ch already, so the list's report writes nothing.
+    channelSelectPopup->setRawSelection(ch);
     const quint16 kind = channelKind(ch);
     const bool inputSide = kind & kInputSide;
 
