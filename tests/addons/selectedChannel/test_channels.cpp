@@ -332,7 +332,8 @@ TEST_F(ChannelWindowTest, PatchListsLeaveOutWhatIsNotTheChannelsPort)
     EXPECT_EQ(w.csOutPatchPopup->positionOfRaw(82), 82);
 }
 
-// Switching channels re-selects and rebuilds every patch pop-up; none of that is a pick.
+// Switching channels re-selects and rebuilds every patch pop-up and re-binds the bound ones;
+// none of that is a pick, on any kind or frame.
 TEST_F(ChannelWindowTest, SwitchingChannelsLeavesEveryPortAsItWas)
 {
     // A few ports patched to sources this window shows.
@@ -342,6 +343,11 @@ TEST_F(ChannelWindowTest, SwitchingChannelsLeavesEveryPortAsItWas)
         { kPatchOutSlotOutSrc, kSlotOut3, 1, 80 }, // insert out of CH 2
         { kPatchOutRackSrc, kRackIn1, 4, 153 }, // insert out of MONO(C)
         { kPatchOutD2trSrc, kD2trOut, 0, 25 }, // ST L
+        { kPatchInInput, kPatchIn, 0, 4 }, // IN 4 into CH 1
+        { kPatchInInput, kPatchIn, 49, 50 }, // STIN1L into STIN1R
+        { kPatchInInsertInput, kPatchIn, 2, 57 }, // SLOT1-1 into CH 3's insert
+        { kPatchInInsertMix, kPatchIn, 0, 60 }, // into MIX 1's insert
+        { kPatchInInsertStereo, kPatchIn, 2, 105 }, // RACK1A into MONO(C)'s insert
     };
     for (const auto& [element, parameter, channel, value] : patched)
         api()->MAPI_setValue(element, parameter, channel, value, 2047, 1);
@@ -354,6 +360,14 @@ TEST_F(ChannelWindowTest, SwitchingChannelsLeavesEveryPortAsItWas)
             for (short parameter = 0; parameter < 16; ++parameter)
                 for (short channel = 0; channel < 16; ++channel)
                     values.push_back(api()->MAPI_getValue(element, parameter, channel, 0, nullptr));
+        }
+        // The input patches and the insert inputs, every channel.
+        for (short element : { kPatchInInput, kPatchInInsertInput, kPatchInInsertMix,
+                 kPatchInInsertMatrix, kPatchInInsertStereo }) {
+            const short channels = api()->MAPI_channelCount(element, nullptr);
+            EXPECT_GT(channels, 0) << element;
+            for (short channel = 0; channel < channels; ++channel)
+                values.push_back(api()->MAPI_getValue(element, kPatchIn, channel, 0, nullptr));
         }
         return values;
     };
