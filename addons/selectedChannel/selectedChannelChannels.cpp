@@ -160,6 +160,8 @@ void selectedChannel::postInitialize(int)
         channelProxy, &CSimpleNotifier::valueChanged, channelSelectPopup, &CPopup::setRawSelection);
     connect(
         channelSelectPopup, &CPopup::rawSelectionChanged, channelProxy, &CSimpleNotifier::setValue);
+    // The proxy took the console's channel before the list followed it.
+    channelSelectPopup->setRawSelection(channelProxy->getValue());
     if (isLocked()) {
         connect(ChannelPrev, &QAbstractButton::pressed, this, &selectedChannel::prevChannel);
         connect(ChannelNext, &QAbstractButton::pressed, this, &selectedChannel::nextChannel);
@@ -217,14 +219,14 @@ void selectedChannel::perform_channelChange()
     pendingChannelChanges = 0;
     const int ch = channelProxy->getValue();
     cancelOpenPopups();
-    // The list shows the channel shown. Its own signal may not have come: the proxy took its
-    // first channel before it was connected to the list, and reading the proxy (above, or in
-    // an earlier re-shaping) takes a new selection from the model before its notification
-    // arrives. The proxy holds ch already, so the list's report writes nothing.
-    channelSelectPopup->setRawSelection(ch);
     const quint16 kind = channelKind(ch);
     const bool inputSide = kind & kInputSide;
 
+    // The list shows the channel shown: reading the proxy (above, or in an earlier re-shaping)
+    // takes a new selection from the model before the proxy's notification arrives, which then
+    // changes nothing and so never reaches the list. The proxy holds ch already, so the list's
+    // report writes nothing.
+    channelSelectPopup->setRawSelection(ch);
     const bool paired = pairModeUpdate();
     // Dynamics 1 of a paired input lists the pairs as key-in sources.
     QSize keyInLabel = gateSourcePopup->labelSize();
