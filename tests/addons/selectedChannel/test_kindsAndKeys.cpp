@@ -3,7 +3,7 @@
 // console, in the host's setting.
 #include "CPopup.h"
 #include "CSimpleNotifier.h"
-#include "SelectedChannelTestSupport.h"
+#include "ChannelWindowTest.h"
 #include "mem_desc_names.h"
 
 #include <QApplication>

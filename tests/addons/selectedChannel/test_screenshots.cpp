@@ -2,7 +2,7 @@
 // has (QT_SCALE_FACTOR): unbound, bound at one channel of each kind, and a locked window; and
 // the send cells, whose numbers show and whose on and pre buttons take clicks on their
 // pictures.
-#include "SelectedChannelTestSupport.h"
+#include "ChannelWindowTest.h"
 
 #include "CDial.h"
 #include "CFader.h"
