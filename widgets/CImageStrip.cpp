@@ -89,6 +89,13 @@ QFont fittingFont(const QString& family, int lineHeight, const QString& text, in
     return font;
 }
 
+QString elidedToFit(const QFontMetrics& metrics, const QString& text, int width)
+{
+    return metrics.horizontalAdvance(text) <= width
+        ? text
+        : metrics.elidedText(text, Qt::ElideRight, width);
+}
+
 void drawGreyed(QPainter& painter, const QPoint& at, const QPixmap& pixmap)
 {
     QImage grey = NS_Utilities::applyGreyTransformation(pixmap);

@@ -7,6 +7,7 @@
 #include <QPixmap>
 #include <QString>
 
+class QFontMetrics;
 class QPainter;
 class QRect;
 
@@ -48,6 +49,9 @@ int pixelSizeForHeight(int height);
 QFont fittingFont(const QString& family, int lineHeight);
 // The same, smaller still where needed (down to 6 pixels) so that text fits width.
 QFont fittingFont(const QString& family, int lineHeight, const QString& text, int width);
+// text as it fits width in metrics' font: whole when it fits, else elided (Qt's eliding alone
+// also cuts a text that just fits).
+QString elidedToFit(const QFontMetrics& metrics, const QString& text, int width);
 // Draws pixmap greyed, for a disabled control without a disabled image of its own.
 void drawGreyed(QPainter& painter, const QPoint& at, const QPixmap& pixmap);
 // The colours of the drawn fallbacks.

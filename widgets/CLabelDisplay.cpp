@@ -135,10 +135,7 @@ void CLabelDisplay::paintEvent(QPaintEvent*)
     drawn.replace(QChar(0x20AC), QChar(0x221E));
     const int room = std::max(4, width() - 2);
     painter.setFont(NS_Widgets::fittingFont(font().family(), height(), drawn, room));
-    // Elided only when it does not fit (elidedText also cuts a text that just fits).
-    const QString shown = painter.fontMetrics().horizontalAdvance(drawn) <= room
-        ? drawn
-        : painter.fontMetrics().elidedText(drawn, Qt::ElideRight, room);
+    const QString shown = NS_Widgets::elidedToFit(painter.fontMetrics(), drawn, room);
     painter.drawText(rect(), int(alignment()), shown);
 }
 

@@ -289,7 +289,7 @@ void CPopup::paintEvent(QPaintEvent*)
     }
     painter.setFont(
         NS_Widgets::fittingFont(font().family(), std::min(height(), 16), shown, width() - 2));
-    shown = painter.fontMetrics().elidedText(shown, Qt::ElideRight, std::max(4, width() - 2));
+    shown = NS_Widgets::elidedToFit(painter.fontMetrics(), shown, std::max(4, width() - 2));
     drawFace(painter, shown);
 }
 
@@ -375,8 +375,8 @@ void CPopupList::paintEvent(QPaintEvent*)
         painter.setFont(NS_Widgets::fittingFont(m_popup->font().family(), cell.height() - 2,
             m_popup->entryText(position), cell.width() - 4));
         painter.setPen(QColor(235, 235, 235));
-        const QString text = painter.fontMetrics().elidedText(
-            m_popup->entryText(position), Qt::ElideRight, cell.width() - 4);
+        const QString text = NS_Widgets::elidedToFit(
+            painter.fontMetrics(), m_popup->entryText(position), cell.width() - 4);
         painter.drawText(cell.adjusted(2, 0, -2, 0), Qt::AlignVCenter | Qt::AlignLeft, text);
     }
 }

@@ -28,6 +28,6 @@ void CTransLabel::paintEvent(QPaintEvent*)
         palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
     painter.setFont(NS_Widgets::fittingFont(font().family(), height(), text(), width() - 2));
     const QString shown
-        = painter.fontMetrics().elidedText(text(), Qt::ElideRight, std::max(4, width()));
+        = NS_Widgets::elidedToFit(painter.fontMetrics(), text(), std::max(4, width()));
     painter.drawText(rect(), int(alignment()), shown);
 }

@@ -299,7 +299,17 @@ void paintBox(QPainter& p, const Spec& s)
     p.drawLine(r.right(), 0, r.right(), r.bottom());
 }
 
-// Captions: one text per state ('|'), the later states dimmed.
+// Several captions side by side in r: text@x@width, comma-separated.
+void drawPlacedTexts(QPainter& p, const QRect& r, const QString& parts)
+{
+    for (const QString& part : parts.split(',')) {
+        const QStringList f = part.split('@');
+        drawFittedText(p, QRect(r.x() + f.value(1).toInt(), r.y(), f.value(2).toInt(), r.height()),
+            f.value(0), kCaptionText);
+    }
+}
+
+// Captions: one text per state ('|'), centred, or placed as the labels' texts are.
 void paintCaption(QPainter& p, const Spec& s)
 {
     const int split = s.args.indexOf(';');
@@ -308,19 +318,20 @@ void paintCaption(QPainter& p, const Spec& s)
     for (int i = 0; i < states; ++i) {
         const QRect r = frameRect(s, states, i);
         p.fillRect(r, kPanel);
-        drawFittedText(p, r, texts.value(i, texts.value(0)), kCaptionText);
+        const QString text = texts.value(i, texts.value(0));
+        if (text.contains('@'))
+            drawPlacedTexts(p, r, text);
+        else
+            drawFittedText(p, r, text, kCaptionText);
     }
 }
 
 // Several captions side by side: text@x@width, comma-separated.
 void paintLabels(QPainter& p, const Spec& s)
 {
-    p.fillRect(QRect(0, 0, s.width, s.height), kPanel);
-    for (const QString& part : s.args.split(',')) {
-        const QStringList f = part.split('@');
-        drawFittedText(p, QRect(f.value(1).toInt(), 0, f.value(2).toInt(), s.height), f.value(0),
-            kCaptionText);
-    }
+    const QRect r(0, 0, s.width, s.height);
+    p.fillRect(r, kPanel);
+    drawPlacedTexts(p, r, s.args);
 }
 
 void paintNumber(QPainter& p, const Spec& s)

@@ -380,7 +380,8 @@ private:
     void bindPatchPopups(IMemAPI* memApi);
     // Controls whose named address starts with an input element of another size than the 56
     // input-side indexes, with the form's address: on the output side they are bound to their
-    // kind's element at a fixed channel instead (the index would count from the wrong entry).
+    // kind's element at a fixed channel instead (the index would count from the wrong entry),
+    // on the input side to the input element alone.
     QList<QPair<TMemProxy*, QString>> kindAddressed;
     void keepKindAddresses();
     void addressByKind(quint16 kind);

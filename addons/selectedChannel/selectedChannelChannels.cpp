@@ -91,7 +91,9 @@ void selectedChannel::keepKindAddresses()
 void selectedChannel::addressByKind(quint16 kind)
 {
     // The entries of the form's addresses: input side, then 16 mixes, 8 matrices, 3 stereo and
-    // mono, each "countFE" and element/parameter.
+    // mono, each "countFE" and element/parameter. The input side takes its own entry alone: a
+    // stereo input its element does not hold (the inserts have 48 channels) binds nothing, not
+    // the next entry's parameter.
     int entry = 0;
     if (kind == kMixChannel)
         entry = 1;
@@ -101,8 +103,10 @@ void selectedChannel::addressByKind(quint16 kind)
         entry = 3;
     for (const auto& [proxy, address] : kindAddressed) {
         const QStringList entries = address.split(QLatin1Char(';'));
-        if (entry == 0 || entries.size() <= entry)
+        if (entries.size() <= entry)
             proxy->setNamedAddress(address);
+        else if (entry == 0)
+            proxy->setNamedAddress(entries.at(0));
         else
             proxy->setNamedAddress(QString::asprintf("%02X", unsigned(channelIndexInKind()))
                 + entries.at(entry).mid(4));
@@ -221,6 +225,11 @@ void selectedChannel::perform_channelChange()
     const quint16 kind = channelKind(ch);
     const bool inputSide = kind & kInputSide;
 
+    // The list shows the channel shown: reading the proxy (above, or in an earlier re-shaping)
+    // takes a new selection from the model before the proxy's notification arrives, which then
+    // changes nothing and so never reaches the list. The proxy holds ch already, so the list's
+    // report writes nothing.
+    channelSelectPopup->setRawSelection(ch);
     const bool paired = pairModeUpdate();
     // Dynamics 1 of a paired input lists the pairs as key-in sources.
     QSize keyInLabel = gateSourcePopup->labelSize();

@@ -10,6 +10,7 @@ namespace {
 
 // Channel numbers below this are input channels and stereo inputs, which have the input EQ.
 constexpr int kFirstOutputChannel = 56;
+constexpr int kChannelCount = 83;
 constexpr int kInputEqLibrary = 2;
 constexpr int kOutputEqLibrary = 3;
 
@@ -36,9 +37,12 @@ LONG selectedChannelIEditorExtensions::loadPrivateData(const QVariant& data)
 {
     if (!m_locked || !channelProxy)
         return 0;
-    const int channel = data.toInt();
-    if (channel >= 0)
-        channelProxy->setValue(channel);
+    // A null value is channel 0; one that is no number (a layout from elsewhere) changes
+    // nothing.
+    bool number = data.isNull();
+    const int channel = number ? 0 : data.toInt(&number);
+    if (number)
+        setchannel(channel);
     return 0;
 }
 
@@ -86,6 +90,7 @@ void selectedChannelIEditorExtensions::showLib(QObject* sender)
 
 void selectedChannelIEditorExtensions::setchannel(int channel)
 {
-    if (channelProxy)
+    // A number that names no channel (-1 among them) changes nothing.
+    if (channelProxy && channel >= 0 && channel < kChannelCount)
         channelProxy->setValue(channel);
 }

@@ -1,8 +1,11 @@
-// The Selected Channel window's costs: opening it (creating the window and binding it to the
-// console model), the first use of its pictures, and re-binding it for a channel, the core of
-// a channel switch. Goals: open within 150 ms, one re-bind within 16 ms (a frame).
+// The Selected Channel window's costs: opening it (creating the window, binding it to the
+// console model and its first re-shaping), the first use of its pictures, re-binding it for a
+// channel, and a channel switch as the user makes it (the channel proxy set, the posted
+// re-shaping run) on either frame. Goals: open within 150 ms, a switch within 16 ms (a frame).
 #include "CEmbeddedImageCollection.h"
+#include "CSimpleNotifier.h"
 #include "IMemAPI.h"
+#include "qtoptserver/CAppServer.h"
 #include "selectedChannelAddOn.h"
 #include "selectedChannelIEditorExtensions.h"
 
@@ -30,15 +33,31 @@ IMemAPI* model()
     return api;
 }
 
+void setFrame(bool is48)
+{
+    if (auto* xtnd = dynamic_cast<IMemAPIxtnd*>(model()->MAPI_xtnd(nullptr)))
+        xtnd->MAPI_setModelVariant(is48);
+}
+
+// The posted re-shaping run, as the host's event loop runs it.
+void runReshaping(selectedChannel* window)
+{
+    while (window->pendingChannelChanges > 0)
+        QCoreApplication::sendPostedEvents();
+}
+
 void BM_OpenWindow(benchmark::State& state)
 {
     selectedChannelAddOn* addOn = TComObjectBlock::create<selectedChannelAddOn>(nullptr);
     IMemAPI* api = model();
+    setFrame(true);
     for (auto _ : state) {
         QWidget* window = addOn->createWindow(selectedChannelAddOn::kMainView, nullptr);
         addOn->editorExtensions(window, nullptr)->setMemAPI(api);
+        runReshaping(static_cast<selectedChannelIEditorExtensions*>(window));
         state.PauseTiming();
         delete window;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         state.ResumeTiming();
     }
     addOn->Release();
@@ -74,16 +93,40 @@ void BM_Rebind(benchmark::State& state)
 }
 BENCHMARK(BM_Rebind)->Unit(benchmark::kMillisecond);
 
+// A switch to each channel 0 to 82 in turn, on a 48-channel (argument 1) or 32-channel frame
+// (0); one iteration is one switch.
+void BM_SwitchChannel(benchmark::State& state)
+{
+    setFrame(state.range(0) != 0);
+    selectedChannelAddOn* addOn = TComObjectBlock::create<selectedChannelAddOn>(nullptr);
+    QWidget* widget = addOn->createWindow(selectedChannelAddOn::kMainView, nullptr);
+    auto* window = static_cast<selectedChannelIEditorExtensions*>(widget);
+    window->setMemAPI(model());
+    runReshaping(window);
+    int channel = 0;
+    for (auto _ : state) {
+        channel = (channel + 1) % 83;
+        window->channelProxy->setValue(channel);
+        runReshaping(window);
+    }
+    delete widget;
+    addOn->Release();
+}
+BENCHMARK(BM_SwitchChannel)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // The host's dispatcher, through which the window posts its re-shapings.
+    CAppServer* server = CAppServer::Instance();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    server->release();
     return 0;
 }

@@ -337,3 +337,24 @@ TEST(DisplayText, LongTextsAreNarrowedToFit)
         EXPECT_LE(QFontMetrics(font).height(), 10) << text.toStdString();
     }
 }
+
+// A text fitted to its room is drawn whole, also when it fills the room to the last pixel;
+// only a longer one is cut, with an ellipsis.
+TEST(DisplayText, OnlyATextThatDoesNotFitIsElided)
+{
+    for (const QString& text : { QStringLiteral("MONO(C)"), QStringLiteral("MATRIX1") }) {
+        for (int room = 20; room <= 80; ++room) {
+            const QFontMetrics metrics(
+                NS_Widgets::fittingFont(QStringLiteral("Tarvik Dot Font 1"), 14, text, room));
+            if (metrics.horizontalAdvance(text) <= room)
+                EXPECT_EQ(NS_Widgets::elidedToFit(metrics, text, room), text)
+                    << text.toStdString() << " in " << room;
+        }
+        const QFontMetrics metrics(
+            NS_Widgets::fittingFont(QStringLiteral("Tarvik Dot Font 1"), 14));
+        const int narrow = metrics.horizontalAdvance(text) - 4;
+        const QString cut = NS_Widgets::elidedToFit(metrics, text, narrow);
+        EXPECT_TRUE(cut.endsWith(QChar(0x2026))) << cut.toStdString();
+        EXPECT_LE(metrics.horizontalAdvance(cut), narrow);
+    }
+}

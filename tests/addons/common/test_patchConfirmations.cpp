@@ -162,6 +162,7 @@ constexpr const char* kSlotOut1 = "kPatchOutSlotOutSrc/kSlotOut1";
 constexpr const char* kSlotOut8 = "kPatchOutSlotOutSrc/kSlotOut8";
 constexpr const char* kSlotOut16 = "kPatchOutSlotOutSrc/kSlotOut16";
 constexpr const char* kRackIn2 = "kPatchOutRackSrc/kRackIn2";
+constexpr const char* k2TrOut = "kPatchOutD2trSrc/kD2trOut";
 
 const Row kRows[] = {
     // Output patch: MIX 1 (56) between output ports.
@@ -190,6 +191,18 @@ const Row kRows[] = {
         "output patches." },
     { "OutUnnamedSource", Kind::OutPatch, false, true, 90, 1, 2, nullptr, 0, 0,
         "Change patch?\n[] : OMNI 1 -> OMNI 2\n\nYes to cancel the current  output patches." },
+    { "OutBothOnFromNoneToAFreePort", Kind::OutPatch, true, true, 56, 0, 2, nullptr, 0, 0,
+        "Change patch?\n[MIX 1] : NONE -> OMNI 2\n\nYes to cancel the current MIX 1 output "
+        "patches." },
+    { "OutToAFedRack", Kind::OutPatch, false, true, 72, 0, 66, kRackIn2, 0, 26,
+        "Change patch?\n[MATRIX1] : NONE -> RACK1B\n\nST R is already patched to RACK1B.\n\n"
+        "Yes to cancel the current MATRIX1 output patches." },
+    { "OutToAFed2TrOutR", Kind::OutPatch, false, true, 80, 0, 82, k2TrOut, 1, 1,
+        "Change patch?\n[ST L] : NONE -> 2TROUT R\n\nMIX1 is already patched to 2TROUT R.\n\n"
+        "Yes to cancel the current ST L output patches." },
+    { "OutToAPortOutsideTheTable", Kind::OutPatch, false, true, 56, 1, 90, nullptr, 0, 0,
+        "Change patch?\n[MIX 1] : OMNI 1 -> \n\nYes to cancel the current MIX 1 output "
+        "patches." },
     // Direct out of CH 1 (0): the other source is read for OMNI and slot outputs only.
     { "DirectToAFedSlot", Kind::DirectOut, false, true, 0, 0, 17, kSlotOut1, 0, 32,
         "Change patch?\n[DIR CH 1] : NONE -> SLOT1-1\n\nDIR CH2 is already patched to "
@@ -198,6 +211,16 @@ const Row kRows[] = {
     { "DirectFromAPortToARack", Kind::DirectOut, false, true, 0, 3, 68, kRackIn2, 1, 40,
         "Change patch?\n[DIR CH 1] : OMNI 3 -> RACK2B\n\nYes to cancel the current DIR CH 1 "
         "patches." },
+    { "DirectToTheLastFedSlot", Kind::DirectOut, false, true, 31, 0, 64, kSlotOut16, 2, 31,
+        "Change patch?\n[DIR CH32] : NONE -> SLOT3-16\n\nDIR CH1 is already patched to "
+        "SLOT3-16.\n\nYes to cancel the current DIR CH32 patches." },
+    { "DirectToNone", Kind::DirectOut, false, true, 0, 3, 0, nullptr, 0, 0,
+        "Change patch?\n[DIR CH 1] : OMNI 3 -> NONE\n\nYes to cancel the current DIR CH 1 "
+        "patches." },
+    { "DirectEveryChange", Kind::DirectOut, true, false, 0, 0, 68, kRackIn2, 1, 40,
+        "Change patch?\n[DIR CH 1] : NONE -> RACK2B\n\nYes to cancel the current DIR CH 1 "
+        "patches." },
+    { "DirectBothOff", Kind::DirectOut, false, false, 0, 3, 17, kSlotOut1, 0, 32, nullptr },
     // Insert out of CH 1, numbered as the input sources.
     { "InsertOutToAFedSlot", Kind::InsertOut, false, true, 0, 0, 64, kSlotOut8, 0, 80,
         "Change patch?\n[INS CH 1] : NONE -> SLOT1-8\n\nINS CH2 is already patched to "
@@ -207,6 +230,14 @@ const Row kRows[] = {
         "Yes to cancel the current INS CH 1 patches." },
     { "InsertOutFromNoneToAFreeSlot", Kind::InsertOut, false, true, 0, 0, 57, nullptr, 0, 0,
         nullptr },
+    { "InsertOutFromASlotToAFreeSlot", Kind::InsertOut, false, true, 0, 57, 58, nullptr, 0, 0,
+        "Change patch?\n[INS CH 1] : SLOT1-1 -> SLOT1-2\n\nYes to cancel the current INS CH 1 "
+        "patches." },
+    { "InsertOutEveryChange", Kind::InsertOut, true, false, 0, 0, 57, nullptr, 0, 0,
+        "Change patch?\n[INS CH 1] : NONE -> SLOT1-1\n\nYes to cancel the current INS CH 1 "
+        "patches." },
+    { "InsertOutToAnInputIsNoPort", Kind::InsertOut, false, true, 0, 0, 5, kSlotOut1, 0, 32,
+        nullptr },
     // Insert in of MIX 1.
     { "InsertInReplaced", Kind::InsertIn, false, true, 56, 5, 6, nullptr, 0, 0,
         "Change patch?\n[INS MIX 1] : IN 5 -> IN 6" },
@@ -214,6 +245,9 @@ const Row kRows[] = {
     { "InsertInToNone", Kind::InsertIn, false, true, 56, 5, 0, nullptr, 0, 0, nullptr },
     { "InsertInEveryChange", Kind::InsertIn, true, false, 56, 0, 6, nullptr, 0, 0,
         "Change patch?\n[INS MIX 1] : NONE -> IN 6" },
+    { "InsertInBothOnToNone", Kind::InsertIn, true, true, 82, 5, 0, nullptr, 0, 0,
+        "Change patch?\n[INS MONO(C)] : IN 5 -> NONE" },
+    { "InsertInBothOff", Kind::InsertIn, false, false, 56, 5, 6, nullptr, 0, 0, nullptr },
     // Input patch of CH 4 (3), asked by what the model holds.
     { "InPatchReplaced", Kind::InPatch, false, true, 3, 4, 7, nullptr, 0, 0,
         "Change patch?\n[CH 4] : IN 4 -> IN 7" },
@@ -221,6 +255,9 @@ const Row kRows[] = {
     { "InPatchToNone", Kind::InPatch, false, true, 3, 4, 0, nullptr, 0, 0, nullptr },
     { "InPatchEveryChange", Kind::InPatch, true, false, 3, 4, 0, nullptr, 0, 0,
         "Change patch?\n[CH 4] : IN 4 -> NONE" },
+    { "InPatchOfAStereoInput", Kind::InPatch, false, true, 49, 50, 105, nullptr, 0, 0,
+        "Change patch?\n[STIN1R] : STIN1R -> RACK1A" },
+    { "InPatchBothOff", Kind::InPatch, false, false, 3, 4, 7, nullptr, 0, 0, nullptr },
 };
 
 INSTANTIATE_TEST_SUITE_P(Rows, PatchQuestionTable, ::testing::ValuesIn(kRows),

@@ -6,9 +6,11 @@
 #include "TestSupport.h"
 #include "mem_desc_names.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QGuiApplication>
 #include <QImage>
+#include <QPainter>
 #include <QPixmap>
 #include <QSet>
 #include <QTest>
@@ -140,11 +142,28 @@ QString scaleTag()
     return QStringLiteral("%1x").arg(qRound(qApp->devicePixelRatio() * 100) / 100.0);
 }
 
+// The open pop-up list of one of window's controls, if any: a window of its own.
+QWidget* openPopupOf(QWidget& window)
+{
+    QWidget* popup = QApplication::activePopupWidget();
+    for (QWidget* up = popup ? popup->parentWidget() : nullptr; up; up = up->parentWidget()) {
+        if (up == &window)
+            return popup;
+    }
+    return nullptr;
+}
+
 } // namespace
 
 void shoot(QWidget& window, const QString& state)
 {
-    const QPixmap grab = window.grab();
+    QPixmap grab = window.grab();
+    // An open list is drawn over the window where the user sees it.
+    if (QWidget* popup = openPopupOf(window)) {
+        QPainter painter(&grab);
+        painter.drawPixmap(
+            popup->mapToGlobal(QPoint(0, 0)) - window.mapToGlobal(QPoint(0, 0)), popup->grab());
+    }
     const qreal ratio = grab.devicePixelRatio();
     EXPECT_EQ(grab.size(), QSize(qRound(825 * ratio), qRound(615 * ratio))) << state.toStdString();
     const QImage image = grab.toImage();

@@ -3,11 +3,12 @@
 // re-shaping, the sections of each kind, and a patch question overtaken by a channel change.
 #include "CFader.h"
 #include "CMemProxyWidget.h"
+#include "CNameEditor.h"
 #include "COnOffButton.h"
 #include "CPopup.h"
 #include "CSimpleNotifier.h"
+#include "ChannelWindowTest.h"
 #include "NSPatchCommon.h"
-#include "SelectedChannelTestSupport.h"
 #include "StateDisplayWidget.h"
 #include "libHelper.h"
 #include "mem_desc_names.h"
@@ -25,54 +26,6 @@
 
 namespace zt4r::test {
 namespace {
-
-// The window in the host's setting: its re-shapings go through the host's dispatcher, and the
-// console's selection is taken and sent (preferences 1 and 2).
-class ChannelWindowTest : public SelectedChannelWindowTest {
-protected:
-    explicit ChannelWindowTest(int kind = selectedChannelAddOn::kMainView)
-        : SelectedChannelWindowTest(kind)
-        , m_server(CAppServer::Instance())
-    {
-        m_prefs.set(1, 1);
-        m_prefs.set(2, 1);
-    }
-    ~ChannelWindowTest() override { m_server->release(); }
-
-    int shown() const { return window().channelProxy->getValue(); }
-    // Bound and re-shaped for the console's channel.
-    void bindAndSettle()
-    {
-        bind();
-        ASSERT_NE(window().channelProxy, nullptr);
-        ASSERT_TRUE(waitUntil([&] { return window().pendingChannelChanges == 0; }));
-    }
-    void consoleSelects(int channel)
-    {
-        m_console.sendParameterChange(kBackupKeySelect, kKeySelectSelCh, 0, channel);
-        settle();
-    }
-    int consoleSelection() const { return m_console.value(kBackupKeySelect, kKeySelectSelCh, 0); }
-    // The channel the window was re-shaped for: that of the fader, bound on every kind.
-    int boundIndex()
-    {
-        const CFader* fader = window().stereoFader;
-        return fader->firstIndex + fader->channel;
-    }
-    void pick(int channel)
-    {
-        CPopup* list = window().channelSelectPopup;
-        list->choose(list->positionOfRaw(channel));
-    }
-    void setFrame(bool is48)
-    {
-        auto* xtnd = dynamic_cast<IMemAPIxtnd*>(api()->MAPI_xtnd(nullptr));
-        ASSERT_NE(xtnd, nullptr);
-        xtnd->MAPI_setModelVariant(is48);
-    }
-
-    CAppServer* m_server;
-};
 
 TEST_F(ChannelWindowTest, FollowsTheConsoleAndMovesIt)
 {
@@ -236,6 +189,13 @@ TEST_P(ChannelKinds, ShowTheSectionsOfTheirKind)
         std::initializer_list<QWidget*> { w.insertOutOutPopup, w.csOutPatchPopup, w.eqHPF })
         EXPECT_EQ(shownNow(section), row.outputSide) << section->objectName().toStdString();
     EXPECT_EQ(shownNow(w.ModeGroup), row.mode);
+    EXPECT_EQ(shownNow(w.ModePanGroup), row.mode);
+    if (!row.inputSide)
+        EXPECT_TRUE(w.HAGroup->isHidden());
+    // The name's field in the colour of its side; stereo and mono key-in names are longer.
+    EXPECT_EQ(w.ch_name->palette().color(QPalette::Base),
+        row.inputSide ? QColor(20, 64, 112) : QColor(178, 86, 3));
+    EXPECT_EQ(w.gateSourcePopup->labelSize().width(), row.channel >= 80 ? 100 : 76);
     EXPECT_EQ(shownNow(w.mixSendGroup), row.mixSends);
     EXPECT_EQ(shownNow(w.matrixSendGroup), row.matrixSends);
     EXPECT_EQ(shownNow(w.stMonoSendGroup), row.stMonoSends);
@@ -372,7 +332,8 @@ TEST_F(ChannelWindowTest, PatchListsLeaveOutWhatIsNotTheChannelsPort)
     EXPECT_EQ(w.csOutPatchPopup->positionOfRaw(82), 82);
 }
 
-// Switching channels re-selects and rebuilds every patch pop-up; none of that is a pick.
+// Switching channels re-selects and rebuilds every patch pop-up and re-binds the bound ones;
+// none of that is a pick, on any kind or frame.
 TEST_F(ChannelWindowTest, SwitchingChannelsLeavesEveryPortAsItWas)
 {
     // A few ports patched to sources this window shows.
@@ -382,6 +343,11 @@ TEST_F(ChannelWindowTest, SwitchingChannelsLeavesEveryPortAsItWas)
         { kPatchOutSlotOutSrc, kSlotOut3, 1, 80 }, // insert out of CH 2
         { kPatchOutRackSrc, kRackIn1, 4, 153 }, // insert out of MONO(C)
         { kPatchOutD2trSrc, kD2trOut, 0, 25 }, // ST L
+        { kPatchInInput, kPatchIn, 0, 4 }, // IN 4 into CH 1
+        { kPatchInInput, kPatchIn, 49, 50 }, // STIN1L into STIN1R
+        { kPatchInInsertInput, kPatchIn, 2, 57 }, // SLOT1-1 into CH 3's insert
+        { kPatchInInsertMix, kPatchIn, 0, 60 }, // into MIX 1's insert
+        { kPatchInInsertStereo, kPatchIn, 2, 105 }, // RACK1A into MONO(C)'s insert
     };
     for (const auto& [element, parameter, channel, value] : patched)
         api()->MAPI_setValue(element, parameter, channel, value, 2047, 1);
@@ -394,6 +360,14 @@ TEST_F(ChannelWindowTest, SwitchingChannelsLeavesEveryPortAsItWas)
             for (short parameter = 0; parameter < 16; ++parameter)
                 for (short channel = 0; channel < 16; ++channel)
                     values.push_back(api()->MAPI_getValue(element, parameter, channel, 0, nullptr));
+        }
+        // The input patches and the insert inputs, every channel.
+        for (short element : { kPatchInInput, kPatchInInsertInput, kPatchInInsertMix,
+                 kPatchInInsertMatrix, kPatchInInsertStereo }) {
+            const short channels = api()->MAPI_channelCount(element, nullptr);
+            EXPECT_GT(channels, 0) << element;
+            for (short channel = 0; channel < channels; ++channel)
+                values.push_back(api()->MAPI_getValue(element, kPatchIn, channel, 0, nullptr));
         }
         return values;
     };
@@ -542,7 +516,7 @@ namespace {
 struct KindAddressRow {
     int channel;
     const char* icon;
-    const char* insertIn;
+    const char* insertIn; // nullptr: left unbound
     const char* cue;
     short kindChannel;
 };
@@ -555,19 +529,26 @@ TEST_P(KindAddresses, BindTheChannelsOwnParameter)
     const auto& [row, is48] = GetParam();
     setFrame(is48);
     bindAndSettle();
-    window().channelProxy->setValue(row.channel);
-    ASSERT_TRUE(waitUntil([&] { return window().pendingChannelChanges == 0; }));
-    ASSERT_EQ(shown(), row.channel);
+    showChannel(row.channel);
+    // A 32-channel frame has no input channel 33 to 48: the model moved the selection.
+    const bool moved = !is48 && row.channel >= 32 && row.channel < 48;
+    if (!moved)
+        ASSERT_EQ(shown(), row.channel);
+    const short kindChannel = short(moved ? shown() : row.kindChannel);
     const std::pair<CMemProxyWidget*, const char*> expected[] = {
         { window().ch_popup, row.icon },
         { window().insertInPopup, row.insertIn },
         { window().faderCue, row.cue },
     };
     for (const auto& [proxy, name] : expected) {
+        if (!name) { // the kind has no such parameter
+            EXPECT_FALSE(proxy->isBound()) << proxy->element << " " << proxy->channel;
+            continue;
+        }
         const BoundAddress a = resolveName(api(), QString::fromLatin1(name));
         EXPECT_EQ(proxy->element, a.element) << name;
         EXPECT_EQ(proxy->parameter, a.parameter) << name;
-        EXPECT_EQ(proxy->channel, row.kindChannel) << name;
+        EXPECT_EQ(proxy->channel, kindChannel) << name;
     }
 }
 
@@ -575,6 +556,11 @@ const KindAddressRow kKindAddresses[] = {
     { 0, "kIconInputChannel/kIconID", "kPatchInInsertInput/kPatchIn", "kSetupCueInput/kCueOn", 0 },
     { 31, "kIconInputChannel/kIconID", "kPatchInInsertInput/kPatchIn", "kSetupCueInput/kCueOn",
         31 },
+    { 47, "kIconInputChannel/kIconID", "kPatchInInsertInput/kPatchIn", "kSetupCueInput/kCueOn",
+        47 },
+    // Stereo inputs have no insert.
+    { 48, "kIconInputChannel/kIconID", nullptr, "kSetupCueInput/kCueOn", 48 },
+    { 55, "kIconInputChannel/kIconID", nullptr, "kSetupCueInput/kCueOn", 55 },
     { 56, "kIconMixChannel/kIconID", "kPatchInInsertMix/kPatchIn", "kSetupCueMix/kCueOn", 0 },
     { 71, "kIconMixChannel/kIconID", "kPatchInInsertMix/kPatchIn", "kSetupCueMix/kCueOn", 15 },
     { 72, "kIconMatrixChannel/kIconID", "kPatchInInsertMatrix/kPatchIn", "kSetupCueMatrix/kCueOn",
@@ -583,6 +569,8 @@ const KindAddressRow kKindAddresses[] = {
         7 },
     { 80, "kIconStereoChannel/kIconID", "kPatchInInsertStereo/kPatchIn", "kSetupCueStereo/kCueOn",
         0 },
+    { 81, "kIconStereoChannel/kIconID", "kPatchInInsertStereo/kPatchIn", "kSetupCueStereo/kCueOn",
+        1 },
     { 82, "kIconStereoChannel/kIconID", "kPatchInInsertStereo/kPatchIn", "kSetupCueStereo/kCueOn",
         2 },
 };

@@ -4,13 +4,20 @@
 // stand-in plug-in of its class id) at their library; closing deletes a window and the
 // component then goes away cleanly.
 #include "ComponentLibrary.h"
+#include "ConsolePortChoice.h"
 #include "EditorHost.h"
+#include "HostMIDIPorts.h"
 #include "HostMainWindow.h"
+#include "HostVirtualConsole.h"
 #include "TestSupport.h"
+#include "mem_desc_names.h"
+#include "winmm/MidiBackend.h"
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
 #include <QDir>
+#include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -27,12 +34,24 @@ namespace {
 
 class SelectedChannelInTheHost : public ::testing::Test {
 protected:
-    SelectedChannelInTheHost()
+    // online: the component is linked to a virtual console of its own for the run.
+    explicit SelectedChannelInTheHost(bool online = false)
     {
         QString error;
         EXPECT_TRUE(m_library.load(QStringLiteral(ZT4R_RUNTIME_COMPONENT), &error))
             << error.toStdString();
+        if (online) {
+            zt4r::winmm::setSystemPortsListed(false);
+            m_console = std::make_unique<HostVirtualConsole>();
+            m_console->console().setValue(kBackupModelName, kModelName2, 0, kModelName48);
+        }
         m_host = std::make_unique<EditorHost>(m_library, kComponentClassId);
+        if (online) {
+            m_host->midi().checkPorts();
+            m_host->setRunConsolePorts(
+                ConsolePortChoice { HostMIDIPorts::portId(HostVirtualConsole::kPortName, false),
+                    HostMIDIPorts::portId(HostVirtualConsole::kPortName, true) });
+        }
         EXPECT_TRUE(m_host->start(&error)) << error.toStdString();
         m_window.show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&m_window));
@@ -54,6 +73,10 @@ protected:
         EXPECT_EQ(m_host->referencesHeld(), 0u);
         m_host.reset();
         m_windowHolder.reset();
+        if (m_console) {
+            m_console.reset();
+            zt4r::winmm::setSystemPortsListed(true);
+        }
     }
 
     QMdiArea* workspace() const { return m_window.pageContainer()->findChild<QMdiArea*>(); }
@@ -104,7 +127,12 @@ protected:
         return titles;
     }
 
+    // The console's model name as the virtual console holds it: "-48 ", a 48-channel frame.
+    static constexpr int32_t kModelName48 = 0x2D343820;
+
     ComponentLibrary m_library;
+    // Declared before the host, so that its ports outlast the component's connections.
+    std::unique_ptr<HostVirtualConsole> m_console;
     std::unique_ptr<EditorHost> m_host;
     std::unique_ptr<HostMainWindow> m_windowHolder = std::make_unique<HostMainWindow>();
     HostMainWindow& m_window = *m_windowHolder;
@@ -192,6 +220,104 @@ TEST_F(SelectedChannelInTheHost, LibraryButtonsOpenTheLibraryWindowAtTheirLibrar
         ASSERT_NE(list, nullptr);
         EXPECT_EQ(list->property("dynamicsId").toInt(), c.dynamicsId) << c.button;
     }
+}
+
+// Online with the virtual console, preferences 1 and 2 at their defaults (on): the main window
+// follows the console's selected channel and a pick in it moves the console; a locked window
+// keeps its own channel both ways.
+class SelectedChannelOnlineInTheHost : public SelectedChannelInTheHost {
+protected:
+    SelectedChannelOnlineInTheHost()
+        : SelectedChannelInTheHost(true)
+    {
+    }
+
+    zt4r::consolesim::ConsoleSimulator& console() { return m_console->console(); }
+    int consoleSelection() { return console().value(kBackupKeySelect, kKeySelectSelCh, 0); }
+    // Online, and the model has asked for its parameters.
+    void goOnline()
+    {
+        ASSERT_TRUE(waitUntil(
+            [&] { return console().receivedCount(ConsoleSysEx::Kind::ParameterRequest) > 0; },
+            5000));
+        processEventsFor(300); // the first answers
+    }
+    QWidget* open(const char* entryText, const QString& title)
+    {
+        entry(entryText)->trigger();
+        EXPECT_TRUE(waitUntil([&] { return windowTitled(title) != nullptr; }));
+        return windowTitled(title);
+    }
+    // A channel picked from the window's channel list with the keyboard, as a user does.
+    void pickWithKeys(QWidget* window, std::initializer_list<Qt::Key> keys)
+    {
+        auto* list = window->findChild<QWidget*>("channelSelectPopup");
+        ASSERT_NE(list, nullptr);
+        QTest::mouseClick(list, Qt::LeftButton, {}, list->rect().center());
+        ASSERT_TRUE(waitUntil([&] { return QApplication::activePopupWidget() != nullptr; }));
+        for (Qt::Key key : keys)
+            QTest::keyClick(QApplication::activePopupWidget(), key);
+        QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Return);
+        EXPECT_TRUE(waitUntil([&] { return QApplication::activePopupWidget() == nullptr; }));
+    }
+    static int channelOf(QWidget* window) { return window->property("channel").toInt(); }
+    // The channel the window was last re-shaped for, as its header names it.
+    static QString shownName(QWidget* window)
+    {
+        auto* label = window->findChild<QLabel*>("channel_label");
+        return label ? label->text() : QString();
+    }
+    // The output side's patch pop-up is shown, the input side's hidden.
+    static bool showsAnOutput(QWidget* window)
+    {
+        return !window->findChild<QWidget*>("csOutPatchPopup")->isHidden()
+            && window->findChild<QWidget*>("csInPatchPopup")->isHidden();
+    }
+};
+
+TEST_F(SelectedChannelOnlineInTheHost, TheMainWindowFollowsTheConsoleAndMovesIt)
+{
+    goOnline();
+    QWidget* main = open("Main View", "Selected Channel");
+    ASSERT_NE(main, nullptr);
+    console().sendParameterChange(kBackupKeySelect, kKeySelectSelCh, 0, 72); // MATRIX1
+    ASSERT_TRUE(waitUntil([&] { return shownName(main) == "MATRIX1"; }));
+    EXPECT_EQ(channelOf(main), 72);
+    EXPECT_TRUE(showsAnOutput(main));
+
+    // MATRIX1 -> up to the second and the first row of mixes, two to the right: MIX 3.
+    pickWithKeys(main, { Qt::Key_Up, Qt::Key_Up, Qt::Key_Right, Qt::Key_Right });
+    EXPECT_TRUE(waitUntil([&] { return shownName(main) == "MIX 3"; }))
+        << shownName(main).toStdString();
+    EXPECT_EQ(channelOf(main), 58);
+    EXPECT_TRUE(waitUntil([&] { return consoleSelection() == 58; })) << consoleSelection();
+}
+
+TEST_F(SelectedChannelOnlineInTheHost, ALockedWindowIgnoresTheConsoleAndMovesItNot)
+{
+    goOnline();
+    console().sendParameterChange(kBackupKeySelect, kKeySelectSelCh, 0, 5);
+    QWidget* main = open("Main View", "Selected Channel");
+    ASSERT_NE(main, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return shownName(main) == "CH 6"; }));
+    QWidget* locked = open("Additional View", "Selected Channel [Locked]");
+    ASSERT_NE(locked, nullptr);
+    // It starts on the console's channel.
+    ASSERT_TRUE(waitUntil([&] { return shownName(locked) == "CH 6"; }));
+
+    console().sendParameterChange(kBackupKeySelect, kKeySelectSelCh, 0, 72);
+    ASSERT_TRUE(waitUntil([&] { return shownName(main) == "MATRIX1"; }));
+    processEventsFor(200);
+    EXPECT_EQ(shownName(locked), "CH 6");
+    EXPECT_EQ(channelOf(locked), 5);
+
+    console().clearReceived();
+    pickWithKeys(locked, { Qt::Key_Right }); // CH 7
+    EXPECT_TRUE(waitUntil([&] { return shownName(locked) == "CH 7"; }));
+    processEventsFor(500);
+    EXPECT_EQ(consoleSelection(), 72);
+    EXPECT_EQ(shownName(main), "MATRIX1");
+    EXPECT_EQ(console().receivedCount(ConsoleSysEx::Kind::ParameterChange), 0);
 }
 
 } // namespace

@@ -2,11 +2,13 @@
 // has (QT_SCALE_FACTOR): unbound, bound at one channel of each kind, and a locked window; and
 // the send cells, whose numbers show and whose on and pre buttons take clicks on their
 // pictures.
-#include "SelectedChannelTestSupport.h"
+#include "ChannelWindowTest.h"
 
+#include "CDial.h"
 #include "CFader.h"
 #include "CLabelDisplay.h"
 #include "COnOffButton.h"
+#include "CPopup.h"
 #include "TestSupport.h"
 #include "mem_desc_names.h"
 
@@ -17,23 +19,57 @@ using namespace zt4r::test;
 
 namespace {
 
-class SelectedChannelScreens : public SelectedChannelWindowTest { };
+class SelectedChannelScreens : public ChannelWindowTest { };
 
 TEST_F(SelectedChannelScreens, UnboundAndAtEachKind)
 {
     showWindow();
     shoot(window(), "unbound");
-    bind();
+    bindAndSettle();
     const struct {
         int index;
         const char* name;
     } kinds[] = { { 0, "ch1" }, { 48, "stin1l" }, { 56, "mix1" }, { 72, "matrix1" }, { 80, "stl" },
         { 82, "mono" } };
     for (const auto& k : kinds) {
-        api()->MAPI_connectWidgets(&window(), k.index);
-        processEventsFor(50);
+        showChannel(k.index);
         shoot(window(), QStringLiteral("bound_%1").arg(QLatin1String(k.name)));
     }
+}
+
+// Band 4 as a low-pass filter: its Q group goes and its gain dial switches the filter.
+TEST_F(SelectedChannelScreens, BandFourAsLowPass)
+{
+    bindAndSettle();
+    showWindow();
+    showChannel(0);
+    m_console.sendParameterChange(kInputEQ, kEQ4Type, 0, 2);
+    m_console.sendParameterChange(kInputEQ, kEQ4LPFOn, 0, 1);
+    ASSERT_TRUE(waitUntil([&] {
+        return window().eq4_Group->isHidden() && window().eqG_4->altAddressMode()
+            && api()->MAPI_getValue(kInputEQ, kEQ4LPFOn, 0, 0, nullptr) == 1;
+    }));
+    processEventsFor(50);
+    shoot(window(), "band4_lpf");
+}
+
+// A 32-channel frame with the channel list open: no input channel 33 to 48, and the stereo
+// inputs in a block of their own after channel 32.
+TEST_F(SelectedChannelScreens, ThirtyTwoChannelFrameWithTheChannelListOpen)
+{
+    setFrame(false);
+    bindAndSettle();
+    showWindow();
+    showChannel(48);
+    CPopup* list = window().channelSelectPopup;
+    QTest::mouseClick(window().windowHandle(), Qt::LeftButton, {}, centreIn(list, &window()));
+    ASSERT_TRUE(waitUntil([&] { return list->openList() != nullptr; }));
+    processEventsFor(50);
+    EXPECT_LT(list->positionOfRaw(32), 0);
+    EXPECT_EQ(list->openList()->cursor(), list->positionOfRaw(48));
+    shoot(window(), "frame32_channel_list");
+    QTest::keyClick(list->openList(), Qt::Key_Escape);
+    EXPECT_TRUE(waitUntil([&] { return list->openList() == nullptr; }));
 }
 
 // The fader at its bottom reads minus infinity, drawn with the infinity sign.
