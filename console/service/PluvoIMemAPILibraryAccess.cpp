@@ -70,9 +70,10 @@ LONG PluvoIMemAPI::MAPI_libraryInfo(
         return description ? S_OK : E_FAIL;
     const qint64 key = libraryInfoKey(library, entry, file);
     CPluvoLibInfoBase* object = m_libraryInfos.value(key, nullptr);
-    // An object moved to another entry stays with whoever moved it; a request always gets
-    // an object on the entry it asked for.
-    if (!object || object->entry() != quint16(entry)) {
+    // A memory object moved to another entry stays with whoever moved it; a request always
+    // gets an object on the entry it asked for. A file object's image is the entry's whatever
+    // its number says, so it is handed out as it is.
+    if (!object || (!file && object->entry() != quint16(entry))) {
         object = nullptr;
         if (isLibraryKind(library)) {
             ILibAccessor* accessor = file
