@@ -74,12 +74,19 @@ MemResult CLibAccessMapi::updatePatchLink(int patchLibrary, int linkElement, qui
         on = m->MAPI_getValue(short(linkElement), kLinkOn, 0, 0, nullptr) != 0;
     } else {
         // The stored patch is named after the scene.
-        for (short p = kTitle1; p <= kTitle4; ++p)
+        int kept[kTitle4 + 1] = {};
+        for (short p = kTitle1; p <= kTitle4; ++p) {
+            kept[p] = m->MAPI_getValue(kBackupLibraryTitle, p, short(patchLibrary), 0, nullptr);
             m->MAPI_setValue(kBackupLibraryTitle, p, short(patchLibrary),
                 m->MAPI_getValue(kBackupLibraryTitle, p, 0, 0, nullptr), mask, 1);
+        }
         const MemResult stored = patches->Store(0, 0, uint32_t(n), mask, kKey);
-        if (stored != kMemOK)
-            return stored; // the scene keeps the link it had
+        if (stored != kMemOK) {
+            // Refused: the patch memory keeps its title and the scene the link it had.
+            for (short p = kTitle1; p <= kTitle4; ++p)
+                m->MAPI_setValue(kBackupLibraryTitle, p, short(patchLibrary), kept[p], mask, 1);
+            return stored;
+        }
         on = true;
     }
     m->MAPI_setValue(short(linkElement), kLinkNo, 0, n + 1, mask, 1);

@@ -70,9 +70,10 @@ LONG PluvoIMemAPI::MAPI_libraryInfo(
         return description ? S_OK : E_FAIL;
     const qint64 key = libraryInfoKey(library, entry, file);
     CPluvoLibInfoBase* object = m_libraryInfos.value(key, nullptr);
-    // An object moved to another entry stays with whoever moved it; a request always gets
-    // an object on the entry it asked for.
-    if (!object || object->entry() != quint16(entry)) {
+    // A memory object moved to another entry stays with whoever moved it; a request always
+    // gets an object on the entry it asked for. A file object's image is the entry's whatever
+    // its number says, so it is handed out as it is.
+    if (!object || (!file && object->entry() != quint16(entry))) {
         object = nullptr;
         if (isLibraryKind(library)) {
             ILibAccessor* accessor = file
@@ -108,21 +109,26 @@ void PluvoIMemAPI::destroyLibraryInfos()
     m_libraryInfoObjects.clear();
 }
 
+int PluvoIMemAPI::outputSection(int channel)
+{
+    if (channel >= 56 && channel <= 71)
+        return 0;
+    if (channel >= 72 && channel <= 79)
+        return 1;
+    if (channel >= 80 && channel <= 82)
+        return 2;
+    return -1;
+}
+
 bool PluvoIMemAPI::recallTarget(int library, int channel, int selector, int* part, int* index)
 {
+    static constexpr int kFirstChannel[] = { 56, 72, 80 };
     auto output = [&](int firstPart) {
-        if (channel >= 56 && channel <= 71) {
-            *part = firstPart;
-            *index = channel - 56;
-        } else if (channel >= 72 && channel <= 79) {
-            *part = firstPart + 1;
-            *index = channel - 72;
-        } else if (channel >= 80 && channel <= 82) {
-            *part = firstPart + 2;
-            *index = channel - 80;
-        } else {
+        const int section = outputSection(channel);
+        if (section < 0)
             return false;
-        }
+        *part = firstPart + section;
+        *index = channel - kFirstChannel[section];
         return true;
     };
     switch (library) {

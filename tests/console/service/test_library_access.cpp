@@ -474,6 +474,11 @@ TEST_F(PatchLinks, RefusedPatchStoreKeepsTheOldLinkAndTheSceneIsStored)
     setLibraryStatus(10, 1, 1);
     setValue(kSceneHALink, kLinkNo, 0, 0);
     setValue(kSceneHALink, kLinkOn, 0, 0);
+    std::vector<int> title;
+    for (short p = kTitle1; p <= kTitle4; ++p) {
+        setValue(kBackupLibraryTitle, p, 0, 0x41 + p);
+        title.push_back(value(kBackupLibraryTitle, p, 10));
+    }
     CLibAccessMapi scenes(model(), 0);
     ASSERT_EQ(scenes.store(9, 0, kLocalMarks), S_OK);
     EXPECT_TRUE(library(0)->IsValid(9, false));
@@ -482,6 +487,8 @@ TEST_F(PatchLinks, RefusedPatchStoreKeepsTheOldLinkAndTheSceneIsStored)
     EXPECT_TRUE(scenes.errorText().startsWith(QStringLiteral("Head amp not stored")))
         << scenes.errorText().toStdString();
     EXPECT_TRUE(scenes.errorText().contains(QStringLiteral("Protected.")));
+    for (short p = kTitle1; p <= kTitle4; ++p)
+        EXPECT_EQ(value(kBackupLibraryTitle, p, 10), title[size_t(p)]) << p;
 }
 
 } // namespace

@@ -114,6 +114,13 @@ TEST_F(LibraryInfo, ARequestAlwaysGivesAnObjectOnTheEntryAskedFor)
     EXPECT_EQ(QByteArray(title, 5), QByteArray("sixty"));
     library(5)->GetTitle(61, title);
     EXPECT_EQ(QByteArray(title, 9), QByteArray("sixty-one"));
+
+    // A file object keeps the image it holds, whatever number it was given.
+    QObject* file = info(5, 60, true);
+    file->setProperty("lib_title", QStringLiteral("file sixty"));
+    file->setProperty("lib_index_buffer", 61);
+    EXPECT_EQ(info(5, 60, true), file);
+    EXPECT_EQ(file->property("lib_title").toString().trimmed(), QStringLiteral("file sixty"));
 }
 
 // ---- Properties ------------------------------------------------------------------------------
