@@ -71,7 +71,7 @@ void ConsoleSimulator::stop()
 
 bool ConsoleSimulator::running() const
 {
-    std::lock_guard<std::mutex> lock(const_cast<std::mutex&>(m_queueLock));
+    std::lock_guard<std::mutex> lock(m_queueLock);
     return m_keepAliveOn;
 }
 
@@ -441,12 +441,10 @@ void ConsoleSimulator::catchUp() const
 {
     if (std::this_thread::get_id() == m_worker.get_id())
         return;
-    auto* self = const_cast<ConsoleSimulator*>(this);
-    std::unique_lock<std::mutex> lock(self->m_queueLock);
-    self->m_idle.wait_for(lock, std::chrono::milliseconds(kCatchUpMs), [self] {
-        return self->m_stopping
-            || (!self->m_busy
-                && (self->m_inbound.empty() || self->m_inbound.front().due > Clock::now()));
+    std::unique_lock<std::mutex> lock(m_queueLock);
+    m_idle.wait_for(lock, std::chrono::milliseconds(kCatchUpMs), [this] {
+        return m_stopping
+            || (!m_busy && (m_inbound.empty() || m_inbound.front().due > Clock::now()));
     });
 }
 
@@ -578,10 +576,7 @@ ConsoleSimulator::BlockPlace ConsoleSimulator::placeOf(char code, int index) con
         if (!library && row->id >= 0)
             library = row;
     }
-    int firstEntry = 0;
-    int lastEntry = -1;
-    if (library && index >= 0 && m_memory.userEntries(library->id, &firstEntry, &lastEntry)
-        && index <= lastEntry)
+    if (library && index >= 0 && index <= m_memory.lastEntry(library->id))
         return { library, index };
     return {};
 }

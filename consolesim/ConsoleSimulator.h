@@ -214,9 +214,9 @@ private:
     PendingDump m_dump; // the worker's only
 
     std::mutex m_sendLock; // one message on the wire at a time
-    std::mutex m_queueLock; // the queues and the worker's state
+    mutable std::mutex m_queueLock; // the queues and the worker's state
     std::condition_variable m_wake;
-    std::condition_variable m_idle;
+    mutable std::condition_variable m_idle;
     std::deque<Inbound> m_inbound;
     std::multimap<Clock::time_point, QByteArray> m_outbound;
     QList<QByteArray> m_stale; // held until the next message arrives
