@@ -30,14 +30,6 @@ qint64 libraryInfoKey(int library, int entry, bool file)
 
 } // namespace
 
-CLibraryBase* PluvoIMemAPI::consoleLibrary(int library) const
-{
-    if (!m_memory || library < 0 || uint32_t(library) >= m_memory->GetLibraryCount())
-        return nullptr;
-    CLibraryBase* found = m_memory->GetLibraries()[library];
-    return found && found->IsInitialised() ? found : nullptr;
-}
-
 LONG PluvoIMemAPI::MAPI_libraryInfo(
     int library, int entry, QObject** out, void* record, bool file, int)
 {
