@@ -571,7 +571,7 @@ int buildBulkRequest(uint8_t* out, int capacity, uint8_t channel, char code, int
 int buildBulkPacket(uint8_t* out, int capacity, uint8_t channel, char code, int index,
     int packetCount, int packetNumber, const uint8_t* data, int length)
 {
-    if (length < 0 || length > kMaxPacketData || (length > 0 && !data) || packetCount < 1
+    if (length < 0 || length > kMaxPacketPayload || (length > 0 && !data) || packetCount < 1
         || packetCount > 127 || packetNumber < 0 || packetNumber >= packetCount
         || !isDataByte(uint8_t(code)))
         return 0;

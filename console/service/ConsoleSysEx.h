@@ -35,6 +35,8 @@ constexpr int kMaxMessage = 4095;
 // Bytes of block data one bulk packet carries before packing; 508 full groups pack to 4064.
 constexpr int kMaxPacketData = 3556;
 constexpr int kMaxPackedPacket = 4064;
+// With the fast transfer a flag byte goes before a packet's data.
+constexpr int kMaxPacketPayload = kMaxPacketData + 1;
 constexpr int kNameLength = 8;
 
 constexpr int kParameterChangeLength = 18;
@@ -217,7 +219,7 @@ int buildKeepAlive(uint8_t* out, int capacity, uint8_t channel);
 int buildFunction(uint8_t* out, int capacity, uint8_t channel, Direction direction, uint8_t type,
     const char* first, const char* second, const int32_t* args, int argCount);
 int buildBulkRequest(uint8_t* out, int capacity, uint8_t channel, char code, int index);
-// One bulk packet: data (at most kMaxPacketData bytes) packed, with its checksum.
+// One bulk packet: data (at most kMaxPacketPayload bytes) packed, with its checksum.
 int buildBulkPacket(uint8_t* out, int capacity, uint8_t channel, char code, int index,
     int packetCount, int packetNumber, const uint8_t* data, int length);
 int buildMeterRequest(uint8_t* out, int capacity, uint8_t channel, int group, int block, int count);

@@ -28,6 +28,7 @@ class QThread;
 class QTimer;
 class QDataStream;
 class TMeterObserverProxy;
+class TTotalRecallTask;
 class PluvoCMixerMemory;
 class PluvoIMemAPIQObject;
 class PluvoMemAPITask;
@@ -121,6 +122,9 @@ public:
     int MAPI_sampleRate(LONG* err) override;
     LONG MAPI_totalRecall(void* selection, bool send, unsigned int flags,
         IMPClientProgressHandler* handler, LONG* err) override;
+    // Stops a running synchronisation: nothing of it leaves for the console once this has
+    // returned, and it ends soon after.
+    void MAPI_cancelRecall() override;
 
     // ---- Identity and meters ---------------------------------------------------------------
     IUnknown* MAPI_xtnd(LONG* err) override;
@@ -224,6 +228,8 @@ public:
     // does not count as a lost console, and selective transfers wait for it.
     void attachTotalRecallTask(QThread* task);
     bool totalRecallRunning() const;
+    // The requests of the link's first exchange with a console, ended by a negative element.
+    static const TRequestRow* initialPrologue();
 
     // ---- Incoming console functions -----------------------------------------------------------
     // The function table all models share: built with its first user, freed with its last.
@@ -299,6 +305,15 @@ public:
     // refusal and, when given, its reason in words.
     LONG checkBlockData(int block, int index, const unsigned char* data, unsigned int size,
         QString* reason = nullptr);
+    // A library's entries and the size of its images; a memory block has entries 0 to its
+    // channel divisor, none read-only. E_FAIL for a block the memory does not have.
+    struct TBlockDescription {
+        quint16 firstEntry = 0;
+        quint16 lastEntry = 0;
+        quint16 lastReadOnly = 0;
+        quint32 imageSize = 0;
+    };
+    LONG describeBlock(int block, TBlockDescription* out);
     // A library entry's whole data (empty for an unused entry); E_FAIL when a used entry
     // cannot be read.
     LONG libraryEntryImage(int library, int entry, QByteArray* out);
@@ -390,6 +405,9 @@ private:
     ~PluvoIMemAPI();
     // One pass of a window's binding over the object tree under object, children first.
     void walkProxies(int pass, QObject* object, int index);
+    // Cancels a synchronisation and waits until its thread has ended, so that the memory can
+    // go; the task is deleted unless a synchronisation call still uses it.
+    void endTotalRecall();
     void setUp();
     void shutDown();
     void buildMeterTables();
@@ -462,6 +480,11 @@ private:
     QTimer* m_selectiveTimer = nullptr; // child of the companion, GUI thread
     CSimpleNotifier* m_fsNotifier = nullptr; // child of the companion
     QPointer<QThread> m_totalRecallTask;
+    std::recursive_mutex m_recallMutex; // starts and cancels; guards m_recallTask
+    TTotalRecallTask* m_recallTask = nullptr; // owned; kept after its run until the next
+    std::mutex m_recallCallGate; // held by a synchronisation call for its whole length
+    std::atomic<QThread*> m_recallCaller { nullptr }; // the thread inside that call
+    QThread* m_silencedThread = nullptr; // under the model mutex: a cancelled run, held quiet
     std::unique_ptr<class CUserKeyFile> m_userKey;
 
     QList<QBuffer*> m_undoStack; // owned, under the model mutex; the newest last
