@@ -200,25 +200,6 @@ LONG PluvoIMemAPI::MAPI_setBlockData(
     return result;
 }
 
-LONG PluvoIMemAPI::describeBlock(int block, TBlockDescription* out)
-{
-    ModelLock lock(this);
-    *out = TBlockDescription();
-    if (CCollectionBase* collection = collectionOf(m_memory, block)) {
-        out->lastEntry = quint16(collection->GetChannelDivisor());
-        out->imageSize = collection->GetImageSize();
-        return S_OK;
-    }
-    CLibraryBase* library = libraryOf(m_memory, block);
-    if (!library)
-        return E_FAIL;
-    out->firstEntry = library->GetFirstEntry();
-    out->lastEntry = quint16(library->GetLastEntry());
-    out->lastReadOnly = library->GetLastPresetEntry();
-    out->imageSize = library->GetImageSize();
-    return S_OK;
-}
-
 LONG PluvoIMemAPI::libraryEntryImage(int block, int entry, QByteArray* out)
 {
     ModelLock lock(this);
