@@ -408,6 +408,8 @@ private:
     // Cancels a synchronisation and waits until its thread has ended, so that the memory can
     // go; the task is deleted unless a synchronisation call still uses it.
     void endTotalRecall();
+    // The cancel with the code that becomes the run's result.
+    void cancelRecall(LONG code);
     void setUp();
     void shutDown();
     void buildMeterTables();

@@ -90,10 +90,8 @@ LONG PluvoIMemAPI::MAPI_totalRecallEx(void* selection, bool send, unsigned int f
             QCoreApplication::processEvents();
         QThread::msleep(ConsoleTimeouts::ms(ConsoleTimeouts::kRecallPoll));
     }
-    if (const LONG stop = stopCode(status)) {
-        MAPI_cancelRecall();
-        task->cancel(stop); // the caller's code is the run's result
-    }
+    if (const LONG stop = stopCode(status))
+        cancelRecall(stop); // the caller's code is the run's result
     NS_Utilities::joinThread(*task, "synchronisation");
     task->detachHandler();
     const LONG answer = task->result();
@@ -110,6 +108,11 @@ LONG PluvoIMemAPI::MAPI_totalRecallEx(void* selection, bool send, unsigned int f
 
 void PluvoIMemAPI::MAPI_cancelRecall()
 {
+    cancelRecall(E_ABORT);
+}
+
+void PluvoIMemAPI::cancelRecall(LONG code)
+{
     // The run may need the lock to reach its end.
     TModelLockRelease release(this);
     std::lock_guard lock(m_recallMutex);
@@ -120,7 +123,7 @@ void PluvoIMemAPI::MAPI_cancelRecall()
         // Under the model lock, which every message to the console takes: once this block is
         // left, nothing of the run leaves any more.
         ModelLock model(this);
-        task->cancel(E_ABORT);
+        task->cancel(code);
         m_silencedThread = task;
     }
     abortPendingReply();

@@ -1,0 +1,330 @@
+// Total recall against the virtual console, with every wait scaled down: the run's result,
+// its checks, the fast-sync negotiation, its progress and how it ends when cancelled.
+#include "ConsoleTestSupport.h"
+#include "RecallTestSupport.h"
+#include "TestSupport.h"
+#include "mem_desc_names.h"
+
+#include <QCoreApplication>
+#include <QProgressDialog>
+#include <QTimer>
+
+#include <functional>
+
+using namespace zt4r::test;
+using namespace ConsoleSysEx;
+
+namespace {
+
+constexpr unsigned kLeaveEntriesOut = 1;
+
+class TotalRecall : public ConsoleTraffic {
+protected:
+    TotalRecall() { api()->MAPI_associate(m_proxy.get(), &m_prefs, 0, &m_codecServices); }
+
+    LONG recall(bool send, unsigned flags, LONG* status = nullptr, void* selection = nullptr,
+        QProgressDialog* dialog = nullptr)
+    {
+        return model()->MAPI_totalRecallEx(selection, send, flags, &m_progress, status, dialog);
+    }
+    // The parameter requests the console received, as (element, parameter, channel).
+    std::vector<std::array<int, 3>> requests() const
+    {
+        std::vector<std::array<int, 3>> out;
+        for (const QByteArray& m : m_console.received(Kind::ParameterRequest)) {
+            const auto* b = reinterpret_cast<const uint8_t*>(m.constData());
+            out.push_back({ read14(b + 6), read14(b + 8), read14(b + 10) });
+        }
+        return out;
+    }
+    // The values of one address that the console received in parameter changes, in order.
+    std::vector<int> changesOf(int element, int parameter, int channel) const
+    {
+        std::vector<int> out;
+        for (const QByteArray& m : m_console.received(Kind::ParameterChange)) {
+            const auto* b = reinterpret_cast<const uint8_t*>(m.constData());
+            if (read14(b + 6) == element && read14(b + 8) == parameter && read14(b + 10) == channel)
+                out.push_back(readGroup32(b + 12));
+        }
+        return out;
+    }
+    // Runs call once the console has received a message for which seen answers true.
+    void whenConsoleGets(std::function<bool(const QByteArray&)> seen, std::function<void()> call)
+    {
+        auto* timer = new QTimer(model()->companion());
+        QObject::connect(timer, &QTimer::timeout, timer, [this, timer, seen, call] {
+            for (const QByteArray& m : m_console.received()) {
+                if (seen(m)) {
+                    timer->stop();
+                    timer->deleteLater();
+                    call();
+                    return;
+                }
+            }
+        });
+        timer->start(1);
+    }
+
+    CodecServices m_codecServices;
+    RecordingProgress m_progress;
+};
+
+bool isBulkRequest(const QByteArray& m)
+{
+    return m.size() == kBulkRequestLength && (uint8_t(m[2]) & 0xF0) == kTypeBulkRequest;
+}
+
+bool isRequestOf(const QByteArray& m, int element)
+{
+    return m.size() == kParameterRequestLength && (uint8_t(m[2]) & 0xF0) == kTypeRequest
+        && read14(reinterpret_cast<const uint8_t*>(m.constData()) + 6) == element;
+}
+
+} // namespace
+
+TEST_F(TotalRecall, SilentConsoleEndsWithTheTimeOutAsTheRunsResult)
+{
+    m_console.setSilent(true);
+    EXPECT_EQ(recall(false, 0), ERROR_TIMEOUT);
+    // Console information is passed over after its first request failed five times; the
+    // initial prologue ends the run after five tries of its first request.
+    const auto asked = requests();
+    ASSERT_EQ(asked.size(), 10u);
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(asked[size_t(i)], (std::array<int, 3> { kCodec, kCodecType, 0 }));
+        EXPECT_EQ(asked[size_t(i) + 5][0], kBackupModelName);
+    }
+    EXPECT_EQ(m_console.receivedCount(Kind::BulkRequest), 0);
+    EXPECT_EQ(m_progress.statuses(), std::vector<LONG> { ERROR_TIMEOUT });
+    EXPECT_TRUE(
+        m_progress.lastText().startsWith(QStringLiteral("Failure [Timeout error. (1460)] [")))
+        << m_progress.lastText().toStdString();
+    EXPECT_TRUE(m_progress.lastText().endsWith(QStringLiteral(" secs]")));
+    EXPECT_FALSE(model()->totalRecallRunning());
+}
+
+struct CheckCase {
+    const char* what;
+    int startup;
+    int loading;
+    LONG answer; // 1460: the run went on to the blocks, which this console never sends
+};
+
+class TotalRecallChecks : public TotalRecall, public ::testing::WithParamInterface<CheckCase> { };
+
+TEST_P(TotalRecallChecks, ConsoleNotReadyEndsAFullRunBeforeItsPrologue)
+{
+    const CheckCase& c = GetParam();
+    m_console.setValue(kConsoleInfo, kStartupSyncStatus, 0, c.startup);
+    m_console.setValue(kConsoleInfo, kLoadingStatus, 0, c.loading);
+    EXPECT_EQ(recall(false, kLeaveEntriesOut), c.answer);
+    const bool reachedBlocks = m_console.receivedCount(Kind::BulkRequest) > 0;
+    EXPECT_EQ(reachedBlocks, c.answer == ERROR_TIMEOUT);
+    if (!reachedBlocks) {
+        for (const auto& r : requests())
+            EXPECT_TRUE(r[0] == kCodec || r[0] == kConsoleInfo) << r[0];
+    }
+    EXPECT_EQ(m_progress.statuses(), std::vector<LONG> { c.answer });
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, TotalRecallChecks,
+    ::testing::Values(CheckCase { "ready", 0, 0, ERROR_TIMEOUT },
+        CheckCase { "power up bit beyond the low twelve", 0x1000, 0, ERROR_TIMEOUT },
+        CheckCase { "powering up", 0x0001, 0, -666 }, CheckCase { "loading", 0, 0x400000, -665 },
+        CheckCase { "loading bit beyond the low 23", 0, 0x800000, ERROR_TIMEOUT }),
+    [](const auto& info) { return testName(info.param.what); });
+
+TEST_F(TotalRecall, SendingToAConsoleWithAnotherAdminPasswordSendsNothing)
+{
+    model()->MAPI_setPassword(kUK_Password_Admin, QStringLiteral("EDITOR"), 0);
+    // The console's administrator password, four characters to a parameter.
+    m_console.setValue(kUK_Password_Admin, 0, 0, 0x434F4E53); // "CONS"
+    m_console.clearReceived();
+    EXPECT_EQ(recall(true, 0), -664);
+    settle();
+    EXPECT_EQ(m_console.receivedCount(Kind::BulkDump), 0);
+    EXPECT_EQ(m_console.receivedCount(Kind::Function), 0);
+    for (const QByteArray& m : m_console.received(Kind::ParameterChange)) {
+        const auto* b = reinterpret_cast<const uint8_t*>(m.constData());
+        EXPECT_EQ(read14(b + 6), kCodec) << "only the fast transfer is switched off";
+    }
+    for (const auto& r : requests())
+        EXPECT_NE(r[0], kSetupPreference) << "the prologue is not asked for";
+}
+
+TEST_F(TotalRecall, SelectiveRunOfNothingSkipsEveryBlockAndSucceeds)
+{
+    PluvoIMemAPI::TSelection nothing;
+    m_progress.delayMs = 2; // slower than the steps come: reports are coalesced
+    EXPECT_EQ(recall(false, 0, nullptr, &nothing), 0);
+    const auto reports = m_progress.reports();
+    ASSERT_FALSE(reports.empty());
+    const auto& last = reports.back();
+    EXPECT_EQ(last.done, last.total);
+    EXPECT_TRUE(last.text.startsWith(QStringLiteral("Operation succeded [")))
+        << last.text.toStdString();
+    EXPECT_LT(reports.size(), size_t(last.total)) << "one report pending at a time";
+    EXPECT_EQ(m_progress.overlaps, 0);
+    for (const auto& r : reports)
+        EXPECT_TRUE(r.onGuiThread);
+    EXPECT_TRUE(m_progress.statuses().empty());
+    // Only the console information is asked for; no block travels.
+    for (const auto& r : requests())
+        EXPECT_TRUE(r[0] == kCodec || r[0] == kConsoleInfo) << r[0];
+    EXPECT_EQ(m_console.receivedCount(Kind::BulkRequest), 0);
+    EXPECT_EQ(m_console.receivedCount(Kind::FunctionRequest), 0);
+}
+
+struct FastCase {
+    const char* what;
+    bool allowed; // preferences 14 and 15
+    bool codec;
+    unsigned consoleType;
+    std::vector<int> codecActiveSent;
+    bool viaFastSync;
+};
+
+class TotalRecallFastSync : public TotalRecall, public ::testing::WithParamInterface<FastCase> { };
+
+TEST_P(TotalRecallFastSync, NegotiatedWithTheConsole)
+{
+    const FastCase& c = GetParam();
+    RunLengthCodec codec;
+    if (c.codec)
+        m_codecServices.codec = &codec;
+    m_prefs.set(14, c.allowed ? 1 : 0);
+    m_prefs.set(15, 1);
+    m_console.setValue(kCodec, kCodecType, 0, int(c.consoleType));
+    PluvoIMemAPI::TSelection nothing;
+    EXPECT_EQ(recall(false, 0, nullptr, &nothing), 0);
+    settle();
+    EXPECT_EQ(changesOf(kCodec, kCodecActive, 0), c.codecActiveSent);
+    bool fastText = false;
+    for (const auto& r : m_progress.reports())
+        fastText |= r.text.endsWith(QStringLiteral(" via Fast Sync"));
+    EXPECT_EQ(fastText, c.viaFastSync);
+    EXPECT_EQ(codec.count, 1) << "the run gives back the codec it was handed";
+    EXPECT_EQ(m_codecServices.owner.count, 1) << "and the owner";
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, TotalRecallFastSync,
+    ::testing::Values(FastCase { "not allowed", false, true, RunLengthCodec::kType, { 0 }, false },
+        FastCase { "allowed without codec", true, false, RunLengthCodec::kType, { 0 }, false },
+        FastCase { "same codec", true, true, RunLengthCodec::kType, { 1, 0 }, true },
+        FastCase { "other codec", true, true, 0x12345678, { 0, 0 }, false },
+        FastCase {
+            "console without codec", true, true, IFastSyncCodec::kNoCodec, { 0, 0 }, false }),
+    [](const auto& info) { return testName(info.param.what); });
+
+TEST_F(TotalRecall, CancelStopsAtOnceAndNothingLeavesAfterwards)
+{
+    int sentAtCancel = -1;
+    whenConsoleGets(isBulkRequest, [&] {
+        model()->MAPI_cancelRecall();
+        sentAtCancel = m_console.receivedCount();
+    });
+    EXPECT_EQ(recall(false, kLeaveEntriesOut), E_ABORT);
+    ASSERT_GE(sentAtCancel, 0);
+    EXPECT_FALSE(model()->totalRecallRunning());
+    processEventsFor(50);
+    EXPECT_EQ(m_console.receivedCount(), sentAtCancel);
+    EXPECT_EQ(m_console.receivedCount(Kind::BulkRequest), 1) << "no further try";
+    EXPECT_TRUE(m_progress.statuses().empty()) << "a cancelled run reports nothing at its end";
+    EXPECT_FALSE(m_progress.lastText().startsWith(QStringLiteral("Failure")));
+    EXPECT_FALSE(m_progress.lastText().startsWith(QStringLiteral("Operation")));
+}
+
+struct PhaseCase {
+    const char* what;
+    std::function<bool(const QByteArray&)> reached;
+};
+
+class TotalRecallStopWord : public TotalRecall, public ::testing::WithParamInterface<PhaseCase> { };
+
+TEST_P(TotalRecallStopWord, CallersCodeEndsTheRunInEachPhase)
+{
+    LONG status = 0;
+    int sentAtStop = -1;
+    whenConsoleGets(GetParam().reached, [&] {
+        status = ERROR_CANCELLED;
+        sentAtStop = m_console.receivedCount();
+    });
+    EXPECT_EQ(recall(false, kLeaveEntriesOut, &status), ERROR_CANCELLED);
+    ASSERT_GE(sentAtStop, 0);
+    EXPECT_FALSE(model()->totalRecallRunning());
+    // At most the message on its way when the word was set follows.
+    processEventsFor(50);
+    EXPECT_LE(m_console.receivedCount(), sentAtStop + 1);
+    EXPECT_TRUE(m_progress.statuses().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, TotalRecallStopWord,
+    ::testing::Values(PhaseCase { "console information",
+                          [](const QByteArray& m) { return isRequestOf(m, kCodec); } },
+        PhaseCase { "initial prologue",
+            [](const QByteArray& m) { return isRequestOf(m, kBackupModelName); } },
+        PhaseCase { "prologue", [](const QByteArray& m) { return isRequestOf(m, kSetupCue); } },
+        PhaseCase { "blocks", isBulkRequest }),
+    [](const auto& info) { return testName(info.param.what); });
+
+TEST_F(TotalRecall, SecondCallFromTheWaitLoopIsRefusedAtOnce)
+{
+    LONG nested = 0;
+    int requestsBefore = -1, requestsAfter = -1;
+    whenConsoleGets(isBulkRequest, [&] {
+        requestsBefore = m_console.receivedCount(Kind::ParameterRequest);
+        RecordingProgress other;
+        nested = model()->MAPI_totalRecallEx(nullptr, false, 0, &other, nullptr, nullptr);
+        requestsAfter = m_console.receivedCount(Kind::ParameterRequest);
+        EXPECT_TRUE(other.reports().empty());
+        EXPECT_TRUE(other.statuses().empty());
+    });
+    EXPECT_EQ(recall(false, kLeaveEntriesOut), ERROR_TIMEOUT);
+    EXPECT_EQ(nested, E_FAIL);
+    EXPECT_EQ(requestsAfter, requestsBefore);
+    // The outer run went on to its own end.
+    EXPECT_EQ(m_progress.statuses(), std::vector<LONG> { ERROR_TIMEOUT });
+}
+
+struct CloseCase {
+    const char* what;
+    bool whileRunning;
+    std::vector<LONG> statuses;
+};
+
+class TotalRecallDialog : public TotalRecall, public ::testing::WithParamInterface<CloseCase> { };
+
+TEST_P(TotalRecallDialog, OnlyACloseBeforeTheEndCountsAsCancel)
+{
+    const CloseCase& c = GetParam();
+    m_console.setSilent(true);
+    QProgressDialog dialog;
+    dialog.setMaximum(100);
+    dialog.setValue(3); // after a failure the progress stays short of its total
+    auto* timer = new QTimer(&dialog);
+    QObject::connect(timer, &QTimer::timeout, &dialog, [&] {
+        // Escape: the dialog is left with its progress where it was.
+        if (c.whileRunning || !model()->totalRecallRunning())
+            dialog.reject();
+    });
+    timer->start(c.whileRunning ? 20 : 5);
+    EXPECT_EQ(recall(false, 0, nullptr, nullptr, &dialog), ERROR_TIMEOUT);
+    EXPECT_EQ(m_progress.statuses(), c.statuses);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, TotalRecallDialog,
+    ::testing::Values(CloseCase { "closed after the end", false, { ERROR_TIMEOUT } },
+        CloseCase { "closed while running", true, { ERROR_CANCELLED, ERROR_TIMEOUT } }),
+    [](const auto& info) { return testName(info.param.what); });
+
+TEST_F(TotalRecall, RebuildDuringARunWaitsForItsEnd)
+{
+    bool rebuilt = false;
+    whenConsoleGets(isBulkRequest, [&] {
+        model()->rebuildModel(true);
+        rebuilt = true;
+        EXPECT_FALSE(model()->totalRecallRunning());
+    });
+    EXPECT_EQ(recall(false, kLeaveEntriesOut), E_ABORT);
+    EXPECT_TRUE(rebuilt);
+}
