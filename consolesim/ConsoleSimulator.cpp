@@ -1,23 +1,38 @@
-// The virtual console: keep-alive, memory, parameter traffic and the record of what arrived.
+// The virtual console: its worker thread, the log, parameter traffic, library replies, bulk
+// answers and dumps, and the faults applied to what it sends.
 #include "ConsoleSimulator.h"
 
-#include <QMetaObject>
+#include "BulkBlockDirectory.h"
+#include "mem_col_base.h"
+
 #include <QMutexLocker>
 
-#include <chrono>
 #include <cstring>
 
 using namespace ConsoleSysEx;
 
 namespace zt4r::consolesim {
 
+namespace {
+
+QByteArray bytesOf(const uint8_t* data, int length)
+{
+    return QByteArray(reinterpret_cast<const char*>(data), length);
+}
+
+bool isBulkPacket(const QByteArray& m)
+{
+    return m.size() > 4 && (uint8_t(m[2]) & 0xF0) == kTypeBulkDump;
+}
+
+} // namespace
+
 ConsoleSimulator::ConsoleSimulator(IConsoleWire* wire, uint8_t midiChannel, QObject* parent)
     : QObject(parent)
     , m_wire(wire)
     , m_channel(midiChannel & 0x0F)
 {
-    m_keepAlive.setInterval(kKeepAliveIntervalMs);
-    connect(&m_keepAlive, &QTimer::timeout, this, &ConsoleSimulator::sendKeepAlive);
+    m_worker = std::thread([this] { workLoop(); });
     if (m_wire)
         m_wire->setReceiver([this](const uint8_t* data, size_t length) { receive(data, length); });
 }
@@ -26,29 +41,48 @@ ConsoleSimulator::~ConsoleSimulator()
 {
     if (m_wire)
         m_wire->setReceiver({});
-    for (std::thread& t : m_delayed)
-        t.join();
+    {
+        std::lock_guard<std::mutex> lock(m_queueLock);
+        m_stopping = true;
+    }
+    m_wake.notify_all();
+    m_worker.join();
 }
+
+// ---- Settings --------------------------------------------------------------------------------
 
 void ConsoleSimulator::start()
 {
     sendKeepAlive();
-    m_keepAlive.start();
+    {
+        std::lock_guard<std::mutex> lock(m_queueLock);
+        m_keepAliveOn = true;
+        m_nextKeepAlive = Clock::now() + std::chrono::milliseconds(m_keepAliveMs);
+    }
+    m_wake.notify_all();
 }
 
 void ConsoleSimulator::stop()
 {
-    m_keepAlive.stop();
+    std::lock_guard<std::mutex> lock(m_queueLock);
+    m_keepAliveOn = false;
 }
 
 bool ConsoleSimulator::running() const
 {
-    return m_keepAlive.isActive();
+    std::lock_guard<std::mutex> lock(const_cast<std::mutex&>(m_queueLock));
+    return m_keepAliveOn;
 }
 
 void ConsoleSimulator::setKeepAliveInterval(int ms)
 {
-    m_keepAlive.setInterval(ms);
+    {
+        std::lock_guard<std::mutex> lock(m_queueLock);
+        m_keepAliveMs = ms > 0 ? ms : 1;
+        if (m_keepAliveOn)
+            m_nextKeepAlive = Clock::now() + std::chrono::milliseconds(m_keepAliveMs);
+    }
+    m_wake.notify_all();
 }
 
 void ConsoleSimulator::setSilent(bool silent)
@@ -75,29 +109,83 @@ uint8_t ConsoleSimulator::midiChannel() const
     return m_channel;
 }
 
-quint64 ConsoleSimulator::key(int element, int parameter, int channel)
+void ConsoleSimulator::setLibraryReplies(const LibraryReplies& replies)
 {
-    return (quint64(quint16(element)) << 32) | (quint64(quint16(parameter)) << 16)
-        | quint64(quint16(channel));
+    QMutexLocker lock(&m_lock);
+    m_replies = replies;
 }
+
+void ConsoleSimulator::setFault(Fault fault, int times, int value)
+{
+    m_faults.set(fault, times, value);
+}
+
+void ConsoleSimulator::clearFault(Fault fault)
+{
+    m_faults.clear(fault);
+}
+
+void ConsoleSimulator::clearFaults()
+{
+    m_faults.clearAll();
+}
+
+int ConsoleSimulator::faultTimesLeft(Fault fault) const
+{
+    return m_faults.timesLeft(fault);
+}
+
+// ---- Memory ----------------------------------------------------------------------------------
 
 void ConsoleSimulator::setValue(int element, int parameter, int channel, int32_t value)
 {
-    QMutexLocker lock(&m_lock);
-    m_memory.insert(key(element, parameter, channel), value);
+    m_memory.setValue(element, parameter, channel, value);
 }
 
 int32_t ConsoleSimulator::value(int element, int parameter, int channel) const
 {
-    QMutexLocker lock(&m_lock);
-    return m_memory.value(key(element, parameter, channel), 0);
+    catchUp();
+    return m_memory.value(element, parameter, channel);
 }
 
 bool ConsoleSimulator::hasValue(int element, int parameter, int channel) const
 {
-    QMutexLocker lock(&m_lock);
-    return m_memory.contains(key(element, parameter, channel));
+    return m_memory.hasAddress(element, parameter, channel);
 }
+
+QByteArray ConsoleSimulator::blockImage(int block, int index) const
+{
+    catchUp();
+    return m_memory.image(block, index);
+}
+
+int ConsoleSimulator::blockImageSize(int block) const
+{
+    return m_memory.imageSize(block);
+}
+
+int ConsoleSimulator::setBlockImage(int block, int index, const QByteArray& image)
+{
+    return m_memory.setImage(block, index, image);
+}
+
+int ConsoleSimulator::storeLibraryEntry(int library, int entry, int part, int channel)
+{
+    return m_memory.storeEntry(library, entry, part, channel);
+}
+
+int ConsoleSimulator::clearLibraryEntry(int library, int entry)
+{
+    return m_memory.clearEntry(library, entry);
+}
+
+bool ConsoleSimulator::libraryEntryUsed(int library, int entry) const
+{
+    catchUp();
+    return m_memory.entryUsed(library, entry);
+}
+
+// ---- What the console sends of its own -------------------------------------------------------
 
 void ConsoleSimulator::sendParameterChange(int element, int parameter, int channel, int32_t value)
 {
@@ -105,7 +193,7 @@ void ConsoleSimulator::sendParameterChange(int element, int parameter, int chann
     uint8_t buf[kParameterChangeLength];
     const int n
         = buildParameterChange(buf, sizeof buf, midiChannel(), element, parameter, channel, value);
-    send(QByteArray(reinterpret_cast<const char*>(buf), n));
+    send(bytesOf(buf, n));
 }
 
 void ConsoleSimulator::sendParameterBroadcast(
@@ -125,7 +213,7 @@ void ConsoleSimulator::sendKeepAlive()
 {
     uint8_t buf[kKeepAliveLength];
     const int n = buildKeepAlive(buf, sizeof buf, midiChannel());
-    send(QByteArray(reinterpret_cast<const char*>(buf), n));
+    send(bytesOf(buf, n));
 }
 
 void ConsoleSimulator::sendRaw(const QByteArray& bytes)
@@ -157,18 +245,413 @@ QByteArray ConsoleSimulator::sendTimeCode(const QByteArray& data)
     return message;
 }
 
-void ConsoleSimulator::send(const QByteArray& message)
+QByteArray ConsoleSimulator::functionMessage(
+    const char* first, const char* second, const QList<int32_t>& args) const
 {
-    if (!m_wire || message.isEmpty() || silent())
-        return;
-    m_wire->send(reinterpret_cast<const uint8_t*>(message.constData()), size_t(message.size()));
+    QByteArray buf(kMaxMessage, '\0');
+    const int n
+        = buildFunction(reinterpret_cast<uint8_t*>(buf.data()), int(buf.size()), midiChannel(),
+            Direction::In, kTypeChange, first, second, args.constData(), int(args.size()));
+    buf.truncate(n);
+    return buf;
 }
 
-void ConsoleSimulator::post(QByteArray message)
+QByteArray ConsoleSimulator::sendFunction(
+    const char* first, const char* second, const QList<int32_t>& args, int keepBytes)
 {
-    QMetaObject::invokeMethod(
-        this, [this, message = std::move(message)] { send(message); }, Qt::QueuedConnection);
+    QByteArray m = functionMessage(first, second, args);
+    if (m.isEmpty())
+        return m;
+    if (keepBytes >= 0 && keepBytes < m.size()) {
+        m.truncate(keepBytes);
+        m.append(char(kEnd));
+    }
+    send(m);
+    return m;
 }
+
+// ---- The wire and the queues -----------------------------------------------------------------
+
+ConsoleSimulator::Clock::duration ConsoleSimulator::wireTime(int bytes)
+{
+    const int rate
+        = m_faults.value(Fault::Wire) > 0 ? m_faults.value(Fault::Wire) : kWireBytesPerSecond;
+    return std::chrono::duration_cast<Clock::duration>(
+        std::chrono::microseconds(qint64(bytes) * 1000000 / rate));
+}
+
+void ConsoleSimulator::send(const QByteArray& message)
+{
+    if (message.isEmpty())
+        return;
+    if (m_faults.active(Fault::Wire)) {
+        enqueue(message, Clock::now());
+        return;
+    }
+    transmit(message);
+}
+
+void ConsoleSimulator::enqueue(QByteArray message, Clock::time_point at)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_queueLock);
+        enqueueLocked(std::move(message), at);
+    }
+    m_wake.notify_all();
+}
+
+void ConsoleSimulator::enqueueLocked(QByteArray message, Clock::time_point at)
+{
+    // The wire carries one message at a time; it arrives whole after its length.
+    if (m_faults.take(Fault::Wire)) {
+        const Clock::time_point start = at > m_outFree ? at : m_outFree;
+        at = m_outFree = start + wireTime(int(message.size()));
+    }
+    m_outbound.emplace(at, std::move(message));
+}
+
+void ConsoleSimulator::transmit(const QByteArray& message)
+{
+    if (!m_wire || silent())
+        return;
+    std::lock_guard<std::mutex> lock(m_sendLock);
+    QList<QByteArray> held;
+    {
+        QMutexLocker state(&m_lock);
+        m_sent.append(message);
+        held.swap(m_reordered);
+        m_sent.append(held);
+    }
+    m_wire->send(reinterpret_cast<const uint8_t*>(message.constData()), size_t(message.size()));
+    for (const QByteArray& m : held)
+        m_wire->send(reinterpret_cast<const uint8_t*>(m.constData()), size_t(m.size()));
+}
+
+void ConsoleSimulator::answer(QList<QByteArray> messages, int extraDelayMs)
+{
+    if (messages.isEmpty() || m_faults.take(Fault::Silent))
+        return;
+    if (m_faults.take(Fault::StaleAcknowledgement)) {
+        std::lock_guard<std::mutex> lock(m_queueLock);
+        m_stale.append(messages);
+        return;
+    }
+    int delayMs = extraDelayMs;
+    if (m_faults.take(Fault::Slow))
+        delayMs += m_faults.value(Fault::Slow);
+    const Clock::time_point at = Clock::now() + std::chrono::milliseconds(delayMs);
+    for (QByteArray& m : messages) {
+        if (m_faults.take(Fault::DropPacket))
+            continue;
+        if (isBulkPacket(m) && m.size() > 2 && m_faults.take(Fault::BadSysExChecksum))
+            m[m.size() - 2] = char((uint8_t(m[m.size() - 2]) + 1) & 0x7F);
+        if (m_faults.take(Fault::ReorderPacket)) {
+            QMutexLocker lock(&m_lock);
+            m_reordered.append(m);
+            continue;
+        }
+        if (m_faults.take(Fault::DuplicatePacket))
+            enqueue(m, at);
+        enqueue(m, at);
+    }
+}
+
+// ---- The worker ------------------------------------------------------------------------------
+
+void ConsoleSimulator::receive(const uint8_t* data, size_t length)
+{
+    if (!data || length == 0)
+        return;
+    QByteArray bytes = bytesOf(data, int(length));
+    {
+        QMutexLocker lock(&m_lock);
+        m_received.append(bytes);
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_queueLock);
+        Clock::time_point due = Clock::now();
+        if (m_faults.take(Fault::Wire)) {
+            const Clock::time_point start = due > m_inFree ? due : m_inFree;
+            due = m_inFree = start + wireTime(int(bytes.size()));
+        }
+        m_inbound.push_back({ std::move(bytes), due });
+    }
+    m_wake.notify_all();
+    emit messageReceived();
+}
+
+void ConsoleSimulator::workLoop()
+{
+    std::unique_lock<std::mutex> lock(m_queueLock);
+    while (!m_stopping) {
+        const Clock::time_point now = Clock::now();
+        Clock::time_point next = Clock::time_point::max();
+        if (!m_outbound.empty())
+            next = std::min(next, m_outbound.begin()->first);
+        if (!m_inbound.empty())
+            next = std::min(next, m_inbound.front().due);
+        if (m_keepAliveOn)
+            next = std::min(next, m_nextKeepAlive);
+        if (next > now) {
+            m_idle.notify_all();
+            if (next == Clock::time_point::max())
+                m_wake.wait(lock);
+            else
+                m_wake.wait_until(lock, next);
+            continue;
+        }
+        m_busy = true;
+        // What is due to leave goes before what is to be handled next.
+        if (!m_outbound.empty() && m_outbound.begin()->first <= now) {
+            QByteArray message = std::move(m_outbound.begin()->second);
+            m_outbound.erase(m_outbound.begin());
+            lock.unlock();
+            transmit(message);
+        } else if (!m_stale.isEmpty() && !m_inbound.empty() && m_inbound.front().due <= now) {
+            // A held answer leaves before the next message is handled.
+            QList<QByteArray> stale;
+            stale.swap(m_stale);
+            for (QByteArray& m : stale)
+                enqueueLocked(std::move(m), now);
+            lock.unlock();
+        } else if (!m_inbound.empty() && m_inbound.front().due <= now) {
+            QByteArray message = std::move(m_inbound.front().bytes);
+            m_inbound.pop_front();
+            lock.unlock();
+            handle(message);
+        } else {
+            m_nextKeepAlive = now + std::chrono::milliseconds(m_keepAliveMs);
+            lock.unlock();
+            sendKeepAlive();
+        }
+        lock.lock();
+        m_busy = false;
+    }
+    m_idle.notify_all();
+}
+
+void ConsoleSimulator::catchUp() const
+{
+    if (std::this_thread::get_id() == m_worker.get_id())
+        return;
+    auto* self = const_cast<ConsoleSimulator*>(this);
+    std::unique_lock<std::mutex> lock(self->m_queueLock);
+    self->m_idle.wait_for(lock, std::chrono::milliseconds(kCatchUpMs), [self] {
+        return self->m_stopping
+            || (!self->m_busy
+                && (self->m_inbound.empty() || self->m_inbound.front().due > Clock::now()));
+    });
+}
+
+bool ConsoleSimulator::waitIdle(int timeoutMs)
+{
+    std::unique_lock<std::mutex> lock(m_queueLock);
+    return m_idle.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+        [this] { return m_stopping || (m_inbound.empty() && !m_busy && m_outbound.empty()); });
+}
+
+// ---- Handling what arrived -------------------------------------------------------------------
+
+void ConsoleSimulator::handle(const QByteArray& bytes)
+{
+    const TMessage message = recognise(bytes.constData(), int(bytes.size()), false, midiChannel());
+    TParameterMessage p;
+    switch (message.kind) {
+    case Kind::ParameterChange:
+        if (readParameter(message, &p))
+            handleParameterChange(p);
+        break;
+    case Kind::ParameterRequest:
+        if (readParameter(message, &p))
+            handleParameterRequest(p);
+        break;
+    case Kind::Function:
+    case Kind::FunctionRequest:
+        handleFunction(message);
+        break;
+    case Kind::BulkRequest:
+        handleBulkRequest(message);
+        break;
+    case Kind::BulkDump:
+        handleBulkPacket(message);
+        break;
+    default:
+        break;
+    }
+}
+
+void ConsoleSimulator::handleParameterChange(const TParameterMessage& change)
+{
+    if (change.channel == ConsoleSysEx::kAllChannels && change.valueCount > 1) {
+        for (int ch = 0; ch < change.valueCount; ++ch)
+            m_memory.setValue(change.element, change.parameter, ch, parameterValue(change, ch));
+        return;
+    }
+    m_memory.setValue(change.element, change.parameter, change.channel, parameterValue(change, 0));
+}
+
+void ConsoleSimulator::handleParameterRequest(const TParameterMessage& request)
+{
+    if (!m_memory.hasAddress(request.element, request.parameter, request.channel))
+        return;
+    uint8_t buf[kParameterChangeLength];
+    const int n
+        = buildParameterChange(buf, sizeof buf, midiChannel(), request.element, request.parameter,
+            request.channel, m_memory.value(request.element, request.parameter, request.channel));
+    answer({ bytesOf(buf, n) });
+}
+
+int ConsoleSimulator::replyStatus(int status)
+{
+    return m_faults.take(Fault::Refusal) ? m_faults.value(Fault::Refusal) : status;
+}
+
+QByteArray ConsoleSimulator::replyFunction(const char* first, const char* block,
+    const QList<int32_t>& args, const LibraryReplies& replies) const
+{
+    const char* name = replies.wrongName
+        ? (std::strncmp(block, "GEQ_____", 8) ? "GEQ_____" : "EFFECT__")
+        : block;
+    QList<int32_t> a = args;
+    if (!a.isEmpty() && std::strncmp(first, "RLibAtrb", 8) != 0)
+        a[0] += replies.entryOffset;
+    return functionMessage(first, name, a);
+}
+
+void ConsoleSimulator::handleFunction(const TMessage& message)
+{
+    TFunctionMessage f;
+    if (!readFunction(message, Direction::Out, &f) || !f.known)
+        return;
+    LibraryReplies r;
+    {
+        QMutexLocker lock(&m_lock);
+        r = m_replies;
+    }
+    if (r.silent)
+        return;
+    const char* block = f.second;
+    const TBulkBlockRow* row = findBulkBlockByName(block);
+    QByteArray reply;
+    if (std::strncmp(f.first, "LibStr__", 8) == 0) {
+        reply
+            = replyFunction("RLibStr_", block, { f.args[0], f.args[1], replyStatus(r.status) }, r);
+    } else if (std::strncmp(f.first, "LibClr__", 8) == 0) {
+        int status = replyStatus(r.status);
+        if (status == 0)
+            status = row ? m_memory.clearEntry(row->id, f.args[0]) : -3;
+        reply = replyFunction("RLibClr_", block, { f.args[0], f.args[1], f.args[2], status }, r);
+    } else if (std::strncmp(f.first, "LibAtrbt", 8) == 0) {
+        // Only the protection attribute (kBackupLibraryAttribute, parameter 0) is answered.
+        if (f.args[1] == 325 && f.args[2] == 0)
+            reply = replyFunction("RLibAtrb", block, { replyStatus(r.status) }, r);
+    } else if (std::strncmp(f.first, "LibExist", 8) == 0) {
+        QList<int32_t> found { 0, 0, 0, 0 };
+        int first = 0;
+        int last = 0;
+        if (row && row->id >= 0 && m_memory.usedRun(row->id, f.args[0], &first, &last))
+            found = { 1, 0, first, last };
+        reply = replyFunction("LibExist", block, found, r);
+    }
+    if (!reply.isEmpty())
+        answer({ reply }, r.delayMs);
+}
+
+// ---- Bulk ------------------------------------------------------------------------------------
+
+ConsoleSimulator::BlockPlace ConsoleSimulator::placeOf(char code, int index) const
+{
+    const TBulkBlockRow* library = nullptr;
+    for (const TBulkBlockRow* row = bulkBlockDirectory(BulkBlocks::kProtocol);
+         row->kind != BulkBlocks::kEndKind; ++row) {
+        if (char(row->code) != code)
+            continue;
+        if (index >= row->number && index < row->number + row->count)
+            return { row, row->first + (index - row->number) };
+        if (!library && row->id >= 0)
+            library = row;
+    }
+    int firstEntry = 0;
+    int lastEntry = -1;
+    if (library && index >= 0 && m_memory.userEntries(library->id, &firstEntry, &lastEntry)
+        && index <= lastEntry)
+        return { library, index };
+    return {};
+}
+
+void ConsoleSimulator::handleBulkRequest(const TMessage& message)
+{
+    TBulkRequest request;
+    if (!readBulkRequest(message, &request))
+        return;
+    const BlockPlace place = placeOf(request.code, request.index);
+    if (!place.row)
+        return;
+    QByteArray image = m_memory.image(place.row->id, place.modelIndex);
+    const bool entry = place.row->id >= 0 && place.modelIndex < place.row->first;
+    if (image.isEmpty() && !entry)
+        return; // current data that cannot be read
+    if (image.size() > int(kImageHeaderBytes) && m_faults.take(Fault::BadImageChecksum))
+        image[int(kImageHeaderBytes)] = char(image[int(kImageHeaderBytes)] ^ 0x01);
+    // An empty entry travels as one packet without data.
+    const int packets
+        = image.isEmpty() ? 1 : int((image.size() + kMaxPacketData - 1) / kMaxPacketData);
+    if (packets > 127)
+        return;
+    QList<QByteArray> out;
+    QByteArray buf(kMaxMessage, '\0');
+    const uint8_t channel = midiChannel();
+    for (int p = 0; p < packets; ++p) {
+        const int offset = p * kMaxPacketData;
+        const int length = int(qMin<qsizetype>(kMaxPacketData, image.size() - offset));
+        const int n = buildBulkPacket(reinterpret_cast<uint8_t*>(buf.data()), int(buf.size()),
+            channel, request.code, request.index, packets, p,
+            reinterpret_cast<const uint8_t*>(image.constData()) + offset, length);
+        if (n <= 0)
+            return;
+        out.append(buf.left(n));
+    }
+    answer(out);
+}
+
+void ConsoleSimulator::handleBulkPacket(const TMessage& message)
+{
+    QByteArray data(kMaxPacketData, '\0');
+    TBulkPacket packet;
+    // A packet with a bad length or checksum is dropped unanswered: the sender tries again.
+    if (!readBulkPacket(
+            message, reinterpret_cast<uint8_t*>(data.data()), int(data.size()), &packet))
+        return;
+    data.truncate(packet.dataLength);
+    PendingDump& dump = m_dump;
+    if (packet.packetNumber == 0) {
+        dump = { packet.code, packet.index, packet.packetCount, 0, {} };
+    } else if (packet.code != dump.code || packet.index != dump.index
+        || packet.packetCount != dump.packets || packet.packetNumber != dump.next) {
+        return; // out of order or of another block: the block cannot complete this way
+    }
+    const BlockPlace place = placeOf(packet.code, packet.index);
+    if (!place.row || !place.row->name) {
+        dump = {};
+        return;
+    }
+    dump.data.append(data);
+    dump.next = packet.packetNumber + 1;
+    const char* name = place.row->name;
+    if (packet.packetNumber + 1 < packet.packetCount) {
+        answer({ functionMessage(
+            "RBulkPkt", name, { place.modelIndex, packet.packetCount - 1, packet.packetNumber }) });
+        return;
+    }
+    // The whole block: kept only when the memory takes it.
+    int status = replyStatus(0);
+    if (status == 0)
+        status = m_memory.setImage(place.row->id, place.modelIndex, dump.data);
+    dump = {};
+    answer({ functionMessage("RBulkRcv", name, { place.modelIndex, status }) });
+}
+
+// ---- The log ---------------------------------------------------------------------------------
 
 QList<QByteArray> ConsoleSimulator::received() const
 {
@@ -178,7 +661,7 @@ QList<QByteArray> ConsoleSimulator::received() const
 
 QList<QByteArray> ConsoleSimulator::received(Kind kind) const
 {
-    QList<QByteArray> all = received();
+    const QList<QByteArray> all = received();
     QList<QByteArray> out;
     const uint8_t channel = midiChannel();
     for (const QByteArray& m : all) {
@@ -205,172 +688,16 @@ void ConsoleSimulator::clearReceived()
     m_received.clear();
 }
 
-void ConsoleSimulator::receive(const uint8_t* data, size_t length)
-{
-    if (!data || length == 0)
-        return;
-    {
-        QMutexLocker lock(&m_lock);
-        m_received.append(QByteArray(reinterpret_cast<const char*>(data), qsizetype(length)));
-    }
-    const TMessage message = recognise(data, int(length), false, midiChannel());
-    if (message.kind != Kind::Invalid)
-        handleMessage(message);
-    emit messageReceived();
-}
-
-void ConsoleSimulator::handleMessage(const TMessage& message)
-{
-    TParameterMessage p;
-    switch (message.kind) {
-    case Kind::ParameterChange:
-        if (readParameter(message, &p))
-            handleParameterChange(p);
-        break;
-    case Kind::ParameterRequest:
-        if (readParameter(message, &p))
-            handleParameterRequest(p);
-        break;
-    case Kind::Function:
-    case Kind::FunctionRequest:
-        handleFunction(message);
-        break;
-    default:
-        break;
-    }
-}
-
-void ConsoleSimulator::handleParameterChange(const TParameterMessage& change)
-{
-    if (change.channel == kAllChannels && change.valueCount > 1) {
-        for (int ch = 0; ch < change.valueCount; ++ch)
-            setValue(change.element, change.parameter, ch, parameterValue(change, ch));
-        return;
-    }
-    setValue(change.element, change.parameter, change.channel, parameterValue(change, 0));
-}
-
-void ConsoleSimulator::handleParameterRequest(const TParameterMessage& request)
-{
-    uint8_t buf[kParameterChangeLength];
-    const int n
-        = buildParameterChange(buf, sizeof buf, midiChannel(), request.element, request.parameter,
-            request.channel, value(request.element, request.parameter, request.channel));
-    post(QByteArray(reinterpret_cast<const char*>(buf), n));
-}
-
-void ConsoleSimulator::setLibraryReplies(const LibraryReplies& replies)
+QList<QByteArray> ConsoleSimulator::sent() const
 {
     QMutexLocker lock(&m_lock);
-    m_replies = replies;
+    return m_sent;
 }
 
-void ConsoleSimulator::setUsedEntries(const QByteArray& block, const QList<QPair<int, int>>& ranges)
+void ConsoleSimulator::clearSent()
 {
     QMutexLocker lock(&m_lock);
-    m_usedEntries.insert(block, ranges);
-}
-
-QByteArray ConsoleSimulator::functionMessage(
-    const char* first, const char* second, const QList<int32_t>& args) const
-{
-    QByteArray buf(kMaxMessage, '\0');
-    const int n
-        = buildFunction(reinterpret_cast<uint8_t*>(buf.data()), int(buf.size()), midiChannel(),
-            Direction::In, kTypeChange, first, second, args.constData(), int(args.size()));
-    buf.truncate(n);
-    return buf;
-}
-
-QByteArray ConsoleSimulator::sendFunction(
-    const char* first, const char* second, const QList<int32_t>& args, int keepBytes)
-{
-    QByteArray m = functionMessage(first, second, args);
-    if (m.isEmpty())
-        return m;
-    if (keepBytes >= 0 && keepBytes < m.size()) {
-        m.truncate(keepBytes);
-        m.append(char(kEnd));
-    }
-    send(m);
-    return m;
-}
-
-QByteArray ConsoleSimulator::replyFunction(
-    const char* first, const char* block, const QList<int32_t>& args)
-{
-    LibraryReplies r;
-    {
-        QMutexLocker lock(&m_lock);
-        r = m_replies;
-    }
-    const char* name
-        = r.wrongName ? (std::strncmp(block, "GEQ_____", 8) ? "GEQ_____" : "EFFECT__") : block;
-    QList<int32_t> a = args;
-    if (!a.isEmpty() && std::strncmp(first, "RLibAtrb", 8) != 0)
-        a[0] += r.entryOffset;
-    return functionMessage(first, name, a);
-}
-
-void ConsoleSimulator::handleFunction(const TMessage& message)
-{
-    TFunctionMessage f;
-    if (!readFunction(message, Direction::Out, &f) || !f.known)
-        return;
-    LibraryReplies r;
-    {
-        QMutexLocker lock(&m_lock);
-        r = m_replies;
-    }
-    if (r.silent)
-        return;
-    const char* block = f.second;
-    if (std::strncmp(f.first, "LibStr__", 8) == 0) {
-        reply(replyFunction("RLibStr_", block, { f.args[0], f.args[1], r.status }));
-    } else if (std::strncmp(f.first, "LibClr__", 8) == 0) {
-        reply(replyFunction("RLibClr_", block, { f.args[0], f.args[1], f.args[2], r.status }));
-    } else if (std::strncmp(f.first, "LibAtrbt", 8) == 0) {
-        // Only the protection attribute (kBackupLibraryAttribute, parameter 0) is answered.
-        if (f.args[1] == 325 && f.args[2] == 0)
-            reply(replyFunction("RLibAtrb", block, { r.status }));
-    } else if (std::strncmp(f.first, "LibExist", 8) == 0) {
-        const int index = f.args[0];
-        QList<QPair<int, int>> ranges;
-        {
-            QMutexLocker lock(&m_lock);
-            ranges = m_usedEntries.value(QByteArray(block, 8));
-        }
-        QList<int32_t> answer { 0, 0, 0, 0 };
-        for (const auto& range : ranges) {
-            if (range.second >= index) {
-                answer = { 1, 0, qMax(range.first, index), range.second };
-                break;
-            }
-        }
-        reply(replyFunction("LibExist", block, answer));
-    }
-}
-
-void ConsoleSimulator::reply(QByteArray message)
-{
-    if (message.isEmpty())
-        return;
-    int delay;
-    {
-        QMutexLocker lock(&m_lock);
-        delay = m_replies.delayMs;
-    }
-    if (delay <= 0) {
-        // Straight from the editor's sending thread: the reply travels through the port
-        // pair and reaches the editor on its delivery thread.
-        send(message);
-        return;
-    }
-    QMutexLocker lock(&m_lock);
-    m_delayed.emplace_back([this, delay, message = std::move(message)] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(delay));
-        send(message);
-    });
+    m_sent.clear();
 }
 
 } // namespace zt4r::consolesim

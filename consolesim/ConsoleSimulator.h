@@ -1,32 +1,42 @@
-// The virtual console: a peer of the console link with a parameter memory of its own, for
+// The virtual console: a peer of the console link with an engine memory of its own, for
 // tests and demonstrations without a console.
 #pragma once
 
+#include "ConsoleFaults.h"
+#include "ConsoleMemory.h"
 #include "ConsoleSysEx.h"
 #include "ConsoleWire.h"
 
 #include <QByteArray>
-#include <QHash>
 #include <QList>
 #include <QMutex>
 #include <QObject>
-#include <QPair>
-#include <QTimer>
 
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <map>
+#include <mutex>
 #include <thread>
-#include <vector>
+
+struct TBulkBlockRow;
 
 namespace zt4r::consolesim {
 
-// Speaks the console side of the link over a wire: sends a keep-alive every second while
-// running, answers parameter requests from its memory, applies the parameter changes it
-// receives and records every message it receives. Lives on the thread that creates it (its
-// timer and its answers run there); the other operations may be called from any thread.
+// Speaks the console side of the link over a wire: a keep-alive every second while running,
+// parameter requests answered from its memory and changes stored there, bulk requests
+// answered with dump packets, bulk dumps taken in and acknowledged, the library functions the
+// editor awaits answered. It works on a thread of its own: what arrives is logged at once, in
+// order, then handled there; answers leave from there. The other operations may be called from
+// any thread. Fault switches make it misbehave in the ways a link can.
 class ConsoleSimulator : public QObject {
     Q_OBJECT
 
 public:
+    using Clock = std::chrono::steady_clock;
     static constexpr int kKeepAliveIntervalMs = 1000;
+    static constexpr int kWireBytesPerSecond = 3125;
+    static constexpr int kForGood = ConsoleFaults::kForGood;
 
     explicit ConsoleSimulator(
         IConsoleWire* wire, uint8_t midiChannel = 0, QObject* parent = nullptr);
@@ -46,11 +56,26 @@ public:
     void setMidiChannel(uint8_t channel);
     uint8_t midiChannel() const;
 
-    // The console memory. Addresses never written read as 0.
+    // ---- The console memory ----------------------------------------------------------------
+    // Reads see every message received before them. Values are stored as the console's memory holds
+    // them (in the parameter's width, no rules). An address the memory lacks reads 0, takes nothing
+    // and is not answered.
     void setValue(int element, int parameter, int channel, int32_t value);
     int32_t value(int element, int parameter, int channel) const;
-    bool hasValue(int element, int parameter, int channel) const;
+    bool hasValue(int element, int parameter, int channel) const; // the memory has the address
+    // Block images by block id and model index, as the bulk block directory names them
+    // (library entries from 0, current data from 512): empty for an unused entry.
+    QByteArray blockImage(int block, int index) const;
+    int blockImageSize(int block) const;
+    // Checked as a received dump is; an empty image clears an entry. 0 or the refusal.
+    int setBlockImage(int block, int index, const QByteArray& image);
+    // A library entry made from the current data of a part and channel, or cleared.
+    int storeLibraryEntry(int library, int entry, int part = 0, int channel = 0);
+    int clearLibraryEntry(int library, int entry);
+    bool libraryEntryUsed(int library, int entry) const;
+    ConsoleMemory& memory() { return m_memory; }
 
+    // ---- What the console sends of its own ------------------------------------------------
     // A change made at the console: stored, then sent to the editor.
     void sendParameterChange(int element, int parameter, int channel, int32_t value);
     // The broadcast form: one value per channel, channels 0 up.
@@ -68,15 +93,12 @@ public:
     // "LibClr__", the protection attribute of "LibAtrbt" and "LibExist").
     struct LibraryReplies {
         int status = 0; // the status of "RLibStr_", "RLibClr_" and "RLibAtrb"
-        int delayMs = 0; // answers leave after this long (from a thread of their own)
+        int delayMs = 0; // answers leave after this long
         bool silent = false; // no answer at all
         int entryOffset = 0; // added to the entry the answer names
         bool wrongName = false; // the answer names another block
     };
     void setLibraryReplies(const LibraryReplies& replies);
-    // The entries of a block the console holds, as ranges (first, last); "LibExist" answers
-    // the first range that ends at or after the asked index, or nothing found.
-    void setUsedEntries(const QByteArray& block, const QList<QPair<int, int>>& ranges);
 
     // A function message as the console sends it (the argument forms of the link's function
     // table). keepBytes >= 0 sends only the first keepBytes bytes and an F7. Returns the bytes
@@ -87,46 +109,110 @@ public:
     QByteArray functionMessage(
         const char* first, const char* second, const QList<int32_t>& args) const;
 
+    // ---- Faults ----------------------------------------------------------------------------
+    // Switches a fault on for the next `times` times it applies (kForGood: until cleared, 0:
+    // off); value is the delay in ms (Slow), the rate in bytes per second (Wire, 0 for
+    // kWireBytesPerSecond) or the status (Refusal).
+    void setFault(Fault fault, int times = kForGood, int value = 0);
+    void clearFault(Fault fault);
+    void clearFaults();
+    int faultTimesLeft(Fault fault) const;
+
+    // ---- The log -----------------------------------------------------------------------------
     // Every message received so far, in arrival order, each as the editor sent it.
     QList<QByteArray> received() const;
     QList<QByteArray> received(ConsoleSysEx::Kind kind) const;
     int receivedCount() const;
     int receivedCount(ConsoleSysEx::Kind kind) const;
     void clearReceived();
+    // Every message the console put on the wire, in order.
+    QList<QByteArray> sent() const;
+    void clearSent();
+    // Waits until every message received so far has been handled and every answer queued has
+    // left (answers held back by a fault excepted); false when that takes longer than
+    // timeoutMs.
+    bool waitIdle(int timeoutMs = 10000);
 
 signals:
     // A message arrived (emitted on the receiving thread).
     void messageReceived();
 
-protected:
-    // One message from the editor, already recorded; runs on the editor's sending thread.
-    virtual void handleMessage(const ConsoleSysEx::TMessage& message);
-    virtual void handleParameterChange(const ConsoleSysEx::TParameterMessage& change);
-    virtual void handleParameterRequest(const ConsoleSysEx::TParameterMessage& request);
-    virtual void handleFunction(const ConsoleSysEx::TMessage& message);
-
-    // Sends towards the editor unless silent. Answers go through post() so that they leave
-    // after the editor's send has returned, as from a real console.
-    void send(const QByteArray& message);
-    void post(QByteArray message);
-
 private:
+    struct Inbound {
+        QByteArray bytes;
+        Clock::time_point due;
+    };
+    // Where a bulk block of the wire lives in the memory.
+    struct BlockPlace {
+        const TBulkBlockRow* row = nullptr;
+        int modelIndex = 0;
+    };
+    struct PendingDump {
+        char code = 0;
+        int index = -1;
+        int packets = 0;
+        int next = 0;
+        QByteArray data;
+    };
+
     void receive(const uint8_t* data, size_t length);
-    // Answers a library function: at once, or after the reply delay.
-    void reply(QByteArray message);
-    QByteArray replyFunction(const char* first, const char* block, const QList<int32_t>& args);
-    static quint64 key(int element, int parameter, int channel);
+    // Waits (a while at most) until what has arrived by now is handled, so that a read sees
+    // every message received before it. Nothing to wait for on the worker itself.
+    void catchUp() const;
+    static constexpr int kCatchUpMs = 10000;
+    void workLoop();
+    void handle(const QByteArray& bytes);
+    void handleParameterChange(const ConsoleSysEx::TParameterMessage& change);
+    void handleParameterRequest(const ConsoleSysEx::TParameterMessage& request);
+    void handleFunction(const ConsoleSysEx::TMessage& message);
+    void handleBulkRequest(const ConsoleSysEx::TMessage& message);
+    void handleBulkPacket(const ConsoleSysEx::TMessage& message);
+    BlockPlace placeOf(char code, int index) const;
+    QByteArray replyFunction(const char* first, const char* block, const QList<int32_t>& args,
+        const LibraryReplies& replies) const;
+    // The status of a reply: a refusal when that fault applies, else `status`.
+    int replyStatus(int status);
+
+    // An answer to what was just handled: the faults applied, then queued to leave after
+    // extraDelayMs (and the Slow delay).
+    void answer(QList<QByteArray> messages, int extraDelayMs = 0);
+    // Queues a message to leave at `at` (later when the wire emulation holds it).
+    void enqueue(QByteArray message, Clock::time_point at);
+    void enqueueLocked(QByteArray message, Clock::time_point at); // m_queueLock held
+    // Sends now, or through the queue while the wire emulation is on.
+    void send(const QByteArray& message);
+    // Puts a message on the wire (and any held back by a reorder after it).
+    void transmit(const QByteArray& message);
+    Clock::duration wireTime(int bytes);
 
     IConsoleWire* m_wire;
-    mutable QMutex m_lock;
+    ConsoleMemory m_memory;
+    ConsoleFaults m_faults;
+
+    mutable QMutex m_lock; // the settings and logs below
     uint8_t m_channel;
     bool m_silent = false;
-    QHash<quint64, int32_t> m_memory;
-    QList<QByteArray> m_received;
     LibraryReplies m_replies;
-    QHash<QByteArray, QList<QPair<int, int>>> m_usedEntries;
-    std::vector<std::thread> m_delayed; // delayed answers; joined at the end
-    QTimer m_keepAlive;
+    QList<QByteArray> m_received;
+    QList<QByteArray> m_sent;
+    QList<QByteArray> m_reordered; // held back until the next message leaves
+    PendingDump m_dump; // the worker's only
+
+    std::mutex m_sendLock; // one message on the wire at a time
+    std::mutex m_queueLock; // the queues and the worker's state
+    std::condition_variable m_wake;
+    std::condition_variable m_idle;
+    std::deque<Inbound> m_inbound;
+    std::multimap<Clock::time_point, QByteArray> m_outbound;
+    QList<QByteArray> m_stale; // held until the next message arrives
+    Clock::time_point m_inFree {}; // when the wire towards the console is free
+    Clock::time_point m_outFree {}; // when the wire towards the editor is free
+    bool m_keepAliveOn = false;
+    int m_keepAliveMs = kKeepAliveIntervalMs;
+    Clock::time_point m_nextKeepAlive {};
+    bool m_busy = false;
+    bool m_stopping = false;
+    std::thread m_worker;
 };
 
 } // namespace zt4r::consolesim

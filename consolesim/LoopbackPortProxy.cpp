@@ -26,6 +26,7 @@ LoopbackPortProxy::LoopbackPortProxy(zt4r::winmm::VirtualPortPair& pair, Reader 
         midiInAddBuffer(m_in, &m_headers[i], sizeof(MIDIHDR));
     }
     m_thread = std::thread([this] { deliveryLoop(); });
+    m_readerThread = std::thread([this] { readerLoop(); });
     midiInStart(m_in);
 }
 
@@ -40,6 +41,8 @@ LoopbackPortProxy::~LoopbackPortProxy()
         midiInReset(m_in); // gives every queued buffer back; the thread no longer re-adds
         if (m_thread.joinable())
             m_thread.join();
+        if (m_readerThread.joinable())
+            m_readerThread.join();
         for (MIDIHDR& header : m_headers)
             midiInUnprepareHeader(m_in, &header, sizeof(MIDIHDR));
         midiInClose(m_in);
@@ -100,14 +103,17 @@ int LoopbackPortProxy::read(int length, const void* data, bool, bool drop)
 void LoopbackPortProxy::flush()
 {
     std::unique_lock<std::mutex> lock(m_lock);
-    m_changed.wait(lock, [this] { return (m_filled.empty() && m_busy == 0) || m_stopping; });
+    m_changed.wait(lock, [this] {
+        return (m_filled.empty() && m_busy == 0 && m_messages.empty() && m_reading == 0)
+            || m_stopping;
+    });
 }
 
 void LoopbackPortProxy::inputProc(
     HMIDIIN, UINT message, DWORD_PTR instance, DWORD_PTR param1, DWORD_PTR)
 {
     // Runs on the device's side; it may not call back into the midiIn functions, so the
-    // buffer goes to the delivery thread, which hands the bytes on and queues it again.
+    // buffer goes to the delivery thread, which takes the bytes and queues it again.
     if (message != MIM_LONGDATA)
         return;
     auto* self = reinterpret_cast<LoopbackPortProxy*>(instance);
@@ -132,17 +138,40 @@ void LoopbackPortProxy::deliveryLoop()
             ++m_busy;
         }
         m_message.append(header->lpData, qsizetype(header->dwBytesRecorded));
+        // Back to the device at once: a reader that waits never leaves the input without
+        // buffers.
         midiInAddBuffer(m_in, header, sizeof(MIDIHDR));
-        if (!m_message.isEmpty() && uint8_t(m_message.back()) == 0xF7) {
-            const QByteArray message = m_message;
-            m_message.clear();
-            if (m_reader)
-                m_reader(
-                    reinterpret_cast<const uint8_t*>(message.constData()), int(message.size()));
-        }
+        QByteArray message;
+        if (!m_message.isEmpty() && uint8_t(m_message.back()) == 0xF7)
+            message.swap(m_message);
         {
             std::lock_guard<std::mutex> lock(m_lock);
+            if (!message.isEmpty())
+                m_messages.push_back(std::move(message));
             --m_busy;
+        }
+        m_changed.notify_all();
+    }
+}
+
+void LoopbackPortProxy::readerLoop()
+{
+    for (;;) {
+        QByteArray message;
+        {
+            std::unique_lock<std::mutex> lock(m_lock);
+            m_changed.wait(lock, [this] { return m_stopping || !m_messages.empty(); });
+            if (m_stopping)
+                return;
+            message = std::move(m_messages.front());
+            m_messages.pop_front();
+            ++m_reading;
+        }
+        if (m_reader)
+            m_reader(reinterpret_cast<const uint8_t*>(message.constData()), int(message.size()));
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            --m_reading;
         }
         m_changed.notify_all();
     }

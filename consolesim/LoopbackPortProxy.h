@@ -1,6 +1,7 @@
 // A MIDI port proxy over the editor end of a virtual port pair: what the model sends leaves
 // by the pair's output device, what arrives at the pair's input device is handed on, one
-// whole System Exclusive message at a time, on a delivery thread of its own.
+// whole System Exclusive message at a time, on a delivery thread of its own; however long
+// the reader takes, the input keeps its buffers.
 #pragma once
 
 #include "TMIDIProxyInOut.h"
@@ -49,6 +50,7 @@ private:
     static void inputProc(
         HMIDIIN input, UINT message, DWORD_PTR instance, DWORD_PTR param1, DWORD_PTR param2);
     void deliveryLoop();
+    void readerLoop();
 
     Reader m_reader;
     HMIDIOUT m_out = nullptr;
@@ -61,9 +63,12 @@ private:
     std::condition_variable m_changed;
     std::deque<MIDIHDR*> m_filled; // given back by the device, waiting for the thread
     int m_busy = 0; // buffers the thread is working on
+    std::deque<QByteArray> m_messages; // whole messages waiting for the reader
+    int m_reading = 0; // messages the reader is handling
     bool m_stopping = false;
     QByteArray m_message; // the System Exclusive message being joined
-    std::thread m_thread;
+    std::thread m_thread; // takes the bytes out of the buffers and joins them
+    std::thread m_readerThread; // hands whole messages to the reader
 };
 
 } // namespace zt4r::consolesim

@@ -14,6 +14,12 @@ PluvoCMixerMemory::PluvoCMixerMemory(PluvoIMemAPI* owner, const TMemDescSet& des
         setUp(descriptionSet);
 }
 
+PluvoCMixerMemory::PluvoCMixerMemory(const TMemDescSet& descriptionSet)
+    : m_owner(nullptr)
+{
+    setUp(descriptionSet);
+}
+
 PluvoCMixerMemory::~PluvoCMixerMemory()
 {
     m_owner = nullptr;

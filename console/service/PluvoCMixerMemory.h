@@ -28,6 +28,8 @@ public:
 
     // With an owner the memory is set up at once; a bare instance (no owner) stays empty.
     PluvoCMixerMemory(PluvoIMemAPI* owner, const TMemDescSet& descriptionSet);
+    // A memory of its own, set up at once, whose events reach no model (a console's memory).
+    explicit PluvoCMixerMemory(const TMemDescSet& descriptionSet);
     ~PluvoCMixerMemory() override;
 
     PluvoIMemAPI* owner() const { return m_owner; }

@@ -1,57 +1,10 @@
 // The virtual console over a virtual port pair, driven from the editor end of the pair.
-#include "ConsoleSimulator.h"
-#include "LoopbackPortProxy.h"
-
-#include "TestSupport.h"
-#include "winmm/VirtualMidi.h"
-
-#include <gtest/gtest.h>
-
-#include <QMutex>
-#include <QMutexLocker>
-
-#include <memory>
-#include <vector>
+#include "ConsoleSimTestSupport.h"
 
 using namespace zt4r::consolesim;
-using Bytes = std::vector<uint8_t>;
+using namespace zt4r::consolesim::test;
 
 namespace {
-
-// The editor end: a proxy on the pair that records what it receives.
-class ConsoleSimTest : public ::testing::Test {
-protected:
-    ConsoleSimTest()
-        : m_pair("Virtual console test")
-        , m_wire(m_pair)
-        , m_proxy(m_pair, [this](const uint8_t* d, int n) {
-            QMutexLocker lock(&m_lock);
-            m_got.emplace_back(d, d + n);
-        })
-    {
-    }
-
-    std::vector<Bytes> got()
-    {
-        m_proxy.flush();
-        QMutexLocker lock(&m_lock);
-        return m_got;
-    }
-
-    void clearGot()
-    {
-        QMutexLocker lock(&m_lock);
-        m_got.clear();
-    }
-
-    bool send(const Bytes& b) { return m_proxy.outputData(int(b.size()), b.data()); }
-
-    zt4r::winmm::VirtualPortPair m_pair;
-    VirtualPortWire m_wire;
-    LoopbackPortProxy m_proxy;
-    QMutex m_lock;
-    std::vector<Bytes> m_got;
-};
 
 const Bytes kKeepAlive0 = { 0xF0, 0x43, 0x10, 0x3E, 0x11, 0x7F, 0xF7 };
 
@@ -90,30 +43,35 @@ TEST_F(ConsoleSimTest, SpeaksOnItsOwnChannel)
 TEST_F(ConsoleSimTest, AnswersRequestsFromItsMemory)
 {
     ConsoleSimulator sim(&m_wire);
-    sim.setValue(300, 2, 3, 100);
+    sim.setValue(50, 0, 3, 100); // input fader, channel 4
     ASSERT_TRUE(
-        send({ 0xF0, 0x43, 0x30, 0x3E, 0x11, 0x01, 0x02, 0x2C, 0x00, 0x02, 0x00, 0x03, 0xF7 }));
+        send({ 0xF0, 0x43, 0x30, 0x3E, 0x11, 0x01, 0x00, 0x32, 0x00, 0x00, 0x00, 0x03, 0xF7 }));
     EXPECT_EQ(sim.receivedCount(ConsoleSysEx::Kind::ParameterRequest), 1);
     // The answer leaves after the request's send has returned.
     ASSERT_TRUE(zt4r::test::waitUntil([&] { return !got().empty(); }, 2000));
     EXPECT_EQ(got()[0],
-        (Bytes { 0xF0, 0x43, 0x10, 0x3E, 0x11, 0x01, 0x02, 0x2C, 0x00, 0x02, 0x00, 0x03, 0x00, 0x00,
+        (Bytes { 0xF0, 0x43, 0x10, 0x3E, 0x11, 0x01, 0x00, 0x32, 0x00, 0x00, 0x00, 0x03, 0x00, 0x00,
             0x00, 0x00, 0x64, 0xF7 }));
-    // A request on another channel is recorded but not answered.
+    // Requests on another channel, or for an address the memory lacks (element 300 has one
+    // channel), are recorded but not answered.
     clearGot();
     ASSERT_TRUE(
-        send({ 0xF0, 0x43, 0x31, 0x3E, 0x11, 0x01, 0x02, 0x2C, 0x00, 0x02, 0x00, 0x03, 0xF7 }));
-    zt4r::test::processEventsFor(50);
+        send({ 0xF0, 0x43, 0x31, 0x3E, 0x11, 0x01, 0x00, 0x32, 0x00, 0x00, 0x00, 0x03, 0xF7 }));
+    ASSERT_TRUE(
+        send({ 0xF0, 0x43, 0x30, 0x3E, 0x11, 0x01, 0x02, 0x2C, 0x00, 0x00, 0x00, 0x03, 0xF7 }));
+    ASSERT_TRUE(sim.waitIdle());
     EXPECT_TRUE(got().empty());
-    EXPECT_EQ(sim.receivedCount(), 2);
+    EXPECT_EQ(sim.receivedCount(), 3);
 }
 
 TEST_F(ConsoleSimTest, AppliesChangesAndSendsItsOwn)
 {
     ConsoleSimulator sim(&m_wire);
-    ASSERT_TRUE(send({ 0xF0, 0x43, 0x10, 0x3E, 0x11, 0x01, 0x00, 0x05, 0x00, 0x03, 0x00, 0x01, 0x0F,
+    // Input EQ band 1 gain (16 bits, signed), channel 2.
+    ASSERT_TRUE(send({ 0xF0, 0x43, 0x10, 0x3E, 0x11, 0x01, 0x00, 0x3C, 0x00, 0x0A, 0x00, 0x01, 0x0F,
         0x7F, 0x7F, 0x7F, 0x7F, 0xF7 }));
-    EXPECT_EQ(sim.value(5, 3, 1), -1);
+    ASSERT_TRUE(sim.waitIdle());
+    EXPECT_EQ(sim.value(60, 10, 1), -1);
     EXPECT_TRUE(got().empty()); // a change is not answered
 
     sim.sendParameterChange(50, 0, 7, 823);
@@ -124,12 +82,12 @@ TEST_F(ConsoleSimTest, AppliesChangesAndSendsItsOwn)
             0x00, 0x06, 0x37, 0xF7 }));
 
     clearGot();
-    sim.sendParameterBroadcast(5, 3, { 1, 2 });
+    sim.sendParameterBroadcast(60, 10, { 1, 2 });
     ASSERT_EQ(got().size(), 1u);
     EXPECT_EQ(got()[0],
-        (Bytes { 0xF0, 0x43, 0x10, 0x3E, 0x11, 0x01, 0x00, 0x05, 0x00, 0x03, 0x00, 0x7E, 0, 0, 0, 0,
+        (Bytes { 0xF0, 0x43, 0x10, 0x3E, 0x11, 0x01, 0x00, 0x3C, 0x00, 0x0A, 0x00, 0x7E, 0, 0, 0, 0,
             1, 0, 0, 0, 0, 2, 0xF7 }));
-    EXPECT_EQ(sim.value(5, 3, 1), 2);
+    EXPECT_EQ(sim.value(60, 10, 1), 2);
 }
 
 TEST_F(ConsoleSimTest, RecordsEverythingAndSurvivesGarbage)
@@ -146,11 +104,13 @@ TEST_F(ConsoleSimTest, RecordsEverythingAndSurvivesGarbage)
 TEST_F(ConsoleSimTest, TellsWhichEntriesItHolds)
 {
     ConsoleSimulator sim(&m_wire);
-    sim.setUsedEntries("INEQ____", { { 3, 10 }, { 20, 25 } });
+    // The GEQ library has no presets: only what is stored here is used.
+    for (int e : { 3, 4, 5, 6, 7, 8, 9, 10, 20, 21, 22, 23, 24, 25 })
+        ASSERT_EQ(sim.storeLibraryEntry(8, e), 0);
     auto ask = [&](int index) {
         clearGot();
         Bytes request { 0xF0, 0x43, 0x30, 0x3E, 0x11, 0x00 };
-        for (const char* n : { "LibExist", "INEQ____" })
+        for (const char* n : { "LibExist", "GEQ_____" })
             request.insert(request.end(), n, n + 8);
         request.push_back(uint8_t(index >> 7));
         request.push_back(uint8_t(index & 0x7F));
