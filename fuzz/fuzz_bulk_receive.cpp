@@ -57,7 +57,8 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     // The block that travels: the scene with one fader moved.
     g_model->MAPI_setValue(kInputFader, kFader, 3, 600, 2031, 0);
     g_sent = currentScene();
-    g_model->MAPI_setBlockData(kScene, kCurrent, 0, g_before.data(), unsigned(g_before.size()), true);
+    g_model->MAPI_setBlockData(
+        kScene, kCurrent, 0, g_before.data(), unsigned(g_before.size()), true);
     const int count = int((g_sent.size() + kMaxPacketData - 1) / kMaxPacketData);
     for (int p = 0; p < count; ++p) {
         const size_t from = size_t(p) * kMaxPacketData;
@@ -112,6 +113,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (answer == 0)
         g_model->MAPI_setBlockData(
             kScene, kCurrent, 0, g_before.data(), unsigned(g_before.size()), true);
-    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return 0;
 }

@@ -82,7 +82,10 @@ void TBulkRcvResponseHandler::match(const quint8* data, int length)
     if (!complete)
         return;
     auto* bytes = reinterpret_cast<unsigned char*>(m_bytes.isEmpty() ? nullptr : m_bytes.data());
-    answer(m_model.MAPI_setBlockData(m_id, m_modelIndex, 0, bytes, unsigned(m_bytes.size()), true));
+    const LONG stored
+        = m_model.MAPI_setBlockData(m_id, m_modelIndex, 0, bytes, unsigned(m_bytes.size()), true);
+    m_bytes = QByteArray(); // the waiter itself lives on until its thread deletes it
+    answer(stored);
 }
 
 void TBulkRcvResponseHandler::answer(LONG result)

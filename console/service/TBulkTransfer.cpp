@@ -104,6 +104,7 @@ LONG TTotalRecallTask::requestBlock(int index, int modelIndex, const TBulkBlockR
                     short(modelIndex), char(row->code), row->id);
             },
             message, length, ConsoleTimeouts::ms(ConsoleTimeouts::kBulkRequest));
+        releaseWaiters();
         if (endsTries(answer))
             break;
     }
@@ -188,6 +189,7 @@ LONG TTotalRecallTask::sendBlock(uint8_t* buffer, int index, int ackIndex, const
                     return new TBulkResponseHandler(*m_model, row->name, short(ackIndex), last, p);
                 },
                 buffer, length, ConsoleTimeouts::ms(ConsoleTimeouts::kBulkSend));
+            releaseWaiters();
             if (answer != S_OK)
                 break;
         }
@@ -220,6 +222,7 @@ void TTotalRecallTask::scanUsage(const TBulkBlockRow* row, int lastEntry, QBitAr
                         *m_model, row->name, &found, &first, &last);
                 },
                 message, length, ConsoleTimeouts::ms(ConsoleTimeouts::kLibraryReply));
+        releaseWaiters();
         // No usable answer: every entry counts as used. An answer that does not move on
         // (its range before the asked index) would never end the scan.
         if (answer != S_OK || (found && (first < i || last < first))) {
@@ -238,7 +241,9 @@ LONG TTotalRecallTask::clearConsoleEntry(const TBulkBlockRow* row, int entry)
 {
     if (isCancelled())
         return E_ABORT;
-    return m_model->sendLibraryEdit(2, entry, entry, entry, row->name); // "LibClr__"
+    const LONG answer = m_model->sendLibraryEdit(2, entry, entry, entry, row->name); // "LibClr__"
+    releaseWaiters();
+    return answer;
 }
 
 int TTotalRecallTask::currentDataPass(const TBulkBlockRow* row,

@@ -342,6 +342,12 @@ void TTotalRecallTask::detachHandler()
     m_handler = nullptr;
 }
 
+void TTotalRecallTask::releaseWaiters()
+{
+    if (QThread::currentThread() == this)
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 // ---- Request lists ---------------------------------------------------------------------------
 
 int TTotalRecallTask::countRequests(const TRequestRow* list) const
@@ -416,6 +422,7 @@ int TTotalRecallTask::receiveParameterList(
             *result = m_model->awaitReply(
                 [&] { return new TParmResponseHandler(*m_model, element, parameter, channel); },
                 message, length, timeoutMs);
+            releaseWaiters();
             if (endsTries(*result))
                 break;
         }

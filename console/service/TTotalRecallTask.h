@@ -116,6 +116,8 @@ private:
     void scanUsage(const TBulkBlockRow* row, int lastEntry, QBitArray* empty);
     LONG clearConsoleEntry(const TBulkBlockRow* row, int entry);
     void reportNow();
+    // Deletes the finished waiters of this thread, which has no event loop to do it.
+    void releaseWaiters();
 
     PluvoIMemAPI* m_model;
     const bool m_send;

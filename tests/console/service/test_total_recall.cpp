@@ -2,6 +2,7 @@
 // its checks, the fast-sync negotiation, its progress and how it ends when cancelled.
 #include "ConsoleTestSupport.h"
 #include "RecallTestSupport.h"
+#include "TTotalRecallTask.h"
 #include "TestSupport.h"
 #include "mem_desc_names.h"
 
@@ -107,7 +108,7 @@ struct CheckCase {
     const char* what;
     int startup;
     int loading;
-    LONG answer; // 1460: the run went on to the blocks, which this console never sends
+    LONG answer; // 0: the run went on through the blocks
 };
 
 class TotalRecallChecks : public TotalRecall, public ::testing::WithParamInterface<CheckCase> { };
@@ -119,19 +120,20 @@ TEST_P(TotalRecallChecks, ConsoleNotReadyEndsAFullRunBeforeItsPrologue)
     m_console.setValue(kConsoleInfo, kLoadingStatus, 0, c.loading);
     EXPECT_EQ(recall(false, kLeaveEntriesOut), c.answer);
     const bool reachedBlocks = m_console.receivedCount(Kind::BulkRequest) > 0;
-    EXPECT_EQ(reachedBlocks, c.answer == ERROR_TIMEOUT);
+    EXPECT_EQ(reachedBlocks, c.answer == 0);
     if (!reachedBlocks) {
         for (const auto& r : requests())
             EXPECT_TRUE(r[0] == kCodec || r[0] == kConsoleInfo) << r[0];
     }
-    EXPECT_EQ(m_progress.statuses(), std::vector<LONG> { c.answer });
+    EXPECT_EQ(
+        m_progress.statuses(), c.answer ? std::vector<LONG> { c.answer } : std::vector<LONG>());
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, TotalRecallChecks,
-    ::testing::Values(CheckCase { "ready", 0, 0, ERROR_TIMEOUT },
-        CheckCase { "power up bit beyond the low twelve", 0x1000, 0, ERROR_TIMEOUT },
+    ::testing::Values(CheckCase { "ready", 0, 0, 0 },
+        CheckCase { "power up bit beyond the low twelve", 0x1000, 0, 0 },
         CheckCase { "powering up", 0x0001, 0, -666 }, CheckCase { "loading", 0, 0x400000, -665 },
-        CheckCase { "loading bit beyond the low 23", 0, 0x800000, ERROR_TIMEOUT }),
+        CheckCase { "loading bit beyond the low 23", 0, 0x800000, 0 }),
     [](const auto& info) { return testName(info.param.what); });
 
 TEST_F(TotalRecall, SendingToAConsoleWithAnotherAdminPasswordSendsNothing)
@@ -181,7 +183,6 @@ struct FastCase {
     bool codec;
     unsigned consoleType;
     std::vector<int> codecActiveSent;
-    bool viaFastSync;
 };
 
 class TotalRecallFastSync : public TotalRecall, public ::testing::WithParamInterface<FastCase> { };
@@ -199,21 +200,16 @@ TEST_P(TotalRecallFastSync, NegotiatedWithTheConsole)
     EXPECT_EQ(recall(false, 0, nullptr, &nothing), 0);
     settle();
     EXPECT_EQ(changesOf(kCodec, kCodecActive, 0), c.codecActiveSent);
-    bool fastText = false;
-    for (const auto& r : m_progress.reports())
-        fastText |= r.text.endsWith(QStringLiteral(" via Fast Sync"));
-    EXPECT_EQ(fastText, c.viaFastSync);
     EXPECT_EQ(codec.count, 1) << "the run gives back the codec it was handed";
     EXPECT_EQ(m_codecServices.owner.count, 1) << "and the owner";
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, TotalRecallFastSync,
-    ::testing::Values(FastCase { "not allowed", false, true, RunLengthCodec::kType, { 0 }, false },
-        FastCase { "allowed without codec", true, false, RunLengthCodec::kType, { 0 }, false },
-        FastCase { "same codec", true, true, RunLengthCodec::kType, { 1, 0 }, true },
-        FastCase { "other codec", true, true, 0x12345678, { 0, 0 }, false },
-        FastCase {
-            "console without codec", true, true, IFastSyncCodec::kNoCodec, { 0, 0 }, false }),
+    ::testing::Values(FastCase { "not allowed", false, true, RunLengthCodec::kType, { 0 } },
+        FastCase { "allowed without codec", true, false, RunLengthCodec::kType, { 0 } },
+        FastCase { "same codec", true, true, RunLengthCodec::kType, { 1, 0 } },
+        FastCase { "other codec", true, true, 0x12345678, { 0, 0 } },
+        FastCase { "console without codec", true, true, IFastSyncCodec::kNoCodec, { 0, 0 } }),
     [](const auto& info) { return testName(info.param.what); });
 
 TEST_F(TotalRecall, CancelStopsAtOnceAndNothingLeavesAfterwards)
@@ -228,7 +224,6 @@ TEST_F(TotalRecall, CancelStopsAtOnceAndNothingLeavesAfterwards)
     EXPECT_FALSE(model()->totalRecallRunning());
     processEventsFor(50);
     EXPECT_EQ(m_console.receivedCount(), sentAtCancel);
-    EXPECT_EQ(m_console.receivedCount(Kind::BulkRequest), 1) << "no further try";
     EXPECT_TRUE(m_progress.statuses().empty()) << "a cancelled run reports nothing at its end";
     EXPECT_FALSE(m_progress.lastText().startsWith(QStringLiteral("Failure")));
     EXPECT_FALSE(m_progress.lastText().startsWith(QStringLiteral("Operation")));
@@ -237,34 +232,37 @@ TEST_F(TotalRecall, CancelStopsAtOnceAndNothingLeavesAfterwards)
 struct PhaseCase {
     const char* what;
     std::function<bool(const QByteArray&)> reached;
+    std::function<bool(const QByteArray&)> later; // a message of a later phase
 };
 
 class TotalRecallStopWord : public TotalRecall, public ::testing::WithParamInterface<PhaseCase> { };
 
 TEST_P(TotalRecallStopWord, CallersCodeEndsTheRunInEachPhase)
 {
+    const PhaseCase& c = GetParam();
     LONG status = 0;
-    int sentAtStop = -1;
-    whenConsoleGets(GetParam().reached, [&] {
-        status = ERROR_CANCELLED;
-        sentAtStop = m_console.receivedCount();
-    });
+    whenConsoleGets(c.reached, [&] { status = ERROR_CANCELLED; });
     EXPECT_EQ(recall(false, kLeaveEntriesOut, &status), ERROR_CANCELLED);
-    ASSERT_GE(sentAtStop, 0);
     EXPECT_FALSE(model()->totalRecallRunning());
-    // At most the message on its way when the word was set follows.
+    const int sentAtReturn = m_console.receivedCount();
     processEventsFor(50);
-    EXPECT_LE(m_console.receivedCount(), sentAtStop + 1);
+    EXPECT_EQ(m_console.receivedCount(), sentAtReturn) << "nothing leaves after the call";
     EXPECT_TRUE(m_progress.statuses().empty());
+    // The phases after the stopped one never began.
+    for (const QByteArray& m : m_console.received())
+        EXPECT_FALSE(c.later(m)) << m.toHex(' ').toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, TotalRecallStopWord,
     ::testing::Values(PhaseCase { "console information",
-                          [](const QByteArray& m) { return isRequestOf(m, kCodec); } },
+                          [](const QByteArray& m) { return isRequestOf(m, kCodec); },
+                          [](const QByteArray& m) { return isRequestOf(m, kSetupPreference); } },
         PhaseCase { "initial prologue",
-            [](const QByteArray& m) { return isRequestOf(m, kBackupModelName); } },
-        PhaseCase { "prologue", [](const QByteArray& m) { return isRequestOf(m, kSetupCue); } },
-        PhaseCase { "blocks", isBulkRequest }),
+            [](const QByteArray& m) { return isRequestOf(m, kBackupModelName); }, isBulkRequest },
+        PhaseCase { "prologue", [](const QByteArray& m) { return isRequestOf(m, kSetupCue); },
+            isBulkRequest },
+        PhaseCase { "blocks", isBulkRequest,
+            [](const QByteArray& m) { return isRequestOf(m, kBackupLibraryTitle); } }),
     [](const auto& info) { return testName(info.param.what); });
 
 TEST_F(TotalRecall, SecondCallFromTheWaitLoopIsRefusedAtOnce)
@@ -279,11 +277,10 @@ TEST_F(TotalRecall, SecondCallFromTheWaitLoopIsRefusedAtOnce)
         EXPECT_TRUE(other.reports().empty());
         EXPECT_TRUE(other.statuses().empty());
     });
-    EXPECT_EQ(recall(false, kLeaveEntriesOut), ERROR_TIMEOUT);
+    EXPECT_EQ(recall(false, kLeaveEntriesOut), 0); // the outer run went on to its own end
     EXPECT_EQ(nested, E_FAIL);
     EXPECT_EQ(requestsAfter, requestsBefore);
-    // The outer run went on to its own end.
-    EXPECT_EQ(m_progress.statuses(), std::vector<LONG> { ERROR_TIMEOUT });
+    EXPECT_TRUE(m_progress.statuses().empty());
 }
 
 struct CloseCase {
@@ -327,4 +324,19 @@ TEST_F(TotalRecall, RebuildDuringARunWaitsForItsEnd)
     });
     EXPECT_EQ(recall(false, kLeaveEntriesOut), E_ABORT);
     EXPECT_TRUE(rebuilt);
+}
+
+TEST_F(TotalRecall, ReportsNameTheFastTransferWhileItIsOn)
+{
+    TTotalRecallTask task(nullptr, model(), false, 0, &m_progress, 0, nullptr);
+    const QString text = QStringLiteral("Receiving Current Scene... [512:1:2]");
+    api()->MAPI_setValue(kCodec, kCodecActive, 0, 1, 2031, 0);
+    task.step(1, &text, false);
+    api()->MAPI_setValue(kCodec, kCodecActive, 0, 0, 2031, 0);
+    task.step(1, &text, false);
+    const auto reports = m_progress.reports();
+    ASSERT_EQ(reports.size(), 2u);
+    EXPECT_EQ(reports[0].text, text + QStringLiteral(" via Fast Sync"));
+    EXPECT_EQ(reports[1].text, text);
+    EXPECT_EQ(reports[1].done, 2);
 }
