@@ -1,5 +1,6 @@
 // Total recall against the virtual console, with every wait scaled down: the run's result,
 // its checks, the fast-sync negotiation, its progress and how it ends when cancelled.
+#include "BulkBlockDirectory.h"
 #include "ConsoleTestSupport.h"
 #include "RecallTestSupport.h"
 #include "TTotalRecallTask.h"
@@ -339,4 +340,149 @@ TEST_F(TotalRecall, ReportsNameTheFastTransferWhileItIsOn)
     EXPECT_EQ(reports[0].text, text + QStringLiteral(" via Fast Sync"));
     EXPECT_EQ(reports[1].text, text);
     EXPECT_EQ(reports[1].done, 2);
+}
+
+namespace {
+
+constexpr int kInputEq = 5;
+constexpr int kGeq = 8; // a library without presets: its user entries start at 1
+
+// Every block a full synchronisation moves, as (block id, model index): the current data of
+// the rows that travel and every user entry of the libraries that travel.
+std::vector<std::pair<int, int>> fullSyncBlocks(PluvoIMemAPI* model)
+{
+    using namespace BulkBlocks;
+    std::vector<std::pair<int, int>> out;
+    for (const TBulkBlockRow* row = bulkBlockDirectory(kProtocol); row->kind != kEndKind; ++row) {
+        if ((row->flags & (kEntriesInFullSync | kCurrentInFullSync))
+            == (kEntriesInFullSync | kCurrentInFullSync))
+            for (int i = 0; i < row->count; ++i)
+                out.push_back({ row->id, row->first + i });
+    }
+    for (const TBulkBlockRow* row = bulkBlockDirectory(kProtocol); row->kind != kEndKind; ++row) {
+        PluvoIMemAPI::TBlockDescription d;
+        if (row->id < 0 || !(row->flags & kEntriesInFullSync) || model->describeBlock(row->id, &d))
+            continue;
+        for (int e = d.lastReadOnly + d.firstEntry + (d.firstEntry == 0); e <= d.lastEntry; ++e)
+            out.push_back({ row->id, e });
+    }
+    return out;
+}
+
+QByteArray modelImage(PluvoIMemAPI* model, int block, int index)
+{
+    PluvoIMemAPI::TBlockDescription d;
+    model->describeBlock(block, &d);
+    if (index >= 512 || block < 0) {
+        QByteArray out(qsizetype(d.imageSize), '\0');
+        model->MAPI_getBlockData(0, block, index, 0, reinterpret_cast<unsigned char*>(out.data()),
+            unsigned(out.size()), nullptr);
+        return out;
+    }
+    QByteArray out;
+    model->libraryEntryImage(block, index, &out);
+    return out;
+}
+
+} // namespace
+
+class TotalRecallTransfer : public TotalRecall {
+protected:
+    // The console's state apart from the editor's: current data of several kinds, entries.
+    void changeConsole()
+    {
+        m_console.setValue(kSetupPanNominal, 0, 0, 1); // the Mixer Setting ('S', bulk 513)
+        for (int c : { 0, 13, 26, 40 }) // one in each of the four 's' blocks, bulk 516 up
+            m_console.setValue(kBackupUserDefineGuest, kUdefParam1, c, 100 + c);
+        m_console.setValue(kInputFader, kFader, 2, 777); // the current scene
+        ASSERT_EQ(m_console.storeLibraryEntry(0, 7), 0);
+        ASSERT_EQ(m_console.storeLibraryEntry(kGeq, 3), 0);
+    }
+    // Block by block and entry by entry; the number of blocks that differ.
+    int differences()
+    {
+        int n = 0;
+        for (const auto& [block, index] : fullSyncBlocks(model())) {
+            const QByteArray ours = modelImage(model(), block, index);
+            const QByteArray theirs = m_console.blockImage(block, index);
+            if (ours != theirs) {
+                ++n;
+                ADD_FAILURE() << "block " << block << " index " << index << ": " << ours.size()
+                              << " bytes here, " << theirs.size() << " at the console";
+            }
+        }
+        return n;
+    }
+};
+
+TEST_F(TotalRecallTransfer, FullReceiveLeavesTheModelEqualToTheConsole)
+{
+    changeConsole();
+    EXPECT_EQ(recall(false, 0), 0);
+    EXPECT_EQ(differences(), 0);
+    EXPECT_EQ(api()->MAPI_getValue(kSetupPanNominal, 0, 0, 0, nullptr), 1);
+    EXPECT_EQ(api()->MAPI_getValue(kInputFader, kFader, 2, 0, nullptr), 777);
+    const auto reports = m_progress.reports();
+    ASSERT_FALSE(reports.empty());
+    EXPECT_EQ(reports.back().done, reports.back().total);
+    // The Mixer Setting travels under its bulk index.
+    bool asked513 = false;
+    for (const QByteArray& m : m_console.received(Kind::BulkRequest))
+        asked513
+            |= m[5] == 'S' && read14(reinterpret_cast<const uint8_t*>(m.constData()) + 6) == 513;
+    EXPECT_TRUE(asked513);
+}
+
+TEST_F(TotalRecallTransfer, FullSendLeavesTheConsoleEqualToTheModel)
+{
+    // The editor's state apart from the console's: values, an entry the console lacks, and
+    // none where the console has one.
+    api()->MAPI_setValue(kSetupPanNominal, 0, 0, 1, 2031, 0);
+    api()->MAPI_setValue(kBackupUserDefineGuest, kUdefParam1, 30, 130, 2031, 0);
+    api()->MAPI_setValue(kInputFader, kFader, 2, 555, 2031, 0);
+    ASSERT_EQ(m_console.storeLibraryEntry(kGeq, 4), 0);
+    QByteArray entry = m_console.blockImage(kGeq, 4);
+    ASSERT_FALSE(entry.isEmpty());
+    ASSERT_EQ(api()->MAPI_setBlockData(kGeq, 5, 0, reinterpret_cast<unsigned char*>(entry.data()),
+                  unsigned(entry.size()), true),
+        0);
+    EXPECT_EQ(recall(true, 0), 0);
+    m_console.waitIdle();
+    EXPECT_EQ(differences(), 0);
+    EXPECT_EQ(m_console.value(kSetupPanNominal, 0, 0), 1);
+    EXPECT_FALSE(m_console.libraryEntryUsed(kGeq, 4)); // cleared: empty in the editor
+    EXPECT_TRUE(m_console.libraryEntryUsed(kGeq, 5));
+}
+
+TEST_F(TotalRecallTransfer, EntriesTheConsoleDoesNotUseAreNotAsked)
+{
+    for (int e = 3; e <= 10; ++e)
+        ASSERT_EQ(m_console.storeLibraryEntry(kGeq, e), 0);
+    EXPECT_EQ(recall(false, 0), 0);
+    std::vector<int> asked;
+    for (const QByteArray& m : m_console.received(Kind::BulkRequest)) {
+        const int index = read14(reinterpret_cast<const uint8_t*>(m.constData()) + 6);
+        if (m[5] == 'F' && index < 512)
+            asked.push_back(index);
+    }
+    EXPECT_EQ(asked, (std::vector<int> { 3, 4, 5, 6, 7, 8, 9, 10 }));
+    QByteArray image;
+    model()->libraryEntryImage(kGeq, 11, &image);
+    EXPECT_TRUE(image.isEmpty());
+    model()->libraryEntryImage(kGeq, 3, &image);
+    EXPECT_FALSE(image.isEmpty());
+}
+
+TEST_F(TotalRecallTransfer, SelectionMovesOnlyWhatItNames)
+{
+    ASSERT_EQ(m_console.storeLibraryEntry(kInputEq, 45), 0);
+    PluvoIMemAPI::TSelection selection;
+    selection[kInputEq] = QBitArray(256);
+    selection[kInputEq].setBit(45);
+    EXPECT_EQ(recall(false, 0, nullptr, &selection), 0);
+    const auto requests = m_console.received(Kind::BulkRequest);
+    ASSERT_EQ(requests.size(), 1);
+    EXPECT_EQ(requests[0][5], 'Q');
+    EXPECT_EQ(read14(reinterpret_cast<const uint8_t*>(requests[0].constData()) + 6), 45);
+    EXPECT_EQ(modelImage(model(), kInputEq, 45), m_console.blockImage(kInputEq, 45));
 }
