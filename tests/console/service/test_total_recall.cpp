@@ -486,3 +486,104 @@ TEST_F(TotalRecallTransfer, SelectionMovesOnlyWhatItNames)
     EXPECT_EQ(read14(reinterpret_cast<const uint8_t*>(requests[0].constData()) + 6), 45);
     EXPECT_EQ(modelImage(model(), kInputEq, 45), m_console.blockImage(kInputEq, 45));
 }
+
+namespace {
+
+using zt4r::consolesim::Fault;
+
+enum class Phase { Prologue, CurrentData, Entries };
+
+struct FaultCase {
+    const char* what;
+    Fault fault;
+    int times; // -1: for good
+    int value;
+    bool send;
+    Phase phase;
+    LONG answer;
+};
+
+// The library entries' pass begins with the usage scan ("LibExist", the one request form).
+bool isEntryMessage(const QByteArray& m)
+{
+    const auto* b = reinterpret_cast<const uint8_t*>(m.constData());
+    if (m.size() > 6 && (b[2] & 0xF0) == kTypeRequest && b[5] == kSelFunction)
+        return true;
+    if (isBulkRequest(m))
+        return read14(b + 6) < 512;
+    return m.size() > 12 && (b[2] & 0xF0) == kTypeBulkDump && read14(b + 8) < 512;
+}
+
+bool isCurrentMessage(const QByteArray& m)
+{
+    const auto* b = reinterpret_cast<const uint8_t*>(m.constData());
+    if (isBulkRequest(m))
+        return read14(b + 6) >= 512;
+    return m.size() > 12 && (b[2] & 0xF0) == kTypeBulkDump && read14(b + 8) >= 512;
+}
+
+} // namespace
+
+class TotalRecallFaults : public TotalRecallTransfer,
+                          public ::testing::WithParamInterface<FaultCase> { };
+
+TEST_P(TotalRecallFaults, EndWithTheRightCodeAndNothingHalfWritten)
+{
+    const FaultCase& c = GetParam();
+    ASSERT_EQ(m_console.storeLibraryEntry(kGeq, 3), 0);
+    if (c.send)
+        ASSERT_EQ(m_console.clearLibraryEntry(kGeq, 3), 0);
+    else
+        m_console.setValue(kInputFader, kFader, 2, 777);
+    if (c.send) {
+        // An entry to send: the console's own, taken into the model.
+        ASSERT_EQ(m_console.storeLibraryEntry(kGeq, 6), 0);
+        QByteArray entry = m_console.blockImage(kGeq, 6);
+        ASSERT_EQ(api()->MAPI_setBlockData(kGeq, 3, 0,
+                      reinterpret_cast<unsigned char*>(entry.data()), unsigned(entry.size()), true),
+            0);
+        api()->MAPI_setValue(kInputFader, kFader, 2, 555, 2031, 0);
+    }
+    std::function<bool(const QByteArray&)> reached
+        = [](const QByteArray& m) { return isRequestOf(m, kSetupPreference); };
+    if (c.phase == Phase::CurrentData)
+        reached = isCurrentMessage;
+    if (c.phase == Phase::Entries)
+        reached = isEntryMessage;
+    whenConsoleGets(reached, [&] { m_console.setFault(c.fault, c.times, c.value); });
+    const LONG answer = recall(c.send, 0);
+    m_console.clearFaults();
+    m_console.waitIdle();
+    EXPECT_EQ(answer, c.answer);
+    if (answer == 0) {
+        EXPECT_EQ(differences(), 0);
+        EXPECT_TRUE(m_progress.statuses().empty());
+    } else {
+        EXPECT_EQ(m_progress.statuses(), std::vector<LONG> { answer });
+        QString text;
+        api()->MAPI_translateErrorCode(answer, &text);
+        EXPECT_TRUE(m_progress.lastText().startsWith(QStringLiteral("Failure [%1]").arg(text)))
+            << m_progress.lastText().toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, TotalRecallFaults,
+    ::testing::Values(
+        FaultCase { "silent prologue", Fault::Silent, -1, 0, false, Phase::Prologue, 1460 },
+        FaultCase { "one dropped packet", Fault::DropPacket, 1, 0, false, Phase::CurrentData, 0 },
+        FaultCase {
+            "one bad checksum", Fault::BadSysExChecksum, 1, 0, false, Phase::CurrentData, 0 },
+        FaultCase { "bad checksums for good", Fault::BadSysExChecksum, -1, 0, false,
+            Phase::CurrentData, 23 },
+        FaultCase { "one bad image", Fault::BadImageChecksum, 1, 0, false, Phase::CurrentData, 0 },
+        FaultCase { "duplicated packets", Fault::DuplicatePacket, -1, 0, false, Phase::Entries, 0 },
+        FaultCase { "silent for an entry", Fault::Silent, -1, 0, false, Phase::Entries, 1460 },
+        FaultCase { "send: one dropped acknowledgement", Fault::DropPacket, 1, 0, true,
+            Phase::CurrentData, 0 },
+        FaultCase { "send: stale acknowledgement", Fault::StaleAcknowledgement, 1, 0, true,
+            Phase::CurrentData, 0 },
+        FaultCase { "send: refused blocks", Fault::Refusal, -1, -5, true, Phase::CurrentData, -5 },
+        FaultCase { "send: refused entry", Fault::Refusal, -1, -11, true, Phase::Entries, -11 },
+        FaultCase {
+            "send: silent for an entry", Fault::Silent, -1, 0, true, Phase::Entries, 1460 }),
+    [](const auto& info) { return testName(info.param.what); });
