@@ -80,6 +80,13 @@ public:
         quint16 element; // 0xFFFF while unresolved
         quint16 parameter;
     };
+    // What MAPI_libraryInfo tells of a library (or a memory block) when asked for it.
+    struct TLibraryDescription {
+        quint16 firstEntry = 0;
+        quint16 lastEntry = 0;
+        quint16 lastReadOnlyEntry = 0;
+        quint32 imageSize = 0;
+    };
 
     // Slots 3-91, in slot order.
     virtual LONG MAPI_stringList(int listId, QStringList* out) const = 0;

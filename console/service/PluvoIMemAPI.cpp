@@ -229,6 +229,7 @@ void PluvoIMemAPI::shutDown()
     }
     MAPI_flushUndoBuffers();
     destroyMeterProxy();
+    destroyLibraryInfos();
     rebuildModel(false);
     companion()->detach();
     terminate();
@@ -297,16 +298,9 @@ const unsigned short* PluvoIMemAPI::MAPI_meterTable(int table, int& count, LONG*
 
 // ---- Stand-by answers ----------------------------------------------------------------------
 // The slots below belong to parts of the model that come later (block data and documents,
-// library objects, value text and the fader law, the effect rack, meters, the model variant,
-// passwords, library access and total recall).
+// value text and the fader law, the effect rack, meters, the model variant,
+// passwords and total recall).
 // Until then each answers "not available" the way the memory API's callers expect.
-
-LONG PluvoIMemAPI::MAPI_libraryInfo(int, int, QObject** out, void*, bool, int)
-{
-    if (out)
-        *out = nullptr;
-    return E_NOTIMPL;
-}
 
 int PluvoIMemAPI::MAPI_effectTypeFromName(const char* name, int* io, LONG* err)
 {
@@ -464,39 +458,5 @@ LONG PluvoIMemAPI::MAPI_rackEffectInfo(int* half, unsigned int* position, QStrin
     if (pos < 64)
         *position = pos < 32 ? EffectTables::kParamMap[type][pos] : 0xFF;
     return mapped ? S_OK : E_FAIL;
-}
-
-LONG PluvoIMemAPI::MAPI_recallLibraryEntry(int, int, short, short)
-{
-    return E_NOTIMPL;
-}
-
-LONG PluvoIMemAPI::MAPI_recallDynamicsLibrary(int, int, int)
-{
-    return E_NOTIMPL;
-}
-
-LONG PluvoIMemAPI::MAPI_setLibraryModified(int, bool)
-{
-    return E_NOTIMPL;
-}
-
-bool PluvoIMemAPI::MAPI_libraryModified(int, LONG* err)
-{
-    if (err)
-        *err = E_NOTIMPL;
-    return false;
-}
-
-LONG PluvoIMemAPI::MAPI_setLibraryFileName(int, const QString&)
-{
-    return E_NOTIMPL;
-}
-
-QString PluvoIMemAPI::MAPI_libraryFileName(int, LONG* err)
-{
-    if (err)
-        *err = E_NOTIMPL;
-    return QString();
 }
 

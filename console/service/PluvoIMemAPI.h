@@ -19,6 +19,9 @@
 #include <mutex>
 
 class CAppServer;
+class CCollectionBase;
+class CLibraryBase;
+class CPluvoLibInfoBase;
 class CElement;
 class CSimpleNotifier;
 class IConsoleLibraries;
@@ -212,8 +215,6 @@ public:
     // Per library, the entries of a selective transfer.
     using TSelection = QMap<int, QBitArray>;
     void handleMemoryEvent(const TMemEventRecord& record);
-    // Gives back the lock of the library object a window may hold for the entry.
-    void releaseLibraryInfoLock(int library, int entry);
     // Marks an entry to fetch from the console (upload false) or to send to it; the selective
     // transfer follows the last mark after a pause.
     void markLibraryEntryToFetch(int library, short entry, bool upload);
@@ -305,20 +306,6 @@ public:
     // refusal and, when given, its reason in words.
     LONG checkBlockData(int block, int index, const unsigned char* data, unsigned int size,
         QString* reason = nullptr);
-    // A library's entries and the size of its images; a memory block has entries 0 to its
-    // channel divisor, none read-only. E_FAIL for a block the memory does not have.
-    struct TBlockDescription {
-        quint16 firstEntry = 0;
-        quint16 lastEntry = 0;
-        quint16 lastReadOnly = 0;
-        quint32 imageSize = 0;
-    };
-    LONG describeBlock(int block, TBlockDescription* out);
-    // A library entry's whole data (empty for an unused entry); E_FAIL when a used entry
-    // cannot be read.
-    LONG libraryEntryImage(int library, int entry, QByteArray* out);
-    // The user entries of a library (every entry after the read-only ones); false without one.
-    bool libraryUserEntries(int library, int* first, int* last) const;
     // Asked before a new or loaded session while a library file has unsaved changes.
     bool confirmDiscardLibraryFiles(QWidget* parent);
     // The user key document, created on first use.
@@ -391,6 +378,16 @@ public:
     void flushUndoOnEqFlat(int element, int parameter);
     static int alternativeDefault(int element, int parameter, bool* found);
     static int dynamicsTypeEntry(int type);
+    // The part and index of the console memory that a recall of the library into a channel
+    // (0-55 inputs, 56-71 mix buses, 72-79 matrices, 80-82 stereo) writes; false for none.
+    static bool recallTarget(int library, int channel, int selector, int* part, int* index);
+    // ---- Library information objects --------------------------------------------------------
+    // The engine collection of a memory block (-1 to -36; null for any other block).
+    CCollectionBase* memoryBlock(int block) const;
+    // The console memory's library of an id (null without one).
+    CLibraryBase* consoleLibrary(int library) const;
+    // Every library information object empties its undo list.
+    void clearLibraryUndoLists();
     static constexpr unsigned libraryUploadMark = 2048;
 
     // The engine's memory-event callback for every class but the console class.
@@ -488,6 +485,16 @@ private:
     std::atomic<QThread*> m_recallCaller { nullptr }; // the thread inside that call
     QThread* m_silencedThread = nullptr; // under the model mutex: a cancelled run, held quiet
     std::unique_ptr<class CUserKeyFile> m_userKey;
+
+    void destroyLibraryInfos();
+    // The library information objects by (library, entry, kind), under the model mutex; every
+    // object ever handed out is owned by the list and lives as long as the model.
+    QHash<qint64, CPluvoLibInfoBase*> m_libraryInfos;
+    QList<CPluvoLibInfoBase*> m_libraryInfoObjects;
+    // Per library kind: the library windows' modified flags and file names.
+    mutable std::mutex m_libraryKindLock;
+    QMap<int, bool> m_libraryModified;
+    QMap<int, QString> m_libraryFileNames;
 
     QList<QBuffer*> m_undoStack; // owned, under the model mutex; the newest last
     QList<QBuffer*> m_redoStack;

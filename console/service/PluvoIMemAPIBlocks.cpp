@@ -9,9 +9,9 @@
 
 #include <QByteArray>
 
-static CLibraryBase* libraryOf(PluvoCMixerMemory* memory, int block)
+CCollectionBase* PluvoIMemAPI::memoryBlock(int block) const
 {
-    return TEngineBlocks(memory).library(block);
+    return TEngineBlocks(m_memory).collection(block);
 }
 
 LONG PluvoIMemAPI::MAPI_getBlockData(int mode, int block, int index, int, unsigned char* buffer,
@@ -53,36 +53,4 @@ LONG PluvoIMemAPI::MAPI_setBlockData(
         notifyLibAttrChanged(block, index, 0);
     }
     return result;
-}
-
-LONG PluvoIMemAPI::libraryEntryImage(int block, int entry, QByteArray* out)
-{
-    ModelLock lock(this);
-    out->clear();
-    CLibraryBase* library = libraryOf(m_memory, block);
-    if (!library || entry < 0 || entry > library->GetLastEntry())
-        return E_FAIL;
-    if (!library->IsValid(uint32_t(entry), false))
-        return S_OK;
-    QByteArray image(qsizetype(library->GetImageSize()), '\0');
-    if (library->ReadEntry(
-            uint32_t(entry), reinterpret_cast<uint8_t*>(image.data()), uint32_t(image.size()), 0)
-        != kMemOK)
-        return E_FAIL;
-    *out = image;
-    return S_OK;
-}
-
-bool PluvoIMemAPI::libraryUserEntries(int block, int* first, int* last) const
-{
-    ModelLock lock(this);
-    CLibraryBase* library = libraryOf(m_memory, block);
-    if (!library)
-        return false;
-    int entry = library->GetFirstEntry();
-    while (entry <= library->GetLastEntry() && library->IsReadOnly(uint32_t(entry)))
-        ++entry;
-    *first = entry;
-    *last = library->GetLastEntry();
-    return true;
 }

@@ -1,5 +1,7 @@
 // Memory events to the console: library operations and pairing made in the editor are told to
-// the console; every library event is announced to the windows.
+// the console; every library event is announced to the windows. The senders that wait for the
+// console's reply give back every level of the model lock their thread holds, those a library
+// information object took around the operation included, and take them again afterwards.
 #include "PluvoIMemAPI.h"
 
 #include "BulkBlockDirectory.h"
@@ -85,7 +87,6 @@ void PluvoIMemAPI::handleMemoryEvent(const TMemEventRecord& r)
                     MAPI_sendParameterChange(
                         kSceneDateTime, 0, ch, MAPI_getValue(kSceneDateTime, 0, ch, 0, nullptr));
             }
-            releaseLibraryInfoLock(library, entry);
             sendLibraryStoreRecall({ library, entry, int(r.data[2]), int(r.data[3]) }, "LibStr__");
         }
         if (CElement* status = element(kBackupLibrary))
@@ -114,10 +115,8 @@ void PluvoIMemAPI::handleMemoryEvent(const TMemEventRecord& r)
         break;
     case kEntryCleared:
     case kEditClear:
-        if (toConsole && block) {
-            releaseLibraryInfoLock(library, entry);
+        if (toConsole && block)
             sendLibraryEdit(kLibraryEditClear, entry, entry, entry, block);
-        }
         notifyLibAttrChanged(library, entry, 0);
         break;
     case kEntryUndoInfo:
@@ -132,10 +131,8 @@ void PluvoIMemAPI::handleMemoryEvent(const TMemEventRecord& r)
         notifyLibAttrChanged(library, entry, 0);
         break;
     case kProtectSet:
-        if (toConsole) {
-            releaseLibraryInfoLock(library, entry);
+        if (toConsole)
             sendEntryProtect(entryRecord);
-        }
         notifyLibAttrChanged(library, entry, 0);
         break;
     case kTitleWritten:
@@ -203,12 +200,4 @@ LONG PluvoIMemAPI::sendEntryAttributes(uint32_t event, const TEntryEventRecord& 
     default:
         return E_FAIL;
     }
-}
-
-void PluvoIMemAPI::releaseLibraryInfoLock(int library, int entry)
-{
-    // The library information objects come with library access; until then no window holds
-    // one, and there is no lock to give back.
-    Q_UNUSED(library);
-    Q_UNUSED(entry);
 }

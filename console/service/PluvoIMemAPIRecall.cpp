@@ -96,10 +96,8 @@ LONG PluvoIMemAPI::MAPI_totalRecallEx(void* selection, bool send, unsigned int f
     task->detachHandler();
     const LONG answer = task->result();
 
-    if (!send && !(flags & TTotalRecallTask::kLeaveEntriesOut)) {
-        // The libraries now hold the console's entries: their undo lists no longer apply.
-        // (The library information objects that keep undo lists come with their own part.)
-    }
+    if (!send && !(flags & TTotalRecallTask::kLeaveEntriesOut))
+        clearLibraryUndoLists(); // the libraries now hold the console's entries
     companion()->notifySynchronized();
     resumeMeters();
     m_recallCaller = nullptr;

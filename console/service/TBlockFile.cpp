@@ -11,6 +11,7 @@
 #include <QDataStream>
 #include <QIODevice>
 #include <QSet>
+#include <QVariant>
 
 using namespace BulkBlocks;
 
@@ -66,14 +67,21 @@ int TBlockFile::indexOf(const TBulkBlockRow& row, short id)
 LONG TBlockFile::buildLibraryRow(
     const TBulkBlockRow& row, CQktDataEncoder& encoder, QString* reason) const
 {
-    int first = 0;
-    int last = -1;
-    if (!m_model.libraryUserEntries(row.id, &first, &last))
+    IMemAPI::TLibraryDescription description;
+    if (m_model.MAPI_libraryInfo(row.id, 0, nullptr, &description, false, row.kind) != S_OK)
         return failWith(reason, E_FAIL, QStringLiteral("%1: no library").arg(row.title));
-    for (int entry = first; entry <= last; ++entry) {
-        QByteArray payload;
+    // Every user entry: entry 0 holds the library's initial data.
+    const int first = description.firstEntry + description.lastReadOnlyEntry
+        + (description.firstEntry == 0 ? 1 : 0);
+    for (int entry = first; entry <= description.lastEntry; ++entry) {
+        QObject* object = nullptr;
+        if (m_model.MAPI_libraryInfo(row.id, entry, &object, nullptr, false, row.kind) != S_OK
+            || !object)
+            return failWith(reason, E_FAIL,
+                QStringLiteral("%1: entry %2 has no library object").arg(row.title).arg(entry));
+        QByteArray payload = object->property("lib_buffer").toByteArray();
         // A used entry that cannot be read fails the file: an empty record would clear it.
-        if (m_model.libraryEntryImage(row.id, entry, &payload) != S_OK)
+        if (payload.isEmpty() && object->property("lib_valid").toBool())
             return failWith(reason, E_FAIL,
                 QStringLiteral("%1: entry %2 cannot be read").arg(row.title).arg(entry));
         encoder.SetData(uint8_t(row.kind), short(entry), payload.data(), unsigned(payload.size()));

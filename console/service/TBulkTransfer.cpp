@@ -11,6 +11,7 @@
 #include "ThreadUtilities.h"
 
 #include <QBitArray>
+#include <QVariant>
 
 #include <algorithm>
 #include <vector>
@@ -284,8 +285,8 @@ int TTotalRecallTask::entryPass(const TBulkBlockRow* row, const TBlockDescriptio
     LONG* bulkResult, bool send, LONG* result, bool countOnly)
 {
     // Entry 0 of a library that starts at 0 holds its initial data and never travels.
-    const int start
-        = description.lastReadOnly + description.firstEntry + (description.firstEntry == 0 ? 1 : 0);
+    const int start = description.lastReadOnlyEntry + description.firstEntry
+        + (description.firstEntry == 0 ? 1 : 0);
     const int last = description.lastEntry;
     const int steps = std::max(last - start + 1, 0);
     if (countOnly)
@@ -315,8 +316,11 @@ int TTotalRecallTask::entryPass(const TBulkBlockRow* row, const TBlockDescriptio
             }
         } else {
             setProgressText(text);
-            QByteArray bytes;
-            answer = m_model->libraryEntryImage(row->id, e, &bytes);
+            // The entry's bytes as its library object gives them: none for an unused entry.
+            QObject* info = nullptr;
+            answer = m_model->MAPI_libraryInfo(row->id, e, &info, nullptr, false, 0);
+            const QByteArray bytes
+                = info ? info->property("lib_buffer").toByteArray() : QByteArray();
             if (answer == S_OK && bytes.isEmpty()) {
                 step(1, &emptyText, true);
                 if (!isEmpty(e))
@@ -345,7 +349,8 @@ int TTotalRecallTask::transferBlocks(LONG* bulkResult, bool send, LONG* result, 
             if (*result != 0 || isCancelled())
                 return steps;
             TBlockDescription description;
-            *result = m_model->describeBlock(row->id, &description);
+            *result
+                = m_model->MAPI_libraryInfo(row->id, 0, nullptr, &description, false, row->kind);
             if (*result != 0)
                 return steps;
             if (pass == 1 && row->count > 0 && (row->flags & currentFlags) == currentFlags)

@@ -107,7 +107,7 @@ private:
     void storeResult(LONG code);
     void runPhases(LONG* result, bool* fastOK);
     void receivePrologue(LONG* result);
-    using TBlockDescription = PluvoIMemAPI::TBlockDescription;
+    using TBlockDescription = IMemAPI::TLibraryDescription;
     int currentDataPass(const TBulkBlockRow* row, const TBlockDescription& description,
         LONG* bulkResult, bool send, LONG* result, bool countOnly);
     int entryPass(const TBulkBlockRow* row, const TBlockDescription& description, LONG* bulkResult,

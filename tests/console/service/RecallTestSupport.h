@@ -10,12 +10,28 @@
 #include <QCoreApplication>
 #include <QString>
 #include <QThread>
+#include <QVariant>
 
 #include <atomic>
 #include <mutex>
 #include <vector>
 
 namespace zt4r::test {
+
+// A library entry's image as its library object gives it: empty for an unused entry.
+inline QByteArray entryImage(IMemAPI* api, int library, int entry)
+{
+    QObject* info = nullptr;
+    api->MAPI_libraryInfo(library, entry, &info, nullptr, false, 0);
+    return info ? info->property("lib_buffer").toByteArray() : QByteArray();
+}
+
+inline IMemAPI::TLibraryDescription describe(IMemAPI* api, int block)
+{
+    IMemAPI::TLibraryDescription d;
+    api->MAPI_libraryInfo(block, 0, nullptr, &d, false, 0);
+    return d;
+}
 
 class RecordingProgress : public IMPClientProgressHandler {
 public:
@@ -32,8 +48,9 @@ public:
             ++overlaps;
         {
             std::lock_guard lock(m_lock);
-            m_reports.push_back({ done, total, QString::fromUtf16(reinterpret_cast<const char16_t*>(text)),
-                QThread::currentThread() == QCoreApplication::instance()->thread() });
+            m_reports.push_back(
+                { done, total, QString::fromUtf16(reinterpret_cast<const char16_t*>(text)),
+                    QThread::currentThread() == QCoreApplication::instance()->thread() });
         }
         if (delayMs > 0)
             QThread::msleep(delayMs);

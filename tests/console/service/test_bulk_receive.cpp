@@ -2,6 +2,7 @@
 // that the model changes only when the whole block arrived intact.
 #include "ConsoleSysEx.h"
 #include "ConsoleTestSupport.h"
+#include "RecallTestSupport.h"
 #include "TBulkRcvResponseHandler.h"
 #include "TestSupport.h"
 #include "mem_desc_names.h"
@@ -188,16 +189,12 @@ TEST_F(BulkReceive, EmptyEntryIsOnePacketWithoutData)
     Bytes store(m_image);
     ASSERT_EQ(
         api()->MAPI_setBlockData(kScene, 5, 0, store.data(), unsigned(store.size()), true), 0);
-    QByteArray before;
-    ASSERT_EQ(m_model.model()->libraryEntryImage(kScene, 5, &before), 0);
-    ASSERT_FALSE(before.isEmpty());
+    ASSERT_FALSE(entryImage(api(), kScene, 5).isEmpty());
     auto* waiter = new TBulkRcvResponseHandler(
         QStringLiteral("%3:%4:%5"), nullptr, *api(), 5, 5, 'M', kScene);
     Bytes m(32);
     m.resize(size_t(buildBulkPacket(m.data(), 32, 0, 'M', 5, 1, 0, nullptr, 0)));
     waiter->match(m.data() + 5, int(m.size()) - 5); // from the second length byte
     EXPECT_EQ(waiter->wait(nullptr, 0, 0), 0);
-    QByteArray after;
-    ASSERT_EQ(m_model.model()->libraryEntryImage(kScene, 5, &after), 0);
-    EXPECT_TRUE(after.isEmpty());
+    EXPECT_TRUE(entryImage(api(), kScene, 5).isEmpty());
 }

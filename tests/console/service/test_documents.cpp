@@ -136,9 +136,11 @@ protected:
     {
         CLibraryBase** libraries = model()->mixerMemory()->GetLibraries();
         for (int library : { 0, 5, 8 }) {
-            int first = 0;
-            int last = 0;
-            ASSERT_TRUE(model()->libraryUserEntries(library, &first, &last));
+            IMemAPI::TLibraryDescription description;
+            ASSERT_EQ(m_model.api()->MAPI_libraryInfo(library, 0, nullptr, &description, false, 0),
+                S_OK);
+            const int first = description.firstEntry + description.lastReadOnlyEntry
+                + (description.firstEntry == 0 ? 1 : 0);
             for (int entry : { first, first + 3 })
                 ASSERT_EQ(libraries[library]->Store(0, 0, uint32_t(entry), kLocalMarks, 0), kMemOK)
                     << library << " " << entry;

@@ -360,10 +360,11 @@ std::vector<std::pair<int, int>> fullSyncBlocks(PluvoIMemAPI* model)
                 out.push_back({ row->id, row->first + i });
     }
     for (const TBulkBlockRow* row = bulkBlockDirectory(kProtocol); row->kind != kEndKind; ++row) {
-        PluvoIMemAPI::TBlockDescription d;
-        if (row->id < 0 || !(row->flags & kEntriesInFullSync) || model->describeBlock(row->id, &d))
+        if (row->id < 0 || !(row->flags & kEntriesInFullSync))
             continue;
-        for (int e = d.lastReadOnly + d.firstEntry + (d.firstEntry == 0); e <= d.lastEntry; ++e)
+        const IMemAPI::TLibraryDescription d = describe(model, row->id);
+        for (int e = d.lastReadOnlyEntry + d.firstEntry + (d.firstEntry == 0); e <= d.lastEntry;
+             ++e)
             out.push_back({ row->id, e });
     }
     return out;
@@ -371,17 +372,14 @@ std::vector<std::pair<int, int>> fullSyncBlocks(PluvoIMemAPI* model)
 
 QByteArray modelImage(PluvoIMemAPI* model, int block, int index)
 {
-    PluvoIMemAPI::TBlockDescription d;
-    model->describeBlock(block, &d);
+    const IMemAPI::TLibraryDescription d = describe(model, block);
     if (index >= 512 || block < 0) {
         QByteArray out(qsizetype(d.imageSize), '\0');
         model->MAPI_getBlockData(0, block, index, 0, reinterpret_cast<unsigned char*>(out.data()),
             unsigned(out.size()), nullptr);
         return out;
     }
-    QByteArray out;
-    model->libraryEntryImage(block, index, &out);
-    return out;
+    return entryImage(model, block, index);
 }
 
 } // namespace
@@ -466,11 +464,8 @@ TEST_F(TotalRecallTransfer, EntriesTheConsoleDoesNotUseAreNotAsked)
             asked.push_back(index);
     }
     EXPECT_EQ(asked, (std::vector<int> { 3, 4, 5, 6, 7, 8, 9, 10 }));
-    QByteArray image;
-    model()->libraryEntryImage(kGeq, 11, &image);
-    EXPECT_TRUE(image.isEmpty());
-    model()->libraryEntryImage(kGeq, 3, &image);
-    EXPECT_FALSE(image.isEmpty());
+    EXPECT_TRUE(entryImage(api(), kGeq, 11).isEmpty());
+    EXPECT_FALSE(entryImage(api(), kGeq, 3).isEmpty());
 }
 
 TEST_F(TotalRecallTransfer, SelectionMovesOnlyWhatItNames)
@@ -586,4 +581,32 @@ INSTANTIATE_TEST_SUITE_P(Table, TotalRecallFaults,
         FaultCase { "send: refused entry", Fault::Refusal, -1, -11, true, Phase::Entries, -11 },
         FaultCase {
             "send: silent for an entry", Fault::Silent, -1, 0, true, Phase::Entries, 1460 }),
+    [](const auto& info) { return testName(info.param.what); });
+
+struct UndoCase {
+    const char* what;
+    bool send;
+    unsigned flags;
+    bool kept;
+};
+
+class TotalRecallUndo : public TotalRecall, public ::testing::WithParamInterface<UndoCase> { };
+
+TEST_P(TotalRecallUndo, ReceivedLibrariesLoseTheirUndoLists)
+{
+    const UndoCase& c = GetParam();
+    QObject* info = nullptr;
+    ASSERT_EQ(api()->MAPI_libraryInfo(kGeq, 4, &info, nullptr, false, 0), 0);
+    ASSERT_NE(info, nullptr);
+    info->setProperty("lib_title", QStringLiteral("Before the sync"));
+    ASSERT_TRUE(info->property("lib_has_undo").toBool());
+    PluvoIMemAPI::TSelection nothing;
+    EXPECT_EQ(recall(c.send, c.flags, nullptr, &nothing), 0);
+    EXPECT_EQ(info->property("lib_has_undo").toBool(), c.kept);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, TotalRecallUndo,
+    ::testing::Values(UndoCase { "receiving", false, 0, false },
+        UndoCase { "receiving without entries", false, kLeaveEntriesOut, true },
+        UndoCase { "sending", true, 0, true }),
     [](const auto& info) { return testName(info.param.what); });
