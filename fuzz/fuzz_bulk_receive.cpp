@@ -113,6 +113,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (answer == 0)
         g_model->MAPI_setBlockData(
             kScene, kCurrent, 0, g_before.data(), unsigned(g_before.size()), true);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // the ended waiter
     return 0;
 }

@@ -20,6 +20,8 @@
 
 #include <QCoreApplication>
 
+#include <utility>
+
 using namespace ConsoleSysEx;
 
 namespace {
@@ -183,20 +185,12 @@ void TTotalRecallTask::cancel(LONG code)
 
 bool TTotalRecallTask::isCancelled() const
 {
-    std::lock_guard lock(m_mutex);
-    return m_cancelled;
+    return locked(m_cancelled);
 }
 
 LONG TTotalRecallTask::result() const
 {
-    std::lock_guard lock(m_mutex);
-    return m_result;
-}
-
-LONG TTotalRecallTask::bulkResult() const
-{
-    std::lock_guard lock(m_mutex);
-    return m_bulkResult;
+    return locked(m_result);
 }
 
 void TTotalRecallTask::storeResult(LONG code)
@@ -230,8 +224,7 @@ void TTotalRecallTask::dropFastMode(bool* dropped)
 
 QString TTotalRecallTask::progressText() const
 {
-    std::lock_guard lock(m_mutex);
-    return m_progressText;
+    return locked(m_progressText);
 }
 
 void TTotalRecallTask::setProgressText(const QString& text)
@@ -240,51 +233,33 @@ void TTotalRecallTask::setProgressText(const QString& text)
     m_progressText = text;
 }
 
-int TTotalRecallTask::doneSteps() const
-{
-    std::lock_guard lock(m_mutex);
-    return m_done;
-}
-
-int TTotalRecallTask::totalSteps() const
-{
-    std::lock_guard lock(m_mutex);
-    return m_total;
-}
-
 void TTotalRecallTask::step(int n, const QString* text, bool post)
+{
+    advance(n, false, text, post);
+}
+
+void TTotalRecallTask::finishProgress(const QString* text, bool post)
+{
+    advance(0, true, text, post);
+}
+
+void TTotalRecallTask::advance(int n, bool finish, const QString* text, bool post)
 {
     {
         std::lock_guard lock(m_mutex);
-        if (m_result != 0 || m_cancelled)
-            return;
-        m_done += n;
+        if (finish) {
+            if (m_result == 0)
+                m_done = m_total;
+        } else {
+            if (m_result != 0 || m_cancelled)
+                return; // a failed run counts no more steps
+            m_done += n;
+        }
         if (text)
             m_progressText = *text;
         m_reportText = m_progressText;
         if (post) {
             // One report pending at most: it carries the newest text and counts when it runs.
-            if (m_pendingReports++ > 0 || !CAppServer::s_marshallDispatcher)
-                return;
-            ZT4R_HAPPENS_BEFORE(this);
-            QCoreApplication::postEvent(CAppServer::s_marshallDispatcher,
-                new TMarshallEvent(this, &TTotalRecallTask::reportProgress));
-            return;
-        }
-    }
-    reportNow();
-}
-
-void TTotalRecallTask::finishProgress(const QString* text, bool post)
-{
-    {
-        std::lock_guard lock(m_mutex);
-        if (m_result == 0)
-            m_done = m_total;
-        if (text)
-            m_progressText = *text;
-        m_reportText = m_progressText;
-        if (post) {
             if (m_pendingReports++ > 0 || !CAppServer::s_marshallDispatcher)
                 return;
             ZT4R_HAPPENS_BEFORE(this);
@@ -313,6 +288,7 @@ void TTotalRecallTask::reportNow()
     // packet arriving under the model's lock counts its step; one delivery at a time.
     std::lock_guard delivery(m_delivery);
     IMPClientProgressHandler* handler;
+    void* owner;
     QString text;
     int done, total;
     {
@@ -321,11 +297,12 @@ void TTotalRecallTask::reportNow()
         if (!m_handler || m_cancelled)
             return;
         handler = m_handler;
+        owner = m_owner;
         text = fast ? QStringLiteral("%1 via Fast Sync").arg(m_reportText) : m_reportText;
         done = m_done;
         total = m_total;
     }
-    handler->progress(m_owner, done, total, reinterpret_cast<const OLECHAR*>(text.utf16()));
+    handler->progress(owner, done, total, reinterpret_cast<const OLECHAR*>(text.utf16()));
 }
 
 void TTotalRecallTask::detachHandler()
@@ -350,24 +327,21 @@ void TTotalRecallTask::releaseWaiters()
 
 // ---- Request lists ---------------------------------------------------------------------------
 
-int TTotalRecallTask::countRequests(const TRequestRow* list) const
-{
-    int n = 0;
-    for (const TRequestRow* row = list; row && row->element >= 0; ++row) {
-        const int parameters
-            = row->parameter == kAll ? m_model->MAPI_parameterCount(row->element, nullptr) : 1;
-        int channels = 1;
-        if (row->channel == kAll) {
-            channels = m_model->MAPI_channelCount(row->element, nullptr);
-            if (row->element == kSetupCueInput)
-                channels += 4; // the cue element carries four channels more than it shows
-        }
-        n += qMax(parameters, 0) * qMax(channels, 0);
-    }
-    return n;
-}
-
 namespace {
+
+// The parameters and channels one row covers; element 218 carries four channels more than
+// it shows.
+void rowSpan(
+    PluvoIMemAPI* model, const PluvoIMemAPI::TRequestRow& row, int* parameters, int* channels)
+{
+    *parameters = row.parameter == kAll ? model->MAPI_parameterCount(row.element, nullptr) : 1;
+    *channels = 1;
+    if (row.channel == kAll) {
+        *channels = model->MAPI_channelCount(row.element, nullptr);
+        if (row.element == kSetupCueInput)
+            *channels += 4;
+    }
+}
 
 // Calls visit(element, parameter, channel) for every request of the list while it answers
 // true.
@@ -375,14 +349,8 @@ template <typename Visit>
 void forEachRequest(PluvoIMemAPI* model, const PluvoIMemAPI::TRequestRow* list, Visit visit)
 {
     for (const PluvoIMemAPI::TRequestRow* row = list; row && row->element >= 0; ++row) {
-        const int parameters
-            = row->parameter == kAll ? model->MAPI_parameterCount(row->element, nullptr) : 1;
-        int channels = 1;
-        if (row->channel == kAll) {
-            channels = model->MAPI_channelCount(row->element, nullptr);
-            if (row->element == kSetupCueInput)
-                channels += 4;
-        }
+        int parameters, channels;
+        rowSpan(model, *row, &parameters, &channels);
         for (int p = 0; p < parameters; ++p) {
             const short parameter = row->parameter == kAll ? short(p) : row->parameter;
             for (int c = 0; c < channels; ++c) {
@@ -395,6 +363,17 @@ void forEachRequest(PluvoIMemAPI* model, const PluvoIMemAPI::TRequestRow* list, 
 }
 
 } // namespace
+
+int TTotalRecallTask::countRequests(const TRequestRow* list) const
+{
+    int n = 0;
+    for (const TRequestRow* row = list; row && row->element >= 0; ++row) {
+        int parameters, channels;
+        rowSpan(m_model, *row, &parameters, &channels);
+        n += qMax(parameters, 0) * qMax(channels, 0);
+    }
+    return n;
+}
 
 int TTotalRecallTask::receiveParameterList(
     int timeoutMs, const QString& text, const TRequestRow* list, LONG* result, bool countOnly)
@@ -500,19 +479,27 @@ void TTotalRecallTask::run()
             finishProgress(nullptr, true);
             if (final != 0) {
                 std::lock_guard delivery(m_delivery);
-                if (m_handler && !isCancelled())
-                    m_handler->status(nullptr, final);
+                if (IMPClientProgressHandler* now
+                    = locked(m_cancelled) ? nullptr : locked(m_handler))
+                    now->status(nullptr, final);
             }
         }
     }
     qCDebug(lcConsole) << "synchronisation ended with" << final << (cancelled ? "(cancelled)" : "");
 
-    if (m_owner)
-        m_owner->Release();
-    m_owner = nullptr;
-    if (m_codec)
-        m_codec->Release();
-    m_codec = nullptr;
+    // Given back once no report can be using them.
+    IUnknown* owner;
+    IFastSyncCodec* codec;
+    {
+        std::lock_guard delivery(m_delivery);
+        std::lock_guard lock(m_mutex);
+        owner = std::exchange(m_owner, nullptr);
+        codec = std::exchange(m_codec, nullptr);
+    }
+    if (owner)
+        owner->Release();
+    if (codec)
+        codec->Release();
 }
 
 void TTotalRecallTask::runPhases(LONG* result, bool* fastOK)

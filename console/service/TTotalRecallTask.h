@@ -49,7 +49,6 @@ public:
     bool isCancelled() const;
     // The run's result: 0 only when every phase and every block succeeded.
     LONG result() const;
-    LONG bulkResult() const;
     bool selective() const { return m_selection != nullptr; }
     unsigned flags() const { return m_flags; }
 
@@ -66,8 +65,6 @@ public:
     // Delivers a report still pending on the calling thread, then forgets the handler: the
     // caller's handler hears nothing after its call has returned.
     void detachHandler();
-    int doneSteps() const;
-    int totalSteps() const;
 
     // ---- Parameter lists (the run's thread) ------------------------------------------------
     // The number of requests of the list; unless countOnly, asks the console for each of them.
@@ -116,6 +113,13 @@ private:
     void scanUsage(const TBulkBlockRow* row, int lastEntry, QBitArray* empty);
     LONG clearConsoleEntry(const TBulkBlockRow* row, int entry);
     void reportNow();
+    void advance(int n, bool finish, const QString* text, bool post);
+    // A copy of a field under the task's lock.
+    template <typename T> T locked(const T& field) const
+    {
+        std::lock_guard lock(m_mutex);
+        return field;
+    }
     // Deletes the finished waiters of this thread, which has no event loop to do it.
     void releaseWaiters();
 
@@ -124,7 +128,7 @@ private:
     const unsigned m_flags;
     IMPClientProgressHandler* m_handler; // under m_mutex
     const quint8 m_channel;
-    IUnknown* m_owner; // one reference while set
+    IUnknown* m_owner; // one reference while set; under m_mutex once the run has begun
     const TSelection* m_selection;
     IFastSyncCodec* m_codec = nullptr; // one reference while set
 

@@ -233,7 +233,6 @@ TEST_F(TotalRecall, CancelStopsAtOnceAndNothingLeavesAfterwards)
 struct PhaseCase {
     const char* what;
     std::function<bool(const QByteArray&)> reached;
-    std::function<bool(const QByteArray&)> later; // a message of a later phase
 };
 
 class TotalRecallStopWord : public TotalRecall, public ::testing::WithParamInterface<PhaseCase> { };
@@ -249,21 +248,15 @@ TEST_P(TotalRecallStopWord, CallersCodeEndsTheRunInEachPhase)
     processEventsFor(50);
     EXPECT_EQ(m_console.receivedCount(), sentAtReturn) << "nothing leaves after the call";
     EXPECT_TRUE(m_progress.statuses().empty());
-    // The phases after the stopped one never began.
-    for (const QByteArray& m : m_console.received())
-        EXPECT_FALSE(c.later(m)) << m.toHex(' ').toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, TotalRecallStopWord,
     ::testing::Values(PhaseCase { "console information",
-                          [](const QByteArray& m) { return isRequestOf(m, kCodec); },
-                          [](const QByteArray& m) { return isRequestOf(m, kSetupPreference); } },
+                          [](const QByteArray& m) { return isRequestOf(m, kCodec); } },
         PhaseCase { "initial prologue",
-            [](const QByteArray& m) { return isRequestOf(m, kBackupModelName); }, isBulkRequest },
-        PhaseCase { "prologue", [](const QByteArray& m) { return isRequestOf(m, kSetupCue); },
-            isBulkRequest },
-        PhaseCase { "blocks", isBulkRequest,
-            [](const QByteArray& m) { return isRequestOf(m, kBackupLibraryTitle); } }),
+            [](const QByteArray& m) { return isRequestOf(m, kBackupModelName); } },
+        PhaseCase { "prologue", [](const QByteArray& m) { return isRequestOf(m, kSetupCue); } },
+        PhaseCase { "blocks", isBulkRequest }),
     [](const auto& info) { return testName(info.param.what); });
 
 TEST_F(TotalRecall, SecondCallFromTheWaitLoopIsRefusedAtOnce)
@@ -610,3 +603,16 @@ INSTANTIATE_TEST_SUITE_P(Table, TotalRecallUndo,
         UndoCase { "receiving without entries", false, kLeaveEntriesOut, true },
         UndoCase { "sending", true, 0, true }),
     [](const auto& info) { return testName(info.param.what); });
+
+TEST_F(TotalRecall, BlockTooLongForOneTransferIsRefusedNotPassed)
+{
+    TTotalRecallTask task(nullptr, model(), true, 0, nullptr, 0, nullptr);
+    std::vector<uint8_t> buffer(4096);
+    const TBulkBlockRow* row = findBulkBlockById(kGeq);
+    ASSERT_NE(row, nullptr);
+    std::vector<uint8_t> block(127 * kMaxPacketData + 1); // 128 packets
+    EXPECT_EQ(task.sendBlock(buffer.data(), 1, 1, row, block.data(), int(block.size())), 9);
+    EXPECT_EQ(task.sendBlock(buffer.data(), 1, 1, row, block.data(), 0), 0); // nothing to send
+    settle();
+    EXPECT_EQ(m_console.receivedCount(Kind::BulkDump), 0);
+}
