@@ -4,6 +4,7 @@
 #include "ConsoleTestSupport.h"
 #include "RecallTestSupport.h"
 #include "TBulkRcvResponseHandler.h"
+#include "TTotalRecallTask.h"
 #include "TestSupport.h"
 #include "mem_desc_names.h"
 
@@ -197,4 +198,59 @@ TEST_F(BulkReceive, EmptyEntryIsOnePacketWithoutData)
     waiter->match(m.data() + 5, int(m.size()) - 5); // from the second length byte
     EXPECT_EQ(waiter->wait(nullptr, 0, 0), 0);
     EXPECT_TRUE(entryImage(api(), kScene, 5).isEmpty());
+}
+
+namespace {
+
+// The block's packets as a console sends them in fast mode: a flag byte, then the codec's form
+// when it is shorter, else the plain data.
+Packets fastPacketsOf(const Bytes& block, RunLengthCodec& codec, bool corrupt)
+{
+    const int count = int((block.size() + kMaxPacketData - 1) / kMaxPacketData);
+    Packets out;
+    for (int p = 0; p < count; ++p) {
+        const size_t from = size_t(p) * kMaxPacketData;
+        const unsigned length = unsigned(std::min(block.size() - from, size_t(kMaxPacketData)));
+        Bytes payload(2 * kMaxPacketData + 1);
+        unsigned encoded = unsigned(payload.size() - 1);
+        codec.encode(block.data() + from, length, payload.data() + 1, &encoded);
+        if (encoded < length) {
+            payload[0] = 1;
+            payload.resize(encoded + 1);
+            if (corrupt)
+                payload[1] = 0; // a run of length 0 does not decode
+        } else {
+            payload.assign(block.begin() + long(from), block.begin() + long(from + length));
+            payload.insert(payload.begin(), 0);
+        }
+        Bytes m(kMaxMessage);
+        m.resize(size_t(buildBulkPacket(m.data(), kMaxMessage, 0, 'M', kCurrent, count, p,
+            payload.data(), int(payload.size()))));
+        out.push_back(m);
+    }
+    return out;
+}
+
+} // namespace
+
+TEST_F(BulkReceive, FastModePacketsAreDecodedWithTheCodec)
+{
+    TestPrefs prefs;
+    CodecServices services;
+    RunLengthCodec codec;
+    services.codec = &codec;
+    api()->MAPI_associate(nullptr, &prefs, 0, &services);
+    TTotalRecallTask task(nullptr, m_model.model(), false, 0, nullptr, 0, &services.owner);
+    ASSERT_EQ(task.codec(), &codec);
+    api()->MAPI_setValue(kCodec, kCodecActive, 0, 1, 2031, 0);
+    for (bool corrupt : { true, false }) {
+        auto* waiter = new TBulkRcvResponseHandler(
+            QStringLiteral("%3:%4:%5"), &task, *api(), kCurrent, kCurrent, 'M', kScene);
+        for (const Bytes& m : fastPacketsOf(m_image, codec, corrupt))
+            waiter->match(m.data() + 5, int(m.size()) - 5);
+        EXPECT_EQ(waiter->wait(nullptr, 0, 0), corrupt ? 23 : 0);
+        EXPECT_EQ(fader(), corrupt ? 0 : 700);
+    }
+    EXPECT_GT(codec.decoded, 0);
+    api()->MAPI_associate(nullptr, nullptr, 0, nullptr);
 }
