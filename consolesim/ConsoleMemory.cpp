@@ -107,18 +107,11 @@ bool ConsoleMemory::entryUsed(int library, int entry) const
     return l && entry >= 0 && entry <= l->GetLastEntry() && l->IsValid(uint32_t(entry), false);
 }
 
-bool ConsoleMemory::userEntries(int library, int* first, int* last) const
+int ConsoleMemory::lastEntry(int library) const
 {
     QMutexLocker lock(&m_lock);
     CLibraryBase* l = TEngineBlocks(m_memory.get()).library(library);
-    if (!l)
-        return false;
-    int entry = l->GetFirstEntry();
-    while (entry <= l->GetLastEntry() && l->IsReadOnly(uint32_t(entry)))
-        ++entry;
-    *first = entry;
-    *last = l->GetLastEntry();
-    return true;
+    return l ? l->GetLastEntry() : -1;
 }
 
 int ConsoleMemory::storeEntry(int library, int entry, int part, int channel)

@@ -42,8 +42,8 @@ public:
 
     // Library entries.
     bool entryUsed(int library, int entry) const;
-    // The library's last entry and its first entry that is not read-only; false without one.
-    bool userEntries(int library, int* first, int* last) const;
+    // The library's last entry; -1 without the library.
+    int lastEntry(int library) const;
     // Stores the current data of a part and channel into an entry, as the console's store key
     // does. 0 or the engine's refusal.
     int storeEntry(int library, int entry, int part = 0, int channel = 0);

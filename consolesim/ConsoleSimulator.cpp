@@ -4,6 +4,7 @@
 
 #include "BulkBlockDirectory.h"
 #include "mem_col_base.h"
+#include "mem_desc_names.h"
 
 #include <QMutexLocker>
 
@@ -70,7 +71,7 @@ void ConsoleSimulator::stop()
 
 bool ConsoleSimulator::running() const
 {
-    std::lock_guard<std::mutex> lock(const_cast<std::mutex&>(m_queueLock));
+    std::lock_guard<std::mutex> lock(m_queueLock);
     return m_keepAliveOn;
 }
 
@@ -113,6 +114,12 @@ void ConsoleSimulator::setLibraryReplies(const LibraryReplies& replies)
 {
     QMutexLocker lock(&m_lock);
     m_replies = replies;
+}
+
+void ConsoleSimulator::setFastSyncCodec(const FastSyncCodec& codec)
+{
+    QMutexLocker lock(&m_lock);
+    m_codec = codec;
 }
 
 void ConsoleSimulator::setFault(Fault fault, int times, int value)
@@ -434,12 +441,10 @@ void ConsoleSimulator::catchUp() const
 {
     if (std::this_thread::get_id() == m_worker.get_id())
         return;
-    auto* self = const_cast<ConsoleSimulator*>(this);
-    std::unique_lock<std::mutex> lock(self->m_queueLock);
-    self->m_idle.wait_for(lock, std::chrono::milliseconds(kCatchUpMs), [self] {
-        return self->m_stopping
-            || (!self->m_busy
-                && (self->m_inbound.empty() || self->m_inbound.front().due > Clock::now()));
+    std::unique_lock<std::mutex> lock(m_queueLock);
+    m_idle.wait_for(lock, std::chrono::milliseconds(kCatchUpMs), [this] {
+        return m_stopping
+            || (!m_busy && (m_inbound.empty() || m_inbound.front().due > Clock::now()));
     });
 }
 
@@ -571,12 +576,41 @@ ConsoleSimulator::BlockPlace ConsoleSimulator::placeOf(char code, int index) con
         if (!library && row->id >= 0)
             library = row;
     }
-    int firstEntry = 0;
-    int lastEntry = -1;
-    if (library && index >= 0 && m_memory.userEntries(library->id, &firstEntry, &lastEntry)
-        && index <= lastEntry)
+    if (library && index >= 0 && index <= m_memory.lastEntry(library->id))
         return { library, index };
     return {};
+}
+
+bool ConsoleSimulator::fastMode() const
+{
+    return m_memory.value(kCodec, kCodecActive, 0) != 0;
+}
+
+QByteArray ConsoleSimulator::packet(
+    char code, int index, int count, int number, const QByteArray& data)
+{
+    QByteArray buf(kMaxMessage, '\0');
+    auto* out = reinterpret_cast<uint8_t*>(buf.data());
+    const uint8_t channel = midiChannel();
+    int n = 0;
+    if (!fastMode()) {
+        n = buildBulkPacket(out, int(buf.size()), channel, code, index, count, number,
+            reinterpret_cast<const uint8_t*>(data.constData()), int(data.size()));
+    } else {
+        FastSyncCodec codec;
+        {
+            QMutexLocker lock(&m_lock);
+            codec = m_codec;
+        }
+        QByteArray encoded;
+        const bool shorter = codec.encode && data.size() > 64 && codec.encode(data, &encoded)
+            && encoded.size() < data.size();
+        const QByteArray& payload = shorter ? encoded : data;
+        n = buildFastBulkPacket(out, int(buf.size()), channel, code, index, count, number, shorter,
+            reinterpret_cast<const uint8_t*>(payload.constData()), int(payload.size()));
+    }
+    buf.truncate(n);
+    return buf;
 }
 
 void ConsoleSimulator::handleBulkRequest(const TMessage& message)
@@ -599,17 +633,12 @@ void ConsoleSimulator::handleBulkRequest(const TMessage& message)
     if (packets > 127)
         return;
     QList<QByteArray> out;
-    QByteArray buf(kMaxMessage, '\0');
-    const uint8_t channel = midiChannel();
     for (int p = 0; p < packets; ++p) {
-        const int offset = p * kMaxPacketData;
-        const int length = int(qMin<qsizetype>(kMaxPacketData, image.size() - offset));
-        const int n = buildBulkPacket(reinterpret_cast<uint8_t*>(buf.data()), int(buf.size()),
-            channel, request.code, request.index, packets, p,
-            reinterpret_cast<const uint8_t*>(image.constData()) + offset, length);
-        if (n <= 0)
+        const QByteArray m = packet(request.code, request.index, packets, p,
+            image.mid(qsizetype(p) * kMaxPacketData, kMaxPacketData));
+        if (m.isEmpty())
             return;
-        out.append(buf.left(n));
+        out.append(m);
     }
     answer(out);
 }
@@ -619,10 +648,29 @@ void ConsoleSimulator::handleBulkPacket(const TMessage& message)
     QByteArray data(kMaxPacketData, '\0');
     TBulkPacket packet;
     // A packet with a bad length or checksum is dropped unanswered: the sender tries again.
-    if (!readBulkPacket(
-            message, reinterpret_cast<uint8_t*>(data.data()), int(data.size()), &packet))
-        return;
-    data.truncate(packet.dataLength);
+    if (!fastMode()) {
+        if (!readBulkPacket(
+                message, reinterpret_cast<uint8_t*>(data.data()), int(data.size()), &packet))
+            return;
+        data.truncate(packet.dataLength);
+    } else {
+        bool encoded = false;
+        if (!readFastBulkPacket(message, reinterpret_cast<uint8_t*>(data.data()), int(data.size()),
+                &packet, &encoded))
+            return;
+        data.truncate(packet.dataLength);
+        if (encoded) {
+            FastSyncCodec codec;
+            {
+                QMutexLocker lock(&m_lock);
+                codec = m_codec;
+            }
+            QByteArray decoded;
+            if (!codec.decode || !codec.decode(data, &decoded))
+                return; // cannot be read: unanswered
+            data = decoded;
+        }
+    }
     PendingDump& dump = m_dump;
     if (packet.packetNumber == 0) {
         dump = { packet.code, packet.index, packet.packetCount, 0, {} };

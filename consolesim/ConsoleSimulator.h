@@ -15,6 +15,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -109,6 +110,16 @@ public:
     QByteArray functionMessage(
         const char* first, const char* second, const QList<int32_t>& args) const;
 
+    // Fast synchronisation: while the console's kCodec/kCodecActive (channel 0) is not 0, the
+    // data of its packets is preceded by the flag byte. With a codec, a packet of more than 64
+    // bytes leaves encoded when that is shorter, and encoded packets that arrive are decoded;
+    // without one it sends plain packets and drops encoded ones unanswered.
+    struct FastSyncCodec {
+        std::function<bool(const QByteArray& in, QByteArray* out)> encode;
+        std::function<bool(const QByteArray& in, QByteArray* out)> decode;
+    };
+    void setFastSyncCodec(const FastSyncCodec& codec);
+
     // ---- Faults ----------------------------------------------------------------------------
     // Switches a fault on for the next `times` times it applies (kForGood: until cleared, 0:
     // off); value is the delay in ms (Slow), the rate in bytes per second (Wire, 0 for
@@ -168,6 +179,9 @@ private:
     void handleBulkRequest(const ConsoleSysEx::TMessage& message);
     void handleBulkPacket(const ConsoleSysEx::TMessage& message);
     BlockPlace placeOf(char code, int index) const;
+    bool fastMode() const;
+    // One packet of a dump the console sends, in the form the mode asks for.
+    QByteArray packet(char code, int index, int count, int number, const QByteArray& data);
     QByteArray replyFunction(const char* first, const char* block, const QList<int32_t>& args,
         const LibraryReplies& replies) const;
     // The status of a reply: a refusal when that fault applies, else `status`.
@@ -193,15 +207,16 @@ private:
     uint8_t m_channel;
     bool m_silent = false;
     LibraryReplies m_replies;
+    FastSyncCodec m_codec;
     QList<QByteArray> m_received;
     QList<QByteArray> m_sent;
     QList<QByteArray> m_reordered; // held back until the next message leaves
     PendingDump m_dump; // the worker's only
 
     std::mutex m_sendLock; // one message on the wire at a time
-    std::mutex m_queueLock; // the queues and the worker's state
+    mutable std::mutex m_queueLock; // the queues and the worker's state
     std::condition_variable m_wake;
-    std::condition_variable m_idle;
+    mutable std::condition_variable m_idle;
     std::deque<Inbound> m_inbound;
     std::multimap<Clock::time_point, QByteArray> m_outbound;
     QList<QByteArray> m_stale; // held until the next message arrives

@@ -427,7 +427,10 @@ bool readFunction(const TMessage& m, Direction direction, TFunctionMessage* out)
     return true;
 }
 
-bool readBulkPacket(const TMessage& m, uint8_t* data, int capacity, TBulkPacket* out)
+namespace {
+
+// A bulk packet whose unpacked payload may reach maxPayload bytes.
+bool readPacket(const TMessage& m, int maxPayload, uint8_t* data, int capacity, TBulkPacket* out)
 {
     // body: L L 11 code I I K S data X F7
     if (!out || !data || m.kind != Kind::BulkDump || m.bodyLength < 10)
@@ -439,7 +442,7 @@ bool readBulkPacket(const TMessage& m, uint8_t* data, int capacity, TBulkPacket*
     if (checksum(b + 2, covered) != b[2 + covered])
         return false;
     const int packed = covered - 6;
-    if (packed > kMaxPackedPacket || capacity < packed - (packed + 7) / 8)
+    if (packed > packedLength(maxPayload) || capacity < packed - (packed + 7) / 8)
         return false;
     out->code = char(b[3]);
     out->index = read14(b + 4);
@@ -448,6 +451,26 @@ bool readBulkPacket(const TMessage& m, uint8_t* data, int capacity, TBulkPacket*
     if (out->packetNumber >= out->packetCount)
         return false;
     out->dataLength = packed > 0 ? unpack8to7(b + 8, packed, data) : 0;
+    return true;
+}
+
+} // namespace
+
+bool readBulkPacket(const TMessage& m, uint8_t* data, int capacity, TBulkPacket* out)
+{
+    return readPacket(m, kMaxPacketData, data, capacity, out);
+}
+
+bool readFastBulkPacket(
+    const TMessage& m, uint8_t* data, int capacity, TBulkPacket* out, bool* encoded)
+{
+    uint8_t payload[kMaxFastPayload];
+    if (!encoded || !data || !readPacket(m, kMaxFastPayload, payload, sizeof payload, out)
+        || out->dataLength < 1 || payload[0] > 1 || out->dataLength - 1 > capacity)
+        return false;
+    *encoded = payload[0] == 1;
+    out->dataLength -= 1;
+    std::memcpy(data, payload + 1, size_t(out->dataLength));
     return true;
 }
 
@@ -568,14 +591,28 @@ int buildBulkRequest(uint8_t* out, int capacity, uint8_t channel, char code, int
     return finish(out, p);
 }
 
-int buildBulkPacket(uint8_t* out, int capacity, uint8_t channel, char code, int index,
-    int packetCount, int packetNumber, const uint8_t* data, int length)
+namespace {
+
+// A bulk packet of a payload of up to maxPayload bytes, packed: the flag byte (when flag is 0
+// or 1) and the data.
+int buildPacket(uint8_t* out, int capacity, uint8_t channel, char code, int index, int packetCount,
+    int packetNumber, int flag, const uint8_t* data, int length, int maxData)
 {
-    if (length < 0 || length > kMaxPacketPayload || (length > 0 && !data) || packetCount < 1
+    if (length < 0 || length > maxData || (length > 0 && !data) || packetCount < 1
         || packetCount > 127 || packetNumber < 0 || packetNumber >= packetCount
         || !isDataByte(uint8_t(code)))
         return 0;
-    const int packed = packedLength(length);
+    uint8_t payload[kMaxFastPayload];
+    const uint8_t* from = data;
+    int size = length;
+    if (flag >= 0) {
+        payload[0] = uint8_t(flag);
+        if (length > 0)
+            std::memcpy(payload + 1, data, size_t(length));
+        from = payload;
+        size = length + 1;
+    }
+    const int packed = packedLength(size);
     const int covered = packed + 6;
     if (!fits(out, capacity, 4 + 2 + covered + 2))
         return 0;
@@ -587,9 +624,25 @@ int buildBulkPacket(uint8_t* out, int capacity, uint8_t channel, char code, int 
     p = write14(p, index);
     *p++ = uint8_t(packetCount - 1);
     *p++ = uint8_t(packetNumber);
-    p += pack7in8(data, length, p);
+    p += pack7in8(from, size, p);
     *p = checksum(sumFrom, covered);
     return finish(out, p + 1);
+}
+
+} // namespace
+
+int buildBulkPacket(uint8_t* out, int capacity, uint8_t channel, char code, int index,
+    int packetCount, int packetNumber, const uint8_t* data, int length)
+{
+    return buildPacket(out, capacity, channel, code, index, packetCount, packetNumber, -1, data,
+        length, kMaxPacketData);
+}
+
+int buildFastBulkPacket(uint8_t* out, int capacity, uint8_t channel, char code, int index,
+    int packetCount, int packetNumber, bool encoded, const uint8_t* data, int length)
+{
+    return buildPacket(out, capacity, channel, code, index, packetCount, packetNumber,
+        encoded ? 1 : 0, data, length, kMaxPacketData);
 }
 
 int buildMeterRequest(uint8_t* out, int capacity, uint8_t channel, int group, int block, int count)

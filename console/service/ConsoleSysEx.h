@@ -35,8 +35,8 @@ constexpr int kMaxMessage = 4095;
 // Bytes of block data one bulk packet carries before packing; 508 full groups pack to 4064.
 constexpr int kMaxPacketData = 3556;
 constexpr int kMaxPackedPacket = 4064;
-// With the fast transfer a flag byte goes before a packet's data.
-constexpr int kMaxPacketPayload = kMaxPacketData + 1;
+// In fast synchronisation a flag byte precedes a packet's data before packing.
+constexpr int kMaxFastPayload = kMaxPacketData + 1;
 constexpr int kNameLength = 8;
 
 constexpr int kParameterChangeLength = 18;
@@ -187,6 +187,12 @@ struct TBulkPacket {
 // Reads a bulk dump packet: length field and checksum checked, data unpacked into data
 // (capacity at least kMaxPacketData). False on any mismatch.
 bool readBulkPacket(const TMessage& m, uint8_t* data, int capacity, TBulkPacket* out);
+// The fast synchronisation form: the packet's data is preceded, before packing, by a flag byte,
+// 1 when the rest is the fast-sync codec's encoding, 0 when it is the plain packet. The flag
+// goes to encoded, the rest to data (dataLength counts it). False on any mismatch or another
+// flag.
+bool readFastBulkPacket(
+    const TMessage& m, uint8_t* data, int capacity, TBulkPacket* out, bool* encoded);
 
 struct TBulkRequest {
     char code = 0;
@@ -219,9 +225,13 @@ int buildKeepAlive(uint8_t* out, int capacity, uint8_t channel);
 int buildFunction(uint8_t* out, int capacity, uint8_t channel, Direction direction, uint8_t type,
     const char* first, const char* second, const int32_t* args, int argCount);
 int buildBulkRequest(uint8_t* out, int capacity, uint8_t channel, char code, int index);
-// One bulk packet: data (at most kMaxPacketPayload bytes) packed, with its checksum.
+// One bulk packet: data (at most kMaxPacketData bytes) packed, with its checksum.
 int buildBulkPacket(uint8_t* out, int capacity, uint8_t channel, char code, int index,
     int packetCount, int packetNumber, const uint8_t* data, int length);
+// The fast synchronisation form: the flag byte (encoded: 1, plain: 0), then data (at most
+// kMaxPacketData bytes), packed together.
+int buildFastBulkPacket(uint8_t* out, int capacity, uint8_t channel, char code, int index,
+    int packetCount, int packetNumber, bool encoded, const uint8_t* data, int length);
 int buildMeterRequest(uint8_t* out, int capacity, uint8_t channel, int group, int block, int count);
 int buildMeterStop(uint8_t* out, int capacity, uint8_t channel);
 int buildMeterData(uint8_t* out, int capacity, uint8_t channel, int group, int block, int first,

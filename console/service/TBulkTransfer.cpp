@@ -129,13 +129,13 @@ LONG TTotalRecallTask::sendBlock(uint8_t* buffer, int index, int ackIndex, const
 
     const bool fast = fastModeOn();
     bool dropped = false;
-    // Fast mode: the flag byte and the codec's form (or the plain packet) in one scratch area.
+    // Fast mode: the codec's form of a packet, when shorter, in a scratch area for the block.
     std::vector<unsigned char> scratch;
     if (fast && m_codec) {
         unsigned longest = kMaxPacketData;
         if (m_codec->maxEncodedSize(kMaxPacketData, &longest) != 0)
             longest = kMaxPacketData;
-        scratch.resize(std::max<unsigned>(longest, kMaxPacketData) + 8);
+        scratch.resize(size_t(longest) + 8);
     }
 
     LONG answer = S_OK;
@@ -152,26 +152,22 @@ LONG TTotalRecallTask::sendBlock(uint8_t* buffer, int index, int ackIndex, const
                 break;
             }
             const int chunk = std::min(size - offset, kMaxPacketData);
-            const unsigned char* payload = data + offset;
-            int payloadLength = chunk;
+            int length;
             if (fast && !dropped && !scratch.empty()) {
-                unsigned encoded = unsigned(scratch.size() - 1);
-                if (chunk >= kSmallestEncoded
-                    && m_codec->encode(data + offset, unsigned(chunk), scratch.data() + 1, &encoded)
+                // The flag byte tells the console which form follows.
+                unsigned encoded = unsigned(scratch.size());
+                const bool shorter = chunk >= kSmallestEncoded
+                    && m_codec->encode(data + offset, unsigned(chunk), scratch.data(), &encoded)
                         == 0
-                    && encoded < unsigned(chunk)) {
-                    scratch[0] = 1;
-                    payloadLength = int(encoded) + 1;
-                } else {
-                    scratch[0] = 0;
-                    std::copy(data + offset, data + offset + chunk, scratch.begin() + 1);
-                    payloadLength = chunk + 1;
-                }
-                payload = scratch.data();
+                    && encoded < unsigned(chunk);
+                length = buildFastBulkPacket(buffer, kMessageBuffer, m_channel, char(row->code),
+                    index, count, p, shorter, shorter ? scratch.data() : data + offset,
+                    shorter ? int(encoded) : chunk);
+            } else {
+                length = buildBulkPacket(buffer, kMessageBuffer, m_channel, char(row->code), index,
+                    count, p, data + offset, chunk);
             }
             offset += chunk;
-            const int length = buildBulkPacket(buffer, kMessageBuffer, m_channel, char(row->code),
-                index, count, p, payload, payloadLength);
             QString text = QStringLiteral("%1 %2... [%3:%4:%5]")
                                .arg(QStringLiteral("Sending"), QLatin1String(row->title))
                                .arg(index)

@@ -1,6 +1,9 @@
 // The virtual console over a virtual port pair, driven from the editor end of the pair.
 #include "ConsoleSimTestSupport.h"
 
+#include <atomic>
+#include <thread>
+
 using namespace zt4r::consolesim;
 using namespace zt4r::consolesim::test;
 
@@ -139,4 +142,26 @@ TEST_F(ConsoleSimTest, SendsFunctionsWholeOrCutShort)
     EXPECT_EQ(got()[0].size(), 11u);
     EXPECT_EQ(got()[0].back(), 0xF7);
     EXPECT_TRUE(sim.sendFunction("NoSuch__", "MIXERSET", { 3 }).isEmpty());
+}
+
+TEST(LoopbackPortProxy, AReaderThatWaitsLosesNothing)
+{
+    zt4r::winmm::VirtualPortPair pair("Virtual console slow reader");
+    VirtualPortWire wire(pair);
+    std::atomic<bool> open { false };
+    std::atomic<int> read { 0 };
+    LoopbackPortProxy proxy(pair, [&](const uint8_t*, int) {
+        // The first message holds the reader, as a model busy under its lock would.
+        while (!open)
+            std::this_thread::yield();
+        ++read;
+    });
+    ConsoleSimulator sim(&wire);
+    // More messages than the input has buffers.
+    constexpr int kMessages = 40;
+    for (int i = 0; i < kMessages; ++i)
+        sim.sendParameterChange(50, 0, i % 56, i);
+    open = true;
+    proxy.flush();
+    EXPECT_EQ(read, kMessages);
 }

@@ -418,3 +418,100 @@ TEST_F(ConsoleBulk, AStaleAcknowledgementLeavesWhenTheRetryArrives)
     for (const Reply& r : replies)
         EXPECT_EQ(r.args, (std::vector<int32_t> { 512, int(dump.size()) - 1, 0 }));
 }
+
+// ---- Fast synchronisation and console information ------------------------------------------
+
+namespace {
+
+constexpr int kCodecElement = 460;
+constexpr int kCodecActive = 1;
+
+// A codec of the console's and the test's: zlib through Qt.
+ConsoleSimulator::FastSyncCodec zlibCodec()
+{
+    return { [](const QByteArray& in, QByteArray* out) {
+                *out = qCompress(in);
+                return !out->isEmpty();
+            },
+        [](const QByteArray& in, QByteArray* out) {
+            *out = qUncompress(in);
+            return !out->isEmpty();
+        } };
+}
+
+} // namespace
+
+TEST_F(ConsoleBulk, FastModePacketsCarryTheFlagAndTravelEncodedWithACodec)
+{
+    const QByteArray image = m_sim.blockImage(kScene, 512);
+    m_sim.setValue(kCodecElement, kCodecActive, 0, 1);
+    for (bool withCodec : { false, true }) {
+        SCOPED_TRACE(withCodec ? "with a codec" : "without one");
+        m_sim.setFastSyncCodec(withCodec ? zlibCodec() : ConsoleSimulator::FastSyncCodec());
+        clearGot();
+        deliver(bulkRequest('M', 512));
+        QByteArray joinedData;
+        int s = 0;
+        for (const Bytes& b : got()) {
+            QByteArray data(kMaxPacketData, '\0');
+            TBulkPacket head;
+            bool encoded = false;
+            ASSERT_TRUE(readFastBulkPacket(recognise(b.data(), int(b.size()), false, 0),
+                reinterpret_cast<uint8_t*>(data.data()), int(data.size()), &head, &encoded));
+            EXPECT_EQ(head.packetNumber, s++);
+            EXPECT_EQ(encoded, withCodec); // the scene's image shrinks well
+            data.truncate(head.dataLength);
+            joinedData += encoded ? qUncompress(data) : data;
+            // A whole plain packet with its flag is 4080 bytes long.
+            if (!encoded && head.dataLength == kMaxPacketData) {
+                EXPECT_EQ(b.size(), 4080u);
+            }
+        }
+        EXPECT_EQ(joinedData, image);
+    }
+
+    // A dump in fast mode, encoded where that is shorter, is decoded and stored.
+    ConsoleSimulator other(nullptr);
+    other.setValue(1, 0, 0, 0x41424344);
+    const QByteArray changed = other.blockImage(kScene, 512);
+    const int count = int((changed.size() + kMaxPacketData - 1) / kMaxPacketData);
+    clearGot();
+    for (int p = 0; p < count; ++p) {
+        const QByteArray plain = changed.mid(qsizetype(p) * kMaxPacketData, kMaxPacketData);
+        const QByteArray packed = qCompress(plain);
+        const bool encoded = packed.size() < plain.size();
+        const QByteArray& payload = encoded ? packed : plain;
+        Bytes b(kMaxMessage);
+        b.resize(size_t(buildFastBulkPacket(b.data(), int(b.size()), 0, 'M', 512, count, p, encoded,
+            reinterpret_cast<const uint8_t*>(payload.constData()), int(payload.size()))));
+        deliver(b);
+    }
+    EXPECT_EQ(m_sim.blockImage(kScene, 512), changed);
+    EXPECT_EQ(readReplies(got()).back().args, (std::vector<int32_t> { 512, 0 }));
+}
+
+TEST_F(ConsoleBulk, ConsoleInformationIsAnsweredAsSet)
+{
+    struct Row {
+        int element, parameter;
+        int32_t value;
+    };
+    // Codec type and state, start-up sync and loading status, each in the width the memory
+    // gives it.
+    const Row rows[] = { { 460, 0, 7 }, { 460, 1, 1 }, { 461, 2, 0x80 }, { 461, 3, 0x01 } };
+    for (const Row& r : rows) {
+        m_sim.setValue(r.element, r.parameter, 0, r.value);
+        EXPECT_EQ(m_sim.value(r.element, r.parameter, 0), r.value);
+        Bytes request(kParameterRequestLength);
+        buildParameterRequest(request.data(), int(request.size()), 0, r.element, r.parameter, 0);
+        clearGot();
+        deliver(request);
+        const std::vector<Bytes> answers = got();
+        ASSERT_EQ(answers.size(), 1u);
+        TParameterMessage answer;
+        ASSERT_TRUE(
+            readParameter(recognise(answers[0].data(), int(answers[0].size()), false, 0), &answer));
+        EXPECT_EQ(answer.element, r.element);
+        EXPECT_EQ(parameterValue(answer, 0), r.value);
+    }
+}

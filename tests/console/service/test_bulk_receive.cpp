@@ -211,21 +211,20 @@ Packets fastPacketsOf(const Bytes& block, RunLengthCodec& codec, bool corrupt)
     for (int p = 0; p < count; ++p) {
         const size_t from = size_t(p) * kMaxPacketData;
         const unsigned length = unsigned(std::min(block.size() - from, size_t(kMaxPacketData)));
-        Bytes payload(2 * kMaxPacketData + 1);
-        unsigned encoded = unsigned(payload.size() - 1);
-        codec.encode(block.data() + from, length, payload.data() + 1, &encoded);
-        if (encoded < length) {
-            payload[0] = 1;
-            payload.resize(encoded + 1);
+        Bytes payload(2 * kMaxPacketData);
+        unsigned encoded = unsigned(payload.size());
+        codec.encode(block.data() + from, length, payload.data(), &encoded);
+        const bool shorter = encoded < length;
+        if (shorter) {
+            payload.resize(encoded);
             if (corrupt)
-                payload[1] = 0; // a run of length 0 does not decode
+                payload[0] = 0; // a run of length 0 does not decode
         } else {
             payload.assign(block.begin() + long(from), block.begin() + long(from + length));
-            payload.insert(payload.begin(), 0);
         }
         Bytes m(kMaxMessage);
-        m.resize(size_t(buildBulkPacket(m.data(), kMaxMessage, 0, 'M', kCurrent, count, p,
-            payload.data(), int(payload.size()))));
+        m.resize(size_t(buildFastBulkPacket(m.data(), kMaxMessage, 0, 'M', kCurrent, count, p,
+            shorter, payload.data(), int(payload.size()))));
         out.push_back(m);
     }
     return out;

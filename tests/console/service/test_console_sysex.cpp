@@ -345,11 +345,7 @@ TEST(ConsoleSysExReaders, BulkPacketChecksAndUnpacks)
 
     b[100] ^= 0x01; // corrupt one data byte: the checksum no longer matches
     EXPECT_FALSE(readBulkPacket(recognise(b, n, false, 0), out, sizeof out, &pkt));
-    // A full packet with the fast transfer's flag byte still fits; one byte more does not.
-    block.resize(kMaxPacketPayload + 1);
-    EXPECT_EQ(buildBulkPacket(b, sizeof b, 0, 'Q', 45, 1, 0, block.data(), kMaxPacketPayload), 4080);
-    EXPECT_EQ(
-        buildBulkPacket(b, sizeof b, 0, 'Q', 45, 1, 0, block.data(), kMaxPacketPayload + 1), 0);
+    EXPECT_EQ(buildBulkPacket(b, sizeof b, 0, 'Q', 45, 1, 0, block.data(), kMaxPacketData + 1), 0);
     EXPECT_EQ(buildBulkPacket(b, sizeof b, 0, 'Q', 45, 128, 0, block.data(), 1), 0);
 }
 
