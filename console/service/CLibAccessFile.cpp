@@ -230,13 +230,7 @@ LONG CLibAccessFile::isReadOnly(quint16, bool* out)
     return E_FAIL;
 }
 
-namespace {
-
-using TSetLink = MemResult (CLibraryBase::*)(uint8_t*, uint32_t, bool);
-using TGetLink = MemResult (CLibraryBase::*)(uint8_t*, uint16_t*, bool*);
-
-} // namespace
-
+// The three patch links of a scene image: set and read alike.
 #define ZT4R_FILE_LINK(Set, Get, SetBuffer, GetBuffer)                                             \
     LONG CLibAccessFile::Set(quint16, quint16 number, bool on, int)                                \
     {                                                                                              \

@@ -94,18 +94,12 @@ bool ILibAccessor::selectedTarget(int* part, int* channel, int selector) const
     };
     // Output processing of mix buses, matrices and stereo outputs, in part order.
     auto output = [&](int s, int firstPart) {
-        if (s >= 56 && s <= 71) {
-            *part = firstPart;
-            *channel = key(kKeySelectMix);
-        } else if (s >= 72 && s <= 79) {
-            *part = firstPart + 1;
-            *channel = key(kKeySelectMatrix);
-        } else if (s >= 80 && s <= 82) {
-            *part = firstPart + 2;
-            *channel = key(kKeySelectStereo);
-        } else {
+        static constexpr int kSectionKeys[] = { kKeySelectMix, kKeySelectMatrix, kKeySelectStereo };
+        const int section = PluvoIMemAPI::outputSection(s);
+        if (section < 0)
             return false;
-        }
+        *part = firstPart + section;
+        *channel = key(kSectionKeys[section]);
         return true;
     };
     const int s = key(kKeySelectSelCh);

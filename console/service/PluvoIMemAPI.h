@@ -381,6 +381,9 @@ public:
     // The part and index of the console memory that a recall of the library into a channel
     // (0-55 inputs, 56-71 mix buses, 72-79 matrices, 80-82 stereo) writes; false for none.
     static bool recallTarget(int library, int channel, int selector, int* part, int* index);
+    // The output section of a console channel: 0 mix buses (56-71), 1 matrices (72-79),
+    // 2 stereo outputs (80-82), -1 any other channel.
+    static int outputSection(int channel);
     // ---- Library information objects --------------------------------------------------------
     // The engine collection of a memory block (-1 to -36; null for any other block).
     CCollectionBase* memoryBlock(int block) const;

@@ -109,21 +109,26 @@ void PluvoIMemAPI::destroyLibraryInfos()
     m_libraryInfoObjects.clear();
 }
 
+int PluvoIMemAPI::outputSection(int channel)
+{
+    if (channel >= 56 && channel <= 71)
+        return 0;
+    if (channel >= 72 && channel <= 79)
+        return 1;
+    if (channel >= 80 && channel <= 82)
+        return 2;
+    return -1;
+}
+
 bool PluvoIMemAPI::recallTarget(int library, int channel, int selector, int* part, int* index)
 {
+    static constexpr int kFirstChannel[] = { 56, 72, 80 };
     auto output = [&](int firstPart) {
-        if (channel >= 56 && channel <= 71) {
-            *part = firstPart;
-            *index = channel - 56;
-        } else if (channel >= 72 && channel <= 79) {
-            *part = firstPart + 1;
-            *index = channel - 72;
-        } else if (channel >= 80 && channel <= 82) {
-            *part = firstPart + 2;
-            *index = channel - 80;
-        } else {
+        const int section = outputSection(channel);
+        if (section < 0)
             return false;
-        }
+        *part = firstPart + section;
+        *index = channel - kFirstChannel[section];
         return true;
     };
     switch (library) {
