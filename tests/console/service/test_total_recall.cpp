@@ -616,3 +616,43 @@ TEST_F(TotalRecall, BlockTooLongForOneTransferIsRefusedNotPassed)
     settle();
     EXPECT_EQ(m_console.receivedCount(Kind::BulkDump), 0);
 }
+
+class TotalRecallFastTransfer : public TotalRecallTransfer,
+                                public ::testing::WithParamInterface<bool> { };
+
+TEST_P(TotalRecallFastTransfer, MovesEveryBlockInTheCodecsForm)
+{
+    const bool send = GetParam();
+    RunLengthCodec codec; // the add-on's
+    RunLengthCodec consoles; // the console's, the same kind
+    auto use = [](RunLengthCodec& c, bool encode) {
+        return [&c, encode](const QByteArray& in, QByteArray* out) {
+            out->resize(encode ? 2 * in.size() : 4096); // a packet decodes to 3556 bytes at most
+            unsigned size = unsigned(out->size());
+            const auto* data = reinterpret_cast<const unsigned char*>(in.constData());
+            auto* to = reinterpret_cast<unsigned char*>(out->data());
+            const LONG r = encode ? c.encode(data, unsigned(in.size()), to, &size)
+                                  : c.decode(data, unsigned(in.size()), to, &size);
+            out->resize(size);
+            return r == 0;
+        };
+    };
+    m_console.setFastSyncCodec({ use(consoles, true), use(consoles, false) });
+    m_console.setValue(kCodec, kCodecType, 0, int(RunLengthCodec::kType));
+    m_codecServices.codec = &codec;
+    m_prefs.set(14, 1);
+    m_prefs.set(15, 1);
+    if (send)
+        api()->MAPI_setValue(kInputFader, kFader, 2, 555, 2031, 0);
+    else
+        changeConsole();
+    EXPECT_EQ(recall(send, 0), 0);
+    m_console.waitIdle();
+    EXPECT_EQ(differences(), 0);
+    EXPECT_GT(send ? codec.encoded.load() : codec.decoded.load(), 0);
+    EXPECT_GT(send ? consoles.decoded.load() : consoles.encoded.load(), 0);
+    EXPECT_EQ(changesOf(kCodec, kCodecActive, 0), (std::vector<int> { 1, 0 }));
+}
+
+INSTANTIATE_TEST_SUITE_P(BothWays, TotalRecallFastTransfer, ::testing::Values(false, true),
+    [](const auto& info) { return std::string(info.param ? "sending" : "receiving"); });
