@@ -23,6 +23,8 @@ constexpr unsigned kLeaveEntriesOut = 1;
 class TotalRecall : public ConsoleTraffic {
 protected:
     TotalRecall() { api()->MAPI_associate(m_proxy.get(), &m_prefs, 0, &m_codecServices); }
+    // The services below go before the model: it is given back the ones that outlive it.
+    ~TotalRecall() override { api()->MAPI_associate(m_proxy.get(), &m_prefs, 0, &m_services); }
 
     LONG recall(bool send, unsigned flags, LONG* status = nullptr, void* selection = nullptr,
         QProgressDialog* dialog = nullptr)
