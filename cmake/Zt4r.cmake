@@ -60,12 +60,13 @@ function(zt4r_library name kind)
     endif()
 endfunction()
 
-# zt4r_test(<name> SOURCES ... [LINKS ...] [SANITIZERS address thread] [NO_QT])
+# zt4r_test(<name> SOURCES ... [LINKS ...] [SANITIZERS address thread] [NO_QT] [LABEL label])
 # One GoogleTest executable per deliverable. The shared main creates one QApplication and
 # redirects settings and registry into a temporary directory; NO_QT tests use a plain main.
-# A sanitizer build only builds the tests that list its sanitizer.
+# A sanitizer build only builds the tests that list its sanitizer. LABEL replaces the label
+# "unit" (e.g. "slow" for tests that run for minutes, which test.sh leaves out).
 function(zt4r_test name)
-    cmake_parse_arguments(A "NO_QT" "" "SOURCES;LINKS;SANITIZERS" ${ARGN})
+    cmake_parse_arguments(A "NO_QT" "LABEL" "SOURCES;LINKS;SANITIZERS" ${ARGN})
     if(ZT4R_FUZZ)
         return()
     endif()
@@ -82,6 +83,9 @@ function(zt4r_test name)
     set_target_properties(${name} PROPERTIES AUTOMOC ON
         RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
     set(label unit)
+    if(A_LABEL)
+        set(label ${A_LABEL})
+    endif()
     if(ZT4R_SANITIZE)
         set(label ${ZT4R_SANITIZE})
     endif()

@@ -90,11 +90,12 @@ void TParmResponseHandler::match(short element, short parameter, short channel)
 }
 
 TBulkResponseHandler::TBulkResponseHandler(
-    IMemAPI& model, const char* blockName, short index, bool lastPacket)
+    IMemAPI& model, const char* blockName, short index, bool lastPacket, int packet)
     : TResponseHandler(model)
     , m_blockName(blockName)
     , m_index(index)
     , m_lastPacket(lastPacket)
+    , m_packet(packet)
 {
 }
 
@@ -106,13 +107,14 @@ void TBulkResponseHandler::match(const quint8* data, int length)
     const quint8* block = r.nameBytes();
     const int index = r.number();
     int status = 0;
+    int packet = m_packet;
     if (m_lastPacket) {
         status = r.value();
     } else {
-        r.raw();
-        r.raw();
+        r.raw(); // the packet count - 1
+        packet = r.raw();
     }
-    if (r.end() && index == m_index && sameName(block, m_blockName))
+    if (r.end() && index == m_index && packet == m_packet && sameName(block, m_blockName))
         msgReceived(status);
 }
 

@@ -19,6 +19,10 @@ constexpr int kNominal[kCount] = {
     10000, // kLibraryReply
     15000, // kBulkRequest
     30000, // kBulkSend
+    50, // kFastSyncSettle
+    10, // kBulkRetryPause
+    5, // kRecallPoll
+    10000, // kCancelRecall
 };
 
 std::atomic<double> g_scale { 1.0 };

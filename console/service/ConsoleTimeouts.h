@@ -15,6 +15,10 @@ enum Id {
     kLibraryReply, // a library function's reply and parameter lists (10000 ms)
     kBulkRequest, // one requested block (15000 ms)
     kBulkSend, // one sent bulk packet (30000 ms)
+    kFastSyncSettle, // from switching the fast transfer to reading back what the console took (50 ms)
+    kBulkRetryPause, // before a sent block is tried again (10 ms)
+    kRecallPoll, // the caller's turn of event processing while a synchronisation runs (5 ms)
+    kCancelRecall, // a cancelled synchronisation is given this long to end (10000 ms)
     kCount
 };
 

@@ -10,6 +10,7 @@
 #include "ParamAddressDirectory.h"
 #include "PluvoCMixerMemory.h"
 #include "PluvoIMemAPIQObject.h"
+#include "TTotalRecallTask.h"
 #include "ThreadUtilities.h"
 #include "effect_tables.h"
 #include "mem_desc_names.h"
@@ -178,6 +179,7 @@ void PluvoIMemAPI::rebuildModel(bool create)
 {
     if (NS_Utilities::mainThreadRunning())
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    endTotalRecall();
     stopSweepTask();
     ModelLock lock(this);
     // The MIDI channel follows preference 0: associating again reads it afresh.
@@ -219,7 +221,12 @@ void PluvoIMemAPI::shutDown()
 {
     // Ended first and outside the model lock, which it may be waiting for; none starts again.
     stopSweepTask();
-    MAPI_cancelRecall();
+    endTotalRecall();
+    {
+        std::lock_guard lock(m_recallMutex);
+        delete m_recallTask;
+        m_recallTask = nullptr;
+    }
     MAPI_flushUndoBuffers();
     destroyMeterProxy();
     destroyLibraryInfos();
@@ -453,10 +460,3 @@ LONG PluvoIMemAPI::MAPI_rackEffectInfo(int* half, unsigned int* position, QStrin
     return mapped ? S_OK : E_FAIL;
 }
 
-LONG PluvoIMemAPI::MAPI_totalRecallEx(
-    void*, bool, unsigned int, IMPClientProgressHandler*, LONG* status, QProgressDialog*)
-{
-    if (status)
-        *status = E_NOTIMPL;
-    return E_NOTIMPL;
-}

@@ -31,6 +31,7 @@ class QThread;
 class QTimer;
 class QDataStream;
 class TMeterObserverProxy;
+class TTotalRecallTask;
 class PluvoCMixerMemory;
 class PluvoIMemAPIQObject;
 class PluvoMemAPITask;
@@ -124,6 +125,9 @@ public:
     int MAPI_sampleRate(LONG* err) override;
     LONG MAPI_totalRecall(void* selection, bool send, unsigned int flags,
         IMPClientProgressHandler* handler, LONG* err) override;
+    // Stops a running synchronisation: nothing of it leaves for the console once this has
+    // returned, and it ends soon after.
+    void MAPI_cancelRecall() override;
 
     // ---- Identity and meters ---------------------------------------------------------------
     IUnknown* MAPI_xtnd(LONG* err) override;
@@ -225,6 +229,8 @@ public:
     // does not count as a lost console, and selective transfers wait for it.
     void attachTotalRecallTask(QThread* task);
     bool totalRecallRunning() const;
+    // The requests of the link's first exchange with a console, ended by a negative element.
+    static const TRequestRow* initialPrologue();
 
     // ---- Incoming console functions -----------------------------------------------------------
     // The function table all models share: built with its first user, freed with its last.
@@ -399,6 +405,11 @@ private:
     ~PluvoIMemAPI();
     // One pass of a window's binding over the object tree under object, children first.
     void walkProxies(int pass, QObject* object, int index);
+    // Cancels a synchronisation and waits until its thread has ended, so that the memory can
+    // go; the task is deleted unless a synchronisation call still uses it.
+    void endTotalRecall();
+    // The cancel with the code that becomes the run's result.
+    void cancelRecall(LONG code);
     void setUp();
     void shutDown();
     void buildMeterTables();
@@ -471,6 +482,11 @@ private:
     QTimer* m_selectiveTimer = nullptr; // child of the companion, GUI thread
     CSimpleNotifier* m_fsNotifier = nullptr; // child of the companion
     QPointer<QThread> m_totalRecallTask;
+    std::recursive_mutex m_recallMutex; // starts and cancels; guards m_recallTask
+    TTotalRecallTask* m_recallTask = nullptr; // owned; kept after its run until the next
+    std::mutex m_recallCallGate; // held by a synchronisation call for its whole length
+    std::atomic<QThread*> m_recallCaller { nullptr }; // the thread inside that call
+    QThread* m_silencedThread = nullptr; // under the model mutex: a cancelled run, held quiet
     std::unique_ptr<class CUserKeyFile> m_userKey;
 
     void destroyLibraryInfos();

@@ -18,6 +18,7 @@
 #include "mem_element.h"
 
 #include <QMdiArea>
+#include <QThread>
 #include <QMdiSubWindow>
 #include <QWidget>
 
@@ -75,6 +76,9 @@ LONG PluvoIMemAPI::MAPI_writeMIDI(const void* data, int length)
     // The component detaches and ends its port proxies under the model lock: held for the
     // send, the proxy cannot go while the message is on its way through it.
     ModelLock lock(this);
+    // A cancelled synchronisation sends nothing more, whatever step it is at.
+    if (m_silencedThread && m_silencedThread == QThread::currentThread())
+        return E_ABORT;
     TMIDIProxyInOut* io = MAPI_ioProxy(0);
     if (!io || !(MAPI_online() & 1))
         return E_FAIL;
@@ -119,6 +123,11 @@ LONG PluvoIMemAPI::requestParameterList(const TRequestRow* list)
         }
     }
     return S_OK;
+}
+
+const PluvoIMemAPI::TRequestRow* PluvoIMemAPI::initialPrologue()
+{
+    return kInitialPrologue;
 }
 
 LONG PluvoIMemAPI::requestInitialPrologue()
@@ -227,6 +236,11 @@ bool PluvoIMemAPI::receiveParameterChange(const quint8* body, int bodyLength)
 LONG PluvoIMemAPI::MAPI_setResponseHandler(TResponseHandler* handler)
 {
     ModelLock lock(this);
+    // A waiter of a cancelled synchronisation answers at once, as if aborted while waiting.
+    if (handler && m_silencedThread && m_silencedThread == QThread::currentThread()) {
+        handler->msgReceived(E_ABORT);
+        return 0;
+    }
     m_pendingReply = handler;
     return 0;
 }

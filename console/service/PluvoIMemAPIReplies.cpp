@@ -80,7 +80,13 @@ LONG PluvoIMemAPI::awaitReply(const std::function<TResponseHandler*()>& makeWait
     // so that no waiter replaces another whose reply is still to come.
     TModelLockRelease release(this);
     std::lock_guard gate(m_replyGate);
-    TResponseHandler* waiter = makeWaiter();
+    // Made under the lock under which replies are matched: a waiter registers itself while its
+    // base is built, and no reply may reach it before the whole waiter is.
+    TResponseHandler* waiter = nullptr;
+    {
+        ModelLock lock(this);
+        waiter = makeWaiter();
+    }
     return waiter ? waiter->wait(message, length, timeoutMs) : E_FAIL;
 }
 

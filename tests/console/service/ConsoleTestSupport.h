@@ -335,16 +335,25 @@ protected:
         model()->useLibraries(std::move(libraries));
         api()->MAPI_associate(m_proxy.get(), &m_prefs, 0, &m_services);
         auto* c = model()->companion();
-        QObject::connect(c, &PluvoIMemAPIQObject::libAttrChanged, [this](int l, int e, int ch) {
-            attrChanged << QStringLiteral("%1 %2 %3").arg(l).arg(e).arg(ch);
-        });
-        QObject::connect(c, &PluvoIMemAPIQObject::libRecalled, [this](int l, int e, int ch) {
-            recalled << QStringLiteral("%1 %2 %3").arg(l).arg(e).arg(ch);
-        });
-        QObject::connect(
+        m_connections << QObject::connect(
+            c, &PluvoIMemAPIQObject::libAttrChanged, [this](int l, int e, int ch) {
+                attrChanged << QStringLiteral("%1 %2 %3").arg(l).arg(e).arg(ch);
+            });
+        m_connections << QObject::connect(
+            c, &PluvoIMemAPIQObject::libRecalled, [this](int l, int e, int ch) {
+                recalled << QStringLiteral("%1 %2 %3").arg(l).arg(e).arg(ch);
+            });
+        m_connections << QObject::connect(
             c, &PluvoIMemAPIQObject::onlineChanged, [this](bool on) { online.push_back(on); });
     }
-    ~ConsoleTraffic() override { ConsoleTimeouts::setScale(1); }
+    ~ConsoleTraffic() override
+    {
+        // The model outlives these members: signals it still emits while it shuts down (posted
+        // earlier) must not reach them.
+        for (const QMetaObject::Connection& connection : m_connections)
+            QObject::disconnect(connection);
+        ConsoleTimeouts::setScale(1);
+    }
 
     // Raises one memory event as the engine would.
     void raise(uint32_t event, const std::vector<uint32_t>& words, uint32_t mask)
@@ -375,6 +384,7 @@ protected:
 
     RecordingLibraries* m_libraries = nullptr;
     RecordingServices m_services;
+    QList<QMetaObject::Connection> m_connections;
     QStringList attrChanged, recalled;
     std::vector<bool> online;
 };
