@@ -20,7 +20,7 @@ run_ctest() { # <build dir> [ctest args...]
 
 echo "== build"
 zt4r_build build
-run_ctest build -L unit
+run_ctest build -L "unit|slow"
 
 echo "== AddressSanitizer build"
 zt4r_build build-asan -DCMAKE_BUILD_TYPE=Debug -DZT4R_SANITIZE=address -- --target zt4r_tests
