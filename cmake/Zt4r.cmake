@@ -64,7 +64,7 @@ endfunction()
 # One GoogleTest executable per deliverable. The shared main creates one QApplication and
 # redirects settings and registry into a temporary directory; NO_QT tests use a plain main.
 # A sanitizer build only builds the tests that list its sanitizer. LABEL replaces the label
-# "unit" (e.g. "slow" for tests that run for minutes, which test.sh leaves out).
+# "unit" (e.g. "slow" for tests that run for minutes, which only the plain build runs).
 function(zt4r_test name)
     cmake_parse_arguments(A "NO_QT" "LABEL" "SOURCES;LINKS;SANITIZERS" ${ARGN})
     if(ZT4R_FUZZ)
