@@ -3,6 +3,7 @@
 #include "BulkBlockDirectory.h"
 #include "ConsoleTestSupport.h"
 #include "RecallTestSupport.h"
+#include "TMeterObserverProxy.h"
 #include "TTotalRecallTask.h"
 #include "TestSupport.h"
 #include "mem_desc_names.h"
@@ -259,6 +260,57 @@ INSTANTIATE_TEST_SUITE_P(Table, TotalRecallStopWord,
             [](const QByteArray& m) { return isRequestOf(m, kBackupModelName); } },
         PhaseCase { "prologue", [](const QByteArray& m) { return isRequestOf(m, kSetupCue); } },
         PhaseCase { "blocks", isBulkRequest }),
+    [](const auto& info) { return testName(info.param.what); });
+
+// A meter that a window uses: the run pauses the meter stream and gives it back however it
+// ends.
+namespace {
+
+class MeterInUse : public QObject, public TMemProxyBasic {
+    Q_OBJECT
+public slots:
+    void process(const quint8*, int, quint32) override { }
+};
+
+struct EndingCase {
+    const char* what;
+    LONG answer;
+};
+
+class TotalRecallMeters : public TotalRecall, public ::testing::WithParamInterface<EndingCase> { };
+
+} // namespace
+
+TEST_P(TotalRecallMeters, ThePausedStreamIsResumedHoweverTheRunEnds)
+{
+    const EndingCase& c = GetParam();
+    MeterInUse meter;
+    ASSERT_EQ(api()->MAPI_reqMeterData(true, &meter, kMeterInput, 0, 0), S_OK);
+    ASSERT_NE(model()->meterProxy(), nullptr);
+    LONG status = 0;
+    int pausedDuringRun = -1;
+    auto atFirstBlock = [&] {
+        pausedDuringRun = model()->meterProxy()->pauseCount();
+        if (c.answer == E_ABORT)
+            model()->MAPI_cancelRecall();
+        else if (c.answer == ERROR_CANCELLED)
+            status = ERROR_CANCELLED;
+    };
+    if (c.answer == ERROR_TIMEOUT) {
+        m_console.setSilent(true);
+        whenConsoleGets([](const QByteArray&) { return true; }, atFirstBlock);
+    } else {
+        whenConsoleGets(isBulkRequest, atFirstBlock);
+    }
+    EXPECT_EQ(recall(false, kLeaveEntriesOut, &status), c.answer);
+    EXPECT_EQ(pausedDuringRun, 1);
+    EXPECT_EQ(model()->meterProxy()->pauseCount(), 0);
+    EXPECT_EQ(api()->MAPI_reqMeterData(false, &meter, kMeterInput, 0, 0), S_OK);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, TotalRecallMeters,
+    ::testing::Values(EndingCase { "silent console", ERROR_TIMEOUT },
+        EndingCase { "cancelled", E_ABORT }, EndingCase { "callers stop word", ERROR_CANCELLED }),
     [](const auto& info) { return testName(info.param.what); });
 
 TEST_F(TotalRecall, SecondCallFromTheWaitLoopIsRefusedAtOnce)
@@ -658,3 +710,5 @@ TEST_P(TotalRecallFastTransfer, MovesEveryBlockInTheCodecsForm)
 
 INSTANTIATE_TEST_SUITE_P(BothWays, TotalRecallFastTransfer, ::testing::Values(false, true),
     [](const auto& info) { return std::string(info.param ? "sending" : "receiving"); });
+
+#include "test_total_recall.moc"
