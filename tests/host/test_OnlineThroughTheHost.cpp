@@ -1,7 +1,8 @@
 // The console link end to end through the host, headless: the host's MIDI services and the
 // virtual console it offers, the component with its event intake and console port proxy, and
 // the console model. The link goes online, changes travel both ways without echo, a silent
-// console takes it offline, and a port that goes and comes back is selected again.
+// console takes it offline, a port that goes and comes back is selected again, and a
+// synchronisation through the component's services brings the console's memory.
 #include "ConsolePortChoice.h"
 #include "HostObject.h"
 #include "HostVirtualConsole.h"
@@ -13,6 +14,7 @@
 
 #include "IMemAPI.h"
 #include "TestSupport.h"
+#include "hostapi/IMPServices.h"
 #include "mem_desc_names.h"
 #include "winmm/MidiBackend.h"
 
@@ -162,4 +164,21 @@ TEST_F(OnlineThroughTheHost, APortThatGoesAndComesBackIsSelectedAgain)
     const int fader = value(kInputFader, kFader, 2) == 300 ? 301 : 300;
     m_model->MAPI_setValue(kInputFader, kFader, 2, fader, 2047, 1);
     EXPECT_TRUE(waitUntil([&] { return console().value(kInputFader, kFader, 2) == fader; }));
+}
+
+TEST_F(OnlineThroughTheHost, ASynchronisationFromTheConsoleBringsItsMemory)
+{
+    goOnline();
+    // Held by the console only: nothing tells the model of it but the synchronisation.
+    const int fader = value(kInputFader, kFader, 7) == 777 ? 778 : 777;
+    console().setValue(kInputFader, kFader, 7, fader);
+    ASSERT_NE(value(kInputFader, kFader, 7), fader);
+
+    IMPServices* services = nullptr;
+    ASSERT_EQ(
+        m_component->QueryInterface(IID_IMPServices, reinterpret_cast<void**>(&services)), S_OK);
+    EXPECT_EQ(services->TotalRecall(false, nullptr, 0), S_OK);
+    services->Release();
+    EXPECT_EQ(value(kInputFader, kFader, 7), fader);
+    EXPECT_EQ(console().value(kInputFader, kFader, 7), fader);
 }
