@@ -3,8 +3,8 @@
 // with a byte changed, send one cut short, or send raw bytes. A block may change the model only
 // when it arrived whole and intact: then it is exactly the block that was sent.
 #include "ConsoleSysEx.h"
-#include "FuzzPrefs.h"
 #include "IMemAPI.h"
+#include "MapPrefs.h"
 #include "PluvoIMemAPI.h"
 #include "TBulkRcvResponseHandler.h"
 #include "mem_desc_names.h"
@@ -26,7 +26,7 @@ constexpr int kScene = 0;
 constexpr int kCurrent = 512;
 
 IMemAPI* g_model = nullptr;
-FuzzPrefs g_prefs { { 0, 0 } };
+MapPrefs g_prefs { { 0, 0 } };
 Bytes g_before; // the model's current scene before any input
 Bytes g_sent; // the scene the true packets carry
 std::vector<Bytes> g_packets;

@@ -2,8 +2,8 @@
 // console (with and without its F0) and to the readers of the SysEx codec.
 #include "ConsoleReplyWaiters.h"
 #include "ConsoleSysEx.h"
-#include "FuzzPrefs.h"
 #include "IMemAPI.h"
+#include "MapPrefs.h"
 #include "PluvoIMemAPI.h"
 
 #include <QCoreApplication>
@@ -17,7 +17,7 @@ namespace {
 IMemAPI* g_model = nullptr;
 
 // Window requests from the console are obeyed, so that they are read too.
-FuzzPrefs g_prefs { { 10, true } };
+MapPrefs g_prefs { { 10, true } };
 
 // Every reply waiter reads the input as the reply it waits for, from the byte after 11 on.
 void matchAll(const uint8_t* data, int size)

@@ -2,8 +2,8 @@
 // with every meter in use, read by its length and as a message from the console, and time
 // code for a counter that reads what it is given by the length it is told; then one update
 // cycle hands every meter's reading to its window.
-#include "FuzzPrefs.h"
 #include "IMemAPI.h"
+#include "MapPrefs.h"
 #include "MeterAddress.h"
 #include "PluvoIMemAPI.h"
 #include "TMemProxyBasic.h"
@@ -25,7 +25,7 @@ IMemAPI* g_model = nullptr;
 TMeterObserverProxy* g_meters = nullptr;
 
 // The meter stream starts active.
-FuzzPrefs g_prefs { { 22, 1 } };
+MapPrefs g_prefs { { 22, 1 } };
 
 // A window that reads everything it is handed: a meter reading, or time code by its length.
 class Reader : public QObject, public TMemProxyBasic {

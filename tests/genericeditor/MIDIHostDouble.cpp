@@ -1,6 +1,7 @@
 #include "MIDIHostDouble.h"
 
 #include "COMSupport.h"
+#include "IPrefsQuery.h"
 #include "MPPortList.h"
 #include "TestSupport.h"
 

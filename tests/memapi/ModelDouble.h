@@ -4,7 +4,6 @@
 #pragma once
 
 #include "IMemAPI.h"
-#include "IPrefsQuery.h"
 #include "MemAPITask.h"
 #include "TMemProxyBasic.h"
 
@@ -221,25 +220,4 @@ public slots:
 
 private:
     short m_element, m_parameter, m_channel;
-};
-
-// Preferences holding one value for id 0.
-class PrefsDouble : public IPrefsQuery {
-public:
-    explicit PrefsDouble(QVariant channel)
-        : m_channel(std::move(channel))
-    {
-    }
-    QVariant value(int id) override { return id == 0 ? m_channel : QVariant(); }
-    QUuid portId(bool) override { return {}; }
-    LONG setValue(int, const QVariant&) override { return S_OK; }
-    LONG hostService(void**) override { return E_FAIL; }
-    LONG writeTo(QDataStream&, int) override { return S_OK; }
-    LONG readFrom(QDataStream&, int) override { return S_OK; }
-    LONG readSettings(QSettings&) override { return S_OK; }
-    LONG writeSettings(QSettings&) override { return S_OK; }
-    LONG selectSet(bool) override { return S_OK; }
-
-private:
-    QVariant m_channel;
 };

@@ -1,4 +1,5 @@
 // The observer registry and the default bodies of StdIMemAPI.
+#include "MapPrefs.h"
 #include "ModelDouble.h"
 
 #include "TestSupport.h"
@@ -213,7 +214,7 @@ TEST_P(Association, StoresThePointersAndTheMidiChannel)
 {
     const ChannelCase& c = GetParam();
     ModelDouble model;
-    PrefsDouble prefs(c.preference);
+    MapPrefs prefs { { 0, c.preference } };
     auto* io = reinterpret_cast<TMIDIProxyInOut*>(&prefs); // only stored, never called
     EXPECT_EQ(model.MAPI_associate(io, &prefs, c.index, nullptr), c.result);
     EXPECT_EQ(model.midiCommunicationChannel(), c.channel);
@@ -235,7 +236,7 @@ INSTANTIATE_TEST_SUITE_P(Channels, Association,
 
 TEST_F(Defaults, DetachingClearsTheAssociation)
 {
-    PrefsDouble prefs(3);
+    MapPrefs prefs { { 0, 3 } };
     model.MAPI_associate(nullptr, &prefs, 0, nullptr);
     EXPECT_EQ(model.midiCommunicationChannel(), 3);
     model.MAPI_associate(nullptr, nullptr, 0, nullptr);

@@ -29,6 +29,8 @@
 #include <QVariant>
 #include <QWidget>
 
+#include "MapPrefs.h"
+
 #include <atomic>
 #include <cctype>
 #include <memory>
@@ -36,37 +38,6 @@
 #include <vector>
 
 namespace zt4r::test {
-
-// Preferences as a plain map; unset ids read as an empty value.
-class TestPrefs : public IPrefsQuery {
-public:
-    void set(int id, const QVariant& value)
-    {
-        QMutexLocker lock(&m_lock);
-        m_values.insert(id, value);
-    }
-    QVariant value(int id) override
-    {
-        QMutexLocker lock(&m_lock);
-        return m_values.value(id);
-    }
-    QUuid portId(bool) override { return {}; }
-    LONG setValue(int id, const QVariant& value) override
-    {
-        set(id, value);
-        return S_OK;
-    }
-    LONG hostService(void**) override { return E_FAIL; }
-    LONG writeTo(QDataStream&, int) override { return S_OK; }
-    LONG readFrom(QDataStream&, int) override { return S_OK; }
-    LONG readSettings(QSettings&) override { return S_OK; }
-    LONG writeSettings(QSettings&) override { return S_OK; }
-    LONG selectSet(bool) override { return S_OK; }
-
-private:
-    QMutex m_lock;
-    QHash<int, QVariant> m_values;
-};
 
 // Counts the alerts of one address.
 class CountingObserver : public QObject, public TMemProxyBasic {
@@ -121,7 +92,7 @@ protected:
     // Messages the console received since the last clear, as bytes.
     std::vector<std::vector<uint8_t>> consoleReceived() const;
 
-    TestPrefs m_prefs;
+    MapPrefs m_prefs;
     zt4r::winmm::VirtualPortPair m_pair;
     zt4r::consolesim::VirtualPortWire m_wire;
     zt4r::consolesim::ConsoleSimulator m_console;

@@ -234,7 +234,7 @@ Packets fastPacketsOf(const Bytes& block, RunLengthCodec& codec, bool corrupt)
 
 TEST_F(BulkReceive, FastModePacketsAreDecodedWithTheCodec)
 {
-    TestPrefs prefs;
+    MapPrefs prefs;
     CodecServices services;
     RunLengthCodec codec;
     services.codec = &codec;

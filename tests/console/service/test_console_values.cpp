@@ -35,7 +35,7 @@ protected:
         return xtnd()->MAPI_setValueAndAlert(e, p, short(-1 - ch), v, 2031);
     }
 
-    TestPrefs m_prefs;
+    MapPrefs m_prefs;
     ModelHolder m_holder;
 };
 

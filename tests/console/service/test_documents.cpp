@@ -137,8 +137,8 @@ protected:
         CLibraryBase** libraries = model()->mixerMemory()->GetLibraries();
         for (int library : { 0, 5, 8 }) {
             IMemAPI::TLibraryDescription description;
-            ASSERT_EQ(m_model.api()->MAPI_libraryInfo(library, 0, nullptr, &description, false, 0),
-                S_OK);
+            ASSERT_EQ(
+                m_model.api()->MAPI_libraryInfo(library, 0, nullptr, &description, false, 0), S_OK);
             const int first = description.firstEntry + description.lastReadOnlyEntry
                 + (description.firstEntry == 0 ? 1 : 0);
             for (int entry : { first, first + 3 })
@@ -194,7 +194,7 @@ protected:
             document()->DSL_documentSaved() };
     }
 
-    TestPrefs m_prefs;
+    MapPrefs m_prefs;
     RecordingServices m_services;
     ModelHolder m_model;
 };

@@ -148,7 +148,7 @@ protected:
     }
     int value(int p) const { return elements()[kEffect]->GetValue(0, uint32_t(p)); }
 
-    TestPrefs m_prefs;
+    MapPrefs m_prefs;
     ModelHolder m_holder;
 };
 

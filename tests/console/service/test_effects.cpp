@@ -35,7 +35,7 @@ protected:
         elements()[e]->WriteValueDirect(uint32_t(ch), uint32_t(p), v);
     }
 
-    TestPrefs m_prefs;
+    MapPrefs m_prefs;
     ModelHolder m_holder;
 };
 

@@ -126,7 +126,7 @@ protected:
         return t;
     }
 
-    TestPrefs m_prefs;
+    MapPrefs m_prefs;
     ModelHolder m_model;
 };
 
