@@ -192,15 +192,6 @@ TEST_F(LinkedConsole, RequestsAreAnsweredFromTheConsolesMemory)
 {
     m_console.setValue(kBackupModelName, kModelName2, 0, 0x2D343820);
     m_console.setValue(kBackupCurrentFs, kCurrentFs, 0, 3);
-    ASSERT_EQ(model()->requestInitialPrologue(), S_OK);
-    EXPECT_TRUE(waitUntil(
-        [&] {
-            settle();
-            return api()->MAPI_getValue(kBackupModelName, kModelName2, 0, 0, nullptr) == 0x2D343820;
-        },
-        5000));
-    EXPECT_EQ(api()->MAPI_sampleRate(nullptr), 96000);
-
     // One request per parameter (first three rows) and per channel (last three).
     const int expected = api()->MAPI_parameterCount(kBackupModelName, nullptr)
         + api()->MAPI_parameterCount(kUK_Password_Admin, nullptr)
@@ -208,6 +199,20 @@ TEST_F(LinkedConsole, RequestsAreAnsweredFromTheConsolesMemory)
         + api()->MAPI_channelCount(kSetupHX530, nullptr)
         + api()->MAPI_channelCount(kSetupHX530Type, nullptr)
         + api()->MAPI_channelCount(kBackupPhantomMaster, nullptr);
+    ASSERT_EQ(model()->requestInitialPrologue(), S_OK);
+    // The console answers on a thread of its own: wait for every request and the answers of
+    // the first and third rows.
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            settle();
+            return api()->MAPI_getValue(kBackupModelName, kModelName2, 0, 0, nullptr) == 0x2D343820
+                && api()->MAPI_sampleRate(nullptr) == 96000
+                && m_console.receivedCount(ConsoleSysEx::Kind::ParameterRequest) >= expected;
+        },
+        5000));
+    settle();
+    EXPECT_EQ(api()->MAPI_sampleRate(nullptr), 96000);
+
     EXPECT_EQ(m_console.receivedCount(ConsoleSysEx::Kind::ParameterRequest), expected);
     EXPECT_EQ(m_console.receivedCount(), expected); // the answers were not echoed
     const QByteArray first = m_console.received().front();
