@@ -13,25 +13,24 @@ export QT_QPA_PLATFORM=offscreen
 zt4r_install_packages
 
 status=0
-run_ctest() { # <build dir> [ctest args...]
-    local dir=$1; shift
-    ctest --test-dir "$dir" -j "$ZT4R_JOBS" --output-on-failure --no-tests=ignore "$@" || status=1
+run_ctest() { # <build dir>: the tests of the tree, with its sanitizer's options
+    local dir=$1
+    zt4r_test_setup "$(zt4r_sanitizer "$dir")"
+    env "${ZT4R_TEST_ENV[@]}" ctest --test-dir "$dir" -j "$ZT4R_JOBS" --output-on-failure \
+        --no-tests=ignore -L "$ZT4R_TEST_LABELS" || status=1
 }
 
 echo "== build"
 zt4r_build build
-run_ctest build -L "unit|slow"
+run_ctest build
 
 echo "== AddressSanitizer build"
 zt4r_build build-asan -DCMAKE_BUILD_TYPE=Debug -DZT4R_SANITIZE=address -- --target zt4r_tests
-ASAN_OPTIONS="detect_leaks=1" UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
-LSAN_OPTIONS="suppressions=$ZT4R_ROOT/tests/lsan.supp:print_suppressions=0" \
-    run_ctest build-asan -L address
+run_ctest build-asan
 
 echo "== ThreadSanitizer build"
 zt4r_build build-tsan -DCMAKE_BUILD_TYPE=Debug -DZT4R_SANITIZE=thread -- --target zt4r_tests
-TSAN_OPTIONS="suppressions=$ZT4R_ROOT/tests/tsan.supp:halt_on_error=1:second_deadlock_stack=1" \
-    run_ctest build-tsan -L thread
+run_ctest build-tsan
 
 echo "== fuzz build"
 CC=clang CXX=clang++ zt4r_build build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZT4R_FUZZ=ON -- --target zt4r_fuzzers

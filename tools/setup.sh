@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Shared set-up of test.sh and run.sh: install the missing Debian packages of
-# deps/debian-packages.txt, then configure and build a CMake tree.
-# Source it; it defines zt4r_install_packages and zt4r_build.
+# Shared set-up of test.sh, run.sh and tools/stress-tests.sh: install the missing Debian
+# packages of deps/debian-packages.txt, configure and build a CMake tree, and the labels and
+# sanitizer options a tree's tests run with.
+# Source it; it defines zt4r_install_packages, zt4r_build, zt4r_sanitizer and zt4r_test_setup.
 
 ZT4R_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 ZT4R_JOBS=$(nproc 2>/dev/null || echo 4)
@@ -43,4 +44,29 @@ zt4r_build() {
         cmake -S "$ZT4R_ROOT" -B "$dir" "${gen[@]}" "${launcher[@]}" "${configure[@]}" || return 1
     fi
     cmake --build "$dir" -j "$ZT4R_JOBS" "${build[@]}"
+}
+
+# zt4r_sanitizer <build dir>: the sanitizer the tree was configured with: address, thread, or
+# nothing for a plain build.
+zt4r_sanitizer() {
+    sed -n 's/^ZT4R_SANITIZE:[A-Z]*=//p' "$1/CMakeCache.txt" 2>/dev/null
+}
+
+# zt4r_test_setup <sanitizer>: sets ZT4R_TEST_LABELS to the ctest label expression of the
+# tests such a tree runs, and ZT4R_TEST_ENV to the sanitizer options they run with (for
+# `env "${ZT4R_TEST_ENV[@]}" ctest ...`).
+zt4r_test_setup() {
+    case "$1" in
+    address)
+        ZT4R_TEST_LABELS=address
+        ZT4R_TEST_ENV=("ASAN_OPTIONS=detect_leaks=1"
+            "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
+            "LSAN_OPTIONS=suppressions=$ZT4R_ROOT/tests/lsan.supp:print_suppressions=0") ;;
+    thread)
+        ZT4R_TEST_LABELS=thread
+        ZT4R_TEST_ENV=("TSAN_OPTIONS=suppressions=$ZT4R_ROOT/tests/tsan.supp:halt_on_error=1:second_deadlock_stack=1") ;;
+    *)
+        ZT4R_TEST_LABELS="unit|slow"
+        ZT4R_TEST_ENV=() ;;
+    esac
 }
