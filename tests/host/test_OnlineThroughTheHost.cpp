@@ -106,7 +106,9 @@ TEST_F(OnlineThroughTheHost, KeepAliveTakesTheLinkOnlineAndTheModelAsksForItsPar
     EXPECT_TRUE(waitUntil([&] { return console().receivedCount(Kind::ParameterRequest) > 0; }));
     EXPECT_TRUE(
         waitUntil([&] { return value(kBackupModelName, kModelName2, 0) == kModelName; }, 5000));
-    EXPECT_GT(m_host->midi().deliveredCount(), 1);
+    // The host counts a batch once the component took it, which may be after the model read it.
+    EXPECT_TRUE(waitUntil([&] { return m_host->midi().deliveredCount() > 1; }))
+        << "delivered: " << m_host->midi().deliveredCount();
 }
 
 TEST_F(OnlineThroughTheHost, ChangesTravelBothWaysAndNothingIsEchoed)
