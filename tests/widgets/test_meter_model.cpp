@@ -47,6 +47,16 @@ protected:
             reinterpret_cast<const uint8_t*>(data.constData()), int(data.size()));
         m_api->MAPI_readMIDI(buf + 1, n - 1, true, false);
     }
+    // Whether the meter comes to read reading while the console goes on sending value, as it
+    // does every cycle: a level sent once lasts one update cycle, and a meter reset (the silent
+    // console's time-out runs out within the test on a busy machine) drops it.
+    bool reads(CMeter* meter, int reading, int block, int value)
+    {
+        return zt4r::test::waitUntil([&] {
+            levels(block, 2, QByteArray(1, char(value)));
+            return meter->level() == reading;
+        });
+    }
 
     IUnknown* m_factory = nullptr;
     IMemAPI* m_api = nullptr;
@@ -61,12 +71,10 @@ TEST_F(MeterOnModel, LevelsArriveInTheFormTheMeterReads)
     ASSERT_TRUE(level->requesting());
     ASSERT_TRUE(reduction->requesting());
 
-    levels(kMeterInPreAtt, 2, QByteArray(1, char(100)));
-    EXPECT_TRUE(zt4r::test::waitUntil([&] { return level->level() == 100; }));
-    // Between updates no level came: the reduction meter shows none.
+    EXPECT_TRUE(reads(level, 100, kMeterInPreAtt, 100));
+    // No level of its own came: the reduction meter shows none.
     EXPECT_EQ(reduction->level(), 0);
-    levels(kMeterInDYN1GR, 2, QByteArray(1, char(27)));
-    EXPECT_TRUE(zt4r::test::waitUntil([&] { return reduction->level() == 100; }));
+    EXPECT_TRUE(reads(reduction, 100, kMeterInDYN1GR, 27));
 }
 
 } // namespace
