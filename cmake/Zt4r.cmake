@@ -94,6 +94,21 @@ function(zt4r_test name)
     set_property(GLOBAL APPEND PROPERTY ZT4R_TEST_TARGETS ${name})
 endfunction()
 
+# zt4r_test_library(<name> SOURCES ... [LINKS ...]): test doubles and fixtures that several test
+# programs share, as a static library with its folder as include directory; built only for
+# the tests that link it.
+function(zt4r_test_library name)
+    cmake_parse_arguments(A "" "" "SOURCES;LINKS" ${ARGN})
+    if(ZT4R_FUZZ)
+        return()
+    endif()
+    add_library(${name} STATIC EXCLUDE_FROM_ALL ${A_SOURCES})
+    target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+    target_link_libraries(${name} PUBLIC zt4r_testsupport ${A_LINKS})
+    target_compile_options(${name} PRIVATE ${ZT4R_WARNINGS})
+    set_target_properties(${name} PROPERTIES AUTOMOC ON)
+endfunction()
+
 # zt4r_bench(<name> SOURCES ... [LINKS ...]): a Google Benchmark program under bench/.
 function(zt4r_bench name)
     cmake_parse_arguments(A "" "" "SOURCES;LINKS" ${ARGN})

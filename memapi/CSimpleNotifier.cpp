@@ -134,22 +134,8 @@ void CSimpleNotifier::process(const quint8* rawData, int operation, quint32)
     if (!inActiveMode())
         return;
     int value = m_memAPI->MAPI_getValue(element, parameter, channel, 0, nullptr);
-    // Copy and paste pass their stream in place of the raw data.
-    auto* stream = reinterpret_cast<QDataStream*>(const_cast<quint8*>(rawData));
-    switch (operation) {
-    case kProxyReset:
-        value = m_memAPI->MAPI_getDefaultValue(element, parameter, channel, false, nullptr);
-        break;
-    case kProxyPaste:
-        TParamInfoReader::takePastedValue(m_memAPI, element, parameter, stream, value);
-        break;
-    case kProxyCopy:
-        if (stream)
-            TParamInfoWriter(*this, value, stream);
-        break;
-    default:
-        break;
-    }
+    // A notifier has no alternative reset; after a copy it shows the model's value again.
+    takeProxyOperation(*this, m_memAPI, operation, rawData, value, false);
     TMemSilentHelper silent(m_silence, operation);
     setValue(clipWithinRange(value));
 }

@@ -51,3 +51,30 @@ void TParamInfoReader::takePastedValue(
         && model->MAPI_isPasteCompatible(element, parameter, record.parameter, nullptr))
         value = record.value;
 }
+
+bool takeProxyOperation(TMemProxy& proxy, IMemAPI* model, int operation, const quint8* rawData,
+    int& value, bool takesAlternativeReset)
+{
+    // Copy and paste pass their stream in place of the raw data.
+    auto* stream = reinterpret_cast<QDataStream*>(const_cast<quint8*>(rawData));
+    switch (operation) {
+    case kProxyResetAlt:
+        if (!takesAlternativeReset)
+            break;
+        [[fallthrough]];
+    case kProxyReset:
+        value = model->MAPI_getDefaultValue(
+            proxy.element, proxy.parameter, proxy.channel, operation == kProxyResetAlt, nullptr);
+        break;
+    case kProxyPaste:
+        TParamInfoReader::takePastedValue(model, proxy.element, proxy.parameter, stream, value);
+        break;
+    case kProxyCopy:
+        if (stream)
+            TParamInfoWriter(proxy, value, stream);
+        return false;
+    default:
+        break;
+    }
+    return true;
+}

@@ -47,3 +47,11 @@ public:
 
     void write(QDataStream& stream) const;
 };
+
+// A reset, paste or copy sent to a proxy (an operation of TMemProxyBasic::process) applied to
+// the value the proxy holds: a reset gives the model's default (kProxyResetAlt the alternative
+// one, where the proxy takes alternative resets), a paste the record's value where the model
+// allows it, a copy writes a record of value to the stream. Returns false for a copy, which
+// leaves nothing to take, and true otherwise (other operations leave value as it is).
+bool takeProxyOperation(TMemProxy& proxy, IMemAPI* model, int operation, const quint8* rawData,
+    int& value, bool takesAlternativeReset = true);

@@ -8,6 +8,7 @@
 class CDial : public CValueControl {
     Q_OBJECT
     Q_PROPERTY(QString combinedImage READ combinedImageName WRITE setCombinedImage)
+    Q_PROPERTY(int disabledImageIndex READ disabledImageIndex WRITE setDisabledImageIndex)
 public:
     explicit CDial(QWidget* parent = nullptr, const char* name = nullptr);
     ~CDial() override;
@@ -25,6 +26,9 @@ public:
     bool altAddressMode() const { return m_altMode; }
     QString currentText() const override;
     QSize sizeHint() const override { return { 25, 25 }; }
+    // The strip position a form names for the disabled dial; -1: none. Stored only.
+    int disabledImageIndex() const { return m_disabledImageIndex; }
+    void setDisabledImageIndex(int index) { m_disabledImageIndex = index; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -35,6 +39,7 @@ protected:
 private:
     CImageStrip m_strip;
     bool m_altMode = false;
+    int m_disabledImageIndex = -1;
     bool m_dragging = false;
     int m_dragStartY = 0;
     int m_dragStartValue = 0;

@@ -72,24 +72,9 @@ void CMemProxyWidget::handleProcess(const quint8* rawData, int operation, quint3
     if (!memAPIReady())
         return;
     readModel();
-    auto* stream = reinterpret_cast<QDataStream*>(const_cast<quint8*>(rawData));
     int value = m_value;
-    switch (operation) {
-    case kProxyReset:
-    case kProxyResetAlt:
-        value = m_memAPI->MAPI_getDefaultValue(
-            element, parameter, channel, operation == kProxyResetAlt, nullptr);
-        break;
-    case kProxyPaste:
-        TParamInfoReader::takePastedValue(m_memAPI, element, parameter, stream, value);
-        break;
-    case kProxyCopy:
-        if (stream)
-            TParamInfoWriter(*this, m_value, stream);
+    if (!takeProxyOperation(*this, m_memAPI, operation, rawData, value))
         return;
-    default:
-        break;
-    }
     TMemSilentHelper silent(m_silence, operation);
     if (operation == kProxyRefresh) {
         refreshExtra();

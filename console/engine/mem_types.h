@@ -86,7 +86,8 @@ enum : uint32_t {
     kMaskAllClasses = 2047, // every class
     kMaskObservers = 2, // class 1: a change for the observers
     kMaskConsole = 16, // class 4: a change to send to the console
-    kMaskNotConsole = 2031, // every class but 4: incoming changes, file loads, rule procedures
+    // Every class but 4: incoming changes, file loads, rule procedures.
+    kMaskNotConsole = kMaskAllClasses & ~kMaskConsole,
     kMaskInitialMarks = 0xB, // classes 0, 1 and 3, marked on every parameter by Init
     kMaskSendEntry = 2048, // added to a library write from a window: send the entry
 };

@@ -19,8 +19,6 @@ using namespace EffectTables;
 
 namespace {
 
-constexpr uint32_t kSendClass = 16;
-constexpr uint32_t kBaseMask = 2031;
 constexpr int kSyncKind = 39;
 constexpr int kSampleKind = 142;
 
@@ -231,7 +229,7 @@ int32_t CEffectDisp::WriteValues(
     auto write = [&](int k, bool send) {
         if (cached && m_cache.values[k] == block.values[k])
             return;
-        const uint32_t mask = send || sendAll ? classMask : (classMask & ~kSendClass);
+        const uint32_t mask = send || sendAll ? classMask : (classMask & ~uint32_t(kMaskConsole));
         if (Write(m_elements[kEffect], uint32_t(unit), uint32_t(kEffectParam1 + k),
                 int32_t(block.values[k]), mask, mode)
             == kRefused)

@@ -12,7 +12,6 @@ using namespace EffectTables;
 
 namespace {
 
-constexpr uint32_t kBaseMask = 2031;
 constexpr int kSyncKind = 39;
 
 // Tempo and base tempo come raw from files and the console: every division takes them in
@@ -86,7 +85,7 @@ void CEffectDisp::WriteBase(int unit, int index, uint32_t value, uint32_t mode)
 {
     if (m_elements)
         m_elements[kBackupEffect]->SetValue(uint32_t(unit), uint32_t(kEffectTempoBasePrm1 + index),
-            int32_t(value), kBaseMask, mode);
+            int32_t(value), kMaskNotConsole, mode);
 }
 
 void CEffectDisp::SyncSwitched(int unit, EffectBlock* block, uint32_t mode)
@@ -107,7 +106,7 @@ void CEffectDisp::SyncSwitched(int unit, EffectBlock* block, uint32_t mode)
     }
     if (m_elements)
         m_elements[kBackupEffect]->SetValue(
-            uint32_t(unit), kEffectTempoBaseBPM, block->tempo, kBaseMask, mode);
+            uint32_t(unit), kEffectTempoBaseBPM, block->tempo, kMaskNotConsole, mode);
 }
 
 uint32_t CEffectDisp::ApplyTempoLink(int unit, int k, uint32_t v, EffectBlock* block, uint32_t mode)
@@ -159,7 +158,7 @@ uint32_t CEffectDisp::ApplyTempoLink(int unit, int k, uint32_t v, EffectBlock* b
             WriteBase(unit, i, block->values[i], mode);
     if (m_elements)
         m_elements[kBackupEffect]->SetValue(
-            uint32_t(unit), kEffectTempoBaseBPM, block->tempo, kBaseMask, mode);
+            uint32_t(unit), kEffectTempoBaseBPM, block->tempo, kMaskNotConsole, mode);
     return v;
 }
 

@@ -13,9 +13,6 @@ using namespace EffectTables;
 
 namespace {
 
-constexpr uint32_t kMask = 2047;
-constexpr uint32_t kBaseMask = 2031;
-
 int TypeOf(CElement** e, int unit)
 {
     return e[kEffect]->GetValue(uint32_t(unit), kEffectType);
@@ -96,9 +93,9 @@ void CopyTempoBase(CElement** e, int unit)
         for (int k = 0; k < kTypes[type].params; ++k)
             base->SetValue(uint32_t(unit), uint32_t(kEffectTempoBasePrm1 + k),
                 uint16_t(e[kEffect]->GetValue(uint32_t(unit), uint32_t(kEffectParam1 + k))),
-                kBaseMask, 2);
+                kMaskNotConsole, 2);
         base->SetValue(uint32_t(unit), kEffectTempoBaseBPM,
-            e[kEffect]->GetValue(uint32_t(unit), kEffectBPM), kBaseMask, 2);
+            e[kEffect]->GetValue(uint32_t(unit), kEffectBPM), kMaskNotConsole, 2);
     });
 }
 
@@ -114,9 +111,9 @@ void FreezeLimits(CElement** e, int unit)
     int32_t z = std::min(fx->GetValue(ch, kEffectParam8), limit);
     z = std::clamp(z, std::min(x, y), std::max(x, y));
     Quietly(fx, false, [&] {
-        fx->SetValue(ch, 16, x, kMask, 2), fx->SetValue(ch, 23, x, kMask, 2);
-        fx->SetValue(ch, 18, z, kMask, 2), fx->SetValue(ch, 25, z, kMask, 2);
-        fx->SetValue(ch, 17, y, kMask, 2), fx->SetValue(ch, 24, y, kMask, 2);
+        fx->SetValue(ch, 16, x, kMaskAllClasses, 2), fx->SetValue(ch, 23, x, kMaskAllClasses, 2);
+        fx->SetValue(ch, 18, z, kMaskAllClasses, 2), fx->SetValue(ch, 25, z, kMaskAllClasses, 2);
+        fx->SetValue(ch, 17, y, kMaskAllClasses, 2), fx->SetValue(ch, 24, y, kMaskAllClasses, 2);
     });
 }
 
@@ -142,7 +139,7 @@ void UnitAvailability(CElement** e)
     Quietly(fx, false, [&] {
         for (int u = 0; u < CEffectDisp::kUnits; ++u)
             fx->SetValue(uint32_t(u), kEffectUtility,
-                kUnitAvailability[flag][config][u] < 255 ? 1 : 0, kMask, 2);
+                kUnitAvailability[flag][config][u] < 255 ? 1 : 0, kMaskAllClasses, 2);
     });
 }
 
@@ -154,8 +151,8 @@ void TapeDeck(CElement** e, int unit)
     const uint32_t ch = uint32_t(unit);
     Quietly(fx, true, [&] {
         const int32_t a = fx->GetValue(ch, kEffectParam2);
-        fx->SetValue(ch, kEffectParam13, uint16_t(a + fx->GetValue(ch, kEffectParam6)), kMask, 2);
-        fx->SetValue(ch, kEffectParam12, a, kMask, 2);
+        fx->SetValue(ch, kEffectParam13, uint16_t(a + fx->GetValue(ch, kEffectParam6)), kMaskAllClasses, 2);
+        fx->SetValue(ch, kEffectParam12, a, kMaskAllClasses, 2);
     });
 }
 
@@ -169,7 +166,7 @@ void VintageEqLimits(CElement** e, int unit)
     Quietly(fx, true, [&] {
         for (uint32_t p : { 12u, 16u, 20u, 24u, 28u, 32u })
             if (fx->GetValue(ch, p) > limit)
-                fx->SetValue(ch, p, limit, kMask, 2);
+                fx->SetValue(ch, p, limit, kMaskAllClasses, 2);
     });
 }
 

@@ -16,7 +16,7 @@ class ILibAccessor {
 public:
     // An entry number that stands for the library's current memory.
     static constexpr quint16 kCurrentMemory = 0xFFFF;
-    static constexpr quint32 kAllClasses = 2047;
+    static constexpr quint32 kAllClasses = kMaskAllClasses;
     static constexpr int kTitleBytes = 16;
     static constexpr int kCommentBytes = 32;
     static constexpr int kMidiValues = 20; // 40 bytes

@@ -86,41 +86,9 @@ ULONG PluvoMemAPIFactory::Release()
 
 // ---- IUnknown --------------------------------------------------------------------------
 
-HRESULT PluvoIMemAPI::QueryInterface(REFIID iid, void** object)
+HRESULT PluvoIMemAPI::nonDelegatingQuery(TComObjectBlock* object, REFIID iid, void** out)
 {
-    if (m_outer)
-        return m_outer->QueryInterface(iid, object);
-    return (this->*m_nonDelegatingQuery)(iid, object);
-}
-
-HRESULT PluvoIMemAPI::NonDelegatingQueryInterface(REFIID iid, void** object)
-{
-    if (!object)
-        return E_POINTER;
-    if (iid == IID_IUnknown || iid == IID_IMemAPI) {
-        AddRef();
-        *object = static_cast<IMemAPI*>(this);
-        return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
-}
-
-ULONG PluvoIMemAPI::AddRef()
-{
-    if (m_outer)
-        return m_outer->AddRef();
-    return ULONG(++m_refCount);
-}
-
-ULONG PluvoIMemAPI::Release()
-{
-    if (m_outer)
-        return m_outer->Release();
-    const LONG count = --m_refCount;
-    if (count == 0)
-        shutDown();
-    return ULONG(count);
+    return answerOwnInterface<IMemAPI>(static_cast<PluvoIMemAPI*>(object), iid, IID_IMemAPI, out);
 }
 
 IUnknown* PluvoIMemAPI::MAPI_xtnd(LONG* err)
@@ -138,6 +106,7 @@ PluvoIMemAPIQObject* PluvoIMemAPI::companion() const
 // ---- Construction ----------------------------------------------------------------------
 
 PluvoIMemAPI::PluvoIMemAPI()
+    : TComObject(kClassName, nullptr, &PluvoIMemAPI::nonDelegatingQuery)
 {
     setUp();
 }

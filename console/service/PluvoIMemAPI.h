@@ -4,6 +4,7 @@
 
 #include "IMemAPI.h"
 #include "MemAPITask.h"
+#include "TComObject.h"
 #include "TLinkPacer.h"
 
 #include <QBitArray>
@@ -63,7 +64,7 @@ private:
     LONG m_refCount = 1; // under the factory lock
 };
 
-class PluvoIMemAPI final : public IMemAPIxtnd {
+class PluvoIMemAPI final : public TComObject<IMemAPIxtnd> {
 public:
     // One row of a request list; a negative element ends the list. Parameter or channel
     // kAllOfThem stands for every parameter or channel of the element.
@@ -77,11 +78,9 @@ public:
     // Constructed with count 1 by the factory; set up at once.
     PluvoIMemAPI();
 
-    // IUnknown.
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override;
-    ULONG STDMETHODCALLTYPE AddRef() override;
-    ULONG STDMETHODCALLTYPE Release() override;
-    HRESULT NonDelegatingQueryInterface(REFIID iid, void** object);
+    // IUnknown comes from TComObject: IUnknown and IMemAPI give the model itself; the last
+    // release shuts it down.
+    static constexpr char kClassName[] = "PluvoIMemAPI";
 
     // ---- Values, ranges and change marks ----------------------------------------------
     LONG MAPI_pairChannels(short element, int a, int b, int reset) override;
@@ -402,7 +401,9 @@ public:
     TLinkPacer& linkPacer() { return m_pacer; }
 
 private:
-    ~PluvoIMemAPI();
+    ~PluvoIMemAPI() override;
+    static HRESULT nonDelegatingQuery(TComObjectBlock* object, REFIID iid, void** out);
+    void deleteSelf() override { shutDown(); }
     // One pass of a window's binding over the object tree under object, children first.
     void walkProxies(int pass, QObject* object, int index);
     // Cancels a synchronisation and waits until its thread has ended, so that the memory can
@@ -447,10 +448,6 @@ private:
         return (quint32(quint16(library)) << 16) | quint16(entry);
     }
 
-    std::atomic<LONG> m_refCount { 1 };
-    IUnknown* m_outer = nullptr;
-    HRESULT(PluvoIMemAPI::*m_nonDelegatingQuery)
-    (REFIID, void**) = &PluvoIMemAPI::NonDelegatingQueryInterface;
     CAppServer* m_appServer = nullptr;
     PluvoCMixerMemory* m_memory = nullptr;
     TMemDescSet* m_descSet = nullptr; // the model's own copy of the description set

@@ -8,6 +8,7 @@
 #include "ThreadUtilities.h"
 
 ModelDouble::ModelDouble()
+    : TComObject(kClassName, nullptr, &ModelDouble::nonDelegatingQuery)
 {
     initialize();
     m_qself = new CompanionDouble(this);
@@ -60,27 +61,9 @@ void ModelDouble::abortPendingReply(LONG result)
     MAPI_lock(false);
 }
 
-HRESULT ModelDouble::QueryInterface(REFIID iid, void** object)
+HRESULT ModelDouble::nonDelegatingQuery(TComObjectBlock* object, REFIID iid, void** out)
 {
-    if (!object)
-        return E_POINTER;
-    if (iid == IID_IUnknown || iid == IID_IMemAPI) {
-        *object = static_cast<IMemAPI*>(this);
-        AddRef();
-        return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
-}
-
-ULONG ModelDouble::AddRef()
-{
-    return ++m_refs;
-}
-
-ULONG ModelDouble::Release()
-{
-    return --m_refs; // the tests own the object
+    return answerOwnInterface<IMemAPI>(static_cast<ModelDouble*>(object), iid, IID_IMemAPI, out);
 }
 
 short ModelDouble::MAPI_elementCount(LONG* err)

@@ -5,6 +5,7 @@
 
 #include "IMemAPI.h"
 #include "MemAPITask.h"
+#include "TComObject.h"
 #include "TMemProxyBasic.h"
 
 #include <QObject>
@@ -39,8 +40,9 @@ struct SentChange {
     bool operator==(const SentChange&) const = default;
 };
 
-class ModelDouble : public IMemAPIxtnd {
+class ModelDouble : public TComObject<IMemAPIxtnd> {
 public:
+    static constexpr char kClassName[] = "ModelDouble";
     static constexpr int kElements = 4;
     static constexpr int kParameters = 4;
     static constexpr int kChannels = 2;
@@ -81,10 +83,7 @@ public:
     // The sweep task without the model owning it.
     void stopTask();
 
-    // IUnknown
-    HRESULT QueryInterface(REFIID iid, void** object) override;
-    ULONG AddRef() override;
-    ULONG Release() override;
+    // IUnknown comes from TComObject; the tests own the object, so the last release leaves it.
 
     // The model's part of IMemAPI.
     LONG MAPI_pairChannels(short, int, int, int) override { return E_NOTIMPL; }
@@ -187,10 +186,11 @@ public:
     CompanionDouble* companion() const { return static_cast<CompanionDouble*>(m_qself); }
 
 private:
+    static HRESULT nonDelegatingQuery(TComObjectBlock* object, REFIID iid, void** out);
+    void deleteSelf() override { }
     static bool valid(int element, int parameter, int channel);
     void walkProxies(int pass, QObject* object, int index);
 
-    std::atomic<ULONG> m_refs { 1 };
     int m_values[kElements][kParameters][kChannels] = {};
     unsigned m_marks[kElements][kParameters][kChannels] = {};
     std::vector<SentChange> m_sent;

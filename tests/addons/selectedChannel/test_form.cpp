@@ -84,13 +84,12 @@ INSTANTIATE_TEST_SUITE_P(Sections, SelectedChannelPlace,
         PlaceCase { "mixDialFrame_2", "mixSendGroup", { 75, 0, 67, 38 } },
         PlaceCase { "matrixDialFrame_8", "matrixSendGroup", { 0, 434, 67, 38 } }));
 
-// Controls meant to share a place, the later on top; every other pair of siblings is apart.
-// Send cells are left out: their buttons reach past the cell by design, clicks and paint
-// staying on the pictures (see SendCells).
-TEST(SelectedChannelForm, SiblingsDoNotOverlap)
+// Controls meant to share a place lie at one place, the later on top (the form checks keep
+// every other pair of siblings apart).
+TEST(SelectedChannelForm, SharedPlacesHoldTheirPartnersAtOnePlace)
 {
     selectedChannel form;
-    const QSet<QSet<QString>> sharing = {
+    const QList<QPair<QString, QString>> sharing = {
         { "PanST", "PanLCR" },
         { "gateCurve", "gateCompCurve" },
         { "compKeyInPopup", "compKeyInDeEsser" },
@@ -99,32 +98,14 @@ TEST(SelectedChannelForm, SiblingsDoNotOverlap)
         { "ch_name", "NameEditLabel" },
         { "matrixSendGroup", "stMonoSendGroup" },
     };
-    int checked = 0;
-    QWidgetList parents = form.findChildren<QWidget*>();
-    parents << &form;
-    for (QWidget* parent : parents) {
-        if (parent->objectName().contains("DialFrame_"))
-            continue;
-        QList<QWidget*> children;
-        for (QObject* child : parent->children()) {
-            if (auto* w = qobject_cast<QWidget*>(child))
-                children << w;
-        }
-        for (int i = 0; i < children.size(); ++i) {
-            for (int j = i + 1; j < children.size(); ++j) {
-                const QString a = children[i]->objectName(), b = children[j]->objectName();
-                if (sharing.contains({ a, b })) {
-                    EXPECT_EQ(children[i]->pos(), children[j]->pos()) << a.toStdString();
-                    continue;
-                }
-                ++checked;
-                EXPECT_FALSE(children[i]->geometry().intersects(children[j]->geometry()))
-                    << a.toStdString() << " / " << b.toStdString() << " in "
-                    << parent->objectName().toStdString();
-            }
-        }
+    for (const auto& [a, b] : sharing) {
+        QWidget* first = form.findChild<QWidget*>(a);
+        QWidget* second = form.findChild<QWidget*>(b);
+        ASSERT_NE(first, nullptr) << a.toStdString();
+        ASSERT_NE(second, nullptr) << b.toStdString();
+        EXPECT_EQ(first->parentWidget(), second->parentWidget()) << a.toStdString();
+        EXPECT_EQ(first->pos(), second->pos()) << a.toStdString();
     }
-    EXPECT_GT(checked, 1000);
     // The later-made partner lies on top.
     const QWidgetList top = form.findChild<QWidget*>("ModePanGroup")->findChildren<QWidget*>();
     EXPECT_LT(top.indexOf(form.findChild<QWidget*>("PanST")),

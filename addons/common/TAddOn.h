@@ -1,0 +1,136 @@
+// TAddOn: the plug-in object of a plug-in file, over a static table of its window kinds; and
+// the one macro a plug-in file needs for its export and its pictures.
+#pragma once
+
+#include "CEmbeddedImageCollection.h"
+#include "IEditorExtensions.h"
+#include "IGenericEditorPluginInterface.h"
+#include "TComObject.h"
+#include "TEditorWindowDescriptor.h"
+#include "Z_GUID.h"
+
+#include <iterator>
+
+class IClientServices;
+class QWidget;
+
+// One window kind of a plug-in: one row of its kind table. Kinds are numbered from 1 in the
+// order of the table.
+template <class AddOn> struct TWindowKind {
+    const char* caption; // the title of the "no more windows" warning
+    const char* menuPath; // levels separated by "[/]"; null: no menu item
+    const char* shortcut; // a key sequence in portable text; null: none
+    unsigned short menuGroup;
+    unsigned short menuOrder;
+    unsigned short flags; // TEditorWindowFlag bits
+    const char* controlTag; // window-control tag of exactly 8 characters; null: none
+    // A new window of the kind, or null when it cannot be made.
+    QWidget* (*create)(AddOn& addOn, int kind);
+};
+
+namespace NSAddOn {
+// A new descriptor for one row of a kind table; the texts and key are its own heap objects.
+TEditorWindowDescriptor* newDescriptor(const QUuid& classId, const char* caption,
+    const char* menuPath, const char* shortcut, unsigned short menuGroup, unsigned short menuOrder,
+    unsigned short flags, const char* controlTag);
+// Deletes a descriptor newDescriptor made; E_FAIL for null.
+LONG deleteDescriptor(TEditorWindowDescriptor* descriptor);
+inline void setResult(LONG* result, LONG value)
+{
+    if (result)
+        *result = value;
+}
+} // namespace NSAddOn
+
+// The plug-in object. Self names itself in Self::kClassName, its class id in Self::kClassId (a
+// Z_GUID) and its kinds in Self::kKinds (an array of TWindowKind<Self>); it overrides only
+// what differs.
+template <class Self>
+class TAddOn : public TComInterfaceObject<Self, IGenericEditorPluginInterface,
+                   IID_IGenericEditorPluginInterface> {
+public:
+    static constexpr int kindCount() { return int(std::size(Self::kKinds)); }
+
+    LONG setServices(IMemAPI* memApi, IClientServices* services) override
+    {
+        m_memApi = memApi;
+        m_services = services;
+        return 0;
+    }
+    LONG reserved() override { return 0; }
+    LONG hostMenusChanged(int) override { return 0; }
+    int windowCount(LONG* result) override
+    {
+        NSAddOn::setResult(result, 0);
+        return kindCount();
+    }
+    TEditorWindowDescriptor* windowDescriptor(int kind, LONG* result) override
+    {
+        const TWindowKind<Self>* row = kindRow(kind);
+        NSAddOn::setResult(result, row ? 0 : E_FAIL);
+        if (!row)
+            return nullptr;
+        return NSAddOn::newDescriptor(guidToQUuid(Self::kClassId), row->caption, row->menuPath,
+            row->shortcut, row->menuGroup, row->menuOrder, row->flags, row->controlTag);
+    }
+    LONG freeWindowDescriptor(TEditorWindowDescriptor* descriptor) override
+    {
+        return NSAddOn::deleteDescriptor(descriptor);
+    }
+    // A kind outside the table, or one whose create function gives no window, answers E_FAIL.
+    QWidget* createWindow(int kind, LONG* result) override
+    {
+        const TWindowKind<Self>* row = kindRow(kind);
+        QWidget* window = row && row->create ? row->create(static_cast<Self&>(*this), kind) : nullptr;
+        NSAddOn::setResult(result, window ? 0 : E_FAIL);
+        return window;
+    }
+    IEditorExtensions* editorExtensions(QWidget* window, LONG* result) override
+    {
+        IEditorExtensions* extensions = dynamic_cast<IEditorExtensions*>(window);
+        NSAddOn::setResult(result, extensions ? 0 : E_NOINTERFACE);
+        return extensions;
+    }
+    LONG setWindowKind(QWidget*, int) override { return E_NOTIMPL; }
+    LONG_PTR hostNotification(const GUID*) override { return 0; }
+
+    IMemAPI* memApi() const { return m_memApi; }
+    IClientServices* services() const { return m_services; }
+
+protected:
+    explicit TAddOn(IUnknown* outer)
+        : TComInterfaceObject<Self, IGenericEditorPluginInterface,
+            IID_IGenericEditorPluginInterface>(outer)
+    {
+    }
+
+private:
+    static const TWindowKind<Self>* kindRow(int kind)
+    {
+        return kind >= 1 && kind <= kindCount() ? &Self::kKinds[kind - 1] : nullptr;
+    }
+
+    IMemAPI* m_memApi = nullptr;
+    IClientServices* m_services = nullptr;
+};
+
+// The plug-in file's export, which makes the plug-in object AddOn, and the registration of the
+// pictures zt4r_addon painted from the plug-in's images.tsv into ImageNamespace, made while
+// the file is loaded. Once in one source of the plug-in.
+#define ZT4R_ADDON(AddOn, ImageNamespace)                                                       \
+    namespace ImageNamespace {                                                                 \
+    extern const TEmbeddedImage embeddedImageTable[];                                          \
+    class CImageCollection : public NSEmbeddedImages::CEmbeddedImageCollection {               \
+    public:                                                                                    \
+        CImageCollection()                                                                     \
+            : CEmbeddedImageCollection(embeddedImageTable)                                     \
+        {                                                                                      \
+        }                                                                                      \
+    };                                                                                         \
+    NSEmbeddedImages::TImageCollectionRegistration<CImageCollection> s_imageCollection;        \
+    }                                                                                          \
+    extern "C" __attribute__((visibility("default"))) IGenericEditorPluginInterface*           \
+    zt4r_factory()                                                                             \
+    {                                                                                          \
+        return TComObjectBlock::create<AddOn>(nullptr);                                        \
+    }
