@@ -112,26 +112,34 @@ QRect CFader::thumbRect() const
     return QRect(QPoint((width() - size.width()) / 2, thumbTop()), size);
 }
 
+void CFader::useDisabledImage(bool use)
+{
+    m_useDisabledImage = use;
+    update();
+}
+
 void CFader::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
+    // Drawn disabled (a band not in use) a fader still takes the user's input.
+    const bool enabled = isEnabled() && !m_useDisabledImage;
     const QRect thumb = thumbRect();
     // The slot the thumb runs in.
     const int slotX = width() / 2;
     painter.fillRect(QRect(slotX - 1, thumbSize().height() / 2, 2, travel()),
-        isEnabled() ? QColor(10, 10, 12) : QColor(70, 70, 70));
-    const int state = m_thumb.subImages() >= 3 ? (!isEnabled() ? 2 : (m_dragging ? 1 : 0)) : 0;
+        enabled ? QColor(10, 10, 12) : QColor(70, 70, 70));
+    const int state = m_thumb.subImages() >= 3 ? (!enabled ? 2 : (m_dragging ? 1 : 0)) : 0;
     const QPixmap picture = m_thumb.frame(state);
     if (!picture.isNull()) {
-        if (isEnabled() || m_thumb.subImages() >= 3)
+        if (enabled || m_thumb.subImages() >= 3)
             painter.drawPixmap(thumb.topLeft(), picture);
         else
             NS_Widgets::drawGreyed(painter, thumb.topLeft(), picture);
     } else {
         painter.setPen(QColor(20, 20, 20));
-        painter.setBrush(isEnabled() ? QColor(200, 200, 205) : QColor(110, 110, 110));
+        painter.setBrush(enabled ? QColor(200, 200, 205) : QColor(110, 110, 110));
         painter.drawRect(thumb.adjusted(0, 0, -1, -1));
-        painter.setPen(isEnabled() ? QColor(20, 20, 20) : QColor(80, 80, 80));
+        painter.setPen(enabled ? QColor(20, 20, 20) : QColor(80, 80, 80));
         painter.drawLine(
             thumb.left() + 1, thumb.center().y(), thumb.right() - 1, thumb.center().y());
     }

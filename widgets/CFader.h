@@ -19,6 +19,9 @@ public:
     bool flipValues() const { return m_flip; }
     // The picture behind the fader changed (null: take it again from the parent).
     void updateErasePixmap(const QPixmap* pixmap);
+    // Draws the fader as disabled while it stays operable.
+    void useDisabledImage(bool use);
+    bool usesDisabledImage() const { return m_useDisabledImage; }
 
     // Track geometry: the thumb's top for a value, and the value at a thumb position.
     int travel() const;
@@ -41,6 +44,7 @@ private:
 
     CImageStrip m_thumb;
     bool m_flip = false;
+    bool m_useDisabledImage = false;
     bool m_dragging = false;
     int m_grabOffset = 0;
 };
