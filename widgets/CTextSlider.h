@@ -4,9 +4,8 @@
 
 #include "CValueControl.h"
 
+#include <QLineEdit>
 #include <QPointer>
-
-class QLineEdit;
 
 // The text is the value table's text (table use on), else the value divided by the range
 // divisor in the format, followed by the value label; at the maximum, a match label stands in
