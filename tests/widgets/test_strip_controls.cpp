@@ -7,6 +7,8 @@
 #include "CFader.h"
 #include "CHotspotLabel.h"
 #include "COnOffButton.h"
+#include "CPopup.h"
+#include "IConfirmUserAction.h"
 #include "CSelectButton.h"
 #include "CTextSlider.h"
 #include "CThresholdMeter.h"
@@ -589,6 +591,41 @@ TEST_F(StripBinding, FaderDrawnDisabledStillTakesTheUser)
     connect(0);
     EXPECT_TRUE(keyAccepted(fader, Qt::Key_Up));
     EXPECT_EQ(model.takeWrites().size(), 1u);
+}
+
+class CountingConfirm : public NS_Utilities::IConfirmUserAction {
+public:
+    int asked = 0;
+    LONG confirm(int, int, int) override
+    {
+        ++asked;
+        return S_OK;
+    }
+};
+
+TEST_F(StripBinding, APickOfTheCurrentEntryIsReportedOnlyWhereThePopupAsksForIt)
+{
+    auto* popup = new CPopup(window.get());
+    popup->setLabels("A;B;C;D;E");
+    popup->setNamedAddress("FEkPatchInInput/kPatchIn;");
+    CountingConfirm confirm;
+    popup->setUserConfirmAction(&confirm);
+    connect(5);
+    model.consoleChange(popup->element, popup->parameter, popup->channel, 2);
+    ASSERT_EQ(popup->currentRawSelection(), 2);
+    QSignalSpy raw(popup, &CPopup::rawSelectionChanged);
+    popup->choose(2);
+    EXPECT_EQ(raw.count(), 0);
+    popup->setReportRepeatedPick(true);
+    popup->choose(2);
+    ASSERT_EQ(raw.count(), 1);
+    EXPECT_EQ(raw.last().at(0).toInt(), 2);
+    EXPECT_EQ(confirm.asked, 0);
+    EXPECT_TRUE(model.takeWrites().empty());
+    popup->choose(3); // another entry is asked for and written as before
+    EXPECT_EQ(confirm.asked, 1);
+    EXPECT_EQ(model.takeWrites().size(), 1u);
+    popup->setUserConfirmAction(nullptr);
 }
 
 } // namespace
