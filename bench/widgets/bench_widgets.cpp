@@ -1,8 +1,11 @@
 // The widget library's costs over the console model: one cell change of a 56 x 120 patch grid
 // (and how many pixels it paints again: only the cells that change), and a 16-send block fed
-// 10,000 level changes. Goal: a change on screen within 16 ms (a frame).
+// 10,000 level changes; the graphic equaliser curve and the reverb graph redrawn after one
+// change. Goal: a change on screen within 16 ms (a frame).
 #include "CCompositeAux.h"
+#include "CGEQCurve.h"
 #include "CGrid.h"
+#include "CReverbGraph.h"
 #include "IMemAPI.h"
 #include "qtoptserver/CAppServer.h"
 
@@ -101,6 +104,48 @@ void BM_CompositeTenThousandChanges(benchmark::State& state)
     }
 }
 BENCHMARK(BM_CompositeTenThousandChanges)->Unit(benchmark::kMillisecond);
+
+// One band changed at the console, the curve drawn again at once.
+void BM_GeqCurveAfterOneChange(benchmark::State& state)
+{
+    QWidget window;
+    auto* curve = new CGEQCurve(&window);
+    curve->setGeometry(0, 0, 571, 81);
+    curve->setNamedAddress("FEkGEQ/kGEQGainL1");
+    window.resize(571, 81);
+    window.show();
+    model()->MAPI_connectWidgets(&window, 0);
+    settle();
+    int value = 0;
+    for (auto _ : state) {
+        value = value == 0 ? 10 : 0;
+        consoleChange(126, 20, 0, value);
+        curve->repaint();
+        settle();
+    }
+}
+BENCHMARK(BM_GeqCurveAfterOneChange)->Unit(benchmark::kMicrosecond);
+
+void BM_ReverbGraphAfterOneChange(benchmark::State& state)
+{
+    QWidget window;
+    auto* graph = new CReverbGraph(&window);
+    graph->setGeometry(0, 0, 504, 372);
+    graph->setNamedAddress("FEkEffect/");
+    graph->setAutoZoom(true);
+    window.resize(504, 372);
+    window.show();
+    model()->MAPI_connectWidgets(&window, 0);
+    settle();
+    int value = 10;
+    for (auto _ : state) {
+        value = value == 10 ? 40 : 10;
+        consoleChange(127, 11, 0, value);
+        graph->repaint();
+        settle();
+    }
+}
+BENCHMARK(BM_ReverbGraphAfterOneChange)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -5,7 +5,14 @@
 #include "CCompositeAux.h"
 #include "CDial.h"
 #include "CFader.h"
+#include "CAnimMenu.h"
 #include "CFrame.h"
+#include "CGEQCurve.h"
+#include "CGrid.h"
+#include "CPixmapMeter.h"
+#include "CPixmapSwitcher.h"
+#include "CPullDownMenu.h"
+#include "CReverbGraph.h"
 #include "CHotspotLabel.h"
 #include "CQKTabWidget.h"
 #include "CSelectButton.h"
@@ -314,6 +321,136 @@ TEST_F(StripGallery, TabsAndFrames)
                              { "second disabled", tabs(0, false) } });
     save("CFrame", { { "square", frame(0, false) }, { "round 30", frame(30, false) },
                        { "round 30, box", frame(30, true) } });
+}
+
+TEST_F(StripGallery, Grids)
+{
+    auto grid = [this](bool multi, bool enabled, bool cursor) {
+        auto* g = new CGrid(window.get());
+        g->setHorCount(8);
+        g->setVerCount(16);
+        g->setGridHeights("2,2,2,4,2,2,2,4,");
+        if (multi) {
+            g->setMultiMode(1);
+            g->setNamedAddress("FEkInputMute/kMuteAssign1");
+        } else {
+            g->setOrientation(1);
+            g->setNamedAddress("FEkPatchInInput/kPatchIn");
+        }
+        g->setDisabledRects("(12, 0, 4, 2)");
+        g->resize(g->sizeHint());
+        model.MAPI_connectWidgets(g, 0);
+        if (!multi) {
+            for (short channel = 0; channel < 8; ++channel)
+                g->appendAddress(138, 0, channel, 1, 0);
+        }
+        for (int i = 0; i < 8; ++i) {
+            if (multi)
+                model.consoleChange(62, short(i), short(i * 2 % 16), 1);
+            else
+                model.consoleChange(138, 0, short(i), (i * 5) % 16 + 1);
+        }
+        if (cursor) {
+            g->setFocus();
+            QTest::keyClick(g, Qt::Key_Right);
+            QTest::keyClick(g, Qt::Key_Down);
+        }
+        g->setEnabled(enabled);
+        return g;
+    };
+    CGrid* patch = grid(false, true, false);
+    CGrid* groups = grid(true, true, false);
+    EXPECT_NE(render(patch, 1), render(groups, 1));
+    save("CGrid", { { "patch (one per row)", patch }, { "groups (multi)", groups },
+                      { "cursor", grid(true, true, true) }, { "disabled", grid(false, false, false) } });
+}
+
+TEST_F(StripGallery, RackAndEffectControls)
+{
+    auto switcher = [](int image, bool strip, bool enabled) {
+        auto* s = new CPixmapSwitcher;
+        s->resize(33, 7);
+        if (strip)
+            s->setCombinedImage(makeStrip(33, 7, 3));
+        s->setSubImages(3);
+        s->setCurrentImage(image);
+        s->setEnabled(enabled);
+        return s;
+    };
+    auto menu = [](int index, bool enabled) {
+        auto* m = new CPullDownMenu;
+        m->resize(50, 15);
+        m->setItemList("500ms;1s;2s;3s;4s;5s;10s;25s;50s");
+        m->indexChanged(index);
+        m->setEnabled(enabled);
+        return m;
+    };
+    auto panel = [](bool open) {
+        auto* a = new CAnimMenu;
+        a->resize(120, 40);
+        a->setCloseImage(makeStrip(120, 10, 1));
+        if (open) {
+            a->setMoveImage(makeStrip(120, 40, 1, 1));
+            a->startAnimation();
+            zt4r::test::waitUntil([a] { return a->progress() >= CAnimMenu::kSteps / 2; });
+        }
+        return a;
+    };
+    auto meter = [](quint8 level) {
+        auto* m = new CPixmapMeter;
+        m->resize(156, 5);
+        m->setCombinedImage(makeStrip(156, 5, 51));
+        m->setSubImages(51);
+        const quint8 data[4] = { 0, level, 0, level };
+        m->process(data, 0, 0);
+        return m;
+    };
+    EXPECT_NE(render(switcher(0, true, true), 1), render(switcher(2, true, true), 1));
+    EXPECT_NE(render(menu(0, true), 1), render(menu(4, true), 1));
+    save("CPixmapSwitcher", { { "strip 0", switcher(0, true, true) },
+                                { "strip 2", switcher(2, true, true) },
+                                { "fallback 1", switcher(1, false, true) },
+                                { "disabled", switcher(1, true, false) } });
+    save("CPullDownMenu", { { "500ms", menu(0, true) }, { "4s", menu(4, true) },
+                              { "disabled", menu(8, false) } });
+    save("CAnimMenu", { { "closed", panel(false) }, { "opening", panel(true) } });
+    save("CPixmapMeter", { { "level 20", meter(20) }, { "level 100", meter(100) } });
+}
+
+TEST_F(StripGallery, Curves)
+{
+    auto geq = [this](int channel, bool enabled) {
+        auto* c = new CGEQCurve(window.get());
+        c->resize(571, 81);
+        c->setStyleSheet("color: rgb(149,187,244)");
+        c->setNamedAddress("FEkGEQ/kGEQGainL1");
+        model.MAPI_connectProxy(c, channel);
+        c->process(nullptr, 0, 0);
+        const int top = c->maximumValue();
+        const int bottom = c->minimumValue();
+        for (int band = 0; band < 31; ++band)
+            model.consoleChange(126, short(9 + band), short(channel),
+                bottom + (top - bottom) * (16 + ((band * 7) % 11) - 5 - channel) / 32);
+        c->setEnabled(enabled);
+        return c;
+    };
+    auto reverb = [this](int channel, int time, int zoom) {
+        auto* g = new CReverbGraph(window.get());
+        g->resize(252, 186);
+        g->setNamedAddress("FEkEffect/");
+        model.MAPI_connectProxy(g, channel);
+        model.consoleChange(127, 11, short(channel), time);
+        model.consoleChange(127, 12, short(channel), 40);
+        g->setZoom(zoom);
+        return g;
+    };
+    CReverbGraph* shortReverb = reverb(0, 1200, 3);
+    CReverbGraph* longReverb = reverb(1, 2600, 3);
+    EXPECT_NE(render(shortReverb, 1), render(longReverb, 1));
+    save("CGEQCurve", { { "bands", geq(0, true) }, { "other bands", geq(1, true) },
+                          { "disabled", geq(2, false) } });
+    save("CReverbGraph", { { "1.2 s, 3 s shown", shortReverb }, { "2.6 s, 3 s shown", longReverb },
+                             { "2.6 s, 10 s shown", reverb(2, 2600, 6) } });
 }
 
 } // namespace
