@@ -593,6 +593,34 @@ TEST_F(StripBinding, FaderDrawnDisabledStillTakesTheUser)
     EXPECT_EQ(model.takeWrites().size(), 1u);
 }
 
+TEST_F(StripBinding, HorizontalFaderRunsFromTheMinimumAtTheLeft)
+{
+    auto* fader = new CFader(window.get());
+    fader->setHorizontal(true);
+    fader->setGeometry(0, 0, 140, 20);
+    fader->setNamedAddress("FEkEffect/kEffectMix");
+    showWindow();
+    connect(0);
+    ASSERT_TRUE(fader->isBound());
+    model.consoleChange(fader->element, fader->parameter, 0, fader->minimumValue());
+    EXPECT_EQ(fader->thumbRect().left(), 0);
+    clickAt(fader, QPoint(137, 10));
+    std::vector<WidgetWrite> writes = model.takeWrites();
+    ASSERT_EQ(writes.size(), 1u);
+    EXPECT_GT(writes[0].value, (fader->minimumValue() + fader->maximumValue()) / 2);
+    EXPECT_GT(fader->thumbRect().left(), 100);
+    EXPECT_EQ(fader->thumbRect().height(), 20);
+    // Dragged back by its thumb to the left end.
+    const QPoint grab = fader->thumbRect().center();
+    QTest::mousePress(fader, Qt::LeftButton, {}, grab);
+    QTest::mouseMove(fader, QPoint(0, 10));
+    QTest::mouseRelease(fader, Qt::LeftButton, {}, QPoint(0, 10));
+    writes = model.takeWrites();
+    ASSERT_FALSE(writes.empty());
+    EXPECT_EQ(writes.back().value, fader->minimumValue());
+    EXPECT_EQ(fader->thumbRect().left(), 0);
+}
+
 class CountingConfirm : public NS_Utilities::IConfirmUserAction {
 public:
     int asked = 0;
