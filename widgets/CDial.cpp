@@ -50,7 +50,20 @@ int CDial::knobImage() const
     const int last = m_strip.subImages() - 1;
     if (m_altMode)
         return m_value != 0 ? last : 0;
-    return int(std::lround(fraction() * last));
+    const int image = int(std::lround(fraction() * last));
+    return m_inverted ? last - image : image;
+}
+
+void CDial::setInverted(bool inverted)
+{
+    m_inverted = inverted;
+    update();
+}
+
+void CDial::setNotchesHidden(bool hidden)
+{
+    m_notchesHidden = hidden;
+    update();
 }
 
 void CDial::changeAltAddressMode(bool alternative)
@@ -84,7 +97,18 @@ void CDial::paintEvent(QPaintEvent*)
         painter.setPen(QPen(QColor(20, 20, 24), 1));
         painter.setBrush(isEnabled() ? QColor(70, 74, 86) : QColor(60, 60, 60));
         painter.drawEllipse(face);
-        const double turn = m_altMode ? (m_value != 0 ? 1.0 : 0.0) : fraction();
+        double turn = m_altMode ? (m_value != 0 ? 1.0 : 0.0) : fraction();
+        if (m_inverted && !m_altMode)
+            turn = 1.0 - turn;
+        if (!m_notchesHidden) {
+            painter.setPen(QPen(QColor(150, 150, 160), 1));
+            for (int i = 0; i <= 10; ++i) {
+                const double a = qDegreesToRadians(225.0 - i * 27.0);
+                const QPointF dir(std::cos(a), -std::sin(a));
+                painter.drawLine(face.center() + dir * (side / 2.0 - 1),
+                    face.center() + dir * (side / 2.0 + 1.5));
+            }
+        }
         const int startAngle = 225 * 16;
         painter.setPen(QPen(isEnabled() ? QColor(80, 200, 230) : QColor(120, 120, 120), 2));
         painter.drawArc(face.adjusted(1, 1, -1, -1), startAngle, -int(turn * 270 * 16));

@@ -9,6 +9,8 @@ class CDial : public CValueControl {
     Q_OBJECT
     Q_PROPERTY(QString combinedImage READ combinedImageName WRITE setCombinedImage)
     Q_PROPERTY(int disabledImageIndex READ disabledImageIndex WRITE setDisabledImageIndex)
+    Q_PROPERTY(bool inverted READ isInverted WRITE setInverted)
+    Q_PROPERTY(bool notchesHidden READ notchesHidden WRITE setNotchesHidden)
 public:
     explicit CDial(QWidget* parent = nullptr, const char* name = nullptr);
     ~CDial() override;
@@ -25,6 +27,12 @@ public:
     void changeAltAddressMode(bool alternative);
     bool altAddressMode() const { return m_altMode; }
     QString currentText() const override;
+    // Inverted: the knob turns the other way (the minimum at its right end).
+    void setInverted(bool inverted);
+    bool isInverted() const { return m_inverted; }
+    // The fallback face draws scale notches unless they are hidden.
+    void setNotchesHidden(bool hidden);
+    bool notchesHidden() const { return m_notchesHidden; }
     QSize sizeHint() const override { return { 25, 25 }; }
     // The strip position a form names for the disabled dial; -1: none. Stored only.
     int disabledImageIndex() const { return m_disabledImageIndex; }
@@ -40,6 +48,8 @@ private:
     CImageStrip m_strip;
     bool m_altMode = false;
     int m_disabledImageIndex = -1;
+    bool m_inverted = false;
+    bool m_notchesHidden = false;
     bool m_dragging = false;
     int m_dragStartY = 0;
     int m_dragStartValue = 0;

@@ -59,11 +59,15 @@ QSize CFader::thumbSize() const
 {
     if (!m_thumb.isNull())
         return m_thumb.frameSize();
+    if (m_horizontal)
+        return { std::max(6, std::min(18, width() / 8)), height() };
     return { width(), std::max(6, std::min(18, height() / 8)) };
 }
 
 int CFader::travel() const
 {
+    if (m_horizontal)
+        return std::max(1, width() - thumbSize().width());
     return std::max(1, height() - thumbSize().height());
 }
 
@@ -109,31 +113,54 @@ int CFader::valueAtThumbTop(int top) const
 QRect CFader::thumbRect() const
 {
     const QSize size = thumbSize();
+    if (m_horizontal)
+        return QRect(QPoint(thumbTop(), (height() - size.height()) / 2), size);
     return QRect(QPoint((width() - size.width()) / 2, thumbTop()), size);
+}
+
+void CFader::setHorizontal(bool horizontal)
+{
+    m_horizontal = horizontal;
+    updateGeometry();
+    update();
+}
+
+void CFader::useDisabledImage(bool use)
+{
+    m_useDisabledImage = use;
+    update();
 }
 
 void CFader::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
+    // Drawn disabled (a band not in use) a fader still takes the user's input.
+    const bool enabled = isEnabled() && !m_useDisabledImage;
     const QRect thumb = thumbRect();
     // The slot the thumb runs in.
-    const int slotX = width() / 2;
-    painter.fillRect(QRect(slotX - 1, thumbSize().height() / 2, 2, travel()),
-        isEnabled() ? QColor(10, 10, 12) : QColor(70, 70, 70));
-    const int state = m_thumb.subImages() >= 3 ? (!isEnabled() ? 2 : (m_dragging ? 1 : 0)) : 0;
+    const QColor slot = enabled ? QColor(10, 10, 12) : QColor(70, 70, 70);
+    if (m_horizontal)
+        painter.fillRect(QRect(thumbSize().width() / 2, height() / 2 - 1, travel(), 2), slot);
+    else
+        painter.fillRect(QRect(width() / 2 - 1, thumbSize().height() / 2, 2, travel()), slot);
+    const int state = m_thumb.subImages() >= 3 ? (!enabled ? 2 : (m_dragging ? 1 : 0)) : 0;
     const QPixmap picture = m_thumb.frame(state);
     if (!picture.isNull()) {
-        if (isEnabled() || m_thumb.subImages() >= 3)
+        if (enabled || m_thumb.subImages() >= 3)
             painter.drawPixmap(thumb.topLeft(), picture);
         else
             NS_Widgets::drawGreyed(painter, thumb.topLeft(), picture);
     } else {
         painter.setPen(QColor(20, 20, 20));
-        painter.setBrush(isEnabled() ? QColor(200, 200, 205) : QColor(110, 110, 110));
+        painter.setBrush(enabled ? QColor(200, 200, 205) : QColor(110, 110, 110));
         painter.drawRect(thumb.adjusted(0, 0, -1, -1));
-        painter.setPen(isEnabled() ? QColor(20, 20, 20) : QColor(80, 80, 80));
-        painter.drawLine(
-            thumb.left() + 1, thumb.center().y(), thumb.right() - 1, thumb.center().y());
+        painter.setPen(enabled ? QColor(20, 20, 20) : QColor(80, 80, 80));
+        if (m_horizontal)
+            painter.drawLine(
+                thumb.center().x(), thumb.top() + 1, thumb.center().x(), thumb.bottom() - 1);
+        else
+            painter.drawLine(
+                thumb.left() + 1, thumb.center().y(), thumb.right() - 1, thumb.center().y());
     }
     drawFocus(painter);
 }
@@ -144,14 +171,14 @@ void CFader::mousePressEvent(QMouseEvent* event)
         event->ignore();
         return;
     }
-    const int y = int(event->position().y());
+    const int y = alongTrack(event->position().toPoint());
     const QRect thumb = thumbRect();
     m_dragging = true;
     if (thumb.contains(event->position().toPoint())) {
-        m_grabOffset = y - thumb.top();
+        m_grabOffset = y - (m_horizontal ? thumb.left() : thumb.top());
     } else {
         // A press on the track moves the thumb's middle there.
-        m_grabOffset = thumb.height() / 2;
+        m_grabOffset = (m_horizontal ? thumb.width() : thumb.height()) / 2;
         userChange(valueAtThumbTop(y - m_grabOffset));
     }
     update();
@@ -162,7 +189,7 @@ void CFader::mouseMoveEvent(QMouseEvent* event)
 {
     if (!m_dragging)
         return;
-    userChange(valueAtThumbTop(int(event->position().y()) - m_grabOffset));
+    userChange(valueAtThumbTop(alongTrack(event->position().toPoint()) - m_grabOffset));
     event->accept();
 }
 

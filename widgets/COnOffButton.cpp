@@ -92,6 +92,13 @@ void COnOffButton::setBoolClipValue(int value)
         showValue(m_value);
 }
 
+void COnOffButton::setInvertedLogic(bool inverted)
+{
+    m_inverted = inverted;
+    if (isBound())
+        showValue(m_value);
+}
+
 void COnOffButton::setCurrentImage(int n)
 {
     m_currentImage = n;
@@ -113,7 +120,10 @@ void COnOffButton::setOn(bool on)
         return;
     }
     if (isBound()) {
-        writeButtonValue(on ? (m_clipValue > 0 ? m_clipValue - 1 : 1) : 0);
+        if (m_clipValue <= 0 && m_inverted)
+            writeButtonValue(on ? 0 : 1);
+        else
+            writeButtonValue(on ? (m_clipValue > 0 ? m_clipValue - 1 : 1) : 0);
         return;
     }
     setShownState(on);
@@ -155,7 +165,7 @@ bool COnOffButton::hitButton(const QPoint& pos) const
 
 void COnOffButton::showValue(int value)
 {
-    setShownState(m_clipValue > 0 ? value == m_clipValue - 1 : value != 0);
+    setShownState(m_clipValue > 0 ? value == m_clipValue - 1 : (value != 0) != m_inverted);
 }
 
 void COnOffButton::changeEvent(QEvent* event)
@@ -227,7 +237,7 @@ std::optional<int> COnOffButton::clickValue() const
             return m_clipValue - 1;
         return m_hasOffState ? std::optional<int>(0) : std::nullopt;
     }
-    return m_on ? 0 : 1;
+    return (m_on != m_inverted) ? 0 : 1;
 }
 
 void COnOffButton::setShownState(bool on)

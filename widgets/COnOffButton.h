@@ -22,6 +22,7 @@ class COnOffButton : public QPushButton, public CMemProxyWidget {
     Q_PROPERTY(int nSubImages READ subImages WRITE setSubImages)
     Q_PROPERTY(int nImageCategories READ imageCategories WRITE setImageCategories)
     Q_PROPERTY(bool imagesSwapped READ imagesSwapped WRITE setImagesSwapped)
+    Q_PROPERTY(bool invertedLogic READ invertedLogic WRITE setInvertedLogic)
     Q_PROPERTY(bool undoEnable READ isUndoEnable WRITE setUndoEnable)
     Q_PROPERTY(int numDefaultKind READ numDefaultKind WRITE setNumDefaultKind)
 public:
@@ -43,6 +44,10 @@ public:
     // A click on a button that is on writes 0.
     void setHasOffState(bool has) { m_hasOffState = has; }
     void setBoolClipValue(int value);
+    // Inverted logic (a button without a clip value): on while the parameter is 0, a click
+    // on a button that is on writes 1.
+    void setInvertedLogic(bool inverted);
+    bool invertedLogic() const { return m_inverted; }
     int boolClipValue() const { return m_clipValue; }
     // 0: the button acts when pressed; 1 (the default): when released over it.
     void setOnStateTrigger(int trigger) { m_trigger = trigger; }
@@ -106,6 +111,7 @@ private:
     bool m_on = false;
     bool m_toggle = true;
     bool m_swapped = false;
+    bool m_inverted = false;
     bool m_hasDisableImage = false;
     bool m_hasOffState = false;
     int m_clipValue = 0;

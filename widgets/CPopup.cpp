@@ -184,8 +184,11 @@ void CPopup::choose(int position)
     if (position < 0 || position >= m_entries.size())
         return;
     const int chosen = m_entries.at(position).raw;
-    if (chosen == m_raw)
+    if (chosen == m_raw) {
+        if (m_reportRepeatedPick)
+            reportSelection();
         return;
+    }
     if (m_confirm && m_confirm->confirm(0, m_raw, chosen) != S_OK)
         return;
     m_raw = chosen;

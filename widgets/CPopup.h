@@ -74,6 +74,10 @@ public:
     CPopupList* openList() const { return m_list; }
     // The user's choice of the entry at a position, as a click in the list makes it.
     void choose(int position);
+    // On: picking the entry already current is reported (a window may rebind on it), without
+    // a question and without a write. Off by default: such a pick does nothing.
+    void setReportRepeatedPick(bool report) { m_reportRepeatedPick = report; }
+    bool reportsRepeatedPick() const { return m_reportRepeatedPick; }
 
     // Set by a window so that a double click in the label rectangle edits the label.
     bool labelEditEnabled = false;
@@ -118,6 +122,7 @@ private:
     QSize m_labelSize { 55, 16 };
     int m_cellSpacing = 0;
     int m_raw = -1;
+    bool m_reportRepeatedPick = false;
     QRect m_labelRect;
     NS_Utilities::IConfirmUserAction* m_confirm = nullptr;
     QPointer<CPopupList> m_list;

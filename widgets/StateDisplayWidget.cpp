@@ -42,6 +42,26 @@ QSize StateDisplayWidget::sizeHint() const
     return m_strip.isNull() ? QSize(32, 10) : m_strip.frameSize();
 }
 
+void StateDisplayWidget::setBooleanLogic(bool on)
+{
+    m_boolean = on;
+    if (isBound())
+        showValue(m_value);
+}
+
+void StateDisplayWidget::setCompareValue(int value)
+{
+    m_compare = value;
+    if (isBound())
+        showValue(m_value);
+}
+
+void StateDisplayWidget::showValue(int value)
+{
+    m_value = value;
+    setValue(m_boolean ? (value == m_compare ? 1 : 0) : value);
+}
+
 void StateDisplayWidget::setValue(int n)
 {
     m_state = std::clamp(n, 0, m_strip.subImages() - 1);

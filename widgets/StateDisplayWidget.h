@@ -12,6 +12,8 @@ class StateDisplayWidget : public QWidget, public CMemProxyWidget {
     Q_PROPERTY(QString namedAddress READ namedAddress WRITE setNamedAddress)
     Q_PROPERTY(QString combinedImage READ combinedImageName WRITE setCombinedImage)
     Q_PROPERTY(int nSubImages READ subImages WRITE setSubImages)
+    Q_PROPERTY(bool booleanLogic READ booleanLogic WRITE setBooleanLogic)
+    Q_PROPERTY(int compareValue READ compareValue WRITE setCompareValue)
 public:
     explicit StateDisplayWidget(QWidget* parent = nullptr, const char* name = nullptr);
     ~StateDisplayWidget() override;
@@ -22,6 +24,12 @@ public:
     int subImages() const { return m_strip.subImages(); }
     void setSubImages(int count);
     int state() const { return m_state; }
+    // Boolean logic: a bound display shows state 1 while its parameter holds the compare
+    // value and state 0 otherwise.
+    void setBooleanLogic(bool on);
+    bool booleanLogic() const { return m_boolean; }
+    void setCompareValue(int value);
+    int compareValue() const { return m_compare; }
     QSize sizeHint() const override;
 
     void setNamedAddress(const QString& text) override { TMemProxy::setNamedAddress(text); }
@@ -37,9 +45,11 @@ public slots:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
-    void showValue(int value) override { setValue(value); }
+    void showValue(int value) override;
 
 private:
     CImageStrip m_strip;
     int m_state = 0;
+    bool m_boolean = false;
+    int m_compare = 0;
 };

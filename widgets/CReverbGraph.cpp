@@ -1,0 +1,199 @@
+// Reverb graphs.
+#include "CReverbGraph.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr int kZoomRangesMs[CReverbGraph::kZoomSteps]
+    = { 500, 1000, 2000, 3000, 4000, 5000, 10000, 25000, 50000 };
+
+// Which effect parameters (counted from the first) hold the reverb time and the initial
+// delay, by reverb type.
+struct TypeLayout {
+    int type;
+    int time;
+    int delay;
+};
+constexpr TypeLayout kLayouts[] = { { 0, 0, 1 }, { 2, 0, 2 }, { 4, 1, 0 } };
+
+const TypeLayout& layoutOf(int type)
+{
+    for (const TypeLayout& layout : kLayouts) {
+        if (layout.type == type)
+            return layout;
+    }
+    return kLayouts[0];
+}
+
+// Decay shown down to this level.
+constexpr double kFloorDb = -60.0;
+
+} // namespace
+
+CReverbGraph::CReverbGraph(QWidget* parent, const char* name)
+    : QWidget(parent)
+    , CMemProxyWidget(this)
+{
+    if (name)
+        setObjectName(QString::fromLatin1(name));
+}
+
+CReverbGraph::~CReverbGraph()
+{
+    releaseRegistration();
+}
+
+void CReverbGraph::setReverbType(int type)
+{
+    m_type = type;
+    if (isBound())
+        refreshExtra();
+    update();
+}
+
+void CReverbGraph::setZoom(int step)
+{
+    step = std::clamp(step, 0, kZoomSteps - 1);
+    if (step == m_zoom)
+        return;
+    m_zoom = step;
+    update();
+}
+
+void CReverbGraph::setAutoZoom(bool on)
+{
+    m_autoZoom = on;
+    applyAutoZoom();
+}
+
+int CReverbGraph::zoomRangeMs(int step)
+{
+    return kZoomRangesMs[std::clamp(step, 0, kZoomSteps - 1)];
+}
+
+void CReverbGraph::connectMemAPI()
+{
+    // The effect parameters are found by name in the bound element, once per binding.
+    m_firstParameter = -1;
+    if (m_memAPI && element >= 0) {
+        IMemAPI::TAddressList list;
+        if (m_memAPI->MAPI_resolveNamedAddress(&list, QStringLiteral("00kEffect/kEffectParam1"))
+                == S_OK
+            && list.count > 0 && list.entries && list.entries[0].element == element)
+            m_firstParameter = list.entries[0].parameter;
+        delete[] list.entries;
+    }
+    CMemProxyWidget::connectMemAPI();
+}
+
+void CReverbGraph::process(const quint8* rawData, int operation, quint32 extra)
+{
+    handleProcess(rawData, operation, extra);
+}
+
+QList<IMemAPI::TSingleBaseAddress> CReverbGraph::extraAddresses() const
+{
+    QList<IMemAPI::TSingleBaseAddress> addresses;
+    if (m_firstParameter < 0)
+        return addresses;
+    for (int i = 0; i < kParameters; ++i) {
+        IMemAPI::TSingleBaseAddress address;
+        address.element = element;
+        address.parameter = short(m_firstParameter + i);
+        address.channel = channel;
+        addresses.append(address);
+    }
+    return addresses;
+}
+
+double CReverbGraph::millisecondsOf(int index) const
+{
+    if (!m_memAPI || m_firstParameter < 0)
+        return 0;
+    const short p = short(m_firstParameter + index);
+    const int value = m_memAPI->MAPI_getValue(element, p, channel, 0, nullptr);
+    // The effect parameters' own text tables, -(100 + n) for parameter n; a text that is not
+    // a time leaves the value, read as milliseconds.
+    QString text;
+    if (m_memAPI->MAPI_valueToText(channel, -(100 + index + 1), &text, nullptr, value, 0, element, p)
+        != S_OK)
+        return value;
+    static const QRegularExpression number("^\\s*(-?\\d+(?:\\.\\d+)?)\\s*(ms|s)?\\s*$",
+        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = number.match(text);
+    if (!m.hasMatch())
+        return value;
+    const double n = m.captured(1).toDouble();
+    return m.captured(2).compare(QLatin1String("s"), Qt::CaseInsensitive) == 0 ? n * 1000.0 : n;
+}
+
+void CReverbGraph::refreshExtra()
+{
+    const TypeLayout& layout = layoutOf(m_type);
+    m_timeMs = std::max(0.0, millisecondsOf(layout.time));
+    m_delayMs = std::max(0.0, millisecondsOf(layout.delay));
+    applyAutoZoom();
+    update();
+}
+
+void CReverbGraph::applyAutoZoom()
+{
+    if (!m_autoZoom)
+        return;
+    const double needed = m_timeMs + m_delayMs;
+    int step = kZoomSteps - 1;
+    for (int i = 0; i < kZoomSteps; ++i) {
+        if (kZoomRangesMs[i] >= needed) {
+            step = i;
+            break;
+        }
+    }
+    if (step == m_zoom)
+        return;
+    m_zoom = step;
+    update();
+    emit zoomUpdated(step);
+}
+
+void CReverbGraph::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const double range = zoomRangeMs(m_zoom);
+    const double w = width();
+    const double h = height();
+    auto xOf = [&](double ms) { return std::min(w, ms / range * w); };
+    auto yOf = [&](double db) { return std::clamp(db / kFloorDb, 0.0, 1.0) * (h - 2) + 1; };
+    const QColor line = isEnabled() ? QColor(120, 200, 255) : QColor(120, 120, 120);
+    QColor fill = line;
+    fill.setAlpha(60);
+    // The direct sound at 0, the decay from the initial delay down to the floor.
+    QPainterPath decay;
+    const double start = xOf(m_delayMs);
+    decay.moveTo(start, h);
+    decay.lineTo(start, yOf(0));
+    const double time = std::max(1.0, m_timeMs);
+    constexpr int kPoints = 48;
+    for (int i = 1; i <= kPoints; ++i) {
+        const double ms = m_delayMs + time * i / kPoints;
+        decay.lineTo(xOf(ms), yOf(kFloorDb * i / kPoints));
+        if (ms > range)
+            break;
+    }
+    decay.lineTo(decay.currentPosition().x(), h);
+    decay.closeSubpath();
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(fill);
+    painter.drawPath(decay);
+    painter.setPen(QPen(line, 1.5));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(decay);
+    painter.setPen(QPen(line, 2));
+    painter.drawLine(QPointF(1, h), QPointF(1, yOf(0)));
+}
