@@ -131,6 +131,7 @@ CListWidge::CListWidge(QWidget* parent, const char* name)
     m_colours[4] = QColor(0, 255, 255);
     m_colours[5] = QColor(102, 102, 102);
     m_colours[6] = QColor(102, 102, 102);
+    setColour(2, m_colours[2]);
     connect(this, &QTreeWidget::itemSelectionChanged, this, &CListWidge::slotSelectionChanged);
 }
 
@@ -149,10 +150,14 @@ void CListWidge::setColour(int index, const QColor& colour)
     p.setColor(QPalette::Text, m_colours[2]);
     p.setColor(QPalette::Highlight, m_colours[3]);
     p.setColor(QPalette::HighlightedText, m_colours[4]);
+    p.setColor(QPalette::Disabled, QPalette::Text, m_colours[2].darker(170));
+    p.setColor(QPalette::Disabled, QPalette::Highlight, m_colours[3].darker(150));
+    p.setColor(QPalette::Disabled, QPalette::HighlightedText, m_colours[4].darker(200));
     setPalette(p);
     QPalette h = header()->palette();
     h.setColor(QPalette::Button, m_colours[0]);
     h.setColor(QPalette::Mid, m_colours[1]);
+    h.setColor(QPalette::ButtonText, QColor(255, 255, 255));
     header()->setPalette(h);
 }
 

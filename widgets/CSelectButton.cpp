@@ -27,6 +27,16 @@ void CSelectButton::connectMemAPI()
     COnOffButton::connectMemAPI();
 }
 
+void CSelectButton::setOn(bool on)
+{
+    if (!isBound()) {
+        COnOffButton::setOn(on);
+        return;
+    }
+    if (on)
+        act();
+}
+
 void CSelectButton::showValue(int value)
 {
     m_value = value;

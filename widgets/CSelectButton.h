@@ -21,6 +21,10 @@ public:
     // The value that selects this strip.
     int selectionValue() const { return m_stripChannel + m_baseOffset; }
 
+    // Bound, on selects the strip (as a click does) and off changes nothing: another key
+    // takes the selection away. Unbound, the button's own state.
+    void setOn(bool on);
+
     void connectMemAPI() override;
 
 protected:

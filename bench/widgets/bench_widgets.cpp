@@ -1,10 +1,11 @@
 // The widget library's costs over the console model: one cell change of a 56 x 120 patch grid
 // (and how many pixels it paints again: only the cells that change), and a 16-send block fed
 // 10,000 level changes; the graphic equaliser curve and the reverb graph redrawn after one
-// change. Goal: a change on screen within 16 ms (a frame).
+// change; a library list of 128 rows filled and drawn. Goal: a change on screen within 16 ms.
 #include "CCompositeAux.h"
 #include "CGEQCurve.h"
 #include "CGrid.h"
+#include "CListWidge.h"
 #include "CReverbGraph.h"
 #include "IMemAPI.h"
 #include "qtoptserver/CAppServer.h"
@@ -146,6 +147,29 @@ void BM_ReverbGraphAfterOneChange(benchmark::State& state)
     }
 }
 BENCHMARK(BM_ReverbGraphAfterOneChange)->Unit(benchmark::kMicrosecond);
+
+void BM_ListOf128Rows(benchmark::State& state)
+{
+    for (auto _ : state) {
+        QWidget window;
+        auto* list = new CListWidge(&window);
+        list->setGeometry(0, 0, 300, 600);
+        list->setColTitles("No.;TITLE;FOCUS: : : ;TIME STAMP");
+        list->setColSizes("35.3;115.0;20:20:20:20;130");
+        for (int i = 0; i < 128; ++i) {
+            auto* row = new CListWidgeItem(list, i);
+            row->setCellNumber(0, i, 0);
+            row->setCellText(1, QStringLiteral("Entry %1").arg(i));
+            row->setCellText(6, QStringLiteral("2026-12-27 04:%1").arg(i % 60));
+            list->insertItem(row);
+        }
+        window.resize(300, 600);
+        window.show();
+        list->repaint();
+        settle();
+    }
+}
+BENCHMARK(BM_ListOf128Rows)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

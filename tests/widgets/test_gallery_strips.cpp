@@ -14,6 +14,7 @@
 #include "CPullDownMenu.h"
 #include "CReverbGraph.h"
 #include "CHotspotLabel.h"
+#include "CListWidge.h"
 #include "CQKTabWidget.h"
 #include "CSelectButton.h"
 #include "CTextSlider.h"
@@ -451,6 +452,31 @@ TEST_F(StripGallery, Curves)
                           { "disabled", geq(2, false) } });
     save("CReverbGraph", { { "1.2 s, 3 s shown", shortReverb }, { "2.6 s, 3 s shown", longReverb },
                              { "2.6 s, 10 s shown", reverb(2, 2600, 6) } });
+}
+
+TEST_F(StripGallery, Lists)
+{
+    auto list = [](bool selected, bool enabled) {
+        auto* l = new CListWidge;
+        l->resize(300, 120);
+        l->setStyleSheet("QTreeView { background: rgb(51,51,51); }");
+        l->setColTitles("No.;TITLE;FOCUS: : ");
+        l->setColSizes("35;115;44:20:20");
+        for (int i = 0; i < 5; ++i) {
+            auto* row = new CListWidgeItem(l, i);
+            row->setCellNumber(0, i, 0);
+            row->setCellText(1, i % 2 ? QStringLiteral("Verse %1").arg(i) : QStringLiteral("No Data"));
+            row->setCellText(2 + i % 3, QStringLiteral("x"));
+            l->insertItem(row);
+        }
+        if (selected)
+            l->topLevelItem(2)->setSelected(true);
+        l->setEnabled(enabled);
+        return l;
+    };
+    EXPECT_NE(render(list(false, true), 1), render(list(true, true), 1));
+    save("CListWidge", { { "rows", list(false, true) }, { "row 3 selected", list(true, true) },
+                           { "disabled", list(true, false) } });
 }
 
 } // namespace

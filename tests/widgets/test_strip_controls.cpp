@@ -150,14 +150,21 @@ TEST_F(StripBinding, SelectKeyUsesTheOneChannelOfTheSelectionAndItsStripsNumber)
 
     model.consoleChange(kKeySelect, kSelectedChannel, 0, 0);
     clickAt(key, QPoint(5, 5));
-    const std::vector<WidgetWrite> writes = model.takeWrites();
+    std::vector<WidgetWrite> writes = model.takeWrites();
     ASSERT_EQ(writes.size(), 1u);
     EXPECT_EQ(writes[0], (WidgetWrite { kKeySelect, kSelectedChannel, 0, 50, 2047u, 1 }));
     EXPECT_TRUE(key->isOn());
 
+    key->setOn(false); // a key does not give the selection away
+    EXPECT_TRUE(model.takeWrites().empty());
+
     connect(5); // the strip shows another channel: the key follows it
     EXPECT_EQ(key->channel, 0);
     EXPECT_EQ(key->selectionValue(), 53);
+    key->setOn(true);
+    writes = model.takeWrites();
+    ASSERT_EQ(writes.size(), 1u);
+    EXPECT_EQ(writes[0].value, 53);
 }
 
 // --- dynamics meters -------------------------------------------------------------------------
