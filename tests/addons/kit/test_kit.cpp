@@ -62,12 +62,17 @@ TEST_F(KitAddOn, DescriptorsComeFromTheKindTableAndAreFreed)
     EXPECT_EQ(m_addOn->freeWindowDescriptor(nullptr), E_FAIL);
 }
 
+// A kind of the table whose window cannot be made answers E_FAIL; one outside the table is
+// no window with result 0.
 TEST_F(KitAddOn, AKindWithoutAWindowAnswersEFail)
 {
-    for (int kind : { KitSampleAddOn::kUnmadeView, 0, 3 }) {
-        LONG result = 0;
+    LONG result = 0;
+    EXPECT_EQ(m_addOn->createWindow(KitSampleAddOn::kUnmadeView, &result), nullptr);
+    EXPECT_EQ(result, E_FAIL);
+    for (int kind : { 0, 3 }) {
+        result = 1;
         EXPECT_EQ(m_addOn->createWindow(kind, &result), nullptr) << kind;
-        EXPECT_EQ(result, E_FAIL) << kind;
+        EXPECT_EQ(result, 0) << kind;
     }
 }
 
@@ -93,8 +98,9 @@ TEST_F(KitAddOn, TheWindowKnowsItsAddOnAndBindsWhenTheModelComes)
     delete window;
 
     QWidget plain;
+    result = 1;
     EXPECT_EQ(m_addOn->editorExtensions(&plain, &result), nullptr);
-    EXPECT_EQ(result, E_NOINTERFACE);
+    EXPECT_EQ(result, 0);
 }
 
 // The pass gives the form's Qt 3 settings to the widgets.
