@@ -82,7 +82,8 @@ public:
     QWidget* createWindow(int kind, LONG* result) override
     {
         const TWindowKind<Self>* row = kindRow(kind);
-        QWidget* window = row && row->create ? row->create(static_cast<Self&>(*this), kind) : nullptr;
+        QWidget* window
+            = row && row->create ? row->create(static_cast<Self&>(*this), kind) : nullptr;
         NSAddOn::setResult(result, window || !row ? 0 : E_FAIL);
         return window;
     }
@@ -118,22 +119,22 @@ private:
 // The plug-in file's export, which makes the plug-in object AddOn, and the registration of the
 // pictures zt4r_addon painted from the plug-in's images.tsv into ImageNamespace, made while
 // the file is loaded. Once in one source of the plug-in.
-#define ZT4R_ADDON(AddOn, ImageNamespace)                                                       \
-    namespace ImageNamespace {                                                                 \
-    extern const TEmbeddedImage embeddedImageTable[];                                          \
-    }                                                                                          \
-    namespace {                                                                                \
-    class CAddOnImages : public NSEmbeddedImages::CEmbeddedImageCollection {                   \
-    public:                                                                                    \
-        CAddOnImages()                                                                         \
-            : CEmbeddedImageCollection(ImageNamespace::embeddedImageTable)                     \
-        {                                                                                      \
-        }                                                                                      \
-    };                                                                                         \
-    NSEmbeddedImages::TImageCollectionRegistration<CAddOnImages> s_addOnImages;                \
-    }                                                                                          \
-    extern "C" __attribute__((visibility("default"))) IGenericEditorPluginInterface*           \
-    zt4r_factory()                                                                             \
-    {                                                                                          \
-        return TComObjectBlock::create<AddOn>(nullptr);                                        \
+#define ZT4R_ADDON(AddOn, ImageNamespace)                                                          \
+    namespace ImageNamespace {                                                                     \
+    extern const TEmbeddedImage embeddedImageTable[];                                              \
+    }                                                                                              \
+    namespace {                                                                                    \
+    class CAddOnImages : public NSEmbeddedImages::CEmbeddedImageCollection {                       \
+    public:                                                                                        \
+        CAddOnImages()                                                                             \
+            : CEmbeddedImageCollection(ImageNamespace::embeddedImageTable)                         \
+        {                                                                                          \
+        }                                                                                          \
+    };                                                                                             \
+    NSEmbeddedImages::TImageCollectionRegistration<CAddOnImages> s_addOnImages;                    \
+    }                                                                                              \
+    extern "C" __attribute__((visibility("default"))) IGenericEditorPluginInterface*               \
+    zt4r_factory()                                                                                 \
+    {                                                                                              \
+        return TComObjectBlock::create<AddOn>(nullptr);                                            \
     }

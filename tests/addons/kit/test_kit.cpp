@@ -24,9 +24,8 @@ struct AddOnDeleter {
 
 class KitAddOn : public ::testing::Test {
 protected:
-    std::unique_ptr<KitSampleAddOn, AddOnDeleter> m_addOn {
-        TComObjectBlock::create<KitSampleAddOn>(nullptr)
-    };
+    std::unique_ptr<KitSampleAddOn, AddOnDeleter> m_addOn { TComObjectBlock::create<KitSampleAddOn>(
+        nullptr) };
 };
 
 TEST_F(KitAddOn, DescriptorsComeFromTheKindTableAndAreFreed)
@@ -34,7 +33,8 @@ TEST_F(KitAddOn, DescriptorsComeFromTheKindTableAndAreFreed)
     LONG result = -1;
     EXPECT_EQ(m_addOn->windowCount(&result), 2);
     EXPECT_EQ(result, 0);
-    TEditorWindowDescriptor* sample = m_addOn->windowDescriptor(KitSampleAddOn::kSampleView, &result);
+    TEditorWindowDescriptor* sample
+        = m_addOn->windowDescriptor(KitSampleAddOn::kSampleView, &result);
     ASSERT_NE(sample, nullptr);
     EXPECT_EQ(result, 0);
     EXPECT_EQ(sample->classId, guidToQUuid(KitSampleAddOn::kClassId));
@@ -47,7 +47,8 @@ TEST_F(KitAddOn, DescriptorsComeFromTheKindTableAndAreFreed)
     EXPECT_STREQ(sample->controlTag, "KITSAMPL");
     EXPECT_EQ(m_addOn->freeWindowDescriptor(sample), 0);
 
-    TEditorWindowDescriptor* unmade = m_addOn->windowDescriptor(KitSampleAddOn::kUnmadeView, nullptr);
+    TEditorWindowDescriptor* unmade
+        = m_addOn->windowDescriptor(KitSampleAddOn::kUnmadeView, nullptr);
     ASSERT_NE(unmade, nullptr);
     EXPECT_EQ(unmade->menuPath, nullptr);
     EXPECT_EQ(unmade->shortcut, nullptr);
@@ -148,7 +149,8 @@ TEST_F(KitFormChecks, EachFaultOfABrokenFormNamesItsControl)
              "phaseOnOff: overlaps its sibling sampleFrame",
          }) {
         EXPECT_TRUE(problems.join('\n').contains(QLatin1String(fault)))
-            << fault << "\n" << problems.join('\n').toStdString();
+            << fault << "\n"
+            << problems.join('\n').toStdString();
     }
 }
 
