@@ -25,8 +25,9 @@ bool originFromText(const QString& text, NS_Qt3::BackgroundOrigin& origin)
     static const struct {
         const char* name;
         NS_Qt3::BackgroundOrigin origin;
-    } origins[] = { { "WidgetOrigin", NS_Qt3::WidgetOrigin }, { "ParentOrigin", NS_Qt3::ParentOrigin },
-        { "WindowOrigin", NS_Qt3::WindowOrigin }, { "AncestorOrigin", NS_Qt3::AncestorOrigin } };
+    } origins[] = { { "WidgetOrigin", NS_Qt3::WidgetOrigin },
+        { "ParentOrigin", NS_Qt3::ParentOrigin }, { "WindowOrigin", NS_Qt3::WindowOrigin },
+        { "AncestorOrigin", NS_Qt3::AncestorOrigin } };
     for (const auto& o : origins) {
         if (text == QLatin1String(o.name)) {
             origin = o.origin;

@@ -77,19 +77,21 @@ public:
     {
         return NSAddOn::deleteDescriptor(descriptor);
     }
-    // A kind outside the table, or one whose create function gives no window, answers E_FAIL.
+    // A kind outside the table gives no window and result 0, as the host expects of a kind it
+    // does not offer; a kind whose create function gives no window answers E_FAIL.
     QWidget* createWindow(int kind, LONG* result) override
     {
         const TWindowKind<Self>* row = kindRow(kind);
-        QWidget* window = row && row->create ? row->create(static_cast<Self&>(*this), kind) : nullptr;
-        NSAddOn::setResult(result, window ? 0 : E_FAIL);
+        QWidget* window
+            = row && row->create ? row->create(static_cast<Self&>(*this), kind) : nullptr;
+        NSAddOn::setResult(result, window || !row ? 0 : E_FAIL);
         return window;
     }
+    // The window's extensions; null (result 0) for a widget that has none.
     IEditorExtensions* editorExtensions(QWidget* window, LONG* result) override
     {
-        IEditorExtensions* extensions = dynamic_cast<IEditorExtensions*>(window);
-        NSAddOn::setResult(result, extensions ? 0 : E_NOINTERFACE);
-        return extensions;
+        NSAddOn::setResult(result, 0);
+        return dynamic_cast<IEditorExtensions*>(window);
     }
     LONG setWindowKind(QWidget*, int) override { return E_NOTIMPL; }
     LONG_PTR hostNotification(const GUID*) override { return 0; }
@@ -117,20 +119,22 @@ private:
 // The plug-in file's export, which makes the plug-in object AddOn, and the registration of the
 // pictures zt4r_addon painted from the plug-in's images.tsv into ImageNamespace, made while
 // the file is loaded. Once in one source of the plug-in.
-#define ZT4R_ADDON(AddOn, ImageNamespace)                                                       \
-    namespace ImageNamespace {                                                                 \
-    extern const TEmbeddedImage embeddedImageTable[];                                          \
-    class CImageCollection : public NSEmbeddedImages::CEmbeddedImageCollection {               \
-    public:                                                                                    \
-        CImageCollection()                                                                     \
-            : CEmbeddedImageCollection(embeddedImageTable)                                     \
-        {                                                                                      \
-        }                                                                                      \
-    };                                                                                         \
-    NSEmbeddedImages::TImageCollectionRegistration<CImageCollection> s_imageCollection;        \
-    }                                                                                          \
-    extern "C" __attribute__((visibility("default"))) IGenericEditorPluginInterface*           \
-    zt4r_factory()                                                                             \
-    {                                                                                          \
-        return TComObjectBlock::create<AddOn>(nullptr);                                        \
+#define ZT4R_ADDON(AddOn, ImageNamespace)                                                          \
+    namespace ImageNamespace {                                                                     \
+    extern const TEmbeddedImage embeddedImageTable[];                                              \
+    }                                                                                              \
+    namespace {                                                                                    \
+    class CAddOnImages : public NSEmbeddedImages::CEmbeddedImageCollection {                       \
+    public:                                                                                        \
+        CAddOnImages()                                                                             \
+            : CEmbeddedImageCollection(ImageNamespace::embeddedImageTable)                         \
+        {                                                                                          \
+        }                                                                                          \
+    };                                                                                             \
+    NSEmbeddedImages::TImageCollectionRegistration<CAddOnImages> s_addOnImages;                    \
+    }                                                                                              \
+    extern "C" __attribute__((visibility("default"))) IGenericEditorPluginInterface*               \
+    zt4r_factory()                                                                                 \
+    {                                                                                              \
+        return TComObjectBlock::create<AddOn>(nullptr);                                            \
     }

@@ -16,8 +16,8 @@ class IGenericEditorPluginInterface;
 // A window class derives from it, adds Q_OBJECT and overrides what differs.
 template <class Form> class TEditorWindow : public QWidget, public Form, public IEditorExtensions {
 public:
-    explicit TEditorWindow(IGenericEditorPluginInterface* addOn, QWidget* parent = nullptr,
-        Qt::WindowFlags flags = {})
+    explicit TEditorWindow(
+        IGenericEditorPluginInterface* addOn, QWidget* parent = nullptr, Qt::WindowFlags flags = {})
         : QWidget(parent, flags)
         , m_addOn(addOn)
     {

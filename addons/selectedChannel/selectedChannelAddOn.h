@@ -2,33 +2,21 @@
 // the locked "Additional View", both the Selected Channel window.
 #pragma once
 
-#include "IGenericEditorPluginInterface.h"
-#include "TComObject.h"
-#include "Z_GUID.h"
+#include "TAddOn.h"
 
-// The class id of the Selected Channel window; other plug-ins open the window by it.
-extern const Z_GUID selectedChannelWindowGuid;
-
-class selectedChannelAddOn : public TComInterfaceObject<selectedChannelAddOn,
-                                 IGenericEditorPluginInterface, IID_IGenericEditorPluginInterface> {
+class selectedChannelAddOn : public TAddOn<selectedChannelAddOn> {
 public:
     static constexpr char kClassName[] = "selectedChannelAddOn";
+    // {95304B36-33F5-4803-B8D7-8DFFC9E2C22B}
+    static constexpr Z_GUID kClassId { 0x95304B36, 0x33F5, 0x4803, 0xB8, 0xD7, 0x8D, 0xFF, 0xC9,
+        0xE2, 0xC2, 0x2B };
     static constexpr int kMainView = 1;
     static constexpr int kAdditionalView = 2;
+    static const TWindowKind<selectedChannelAddOn> kKinds[2];
 
     explicit selectedChannelAddOn(IUnknown* outer = nullptr);
     ~selectedChannelAddOn() override;
-
-    LONG setServices(IMemAPI* memApi, IClientServices* services) override;
-    LONG reserved() override { return 0; }
-    LONG hostMenusChanged(int) override { return 0; }
-    int windowCount(LONG* result) override;
-    TEditorWindowDescriptor* windowDescriptor(int kind, LONG* result) override;
-    LONG freeWindowDescriptor(TEditorWindowDescriptor* descriptor) override;
-    QWidget* createWindow(int kind, LONG* result) override;
-    IEditorExtensions* editorExtensions(QWidget* window, LONG* result) override;
-    LONG setWindowKind(QWidget*, int) override { return E_NOTIMPL; }
-    LONG_PTR hostNotification(const GUID*) override { return 0; }
-
-    IClientServices* services = nullptr;
 };
+
+// The class id of the Selected Channel window; other plug-ins open the window by it.
+inline constexpr const Z_GUID& selectedChannelWindowGuid = selectedChannelAddOn::kClassId;

@@ -18,9 +18,8 @@ namespace zt4r::test {
 namespace {
 
 // The Qt 3 settings the form property pass applies; a form may carry them.
-const QSet<QByteArray> kQt3Properties
-    = { "paletteBackgroundPixmap", "paletteForegroundColor", "paletteBackgroundColor",
-          "backgroundOrigin" };
+const QSet<QByteArray> kQt3Properties = { "paletteBackgroundPixmap", "paletteForegroundColor",
+    "paletteBackgroundColor", "backgroundOrigin" };
 
 QString nameOf(const QWidget* widget)
 {
@@ -127,8 +126,8 @@ void checkPlaces(QWidget* window, const FormCheckOptions& options, QStringList& 
     }
 }
 
-void checkAddresses(QWidget* window, IMemAPI& model, const FormCheckOptions& options,
-    QStringList& problems)
+void checkAddresses(
+    QWidget* window, IMemAPI& model, const FormCheckOptions& options, QStringList& problems)
 {
     QList<QObject*> objects = window->findChildren<QObject*>();
     objects.prepend(window);
@@ -156,8 +155,8 @@ void checkAddresses(QWidget* window, IMemAPI& model, const FormCheckOptions& opt
     }
 }
 
-void checkProperties(QWidget* window, const QSet<QString>& pictures, bool picturesKnown,
-    QStringList& problems)
+void checkProperties(
+    QWidget* window, const QSet<QString>& pictures, bool picturesKnown, QStringList& problems)
 {
     QList<QWidget*> widgets = window->findChildren<QWidget*>();
     widgets.prepend(window);
@@ -185,7 +184,8 @@ void checkProperties(QWidget* window, const QSet<QString>& pictures, bool pictur
             continue;
         for (const QString& picture : named) {
             if (!picture.isEmpty() && !pictures.contains(picture))
-                problems << QStringLiteral("%1: asks for the picture \"%2\", which images.tsv lacks")
+                problems << QStringLiteral(
+                    "%1: asks for the picture \"%2\", which images.tsv lacks")
                                 .arg(nameOf(widget), picture);
         }
     }

@@ -31,10 +31,10 @@ struct FormCheckOptions {
 
 // Makes the window with make() (its setupUi and property pass), then tells every problem,
 // each starting with the control's object name: siblings that overlap, a control outside its
-// parent (unless it reaches out), a named address that resolves in model for none of the channels, a dynamic property
-// the window does not know, a Qt warning logged while the window was made, a picture that
-// images.tsv lacks or that no image source had. Empty when the form is sound. The window is
-// deleted before the call returns unless keep is given, which then takes it.
+// parent (unless it reaches out), a named address that resolves in model for none of the channels,
+// a dynamic property the window does not know, a Qt warning logged while the window was made, a
+// picture that images.tsv lacks or that no image source had. Empty when the form is sound. The
+// window is deleted before the call returns unless keep is given, which then takes it.
 QStringList formProblems(const std::function<QWidget*()>& make, IMemAPI& model,
     const FormCheckOptions& options, QWidget** keep = nullptr);
 

@@ -24,9 +24,8 @@ struct AddOnDeleter {
 
 class KitAddOn : public ::testing::Test {
 protected:
-    std::unique_ptr<KitSampleAddOn, AddOnDeleter> m_addOn {
-        TComObjectBlock::create<KitSampleAddOn>(nullptr)
-    };
+    std::unique_ptr<KitSampleAddOn, AddOnDeleter> m_addOn { TComObjectBlock::create<KitSampleAddOn>(
+        nullptr) };
 };
 
 TEST_F(KitAddOn, DescriptorsComeFromTheKindTableAndAreFreed)
@@ -34,7 +33,8 @@ TEST_F(KitAddOn, DescriptorsComeFromTheKindTableAndAreFreed)
     LONG result = -1;
     EXPECT_EQ(m_addOn->windowCount(&result), 2);
     EXPECT_EQ(result, 0);
-    TEditorWindowDescriptor* sample = m_addOn->windowDescriptor(KitSampleAddOn::kSampleView, &result);
+    TEditorWindowDescriptor* sample
+        = m_addOn->windowDescriptor(KitSampleAddOn::kSampleView, &result);
     ASSERT_NE(sample, nullptr);
     EXPECT_EQ(result, 0);
     EXPECT_EQ(sample->classId, guidToQUuid(KitSampleAddOn::kClassId));
@@ -47,7 +47,8 @@ TEST_F(KitAddOn, DescriptorsComeFromTheKindTableAndAreFreed)
     EXPECT_STREQ(sample->controlTag, "KITSAMPL");
     EXPECT_EQ(m_addOn->freeWindowDescriptor(sample), 0);
 
-    TEditorWindowDescriptor* unmade = m_addOn->windowDescriptor(KitSampleAddOn::kUnmadeView, nullptr);
+    TEditorWindowDescriptor* unmade
+        = m_addOn->windowDescriptor(KitSampleAddOn::kUnmadeView, nullptr);
     ASSERT_NE(unmade, nullptr);
     EXPECT_EQ(unmade->menuPath, nullptr);
     EXPECT_EQ(unmade->shortcut, nullptr);
@@ -62,12 +63,17 @@ TEST_F(KitAddOn, DescriptorsComeFromTheKindTableAndAreFreed)
     EXPECT_EQ(m_addOn->freeWindowDescriptor(nullptr), E_FAIL);
 }
 
+// A kind of the table whose window cannot be made answers E_FAIL; one outside the table is
+// no window with result 0.
 TEST_F(KitAddOn, AKindWithoutAWindowAnswersEFail)
 {
-    for (int kind : { KitSampleAddOn::kUnmadeView, 0, 3 }) {
-        LONG result = 0;
+    LONG result = 0;
+    EXPECT_EQ(m_addOn->createWindow(KitSampleAddOn::kUnmadeView, &result), nullptr);
+    EXPECT_EQ(result, E_FAIL);
+    for (int kind : { 0, 3 }) {
+        result = 1;
         EXPECT_EQ(m_addOn->createWindow(kind, &result), nullptr) << kind;
-        EXPECT_EQ(result, E_FAIL) << kind;
+        EXPECT_EQ(result, 0) << kind;
     }
 }
 
@@ -93,8 +99,9 @@ TEST_F(KitAddOn, TheWindowKnowsItsAddOnAndBindsWhenTheModelComes)
     delete window;
 
     QWidget plain;
+    result = 1;
     EXPECT_EQ(m_addOn->editorExtensions(&plain, &result), nullptr);
-    EXPECT_EQ(result, E_NOINTERFACE);
+    EXPECT_EQ(result, 0);
 }
 
 // The pass gives the form's Qt 3 settings to the widgets.
@@ -142,7 +149,8 @@ TEST_F(KitFormChecks, EachFaultOfABrokenFormNamesItsControl)
              "phaseOnOff: overlaps its sibling sampleFrame",
          }) {
         EXPECT_TRUE(problems.join('\n').contains(QLatin1String(fault)))
-            << fault << "\n" << problems.join('\n').toStdString();
+            << fault << "\n"
+            << problems.join('\n').toStdString();
     }
 }
 

@@ -38,8 +38,9 @@ TEST_P(SelectedChannelFormChecks, FormIsSound)
     // pictures (see SendCells).
     options.unplacedParents = QStringLiteral("DialFrame_");
     const bool locked = GetParam().locked;
-    const QStringList problems = formProblems(
-        [locked] { return new selectedChannelIEditorExtensions(locked, nullptr); }, *api(), options);
+    const QStringList problems
+        = formProblems([locked] { return new selectedChannelIEditorExtensions(locked, nullptr); },
+            *api(), options);
     EXPECT_TRUE(problems.isEmpty()) << problems.join('\n').toStdString();
 }
 
