@@ -392,8 +392,12 @@ LONG PluvoIMemAPIQObject::DSL_readDocument(QDataStream& stream, int fileType)
     }
     m_model->applyModelVariant();
     if (result == S_OK) {
-        if (IClientServices* cs = m_model->MAPI_cs())
+        if (IClientServices* cs = m_model->MAPI_cs()) {
             result = cs->UI_restoreLayout(stream);
+            // The layout's windows open once the load has ended.
+            if (result == S_OK)
+                cs->UI_restoreEditors(false);
+        }
     }
     m_model->MAPI_setSelectedEffectRack(head.rack);
     m_model->MAPI_setValue(
