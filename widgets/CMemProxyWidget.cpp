@@ -137,8 +137,10 @@ int CMemProxyWidget::clampToRange(int value) const
 QString CMemProxyWidget::valueText(int kind, int value) const
 {
     if (m_memAPI) {
+        // A table lists a signed parameter's values from its minimum up (pan: "L63" first).
+        const int entry = kind > 0 && m_minimum < 0 ? value - m_minimum : value;
         QString text;
-        if (m_memAPI->MAPI_valueToText(channel, kind, &text, nullptr, value, 0, element, parameter)
+        if (m_memAPI->MAPI_valueToText(channel, kind, &text, nullptr, entry, 0, element, parameter)
                 == S_OK
             && !text.isEmpty())
             return text;
