@@ -117,7 +117,11 @@ bool CMemProxyWidget::changeValue(int value)
     const bool changed = value != m_value;
     m_value = value;
     const bool written = changed && writeAddress(element, parameter, channel, value);
-    showValue(value);
+    // The model may store another value than the one asked (its steps, its rules): the control
+    // shows what it holds.
+    if (written)
+        m_value = m_memAPI->MAPI_getValue(element, parameter, channel, 0, nullptr);
+    showValue(m_value);
     return written;
 }
 
