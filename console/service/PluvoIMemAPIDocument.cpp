@@ -219,8 +219,9 @@ void PluvoIMemAPIQObject::DSL_setDocumentName(const QString& name)
 
 void PluvoIMemAPIQObject::DSL_beforeLoad(int fileType)
 {
-    if (CAppServer* server = CAppServer::Instance())
-        server->PrepareForBusyAction();
+    // The busy mark only: Instance() would take a reference on the server that nothing gives
+    // back, and the component's disposal waits for every reference.
+    CAppServer::PrepareForBusyAction();
     if (!m_model)
         return;
     IClientServices* cs = m_model->MAPI_cs();
@@ -329,8 +330,7 @@ LONG PluvoIMemAPIQObject::readConsoleFile(const QByteArray& image)
     std::unique_ptr<QProgressDialog> dialog;
     if (NS_Utilities::mainThreadRunning()
         && qobject_cast<QApplication*>(QCoreApplication::instance())) {
-        if (CAppServer* server = CAppServer::Instance())
-            server->PrepareForBusyAction();
+        CAppServer::PrepareForBusyAction();
         dialog = std::make_unique<QProgressDialog>();
         dialog->setWindowTitle(QStringLiteral("ZT4R"));
         dialog->setCancelButton(nullptr);

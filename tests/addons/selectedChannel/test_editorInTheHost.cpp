@@ -147,6 +147,19 @@ TEST_F(EditorInTheHost, SaveAndSaveAsLeaveTheOpenWindowsOpen)
 
 
 
+TEST_F(EditorInTheHost, AnOpenedSessionBringsItsWindowsAndQuitsWithinTheHangBound)
+{
+    openMainView();
+    const QString path = m_dir.filePath("saved.zt4rsession");
+    QString error;
+    ASSERT_TRUE(m_session.save(path, &error)) << error.toStdString();
+    workspace()->closeAllSubWindows();
+    ASSERT_TRUE(waitUntil([&] { return selectedChannelWindows().isEmpty(); }));
+    ASSERT_TRUE(m_session.open(path, &error)) << error.toStdString();
+    EXPECT_TRUE(waitUntil([&] { return selectedChannelWindows().size() == 1; }));
+    // The fixture's end quits and asserts the disposal ends within the hang bound.
+}
+
 TEST_F(EditorInTheHost, ADialShowsTheStoredValueAfterAWrite)
 {
     QWidget* window = openMainView();
