@@ -6,6 +6,7 @@
 
 #include "UserDialogs.h"
 
+#include "win/errorinfo.h"
 #include "win/streams.h"
 
 #include <QDir>
@@ -50,10 +51,18 @@ bool HostSession::open(const QString& path, QString* error)
         *error = QStringLiteral("%1 cannot be opened.").arg(QDir::toNativeSeparators(path));
         return false;
     }
+    SetErrorInfo(0, nullptr);
     const HRESULT result = session->Load(file.stream);
     if (result != S_OK) {
-        *error = QStringLiteral("%1 is no session the editor can read (%2).")
-                     .arg(QDir::toNativeSeparators(path), HostLog::resultText(result));
+        // The component's reason in words where it gives one, else its result.
+        QString reason = zt4rTakeErrorDescription().trimmed();
+        if (reason.endsWith(QLatin1Char('.')))
+            reason.chop(1);
+        *error = reason.isEmpty()
+            ? QStringLiteral("%1 is no session the editor can read (%2).")
+                  .arg(QDir::toNativeSeparators(path), HostLog::resultText(result))
+            : QStringLiteral("%1 is no session the editor can read: %2.")
+                  .arg(QDir::toNativeSeparators(path), reason);
         return false;
     }
     m_fileName = path;

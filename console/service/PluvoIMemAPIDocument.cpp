@@ -15,6 +15,7 @@
 #include "mem_desc_names.h"
 #include "mem_types.h"
 #include "qtoptserver/CAppServer.h"
+#include "win/errorinfo.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -355,8 +356,10 @@ LONG PluvoIMemAPIQObject::readConsoleFile(const QByteArray& image)
     }
     if (dialog)
         dialog->setValue(dialog->maximum());
-    if (result != S_OK)
+    if (result != S_OK) {
         qCWarning(lcConsole) << "console file refused:" << reason;
+        zt4rSetErrorDescription(reason); // the caller's message names it
+    }
     return result;
 }
 
@@ -377,6 +380,7 @@ LONG PluvoIMemAPIQObject::DSL_readDocument(QDataStream& stream, int fileType)
         result = TBlockFile(*m_model, 1, kConsoleFileType, 0).check(head.consoleFile, &reason);
     if (result != S_OK) {
         qCWarning(lcConsole) << "editor file refused:" << reason;
+        zt4rSetErrorDescription(reason);
         return E_FAIL;
     }
     const LONG consoleResult = readConsoleFile(head.consoleFile);

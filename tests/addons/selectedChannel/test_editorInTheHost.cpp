@@ -160,6 +160,42 @@ TEST_F(EditorInTheHost, AnOpenedSessionBringsItsWindowsAndQuitsWithinTheHangBoun
     // The fixture's end quits and asserts the disposal ends within the hang bound.
 }
 
+TEST_F(EditorInTheHost, ADamagedSessionIsRefusedWithTheFileAndTheReason)
+{
+    openMainView();
+    const QString path = m_dir.filePath("damaged.zt4rsession");
+    QString error;
+    ASSERT_TRUE(m_session.save(path, &error)) << error.toStdString();
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    QByteArray bytes = file.readAll();
+    file.resize(0);
+    file.seek(0);
+    file.write(bytes.left(bytes.size() / 2)); // cut in the middle
+    file.close();
+
+    m_dialogs.answerFile(path);
+    EXPECT_FALSE(m_session.openInteractive(&m_window));
+    const auto messages = m_dialogs.messages();
+    ASSERT_EQ(messages.size(), 1u);
+    const QString text = messages.front().text;
+    EXPECT_TRUE(text.contains("damaged.zt4rsession")) << text.toStdString();
+    // The reason in words, not a result code.
+    EXPECT_TRUE(text.contains("cut short")) << text.toStdString();
+    EXPECT_FALSE(text.contains("0x")) << text.toStdString();
+    EXPECT_FALSE(text.contains("S_FALSE")) << text.toStdString();
+    // The session in use stays whole: its window is still there.
+    EXPECT_EQ(selectedChannelWindows().size(), 1);
+
+    QMessageBox box(QMessageBox::Critical, messages.front().caption, text, QMessageBox::Ok,
+        &m_window);
+    box.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
+    const qreal scale = qApp->devicePixelRatio();
+    EXPECT_TRUE(box.grab().save(QStringLiteral(ZT4R_SCREENSHOT_DIR "/damaged_session_%1x.png")
+                                    .arg(scale)));
+}
+
 TEST_F(EditorInTheHost, ADialShowsTheStoredValueAfterAWrite)
 {
     QWidget* window = openMainView();
