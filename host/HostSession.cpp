@@ -67,6 +67,7 @@ bool HostSession::open(const QString& path, QString* error)
     }
     m_fileName = path;
     m_saveFailed = false;
+    m_carriedChanges = false;
     return true;
 }
 
@@ -95,13 +96,37 @@ bool HostSession::save(const QString& path, QString* error)
     }
     m_fileName = path;
     m_saveFailed = false;
+    m_carriedChanges = false;
     return true;
 }
 
 bool HostSession::isDirty() const
 {
     IPersistStream* session = m_session ? m_session() : nullptr;
-    return m_saveFailed || (session && session->IsDirty() == S_OK);
+    return m_saveFailed || m_carriedChanges || (session && session->IsDirty() == S_OK);
+}
+
+QByteArray HostSession::capture() const
+{
+    IPersistStream* session = m_session ? m_session() : nullptr;
+    if (!session)
+        return QByteArray();
+    StreamRef memory { CreateStreamOnByteArray() };
+    if (session->Save(memory.stream, FALSE) != S_OK)
+        return QByteArray();
+    return ByteArrayOfStream(memory.stream);
+}
+
+bool HostSession::restore(const QByteArray& captured, bool changed)
+{
+    IPersistStream* session = m_session ? m_session() : nullptr;
+    if (!session || captured.isEmpty())
+        return false;
+    StreamRef memory { CreateStreamOnByteArray(captured) };
+    if (session->Load(memory.stream) != S_OK)
+        return false;
+    m_carriedChanges = m_carriedChanges || changed;
+    return true;
 }
 
 bool HostSession::openInteractive(QWidget* parent)

@@ -10,6 +10,7 @@
 #include "EditorHost.h"
 #include "HostMIDIPorts.h"
 #include "HostMainWindow.h"
+#include "HostRestart.h"
 #include "HostSession.h"
 #include "HostVirtualConsole.h"
 #include "ScriptedDialogs.h"
@@ -368,6 +369,35 @@ TEST_F(EditorOnlineInTheHost, AnInputMeterLightsWithItsFaderAtZeroDb)
     const qreal scale = qApp->devicePixelRatio();
     EXPECT_TRUE(m_window.grab().save(
         QStringLiteral(ZT4R_SCREENSHOT_DIR "/selectedChannel_meters_online_%1x.png").arg(scale)));
+}
+
+TEST_F(EditorOnlineInTheHost, AfterNewConsolePortsTheWindowsAndChangesComeBack)
+{
+    goOnline();
+    QWidget* window = openMainView();
+    ASSERT_NE(window, nullptr);
+    window->parentWidget()->move(60, 40);
+    const QPoint at = window->parentWidget()->pos();
+    console().sendParameterChange(kInputFader, kFader, 3, 555); // a change no file holds
+    ASSERT_TRUE(waitUntil([&] { return m_session.isDirty(); }));
+
+    const ConsolePortChoice ports { HostMIDIPorts::portId(HostVirtualConsole::kPortName, false),
+        HostMIDIPorts::portId(HostVirtualConsole::kPortName, true) };
+    bool ended = false;
+    bool ok = false;
+    QString error;
+    restartForConsolePorts(*m_host, m_session, m_window.pageContainer(), ports, nullptr,
+        [&](bool done, const QString& message) {
+            ended = true;
+            ok = done;
+            error = message;
+        });
+    ASSERT_TRUE(waitUntil([&] { return ended; }, 2 * EditorHost::kDisposalTimeoutMs));
+    ASSERT_TRUE(ok) << error.toStdString();
+    ASSERT_TRUE(waitUntil([&] { return selectedChannelWindows().size() == 1; }));
+    EXPECT_EQ(selectedChannelWindows().front()->parentWidget()->pos(), at);
+    EXPECT_TRUE(m_session.isDirty());
+    EXPECT_EQ(m_host->consolePorts(), ports);
 }
 
 } // namespace
