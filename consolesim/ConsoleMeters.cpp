@@ -114,7 +114,8 @@ quint8 ConsoleMeters::inputLevel(int block, int channel, Clock::time_point now) 
             return 127;
         // The reduction follows the signal above its middle, 0 to 2 * kSwingDb.
         const double reduction = signalDb(channel, now) - (kSignalDb - kSwingDb);
-        return quint8(std::lround(127.0 * (1.0 - std::clamp(reduction / kReductionRangeDb, 0.0, 1.0))));
+        return quint8(
+            std::lround(127.0 * (1.0 - std::clamp(reduction / kReductionRangeDb, 0.0, 1.0))));
     }
     if (m_memory.value(kInputOn, kChannelOn, channel) == 0)
         return 0;

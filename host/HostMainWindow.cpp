@@ -51,8 +51,8 @@ void HostMainWindow::fitToScreen()
     const QRect room = s->availableGeometry();
     const QSize frame = frameGeometry().size() - size();
     const QSize page = m_pageContainer->minimumSize().expandedTo(m_pageContainer->sizeHint());
-    const QSize whole = page
-        + QSize(0, menuBar()->sizeHint().height() + statusBar()->sizeHint().height());
+    const QSize whole
+        = page + QSize(0, menuBar()->sizeHint().height() + statusBar()->sizeHint().height());
     resize(whole.boundedTo(room.size() - frame));
     // Inside the available area, title bar included.
     QRect placed(frameGeometry().topLeft(), size() + frame);

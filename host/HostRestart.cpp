@@ -15,8 +15,7 @@ void restartForConsolePorts(EditorHost& host, HostSession& session, QWidget* pag
     host.setRunConsolePorts(ports);
     host.shutDown();
     host.whenDisposed([&host, &session, pageContainer, carried, changed,
-                          mayStart = std::move(mayStart),
-                          done = std::move(done)](bool disposed) {
+                          mayStart = std::move(mayStart), done = std::move(done)](bool disposed) {
         if (!disposed) {
             done(false, QStringLiteral("the editor did not end in time for the new ports"));
             return;

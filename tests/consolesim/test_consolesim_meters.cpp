@@ -46,8 +46,8 @@ std::vector<MeterData> meterDataOf(const QList<QByteArray>& messages)
 {
     std::vector<MeterData> out;
     for (const QByteArray& m : messages) {
-        const ConsoleSysEx::TMessage msg = ConsoleSysEx::recognise(m.constData(), int(m.size()),
-            false, 0);
+        const ConsoleSysEx::TMessage msg
+            = ConsoleSysEx::recognise(m.constData(), int(m.size()), false, 0);
         if (msg.kind != ConsoleSysEx::Kind::MeterData || msg.payloadLength < 3)
             continue;
         out.push_back({ msg.payload[0], msg.payload[1], msg.payload[2],
@@ -109,14 +109,16 @@ TEST_F(ConsoleMetersTest, InputLevelsFollowFaderOnStateAndTheMovingSignal)
     m_memory.setValue(kInputFader, kFader, 2, 0); // fader down
 
     const QByteArray now = m_meters.blockLevels(0, 0, m_t0);
-    const quint8 floor = ConsoleMeters::levelByte(ConsoleMeters::kSignalDb - ConsoleMeters::kSwingDb);
+    const quint8 floor
+        = ConsoleMeters::levelByte(ConsoleMeters::kSignalDb - ConsoleMeters::kSwingDb);
     const quint8 top = ConsoleMeters::levelByte(ConsoleMeters::kSignalDb + ConsoleMeters::kSwingDb);
     EXPECT_GE(quint8(now[0]), floor);
     EXPECT_LE(quint8(now[0]), top);
     EXPECT_EQ(now[1], 0);
     EXPECT_EQ(now[2], 0);
     // A quarter period later the signal has moved.
-    const QByteArray later = m_meters.blockLevels(0, 0, m_t0 + milliseconds(ConsoleMeters::kPeriodMs / 4));
+    const QByteArray later
+        = m_meters.blockLevels(0, 0, m_t0 + milliseconds(ConsoleMeters::kPeriodMs / 4));
     EXPECT_NE(now[0], later[0]);
 }
 
@@ -125,8 +127,8 @@ TEST_F(ConsoleMetersTest, AReductionMeterMovesOnlyWhileItsDynamicsAreOn)
     const auto half = m_t0 + milliseconds(ConsoleMeters::kPeriodMs / 4);
     for (int block : { int(kMeterInDYN1GR), int(kMeterInDYN2GR) }) {
         EXPECT_EQ(m_meters.blockLevels(0, block, m_t0)[0], 127) << block; // no reduction
-        m_memory.setValue(block == kMeterInDYN1GR ? kInputDynamics1 : kInputDynamics2, kDynaOn,
-            0, 1);
+        m_memory.setValue(
+            block == kMeterInDYN1GR ? kInputDynamics1 : kInputDynamics2, kDynaOn, 0, 1);
         const QByteArray a = m_meters.blockLevels(0, block, m_t0);
         const QByteArray b = m_meters.blockLevels(0, block, half);
         EXPECT_TRUE(quint8(a[0]) < 127 || quint8(b[0]) < 127) << block;
@@ -139,10 +141,12 @@ TEST_F(ConsoleMetersTest, TimeCodeRunsWhileSwitchedOn)
     m_meters.setTimeCode(true, m_t0);
     const QList<QByteArray> at = m_meters.take(m_t0 + milliseconds(61500), 0);
     ASSERT_EQ(at.size(), 1);
-    const ConsoleSysEx::TMessage m = ConsoleSysEx::recognise(at[0].constData(), int(at[0].size()), false, 0);
+    const ConsoleSysEx::TMessage m
+        = ConsoleSysEx::recognise(at[0].constData(), int(at[0].size()), false, 0);
     ASSERT_EQ(m.kind, ConsoleSysEx::Kind::TimeCodeData);
     ASSERT_EQ(m.payloadLength, 4);
-    EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(m.payload), 4), QByteArray("\x00\x01\x01\x0F", 4));
+    EXPECT_EQ(
+        QByteArray(reinterpret_cast<const char*>(m.payload), 4), QByteArray("\x00\x01\x01\x0F", 4));
     m_meters.setTimeCode(false, m_t0);
     EXPECT_TRUE(m_meters.take(m_t0 + milliseconds(61600), 0).isEmpty());
     EXPECT_EQ(m_meters.nextDue(), ConsoleMeters::Clock::time_point::max());

@@ -65,7 +65,8 @@ protected:
         m_window.show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&m_window));
         EXPECT_TRUE(m_host->showPage(m_window.pageContainer(), &error)) << error.toStdString();
-        EXPECT_TRUE(waitUntil([&] { return workspace() != nullptr && mainViewEntry() != nullptr; }));
+        EXPECT_TRUE(
+            waitUntil([&] { return workspace() != nullptr && mainViewEntry() != nullptr; }));
     }
     ~EditorInTheHost() override
     {
@@ -134,8 +135,7 @@ TEST_F(EditorInTheHost, SaveAndSaveAsLeaveTheOpenWindowsOpen)
     QPointer<QWidget> window = openMainView();
     ASSERT_TRUE(window);
     QString error;
-    ASSERT_TRUE(m_session.save(m_dir.filePath("first.zt4rsession"), &error))
-        << error.toStdString();
+    ASSERT_TRUE(m_session.save(m_dir.filePath("first.zt4rsession"), &error)) << error.toStdString();
     settle();
     EXPECT_TRUE(window && window->isVisible());
     m_dialogs.answerFile(m_dir.filePath("second.zt4rsession"));
@@ -145,8 +145,6 @@ TEST_F(EditorInTheHost, SaveAndSaveAsLeaveTheOpenWindowsOpen)
     EXPECT_EQ(selectedChannelWindows().size(), 1);
     EXPECT_FALSE(m_session.isDirty());
 }
-
-
 
 TEST_F(EditorInTheHost, AnOpenedSessionBringsItsWindowsAndQuitsWithinTheHangBound)
 {
@@ -188,13 +186,13 @@ TEST_F(EditorInTheHost, ADamagedSessionIsRefusedWithTheFileAndTheReason)
     // The session in use stays whole: its window is still there.
     EXPECT_EQ(selectedChannelWindows().size(), 1);
 
-    QMessageBox box(QMessageBox::Critical, messages.front().caption, text, QMessageBox::Ok,
-        &m_window);
+    QMessageBox box(
+        QMessageBox::Critical, messages.front().caption, text, QMessageBox::Ok, &m_window);
     box.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
     const qreal scale = qApp->devicePixelRatio();
-    EXPECT_TRUE(box.grab().save(QStringLiteral(ZT4R_SCREENSHOT_DIR "/damaged_session_%1x.png")
-                                    .arg(scale)));
+    EXPECT_TRUE(
+        box.grab().save(QStringLiteral(ZT4R_SCREENSHOT_DIR "/damaged_session_%1x.png").arg(scale)));
 }
 
 TEST_F(EditorInTheHost, ADialShowsTheStoredValueAfterAWrite)
@@ -204,8 +202,8 @@ TEST_F(EditorInTheHost, ADialShowsTheStoredValueAfterAWrite)
     auto* gain = window->findChild<CValueControl*>("eqG_1");
     ASSERT_NE(gain, nullptr);
     QString shown;
-    QObject::connect(gain, &CValueControl::textualValueChange,
-        [&](const QString& text) { shown = text; });
+    QObject::connect(
+        gain, &CValueControl::textualValueChange, [&](const QString& text) { shown = text; });
     gain->acceptNum(14.4); // the model keeps the gain in its steps
     settle();
     EXPECT_EQ(shown, QStringLiteral("+14.5dB"));
@@ -244,7 +242,8 @@ TEST_F(EditorInTheHost, AnAdditionalViewOpensAsACascadeAndTileLeavesNoEmptyStrip
         if (!w || !w->isVisible())
             continue;
         // The window starts right under the title bar and the frame ends with it.
-        EXPECT_EQ(w->geometry().top(), frame->contentsRect().top()) << w->windowTitle().toStdString();
+        EXPECT_EQ(w->geometry().top(), frame->contentsRect().top())
+            << w->windowTitle().toStdString();
         EXPECT_EQ(frame->contentsRect().height(), w->height()) << w->windowTitle().toStdString();
     }
 }
@@ -289,8 +288,7 @@ TEST_F(EditorInTheHost, EveryMenuKeyTriggersItsActionOnce)
         m_window.activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&m_window));
         int triggered = 0;
-        const auto connection
-            = QObject::connect(action, &QAction::triggered, [&] { ++triggered; });
+        const auto connection = QObject::connect(action, &QAction::triggered, [&] { ++triggered; });
         QTest::keySequence(&m_window, key);
         settle();
         QObject::disconnect(connection);

@@ -28,11 +28,11 @@ class SignedTables : public ChannelWindowTest,
 
 // The control's text once the model holds value; empty when the model keeps another value
 // (its rules refuse this one on this channel).
-std::optional<QString> textAt(CValueControl* control, const BoundAddress& at, IMemAPI* api,
-    int value)
+std::optional<QString> textAt(
+    CValueControl* control, const BoundAddress& at, IMemAPI* api, int value)
 {
-    api->MAPI_setValue(at.element, at.parameter, at.channel, value,
-        api->MAPI_allChangeMarks(nullptr), 0);
+    api->MAPI_setValue(
+        at.element, at.parameter, at.channel, value, api->MAPI_allChangeMarks(nullptr), 0);
     if (api->MAPI_getValue(at.element, at.parameter, at.channel, 0, nullptr) != value)
         return std::nullopt;
     control->emitValueChanges(true);
