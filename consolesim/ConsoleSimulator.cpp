@@ -34,14 +34,18 @@ ConsoleSimulator::ConsoleSimulator(IConsoleWire* wire, uint8_t midiChannel, QObj
     , m_channel(midiChannel & 0x0F)
 {
     m_worker = std::thread([this] { workLoop(); });
-    if (m_wire)
+    if (m_wire) {
         m_wire->setReceiver([this](const uint8_t* data, size_t length) { receive(data, length); });
+        m_wire->setListeningWatcher([this] { keepAliveNow(); });
+    }
 }
 
 ConsoleSimulator::~ConsoleSimulator()
 {
-    if (m_wire)
+    if (m_wire) {
+        m_wire->setListeningWatcher({});
         m_wire->setReceiver({});
+    }
     {
         std::lock_guard<std::mutex> lock(m_queueLock);
         m_stopping = true;
@@ -69,6 +73,17 @@ void ConsoleSimulator::stop()
     m_keepAliveOn = false;
 }
 
+void ConsoleSimulator::keepAliveNow()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_queueLock);
+        if (!m_keepAliveOn)
+            return;
+        m_nextKeepAlive = Clock::now();
+    }
+    m_wake.notify_all();
+}
+
 bool ConsoleSimulator::running() const
 {
     std::lock_guard<std::mutex> lock(m_queueLock);
@@ -90,6 +105,12 @@ void ConsoleSimulator::setSilent(bool silent)
 {
     QMutexLocker lock(&m_lock);
     m_silent = silent;
+}
+
+void ConsoleSimulator::setStreams(bool on)
+{
+    QMutexLocker lock(&m_lock);
+    m_streams = on;
 }
 
 bool ConsoleSimulator::silent() const
@@ -334,6 +355,22 @@ void ConsoleSimulator::transmit(const QByteArray& message)
         m_wire->send(reinterpret_cast<const uint8_t*>(m.constData()), size_t(m.size()));
 }
 
+bool ConsoleSimulator::streams() const
+{
+    QMutexLocker lock(&m_lock);
+    return m_streams;
+}
+
+void ConsoleSimulator::sendStreams(Clock::time_point now)
+{
+    const QList<QByteArray> messages = m_meters.take(now, midiChannel());
+    if (!m_wire || silent() || !streams())
+        return;
+    std::lock_guard<std::mutex> lock(m_sendLock);
+    for (const QByteArray& m : messages)
+        m_wire->send(reinterpret_cast<const uint8_t*>(m.constData()), size_t(m.size()));
+}
+
 void ConsoleSimulator::answer(QList<QByteArray> messages, int extraDelayMs)
 {
     if (messages.isEmpty() || m_faults.take(Fault::Silent))
@@ -399,6 +436,7 @@ void ConsoleSimulator::workLoop()
             next = std::min(next, m_inbound.front().due);
         if (m_keepAliveOn)
             next = std::min(next, m_nextKeepAlive);
+        next = std::min(next, m_meters.nextDue());
         if (next > now) {
             m_idle.notify_all();
             if (next == Clock::time_point::max())
@@ -426,6 +464,9 @@ void ConsoleSimulator::workLoop()
             m_inbound.pop_front();
             lock.unlock();
             handle(message);
+        } else if (m_meters.nextDue() <= now) {
+            lock.unlock();
+            sendStreams(now);
         } else {
             m_nextKeepAlive = now + std::chrono::milliseconds(m_keepAliveMs);
             lock.unlock();
@@ -479,6 +520,16 @@ void ConsoleSimulator::handle(const QByteArray& bytes)
         break;
     case Kind::BulkDump:
         handleBulkPacket(message);
+        break;
+    case Kind::MeterRequest: {
+        TMeterRequest request;
+        if (streams() && readMeterRequest(message, &request))
+            m_meters.request(request, Clock::now());
+        break;
+    }
+    case Kind::TimeCodeSwitch:
+        if (streams() && message.payloadLength >= 1)
+            m_meters.setTimeCode(message.payload[0] != 0, Clock::now());
         break;
     default:
         break;

@@ -4,6 +4,7 @@
 
 #include "ConsoleFaults.h"
 #include "ConsoleMemory.h"
+#include "ConsoleMeters.h"
 #include "ConsoleSysEx.h"
 #include "ConsoleWire.h"
 
@@ -25,7 +26,8 @@ struct TBulkBlockRow;
 namespace zt4r::consolesim {
 
 // Speaks the console side of the link over a wire: a keep-alive every second while running,
-// parameter requests answered from its memory and changes stored there, bulk requests
+// parameter requests answered from its memory and changes stored there, meter requests and the
+// time code switch answered with their streams when told so (ConsoleMeters), bulk requests
 // answered with dump packets, bulk dumps taken in and acknowledged, the library functions the
 // editor awaits answered. It works on a thread of its own: what arrives is logged at once, in
 // order, then handled there; answers leave from there. The other operations may be called from
@@ -43,7 +45,8 @@ public:
         IConsoleWire* wire, uint8_t midiChannel = 0, QObject* parent = nullptr);
     ~ConsoleSimulator() override;
 
-    // Keep-alive: start() sends one at once and then one every interval; stop() ends them.
+    // Keep-alive: start() sends one at once and then one every interval, and one more as soon
+    // as the editor starts listening on the wire; stop() ends them.
     void start();
     void stop();
     bool running() const;
@@ -52,6 +55,10 @@ public:
     // it still records and applies what it receives.
     void setSilent(bool silent);
     bool silent() const;
+
+    // Whether meter requests and the time code switch are answered with their streams
+    // (ConsoleMeters); off, they are only recorded, for tests that send meter data themselves.
+    void setStreams(bool on);
 
     // The console's MIDI channel (0 to 15): the one it speaks and listens on.
     void setMidiChannel(uint8_t channel);
@@ -136,7 +143,8 @@ public:
     int receivedCount() const;
     int receivedCount(ConsoleSysEx::Kind kind) const;
     void clearReceived();
-    // Every message the console put on the wire, in order.
+    // Every message the console put on the wire, in order; the meter and time code streams
+    // are left out (they run for as long as the editor asks).
     QList<QByteArray> sent() const;
     void clearSent();
     // Waits until every message received so far has been handled and every answer queued has
@@ -167,6 +175,8 @@ private:
     };
 
     void receive(const uint8_t* data, size_t length);
+    // The next keep-alive leaves now (while they run); from any thread, never blocks long.
+    void keepAliveNow();
     // Waits (a while at most) until what has arrived by now is handled, so that a read sees
     // every message received before it. Nothing to wait for on the worker itself.
     void catchUp() const;
@@ -195,17 +205,22 @@ private:
     void enqueueLocked(QByteArray message, Clock::time_point at); // m_queueLock held
     // Sends now, or through the queue while the wire emulation is on.
     void send(const QByteArray& message);
-    // Puts a message on the wire (and any held back by a reorder after it).
+    // Puts a message on the wire (and any held back by a reorder after it); logged in sent().
     void transmit(const QByteArray& message);
+    // The messages of the meter and time code streams due now; on the worker.
+    void sendStreams(Clock::time_point now);
+    bool streams() const;
     Clock::duration wireTime(int bytes);
 
     IConsoleWire* m_wire;
     ConsoleMemory m_memory;
     ConsoleFaults m_faults;
+    ConsoleMeters m_meters { m_memory }; // the worker's only
 
     mutable QMutex m_lock; // the settings and logs below
     uint8_t m_channel;
     bool m_silent = false;
+    bool m_streams = false;
     LibraryReplies m_replies;
     FastSyncCodec m_codec;
     QList<QByteArray> m_received;

@@ -12,7 +12,13 @@ VirtualPortWire::VirtualPortWire(zt4r::winmm::VirtualPortPair& pair)
 
 VirtualPortWire::~VirtualPortWire()
 {
+    m_pair.setListeningWatcher({});
     m_pair.detachPeer();
+}
+
+void VirtualPortWire::setListeningWatcher(std::function<void()> watcher)
+{
+    m_pair.setListeningWatcher(std::move(watcher));
 }
 
 void VirtualPortWire::send(const uint8_t* data, size_t length)

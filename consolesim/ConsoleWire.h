@@ -23,6 +23,10 @@ public:
     // Replaces the receiver; an empty one stops delivery. Returns once no call to the old
     // receiver is in progress.
     virtual void setReceiver(Receiver receiver) = 0;
+    // Called when the editor starts listening at its end (it must not block); an empty one
+    // removes it and returns once no call to the old one is in progress. A wire that cannot
+    // tell never calls it.
+    virtual void setListeningWatcher(std::function<void()>) { }
 };
 
 // The console end of a virtual port pair: the pair's output (what the editor sends) comes to
@@ -34,6 +38,7 @@ public:
 
     void send(const uint8_t* data, size_t length) override;
     void setReceiver(Receiver receiver) override;
+    void setListeningWatcher(std::function<void()> watcher) override;
 
 private:
     zt4r::winmm::VirtualPortPair& m_pair;

@@ -22,11 +22,16 @@
 #include "qtoptserver/TMarshallEvent.h"
 #include "win/winuser.h"
 
+#include <QAction>
 #include <QCoreApplication>
 #include <QDataStream>
 #include <QEvent>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QSettings>
+#include <QStyle>
+
+#include <algorithm>
 
 namespace {
 
@@ -105,6 +110,38 @@ QSize decorationOf(const QMdiSubWindow* frame)
 {
     const QMargins margins = frame->contentsMargins();
     return QSize(margins.left() + margins.right(), margins.top() + margins.bottom());
+}
+
+// Where a new frame without a place of its own opens: the workspace's corner, stepped down and
+// right by a title bar as a cascade does while another shown frame starts there.
+QPoint freeCascadePlace(const QMdiSubWindow* frame)
+{
+    const QMdiArea* workspace = frame->mdiArea();
+    if (!workspace)
+        return QPoint(0, 0);
+    const int step = std::max(
+        frame->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, frame), 8);
+    QPoint at(0, 0);
+    const QList<QMdiSubWindow*> frames = workspace->subWindowList();
+    for (int tries = 0; tries < frames.size(); ++tries) {
+        const bool taken = std::any_of(frames.begin(), frames.end(), [&](const QMdiSubWindow* f) {
+            return f != frame && f->isVisible() && f->pos() == at;
+        });
+        if (!taken)
+            break;
+        at += QPoint(step, step);
+    }
+    return at;
+}
+
+// A frame's own menu would give its "Close" the keys of the Windows menu's Close as well (two
+// actions on one key fire neither): the Windows menu alone owns the window keys.
+void dropFrameMenuKeys(QMdiSubWindow* frame)
+{
+    if (QMenu* menu = frame->systemMenu()) {
+        for (QAction* action : menu->actions())
+            action->setShortcuts({});
+    }
 }
 
 } // namespace
@@ -299,12 +336,13 @@ void CUserInterfaceServer::placeWindow(
     if ((windowFlags & kWindowToolWindow) && !(windowFlags & kWindowModalDialog))
         frameFlags |= Qt::WindowStaysOnTopHint;
     QMdiSubWindow* frame = m_workspace->addSubWindow(w, frameFlags);
+    dropFrameMenuKeys(frame);
     // A window that is not deleted on close is only hidden with its frame, as the workspace
     // of old did; otherwise the frame would take it down as its child.
     frame->setAttribute(Qt::WA_DeleteOnClose, w->testAttribute(Qt::WA_DeleteOnClose));
     if (windowFlags & kWindowToolWindow)
         frame->setOption(QMdiSubWindow::RubberBandResize, false);
-    frame->move(0, 0);
+    frame->move(freeCascadePlace(frame));
     // The frame takes the size the window was given.
     if (w->testAttribute(Qt::WA_Resized))
         frame->resize(w->size() + decorationOf(frame));
@@ -496,7 +534,15 @@ void CUserInterfaceServer::doCascadeWindows()
 
 void CUserInterfaceServer::doTileWindows()
 {
-    workspaceCommand([](QMdiArea& workspace) { workspace.tileSubWindows(); });
+    workspaceCommand([](QMdiArea& workspace) {
+        workspace.tileSubWindows();
+        // A window of fixed size keeps its frame tight around it, not stretched to its tile.
+        for (QMdiSubWindow* frame : workspace.subWindowList()) {
+            const QWidget* w = frame->widget();
+            if (w && !frame->isMinimized() && w->minimumSize() == w->maximumSize())
+                frame->resize(w->size() + decorationOf(frame));
+        }
+    });
 }
 
 // ---- menus
@@ -667,6 +713,7 @@ LONG CUserInterfaceServer::UI_reparentEditor(
     }
     if (parent && parent == m_workspace) {
         QMdiSubWindow* frame = m_workspace->addSubWindow(window);
+        dropFrameMenuKeys(frame);
         frame->setAttribute(Qt::WA_DeleteOnClose, window->testAttribute(Qt::WA_DeleteOnClose));
         frame->move(pos);
         if (show)

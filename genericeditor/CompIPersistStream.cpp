@@ -9,6 +9,7 @@
 #include "IMemAPI.h"
 #include "ThreadUtilities.h"
 #include "UserDialogs.h"
+#include "win/errorinfo.h"
 
 #include <QByteArray>
 #include <QDataStream>
@@ -139,6 +140,7 @@ HRESULT CompIPersistStream::Load(IStream* stream)
     result = readAll(stream, length, kLengthBytes);
     if (result != S_OK) {
         qCWarning(lcComponent) << "Session stream: no document length:" << resultText(result);
+        zt4rSetErrorDescription(QStringLiteral("the file holds no session"));
         return result;
     }
     const quint32 size = qFromBigEndian<quint32>(length);
@@ -146,6 +148,9 @@ HRESULT CompIPersistStream::Load(IStream* stream)
     if (left >= 0 && size > left) {
         qCWarning(lcComponent) << "Session stream: the document claims" << size
                                << "bytes, the stream holds" << left;
+        zt4rSetErrorDescription(QStringLiteral("the session is cut short (%1 of its %2 bytes)")
+                                    .arg(left)
+                                    .arg(size));
         return STG_E_READFAULT;
     }
     QByteArray document;
@@ -157,6 +162,9 @@ HRESULT CompIPersistStream::Load(IStream* stream)
         if (result != S_OK) {
             qCWarning(lcComponent) << "Session stream: the document is cut short at" << at << "of"
                                    << size << "bytes:" << resultText(result);
+            zt4rSetErrorDescription(QStringLiteral("the session is cut short (%1 of its %2 bytes)")
+                                        .arg(at)
+                                        .arg(size));
             return result;
         }
     }

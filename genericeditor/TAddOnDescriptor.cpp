@@ -3,8 +3,12 @@
 #include "GenericEditorLog.h"
 #include "IGenericEditorPluginInterface.h"
 
+#include "ThreadUtilities.h"
+#include "qtoptserver/CAppServer.h"
+#include "qtoptserver/TMarshallEvent.h"
 #include "win/module.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QLibrary>
@@ -53,6 +57,11 @@ TAddOnDescriptor::~TAddOnDescriptor()
     }
     // Deleting a QLibrary leaves the file loaded in Qt 6; unload says so.
     if (library) {
+        // Calls the plug-in posted to the GUI thread run while its code is still loaded (their
+        // windows are gone: they see a null target).
+        if (CAppServer::s_marshallDispatcher && NS_Utilities::mainThreadRunning())
+            QCoreApplication::sendPostedEvents(
+                CAppServer::s_marshallDispatcher, TMarshallEvent::eventType());
         library->unload();
         delete library;
         library = nullptr;

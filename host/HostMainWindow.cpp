@@ -1,17 +1,28 @@
+// The host's main window: the page in a scrolling area, the MIDI menu, the size that fits.
 #include "HostMainWindow.h"
 
 #include <QCloseEvent>
 #include <QMenuBar>
+#include <QScreen>
+#include <QScrollArea>
 #include <QStatusBar>
 
+#include <algorithm>
+
 HostMainWindow::HostMainWindow()
-    : m_pageContainer(new QWidget(this))
+    : m_pageContainer(new QWidget)
 {
     setWindowTitle(QStringLiteral("ZT4R Editor Host"));
     m_pageContainer->setObjectName(QStringLiteral("pageContainer"));
     // The page's own size is 996 x 716.
     m_pageContainer->setMinimumSize(996, 716);
-    setCentralWidget(m_pageContainer);
+    // On a screen too small for the page (a high scale factor) the page scrolls.
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("pageScroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(m_pageContainer);
+    setCentralWidget(scroll);
     QMenu* midi = menuBar()->addMenu(tr("&MIDI"));
     midi->addAction(tr("&Console ports..."), this, &HostMainWindow::consolePortsRequested);
     statusBar();
@@ -21,4 +32,35 @@ void HostMainWindow::closeEvent(QCloseEvent* event)
 {
     event->ignore();
     emit closeRequested();
+}
+
+void HostMainWindow::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (!m_fitted) {
+        m_fitted = true;
+        fitToScreen();
+    }
+}
+
+void HostMainWindow::fitToScreen()
+{
+    QScreen* s = screen();
+    if (!s)
+        return;
+    const QRect room = s->availableGeometry();
+    const QSize frame = frameGeometry().size() - size();
+    const QSize page = m_pageContainer->minimumSize().expandedTo(m_pageContainer->sizeHint());
+    const QSize whole
+        = page + QSize(0, menuBar()->sizeHint().height() + statusBar()->sizeHint().height());
+    resize(whole.boundedTo(room.size() - frame));
+    // Inside the available area, title bar included.
+    QRect placed(frameGeometry().topLeft(), size() + frame);
+    if (!room.contains(placed)) {
+        placed.moveRight(std::min(placed.right(), room.right()));
+        placed.moveBottom(std::min(placed.bottom(), room.bottom()));
+        placed.moveLeft(std::max(placed.left(), room.left()));
+        placed.moveTop(std::max(placed.top(), room.top()));
+        move(placed.topLeft());
+    }
 }

@@ -20,7 +20,13 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
+    // The whole page where the screen has room for it; else the room the screen has (the
+    // page then scrolls), inside the screen's available area.
+    void fitToScreen();
+
     QWidget* m_pageContainer;
+    bool m_fitted = false;
 };

@@ -6,6 +6,7 @@
 
 #include "UserDialogs.h"
 
+#include "win/errorinfo.h"
 #include "win/streams.h"
 
 #include <QDir>
@@ -50,14 +51,23 @@ bool HostSession::open(const QString& path, QString* error)
         *error = QStringLiteral("%1 cannot be opened.").arg(QDir::toNativeSeparators(path));
         return false;
     }
+    SetErrorInfo(0, nullptr);
     const HRESULT result = session->Load(file.stream);
     if (result != S_OK) {
-        *error = QStringLiteral("%1 is no session the editor can read (%2).")
-                     .arg(QDir::toNativeSeparators(path), HostLog::resultText(result));
+        // The component's reason in words where it gives one, else its result.
+        QString reason = zt4rTakeErrorDescription().trimmed();
+        if (reason.endsWith(QLatin1Char('.')))
+            reason.chop(1);
+        *error = reason.isEmpty()
+            ? QStringLiteral("%1 is no session the editor can read (%2).")
+                  .arg(QDir::toNativeSeparators(path), HostLog::resultText(result))
+            : QStringLiteral("%1 is no session the editor can read: %2.")
+                  .arg(QDir::toNativeSeparators(path), reason);
         return false;
     }
     m_fileName = path;
     m_saveFailed = false;
+    m_carriedChanges = false;
     return true;
 }
 
@@ -86,13 +96,37 @@ bool HostSession::save(const QString& path, QString* error)
     }
     m_fileName = path;
     m_saveFailed = false;
+    m_carriedChanges = false;
     return true;
 }
 
 bool HostSession::isDirty() const
 {
     IPersistStream* session = m_session ? m_session() : nullptr;
-    return m_saveFailed || (session && session->IsDirty() == S_OK);
+    return m_saveFailed || m_carriedChanges || (session && session->IsDirty() == S_OK);
+}
+
+QByteArray HostSession::capture() const
+{
+    IPersistStream* session = m_session ? m_session() : nullptr;
+    if (!session)
+        return QByteArray();
+    StreamRef memory { CreateStreamOnByteArray() };
+    if (session->Save(memory.stream, FALSE) != S_OK)
+        return QByteArray();
+    return ByteArrayOfStream(memory.stream);
+}
+
+bool HostSession::restore(const QByteArray& captured, bool changed)
+{
+    IPersistStream* session = m_session ? m_session() : nullptr;
+    if (!session || captured.isEmpty())
+        return false;
+    StreamRef memory { CreateStreamOnByteArray(captured) };
+    if (session->Load(memory.stream) != S_OK)
+        return false;
+    m_carriedChanges = m_carriedChanges || changed;
+    return true;
 }
 
 bool HostSession::openInteractive(QWidget* parent)

@@ -27,6 +27,11 @@ public:
     // or cut one. False with a message in error.
     bool open(const QString& path, QString* error);
     bool save(const QString& path, QString* error);
+    // Across a restart of the component: the session as it stands, taken without marking it
+    // saved (empty when the component offers none), and given to the restarted component,
+    // whose windows then come back where they were. Changes no file holds stay changes.
+    QByteArray capture() const;
+    bool restore(const QByteArray& captured, bool changed);
     // The session file in use; empty before the first save or open.
     QString fileName() const { return m_fileName; }
     // Unsaved changes: the component says so, or the last save did not reach its file.
@@ -52,4 +57,5 @@ private:
     std::function<IMPServices*()> m_services;
     QString m_fileName;
     bool m_saveFailed = false;
+    bool m_carriedChanges = false; // restored with changes no file holds
 };

@@ -5,6 +5,8 @@ HostVirtualConsole::HostVirtualConsole()
     , m_wire(m_pair)
     , m_console(&m_wire)
 {
+    // A user without a console sees the meters move.
+    m_console.setStreams(true);
     m_console.start();
 }
 

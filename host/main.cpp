@@ -7,6 +7,7 @@
 #include "HostLog.h"
 #include "HostMainWindow.h"
 #include "HostOptions.h"
+#include "HostRestart.h"
 #include "HostScreenshots.h"
 #include "HostSession.h"
 #include "HostVirtualConsole.h"
@@ -119,35 +120,30 @@ int run(int& argc, char** argv, const HostOptions& options, ComponentLibrary& li
                 // exit, not quit: the window refuses to close while the component runs.
                 host.whenDisposed([](bool) { QCoreApplication::exit(0); });
             };
+            // The session file and the synchronisation; a changed session is not dropped
+            // without a word when the user closes the window.
+            HostSession session(
+                [&host] { return host.session(); }, [&host] { return host.services(); });
             // The component reads the console's ports when it starts, so a new choice
-            // restarts it.
+            // restarts it; the session travels across, windows and changes included.
             auto chooseConsole = [&] {
                 ConsolePortsDialog dialog(host.midi().ports(false), host.midi().ports(true),
                     host.consolePorts(), &window);
                 if (dialog.exec() != QDialog::Accepted || finishing
                     || dialog.choice() == host.consolePorts())
                     return;
-                if (host.sessionDirty()
-                    && QMessageBox::question(&window, QObject::tr("Console ports"),
-                           QObject::tr("The editor starts again to use the new console ports. "
-                                       "Its unsaved changes are lost. Go on?"))
-                        != QMessageBox::Yes)
-                    return;
-                dialog.choice().store();
-                host.setRunConsolePorts(std::nullopt); // the user's choice holds from now on
-                host.shutDown();
-                host.whenDisposed([&](bool disposed) {
-                    QString startError;
-                    if (disposed && !finishing
-                        && (!host.start(&startError)
-                            || !host.showPage(window.pageContainer(), &startError)))
-                        HostLog::report(startError);
-                });
+                restartForConsolePorts(host, session, window.pageContainer(), dialog.choice(),
+                    [&] { return !finishing; },
+                    [&](bool ok, const QString& restartError) {
+                        if (ok)
+                            return;
+                        HostLog::report(restartError);
+                        QMessageBox::warning(&window, QObject::tr("Console ports"),
+                            QObject::tr("The editor could not start again with the new "
+                                        "console ports: %1.")
+                                .arg(restartError));
+                    });
             };
-            // The session file and the synchronisation; a changed session is not dropped
-            // without a word when the user closes the window.
-            HostSession session(
-                [&host] { return host.session(); }, [&host] { return host.services(); });
             window.menuBar()->insertMenu(
                 window.menuBar()->actions().value(0), session.createMenu(&window));
             QObject::connect(&window, &HostMainWindow::closeRequested, &app, [&] {

@@ -102,7 +102,11 @@ bool CMemProxyWidget::changeValue(int value)
     const bool changed = value != m_value;
     m_value = value;
     const bool written = changed && writeAddress(element, parameter, channel, value);
-    showValue(value);
+    // The model may store another value than the one asked (its steps, its rules): the control
+    // shows what it holds.
+    if (written)
+        m_value = m_memAPI->MAPI_getValue(element, parameter, channel, 0, nullptr);
+    showValue(m_value);
     return written;
 }
 
@@ -122,8 +126,10 @@ int CMemProxyWidget::clampToRange(int value) const
 QString CMemProxyWidget::valueText(int kind, int value) const
 {
     if (m_memAPI) {
+        // A table lists a signed parameter's values from its minimum up (pan: "L63" first).
+        const int entry = kind > 0 && m_minimum < 0 ? value - m_minimum : value;
         QString text;
-        if (m_memAPI->MAPI_valueToText(channel, kind, &text, nullptr, value, 0, element, parameter)
+        if (m_memAPI->MAPI_valueToText(channel, kind, &text, nullptr, entry, 0, element, parameter)
                 == S_OK
             && !text.isEmpty())
             return text;

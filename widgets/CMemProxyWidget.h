@@ -53,7 +53,8 @@ protected:
     // Writes one value of an address of this control (not silenced, bound); true when written.
     bool writeAddress(short element, short parameter, short channel, int value);
     int clampToRange(int value) const;
-    // The text of a value: the model's text of the kind, else the number.
+    // The text of a value: the model's text of the kind (a table counted from the minimum), else
+    // the number.
     QString valueText(int kind, int value) const;
     // A typed number as a value of the curve (the model's conversion); nothing for a number
     // that is not finite.

@@ -271,7 +271,8 @@ public:
     // Sets the variant from preference 514 and watches the model name; E_FAIL without
     // preferences.
     LONG applyModelVariant();
-    // The model name changed (by any path): the selection follows, the windows are rebuilt.
+    // The model name was written (by any path): the selection follows; the windows are rebuilt
+    // only when the variant differs from the one they were built for.
     void modelNameChanged();
     // Closes and reopens every editor window for the model variant; later under a dialog.
     void updateWindowsForModel();
@@ -468,6 +469,8 @@ private:
     };
     QHash<QString, TWindowControl> m_windowControls; // tag;number, under the model mutex
     CSimpleNotifier* m_modelNameNotifier = nullptr; // child of the companion
+    // The variant the open windows were built for (1: 48 channels); -1 before the first watch.
+    int m_windowsVariant = -1;
 
     std::mutex m_replyGate; // held for one wait for a reply, never with the model lock
     QHash<quint32, LONG> m_libraryResults; // under the model mutex

@@ -15,6 +15,7 @@
 #include "mem_desc_names.h"
 #include "mem_types.h"
 #include "qtoptserver/CAppServer.h"
+#include "win/errorinfo.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -219,8 +220,9 @@ void PluvoIMemAPIQObject::DSL_setDocumentName(const QString& name)
 
 void PluvoIMemAPIQObject::DSL_beforeLoad(int fileType)
 {
-    if (CAppServer* server = CAppServer::Instance())
-        server->PrepareForBusyAction();
+    // The busy mark only: Instance() would take a reference on the server that nothing gives
+    // back, and the component's disposal waits for every reference.
+    CAppServer::PrepareForBusyAction();
     if (!m_model)
         return;
     IClientServices* cs = m_model->MAPI_cs();
@@ -329,8 +331,7 @@ LONG PluvoIMemAPIQObject::readConsoleFile(const QByteArray& image)
     std::unique_ptr<QProgressDialog> dialog;
     if (NS_Utilities::mainThreadRunning()
         && qobject_cast<QApplication*>(QCoreApplication::instance())) {
-        if (CAppServer* server = CAppServer::Instance())
-            server->PrepareForBusyAction();
+        CAppServer::PrepareForBusyAction();
         dialog = std::make_unique<QProgressDialog>();
         dialog->setWindowTitle(QStringLiteral("ZT4R"));
         dialog->setCancelButton(nullptr);
@@ -355,8 +356,10 @@ LONG PluvoIMemAPIQObject::readConsoleFile(const QByteArray& image)
     }
     if (dialog)
         dialog->setValue(dialog->maximum());
-    if (result != S_OK)
+    if (result != S_OK) {
         qCWarning(lcConsole) << "console file refused:" << reason;
+        zt4rSetErrorDescription(reason); // the caller's message names it
+    }
     return result;
 }
 
@@ -377,6 +380,7 @@ LONG PluvoIMemAPIQObject::DSL_readDocument(QDataStream& stream, int fileType)
         result = TBlockFile(*m_model, 1, kConsoleFileType, 0).check(head.consoleFile, &reason);
     if (result != S_OK) {
         qCWarning(lcConsole) << "editor file refused:" << reason;
+        zt4rSetErrorDescription(reason);
         return E_FAIL;
     }
     const LONG consoleResult = readConsoleFile(head.consoleFile);
@@ -392,8 +396,12 @@ LONG PluvoIMemAPIQObject::DSL_readDocument(QDataStream& stream, int fileType)
     }
     m_model->applyModelVariant();
     if (result == S_OK) {
-        if (IClientServices* cs = m_model->MAPI_cs())
+        if (IClientServices* cs = m_model->MAPI_cs()) {
             result = cs->UI_restoreLayout(stream);
+            // The layout's windows open once the load has ended.
+            if (result == S_OK)
+                cs->UI_restoreEditors(false);
+        }
     }
     m_model->MAPI_setSelectedEffectRack(head.rack);
     m_model->MAPI_setValue(

@@ -494,8 +494,8 @@ LONG PluvoIMemAPI::MAPI_setValueAndAlert(
     CElement* el = element(e);
     if (!el)
         return E_FAIL;
-    if (e != kBackupKeySelect && e != kCodec)
-        markDocumentDirty();
+    // The selection and the codec state are no part of the document.
+    const bool documentValue = e != kBackupKeySelect && e != kCodec;
     value = clampSelectedChannel(e, parameter, value);
 
     const bool effectParameter
@@ -515,6 +515,10 @@ LONG PluvoIMemAPI::MAPI_setValueAndAlert(
             MAPI_testChangeMark(kBackupLibrary, kLibEditFlag, 0, kMaskConsole, true);
         if (result != kMemOK && result != kMemSameParameter)
             return result;
+        // A write of the value already stored (the console's answer to a request) leaves the
+        // document as it was.
+        if (documentValue && result == kMemOK)
+            markDocumentDirty();
     }
     if (isTriggerParameter(e, parameter) && !(unsigned(marks) & kMaskConsole))
         MAPI_testChangeMark(e, parameter, channel, kMaskConsole, true);

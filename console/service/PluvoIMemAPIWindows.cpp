@@ -180,6 +180,8 @@ void PluvoIMemAPI::watchModelName()
 {
     if (m_modelNameNotifier || !m_qself || m_qself->thread() != QThread::currentThread())
         return;
+    if (m_windowsVariant < 0)
+        m_windowsVariant = int(MAPI_is48ChannelModel(nullptr));
     m_modelNameNotifier = CSimpleNotifier::Create(*this, m_qself,
         QStringLiteral("00kBackupModelName/kModelName2"), 0, "1doModelNameChange(int)");
 }
@@ -187,10 +189,17 @@ void PluvoIMemAPI::watchModelName()
 void PluvoIMemAPI::modelNameChanged()
 {
     rewriteSelectedChannel();
-    if (IPrefsQuery* prefs = MAPI_prefs()) {
-        prefs->setValue(kModelVariantPreference, int(MAPI_is48ChannelModel(nullptr)));
-        updateWindowsForModel();
-    }
+    IPrefsQuery* prefs = MAPI_prefs();
+    if (!prefs)
+        return;
+    const int variant = int(MAPI_is48ChannelModel(nullptr));
+    prefs->setValue(kModelVariantPreference, variant);
+    // The variant is written again whenever the document turns clean (a save, a load): the
+    // windows stay as long as it is the one they show.
+    if (variant == m_windowsVariant)
+        return;
+    m_windowsVariant = variant;
+    updateWindowsForModel();
 }
 
 void PluvoIMemAPI::updateWindowsForModel()

@@ -23,6 +23,8 @@ protected:
 class InputConnection {
 public:
     virtual ~InputConnection();
+    // The port's reader has started taking what arrives (midiInStart).
+    virtual void started() { }
 };
 
 // An open output port.

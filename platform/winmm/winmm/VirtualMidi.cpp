@@ -17,6 +17,15 @@ struct VirtualPair {
     std::shared_ptr<VirtualPortPair::PeerReceiver> peer;
     bool gone = false;
     std::recursive_mutex peerCall;
+    std::mutex watcherLock; // held while the watcher runs
+    VirtualPortPair::ListeningWatcher listening;
+
+    void inputStarted()
+    {
+        std::lock_guard<std::mutex> guard(watcherLock);
+        if (listening)
+            listening();
+    }
 
     void deliverToInputs(const unsigned char* data, size_t length)
     {
@@ -63,6 +72,7 @@ public:
         auto& inputs = m_pair->inputs;
         inputs.erase(std::remove(inputs.begin(), inputs.end(), m_sink), inputs.end());
     }
+    void started() override { m_pair->inputStarted(); }
 
 private:
     std::shared_ptr<VirtualPair> m_pair;
@@ -180,6 +190,7 @@ VirtualPortPair::VirtualPortPair(const QString& name)
 VirtualPortPair::~VirtualPortPair()
 {
     backend().remove(m_pair);
+    setListeningWatcher({});
     std::lock_guard<std::recursive_mutex> call(m_pair->peerCall);
     std::lock_guard<std::mutex> guard(m_pair->lock);
     m_pair->gone = true;
@@ -214,6 +225,12 @@ void VirtualPortPair::detachPeer()
     std::lock_guard<std::recursive_mutex> call(m_pair->peerCall);
     std::lock_guard<std::mutex> guard(m_pair->lock);
     m_pair->peer.reset();
+}
+
+void VirtualPortPair::setListeningWatcher(ListeningWatcher watcher)
+{
+    std::lock_guard<std::mutex> guard(m_pair->watcherLock);
+    m_pair->listening = std::move(watcher);
 }
 
 void VirtualPortPair::inject(const unsigned char* data, size_t length)

@@ -22,6 +22,9 @@ public:
     // bytes, or a long message's buffer as it was sent. Runs on the sender's thread, one call
     // at a time; it may inject into this or any other pair.
     using PeerReceiver = std::function<void(const unsigned char* data, size_t length)>;
+    // Called when an input of the pair starts listening, on the starting thread while it
+    // holds that input; it must not block (it may queue work for another thread).
+    using ListeningWatcher = std::function<void()>;
 
     explicit VirtualPortPair(const QString& name);
     ~VirtualPortPair(); // the devices vanish; handles still open stop carrying anything
@@ -38,6 +41,9 @@ public:
     void attachPeer(PeerReceiver receiver);
     // Back to the loopback; a call to the peer in progress on another thread ends first.
     void detachPeer();
+    // Replaces the watcher of inputs that start listening; an empty one removes it and returns
+    // once no call to the old one is in progress.
+    void setListeningWatcher(ListeningWatcher watcher);
 
     // Bytes arriving at the input device as from a cable: any mix of messages, System
     // Exclusive whole or in pieces, real-time bytes anywhere, running status. Delivered to

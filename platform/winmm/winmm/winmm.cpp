@@ -486,6 +486,8 @@ MMRESULT midiInStart(HMIDIIN input)
         if (!midi.m_started) {
             midi.m_started = true;
             midi.m_startTime = std::chrono::steady_clock::now();
+            if (midi.m_connection)
+                midi.m_connection->started();
         }
         return MMSYSERR_NOERROR;
     });

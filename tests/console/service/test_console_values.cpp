@@ -203,11 +203,12 @@ TEST_F(ConsoleValues, IncomingWriteIsStoredAlertedAndNotMarkedForTheConsole)
     EXPECT_EQ(api()->MAPI_testChangeMark(kInputFader, kFader, 7, 16, false), S_FALSE);
     EXPECT_TRUE(dirty());
 
-    // The same value again is still announced, and answers "same parameter".
+    // The same value again is still announced, and answers "same parameter"; it changes
+    // nothing, so the document stays as it was.
     companion()->DSL_setDocumentDirty(false);
     EXPECT_EQ(incoming(kInputFader, kFader, 7, 300), -4);
     EXPECT_GT(observer.alerts.load(), alerts);
-    EXPECT_TRUE(dirty());
+    EXPECT_FALSE(dirty());
 }
 
 TEST_F(ConsoleValues, WhichWritesMarkTheDocument)
