@@ -318,15 +318,29 @@ bool PluvoIMemAPI::MAPI_isPasteCompatible(unsigned short e, short a, short b, LO
     return left || right;
 }
 
-LONG PluvoIMemAPI::MAPI_pairChannels(short, int, int, int)
+LONG PluvoIMemAPI::MAPI_pairChannels(short e, int a, int b, int reset)
 {
-    // Channel pairs are made by the engine's pair procedures, which come with channel pairs.
-    return E_NOTIMPL;
+    ModelLock lock(this);
+    CElement* el = element(e);
+    if (!el || a < 0 || b < 0)
+        return E_FAIL;
+    const LONG result = el->MakePair(uint32_t(e), uint32_t(a), uint32_t(b), reset != 0, 2047);
+    // The pair's writes are marked for the console: the sweep sends them.
+    if (MemAPITask* task = MAPI_memAPITask(nullptr))
+        task->alert();
+    return result;
 }
 
-LONG PluvoIMemAPI::MAPI_unpairChannels(short, int, int)
+LONG PluvoIMemAPI::MAPI_unpairChannels(short e, int a, int b)
 {
-    return E_NOTIMPL;
+    ModelLock lock(this);
+    CElement* el = element(e);
+    if (!el || a < 0 || b < 0)
+        return E_FAIL;
+    const LONG result = el->BreakPair(uint32_t(e), uint32_t(a), uint32_t(b), 2047);
+    if (MemAPITask* task = MAPI_memAPITask(nullptr))
+        task->alert();
+    return result;
 }
 
 MemAPITask* PluvoIMemAPI::MAPI_memAPITask(LONG* err)

@@ -120,6 +120,32 @@ TEST_F(ConsoleTraffic, PairsOfMixMatrixAndInputTravelStereoPairsDoNot)
     EXPECT_EQ(sent[2], pair("PAIRONCP", 0, 1));
 }
 
+TEST_F(ConsoleTraffic, PairingThroughTheModelPairsTheMixesAndTellsTheConsole)
+{
+    auto pair = [](const char* op, int a, int b) {
+        QByteArray m = QByteArray::fromHex("f043103e1100") + "ChlPirCp" + op;
+        m.append(char(a >> 7)).append(char(a & 0x7F)).append(char(b >> 7)).append(char(b & 0x7F));
+        return m.append(char(0xF7));
+    };
+    EXPECT_EQ(api()->MAPI_pairChannels(kMixPair, 4, 5, 1), S_OK);
+    EXPECT_EQ(api()->MAPI_getValue(kMixPair, kPair, 4, 0, nullptr), 1);
+    settle();
+    auto sent = m_console.received(ConsoleSysEx::Kind::Function);
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(sent[0], pair("PAIRONRS", 260, 261));
+
+    m_console.clearReceived();
+    EXPECT_EQ(api()->MAPI_unpairChannels(kMixPair, 4, 5), S_OK);
+    EXPECT_EQ(api()->MAPI_getValue(kMixPair, kPair, 4, 0, nullptr), 0);
+    settle();
+    sent = m_console.received(ConsoleSysEx::Kind::Function);
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(sent[0], pair("PAIROFF_", 260, 261));
+
+    // Channels that are not neighbours are the engine's refusal, passed through.
+    EXPECT_LT(api()->MAPI_pairChannels(kMixPair, 4, 7, 0), 0);
+}
+
 TEST_F(ConsoleTraffic, UploadBitMarksTheEntryAndTheDocument)
 {
     model()->companion()->DSL_setDocumentDirty(false);
