@@ -466,7 +466,6 @@ private:
     TResponseHandler* m_pendingReply = nullptr; // under the model mutex
     TMeterObserverProxy* m_meterProxy = nullptr; // owned; under the model mutex
     int m_meterPauses = 0; // under the model mutex
-    TObserverProxy* m_timeCodeObserver = nullptr; // cached, not owned
     TLinkPacer m_pacer;
     bool m_sweepHeld = false; // under the model mutex: no change sweep is started while set
     std::atomic<LONG> m_forcedUpdates { 0 };
