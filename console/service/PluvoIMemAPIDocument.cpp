@@ -405,12 +405,43 @@ LONG PluvoIMemAPIQObject::DSL_readDocument(QDataStream& stream, int fileType)
     return result;
 }
 
+namespace {
+
+// The session travels in the editor file's own stream form whatever form the caller's stream
+// has; the caller's comes back afterwards.
+class TEditorStreamForm {
+public:
+    explicit TEditorStreamForm(QDataStream& stream)
+        : m_stream(stream)
+        , m_version(stream.version())
+        , m_byteOrder(stream.byteOrder())
+    {
+        stream.setVersion(QDataStream::Qt_3_3);
+        stream.setByteOrder(QDataStream::BigEndian);
+    }
+    ~TEditorStreamForm()
+    {
+        m_stream.setVersion(m_version);
+        m_stream.setByteOrder(m_byteOrder);
+    }
+    TEditorStreamForm(const TEditorStreamForm&) = delete;
+    TEditorStreamForm& operator=(const TEditorStreamForm&) = delete;
+
+private:
+    QDataStream& m_stream;
+    int m_version;
+    QDataStream::ByteOrder m_byteOrder;
+};
+
+} // namespace
+
 LONG PluvoIMemAPI::MAPI_saveViaStream(QDataStream& stream)
 {
     PluvoIMemAPIQObject* document = companion();
     if (!document)
         return E_FAIL;
     ModelLock lock(this);
+    const TEditorStreamForm form(stream);
     return document->DSL_writeDocument(stream, kSessionStream);
 }
 
@@ -420,5 +451,6 @@ LONG PluvoIMemAPI::MAPI_loadViaStream(QDataStream& stream)
     if (!document)
         return E_FAIL;
     ModelLock lock(this);
+    const TEditorStreamForm form(stream);
     return document->DSL_readDocument(stream, kSessionStream);
 }
