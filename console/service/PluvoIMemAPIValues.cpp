@@ -641,9 +641,9 @@ void PluvoMemAPITask::findMarked(
     if (!el)
         return;
     // The engine keeps the marks channel by channel; the sweep sends parameter by parameter.
-    const short channels = owner->MAPI_channelCount(short(e), nullptr);
+    // Every channel the element holds is swept, also where the reported count is smaller.
     uint32_t channel = 0, parameter = 0;
-    while (el->NextChanged(obs | con, channel, parameter) && channel < uint32_t(channels)) {
+    while (el->NextChanged(obs | con, channel, parameter)) {
         marked.push_back({ short(parameter), short(channel) });
         if (++parameter == el->GetParamCount()) {
             parameter = 0;

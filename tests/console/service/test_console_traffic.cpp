@@ -146,6 +146,21 @@ TEST_F(ConsoleTraffic, PairingThroughTheModelPairsTheMixesAndTellsTheConsole)
     EXPECT_LT(api()->MAPI_pairChannels(kMixPair, 4, 7, 0), 0);
 }
 
+// Every channel of the input cue element is swept, also the four beyond the count it reports.
+TEST_F(ConsoleTraffic, CueOfEveryInputReachesTheConsole)
+{
+    for (short channel : { 0, 55, 56, 59 }) {
+        m_console.clearReceived();
+        ASSERT_EQ(api()->MAPI_setValue(kSetupCueInput, kCueOn, channel, 1, 2047, 1), S_OK);
+        settle();
+        bool sent = false;
+        for (const QByteArray& m : m_console.received(ConsoleSysEx::Kind::ParameterChange))
+            sent |= ((m[6] << 7) | m[7]) == kSetupCueInput && ((m[10] << 7) | m[11]) == channel;
+        EXPECT_TRUE(sent) << "channel " << channel;
+        EXPECT_NE(api()->MAPI_testChangeMark(kSetupCueInput, kCueOn, channel, 16, false), S_OK);
+    }
+}
+
 TEST_F(ConsoleTraffic, UploadBitMarksTheEntryAndTheDocument)
 {
     model()->companion()->DSL_setDocumentDirty(false);
