@@ -317,7 +317,7 @@ public:
     // The user key document, created on first use.
     class CUserKeyFile* userKeyDocument();
 
-    // ---- Slots whose work comes with later parts of the model (stand-by answers) --------
+    // ---- Block copies, effects, passwords, texts, libraries and total recall --------------
     LONG MAPI_getBlockData(int mode, int block, int index, int reserved, unsigned char* buffer,
         unsigned int size, unsigned int* blockSize) override;
     LONG MAPI_setBlockData(int block, int index, int reserved, unsigned char* data,
