@@ -20,6 +20,7 @@
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QDataStream>
+#include <QElapsedTimer>
 #include <QIODevice>
 #include <QMdiArea>
 #include <QMessageBox>
@@ -33,6 +34,8 @@ constexpr int kEditorFile = 0;
 constexpr int kConsoleFile = 1;
 constexpr int kSessionStream = 2;
 constexpr uint8_t kConsoleFileType = 5;
+// The shortest time between two labels of the console file's loading progress.
+constexpr qint64 kProgressLabelMs = 100;
 constexpr int kAdminPasswordElement = kUK_Password_Admin;
 const char kConsoleFileName[] = "ZT4R [WIN, 3.0.2.44]";
 const QString kTitle = QStringLiteral("ZT4R Editor");
@@ -340,10 +343,16 @@ LONG PluvoIMemAPIQObject::readConsoleFile(const QByteArray& image)
         dialog->setWindowModality(Qt::ApplicationModal);
     }
     int done = 0;
+    // A new label lays the dialog out again, which costs more than reading a block: it follows
+    // the blocks at a pace a person can read.
+    QElapsedTimer sinceLabel;
     const TBlockFile::Progress progress = [&](const QString& title, int id, unsigned length) {
         if (!dialog)
             return;
-        dialog->setLabelText(QStringLiteral("Loading %1 [%2]").arg(title).arg(id));
+        if (!sinceLabel.isValid() || sinceLabel.elapsed() >= kProgressLabelMs) {
+            dialog->setLabelText(QStringLiteral("Loading %1 [%2]").arg(title).arg(id));
+            sinceLabel.start();
+        }
         done += int(length);
         dialog->setValue(qMin(done, dialog->maximum()));
     };
