@@ -106,7 +106,8 @@ TEST_F(OnlineThroughTheHost, KeepAliveTakesTheLinkOnlineAndTheModelAsksForItsPar
     EXPECT_TRUE(waitUntil([&] { return console().receivedCount(Kind::ParameterRequest) > 0; }));
     EXPECT_TRUE(
         waitUntil([&] { return value(kBackupModelName, kModelName2, 0) == kModelName; }, 5000));
-    EXPECT_GT(m_host->midi().deliveredCount(), 1);
+    // The host counts a batch once the component has taken it, after the model stored it.
+    EXPECT_TRUE(waitUntil([&] { return m_host->midi().deliveredCount() > 1; }));
 }
 
 TEST_F(OnlineThroughTheHost, ChangesTravelBothWaysAndNothingIsEchoed)
