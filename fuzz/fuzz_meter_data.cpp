@@ -27,7 +27,7 @@ TMeterObserverProxy* g_meters = nullptr;
 // The meter stream starts active.
 MapPrefs g_prefs { { 22, 1 } };
 
-// A window that reads everything it is handed: a meter reading, or time code by its length.
+// A window that reads everything it is handed: a meter reading, or time code up to its F7.
 class Reader : public QObject, public TMemProxyBasic {
     Q_OBJECT
 public:
@@ -38,10 +38,16 @@ public:
     unsigned sum = 0;
 
 public slots:
-    void process(const quint8* data, int, quint32 extra) override
+    void process(const quint8* data, int, quint32) override
     {
-        const quint32 n = m_timeCode ? extra : quint32(TMeterReading::kBytes);
-        for (quint32 i = 0; data && i < n; ++i)
+        if (!data)
+            return;
+        if (m_timeCode) {
+            for (quint32 i = 0; data[i] != 0xF7; ++i)
+                sum += data[i];
+            return;
+        }
+        for (int i = 0; i < TMeterReading::kBytes; ++i)
             sum += data[i];
     }
 

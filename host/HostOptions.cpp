@@ -47,6 +47,10 @@ bool HostOptions::parse(const QStringList& arguments, QString* error)
     if (parser.isSet(QStringLiteral("help")) || parser.isSet(QStringLiteral("help-all"))) {
         helpRequested = true;
         *error = parser.helpText();
+        // Asked before the application object exists, the parser has no program name of its own.
+        if (!arguments.isEmpty())
+            error->replace(
+                QStringLiteral("<executable_name>"), QFileInfo(arguments.first()).fileName());
         return false;
     }
     if (!parser.positionalArguments().isEmpty()) {

@@ -23,11 +23,6 @@ void TObserverProxy::activate(const quint8* data)
     emit trigger(data, 0, 0);
 }
 
-void TObserverProxy::passOn(const quint8* data, int length)
-{
-    emit trigger(data, 0, quint32(length > 0 ? length : 0));
-}
-
 bool TObserverProxy::event(QEvent* e)
 {
     if (e->type() != TObserverCustomEvent::eventType)

@@ -456,8 +456,6 @@ public:
 
     // Emits trigger(data, 0, 0).
     virtual void activate(const quint8* data);
-    // Emits trigger(data, 0, length): data its observers read by its byte count.
-    void passOn(const quint8* data, int length);
 
     // A TObserverCustomEvent emits trigger with the address of a copy of its data pointer and
     // is taken; every other event is refused and not passed on.

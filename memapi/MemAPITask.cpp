@@ -118,16 +118,17 @@ void MemAPITask::findMarked(
 void MemAPITask::sweepEntry(int element, const TMarkedEntry& entry, unsigned obs, unsigned con)
 {
     const short e = short(element), p = entry.parameter, c = entry.channel;
-    const bool toConsole = m_model->MAPI_testChangeMark(e, p, c, con, false) == S_OK;
+    // A console change found while stopping stays marked: nothing is lost. Otherwise its mark
+    // is cleared as it is found; the lock held until it is sent lets no change in between.
+    const bool sending = !stopRequested();
+    const bool toConsole = m_model->MAPI_testChangeMark(e, p, c, con, sending) == S_OK;
     const bool toObservers = m_model->MAPI_testChangeMark(e, p, c, obs, true) == S_OK;
     if (!toConsole && !toObservers)
         return;
-    // A console change found while stopping stays marked: nothing is lost.
-    if (toConsole && !stopRequested()) {
+    if (toConsole && sending) {
         int value = 0;
         if (m_model->MAPI_readValue(&value, e, p, c) == S_OK)
             m_model->MAPI_sendParameterChange(e, p, c, value);
-        m_model->MAPI_testChangeMark(e, p, c, con, true);
     }
     alertProxy(element, p, c);
 }

@@ -36,9 +36,15 @@ StdIMemAPI::~StdIMemAPI()
     m_workspace.clear();
 }
 
+// The mutex is taken once by its owner, at the outermost level; the levels inside are counted
+// here (a model call nests many), which costs less than the mutex's own recursion.
 // The mutex is Qt's and not seen by ThreadSanitizer; these mark its hand-offs.
 void StdIMemAPI::lockModel() const
 {
+    if (lockedByCurrentThread()) {
+        ++m_lockDepth;
+        return;
+    }
     m_mutex->lock();
     ZT4R_HAPPENS_AFTER(m_mutex);
     noteLocked();
@@ -52,8 +58,9 @@ void StdIMemAPI::noteLocked() const
 
 void StdIMemAPI::unlockModel() const
 {
-    if (--m_lockDepth == 0)
-        m_lockOwner.store(nullptr, std::memory_order_relaxed);
+    if (--m_lockDepth > 0)
+        return;
+    m_lockOwner.store(nullptr, std::memory_order_relaxed);
     ZT4R_HAPPENS_BEFORE(m_mutex);
     m_mutex->unlock();
 }
@@ -319,7 +326,13 @@ LONG StdIMemAPI::MAPI_lock(bool lock) const
 
 LONG StdIMemAPI::MAPI_tryLock() const
 {
-    if (!m_mutex || !m_mutex->tryLock())
+    if (!m_mutex)
+        return E_FAIL;
+    if (lockedByCurrentThread()) {
+        ++m_lockDepth;
+        return S_OK;
+    }
+    if (!m_mutex->tryLock())
         return E_FAIL;
     ZT4R_HAPPENS_AFTER(m_mutex);
     noteLocked();

@@ -40,8 +40,10 @@ QStringList CEqCurve::parameterNames() const
     QStringList names { QStringLiteral("kEQOn") };
     for (int band = 1; band <= kBands; ++band) {
         names << QStringLiteral("kEQ%1F").arg(band) << QStringLiteral("kEQ%1G").arg(band)
-              << QStringLiteral("kEQ%1Q").arg(band) << QStringLiteral("kEQ%1Type").arg(band);
+              << QStringLiteral("kEQ%1Q").arg(band);
     }
+    // Only the outer bands have a type; the inner ones are peaking.
+    names << QStringLiteral("kEQ1Type") << QStringLiteral("kEQ%1Type").arg(kBands);
     return names;
 }
 
@@ -84,8 +86,8 @@ double CEqCurve::responseAt(double x) const
             ? fractionOf(m_values.at(qNumber), m_minima.at(qNumber), m_maxima.at(qNumber))
             : 0.5;
         const double width = 0.03 + 0.2 * (1.0 - q);
-        const int type = parameterValue(typeIndex(band), 0);
         const bool outer = band == 0 || band == kBands - 1;
+        const int type = outer ? parameterValue(typeIndex(band), 0) : 0;
         const double d = (x - centre) / width;
         if (outer && type == kPassFilter) {
             // High-pass at the bottom band, low-pass at the top band.

@@ -24,11 +24,15 @@ public:
     // Where a band's handle sits; the band under a point (-1: none).
     QPoint handlePosition(int band) const;
     int bandAt(const QPoint& pos) const;
-    // Indexes of a band's parameters in parameterNames().
-    static int frequencyIndex(int band) { return 1 + 4 * band; }
-    static int gainIndex(int band) { return 2 + 4 * band; }
-    static int qIndex(int band) { return 3 + 4 * band; }
-    static int typeIndex(int band) { return 4 + 4 * band; }
+    // Indexes of a band's parameters in parameterNames(); the inner bands, peaking only, have
+    // no type (-1).
+    static int frequencyIndex(int band) { return 1 + 3 * band; }
+    static int gainIndex(int band) { return 2 + 3 * band; }
+    static int qIndex(int band) { return 3 + 3 * band; }
+    static int typeIndex(int band)
+    {
+        return band == 0 ? 1 + 3 * kBands : band == kBands - 1 ? 2 + 3 * kBands : -1;
+    }
     static constexpr int kOnIndex = 0;
 
 protected:

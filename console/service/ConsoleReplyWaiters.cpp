@@ -90,12 +90,11 @@ void TParmResponseHandler::match(short element, short parameter, short channel)
 }
 
 TBulkResponseHandler::TBulkResponseHandler(
-    IMemAPI& model, const char* blockName, short index, bool lastPacket, int packet)
+    IMemAPI& model, const char* blockName, short index, bool lastPacket)
     : TResponseHandler(model)
     , m_blockName(blockName)
     , m_index(index)
     , m_lastPacket(lastPacket)
-    , m_packet(packet)
 {
 }
 
@@ -107,14 +106,13 @@ void TBulkResponseHandler::match(const quint8* data, int length)
     const quint8* block = r.nameBytes();
     const int index = r.number();
     int status = 0;
-    int packet = m_packet;
     if (m_lastPacket) {
         status = r.value();
     } else {
-        r.raw(); // the packet count - 1
-        packet = r.raw();
+        r.raw(); // two bytes whose meaning no console is known to agree on: not read
+        r.raw();
     }
-    if (r.end() && index == m_index && packet == m_packet && sameName(block, m_blockName))
+    if (r.end() && index == m_index && sameName(block, m_blockName))
         msgReceived(status);
 }
 

@@ -16,21 +16,18 @@ private:
 };
 
 // The console's acknowledgement of one sent bulk packet ("RBulkPkt", or "RBulkRcv" with a
-// status for the last packet of a block). "RBulkPkt" carries the packet count - 1 and the
-// number of the packet it acknowledges; only the acknowledgement of this packet counts, so
-// that a late one for an earlier packet or an earlier try passes nothing.
+// status for the last packet of a block), matched by its name, the block's name and index.
+// The two bytes after the index of "RBulkPkt" may be anything.
 class TBulkResponseHandler : public TResponseHandler {
     Q_OBJECT
 public:
-    TBulkResponseHandler(
-        IMemAPI& model, const char* blockName, short index, bool lastPacket, int packet = 0);
+    TBulkResponseHandler(IMemAPI& model, const char* blockName, short index, bool lastPacket);
     void match(const quint8* data, int length) override;
 
 private:
     const char* m_blockName; // 8 characters, not owned
     short m_index;
     bool m_lastPacket;
-    int m_packet;
 };
 
 // The console's "LibExist" answer: whether entries are used from an index on, and which.

@@ -1,5 +1,5 @@
 // The console model object: factory, reference counting, construction, rebuild and shut-down,
-// the meter tables, and the answers of the slots that later parts of the model fill in.
+// the meter tables, and the effect rack's names, selection, recall and positions.
 #include "PluvoIMemAPI.h"
 
 #include "CUserKeyFile.h"
@@ -265,11 +265,9 @@ const unsigned short* PluvoIMemAPI::MAPI_meterTable(int table, int& count, LONG*
     return it->constData();
 }
 
-// ---- Stand-by answers ----------------------------------------------------------------------
-// The slots below belong to parts of the model that come later (block data and documents,
-// value text and the fader law, the effect rack, meters, the model variant,
-// passwords and total recall).
-// Until then each answers "not available" the way the memory API's callers expect.
+// ---- The effect rack -----------------------------------------------------------------------
+// Effect types by name and by list position, the rack's names and I/O texts, the selected rack,
+// the recall of an effect library entry into a rack and what a rack position controls.
 
 int PluvoIMemAPI::MAPI_effectTypeFromName(const char* name, int* io, LONG* err)
 {

@@ -85,6 +85,12 @@ public:
     // ---- Values, ranges and change marks ----------------------------------------------
     LONG MAPI_pairChannels(short element, int a, int b, int reset) override;
     LONG MAPI_unpairChannels(short element, int a, int b) override;
+    // The head amp of an input channel's patch source: a local input's own (kInputHA) or the
+    // input of an external unit (element, unit, first input + parameter).
+    int MAPI_getHX530FromInpatch(short element, short parameter, short channel, bool* noHeadAmp,
+        TSingleBaseAddress* address, LONG* err) override;
+    LONG MAPI_setHX530FromInpatch(
+        short element, short parameter, short channel, int value) override;
     short MAPI_elementCount(LONG* err) override;
     int MAPI_parameterCount(short element, LONG* err) override;
     short MAPI_channelCount(short element, LONG* err) override;
@@ -311,7 +317,7 @@ public:
     // The user key document, created on first use.
     class CUserKeyFile* userKeyDocument();
 
-    // ---- Slots whose work comes with later parts of the model (stand-by answers) --------
+    // ---- Block copies, effects, passwords, texts, libraries and total recall --------------
     LONG MAPI_getBlockData(int mode, int block, int index, int reserved, unsigned char* buffer,
         unsigned int size, unsigned int* blockSize) override;
     LONG MAPI_setBlockData(int block, int index, int reserved, unsigned char* data,
@@ -422,6 +428,8 @@ private:
     void stopSweepTask();
     // The element of a valid number, null otherwise (element 0 counts as invalid).
     CElement* element(int element) const;
+    // Where the head-amp parameter of an input channel lives; false without a head amp.
+    bool headAmpAddress(int element, int parameter, int channel, TSingleBaseAddress* out);
     bool validAddress(int element, int parameter, int channel) const;
     // The effect path of element 127; false while the address maps to no effect position.
     bool effectInfo(int* out, int element, int parameter, int channel, int mode);
@@ -456,7 +464,6 @@ private:
     TResponseHandler* m_pendingReply = nullptr; // under the model mutex
     TMeterObserverProxy* m_meterProxy = nullptr; // owned; under the model mutex
     int m_meterPauses = 0; // under the model mutex
-    TObserverProxy* m_timeCodeObserver = nullptr; // cached, not owned
     TLinkPacer m_pacer;
     bool m_sweepHeld = false; // under the model mutex: no change sweep is started while set
     std::atomic<LONG> m_forcedUpdates { 0 };

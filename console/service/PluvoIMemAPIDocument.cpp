@@ -21,6 +21,7 @@
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QDataStream>
+#include <QElapsedTimer>
 #include <QIODevice>
 #include <QMdiArea>
 #include <QMessageBox>
@@ -34,6 +35,8 @@ constexpr int kEditorFile = 0;
 constexpr int kConsoleFile = 1;
 constexpr int kSessionStream = 2;
 constexpr uint8_t kConsoleFileType = 5;
+// The shortest time between two labels of the console file's loading progress.
+constexpr qint64 kProgressLabelMs = 100;
 constexpr int kAdminPasswordElement = kUK_Password_Admin;
 const char kConsoleFileName[] = "ZT4R [WIN, 3.0.2.44]";
 const QString kTitle = QStringLiteral("ZT4R Editor");
@@ -341,10 +344,16 @@ LONG PluvoIMemAPIQObject::readConsoleFile(const QByteArray& image)
         dialog->setWindowModality(Qt::ApplicationModal);
     }
     int done = 0;
+    // A new label lays the dialog out again, which costs more than reading a block: it follows
+    // the blocks at a pace a person can read.
+    QElapsedTimer sinceLabel;
     const TBlockFile::Progress progress = [&](const QString& title, int id, unsigned length) {
         if (!dialog)
             return;
-        dialog->setLabelText(QStringLiteral("Loading %1 [%2]").arg(title).arg(id));
+        if (!sinceLabel.isValid() || sinceLabel.elapsed() >= kProgressLabelMs) {
+            dialog->setLabelText(QStringLiteral("Loading %1 [%2]").arg(title).arg(id));
+            sinceLabel.start();
+        }
         done += int(length);
         dialog->setValue(qMin(done, dialog->maximum()));
     };
@@ -413,12 +422,43 @@ LONG PluvoIMemAPIQObject::DSL_readDocument(QDataStream& stream, int fileType)
     return result;
 }
 
+namespace {
+
+// The session travels in the editor file's own stream form whatever form the caller's stream
+// has; the caller's comes back afterwards.
+class TEditorStreamForm {
+public:
+    explicit TEditorStreamForm(QDataStream& stream)
+        : m_stream(stream)
+        , m_version(stream.version())
+        , m_byteOrder(stream.byteOrder())
+    {
+        stream.setVersion(QDataStream::Qt_3_3);
+        stream.setByteOrder(QDataStream::BigEndian);
+    }
+    ~TEditorStreamForm()
+    {
+        m_stream.setVersion(m_version);
+        m_stream.setByteOrder(m_byteOrder);
+    }
+    TEditorStreamForm(const TEditorStreamForm&) = delete;
+    TEditorStreamForm& operator=(const TEditorStreamForm&) = delete;
+
+private:
+    QDataStream& m_stream;
+    int m_version;
+    QDataStream::ByteOrder m_byteOrder;
+};
+
+} // namespace
+
 LONG PluvoIMemAPI::MAPI_saveViaStream(QDataStream& stream)
 {
     PluvoIMemAPIQObject* document = companion();
     if (!document)
         return E_FAIL;
     ModelLock lock(this);
+    const TEditorStreamForm form(stream);
     return document->DSL_writeDocument(stream, kSessionStream);
 }
 
@@ -428,5 +468,6 @@ LONG PluvoIMemAPI::MAPI_loadViaStream(QDataStream& stream)
     if (!document)
         return E_FAIL;
     ModelLock lock(this);
+    const TEditorStreamForm form(stream);
     return document->DSL_readDocument(stream, kSessionStream);
 }

@@ -57,11 +57,43 @@ int pairOffset(int element)
     }
 }
 
+// The events the model acts on. Every stored value raises others (27, 28 and more) on the
+// caller's thread; they are passed over before the model is looked up.
+bool handledEvent(uint32_t event)
+{
+    switch (event) {
+    case kEntryStored:
+    case kEntryRecalled:
+    case kEntryWritten:
+    case kEntryCleared:
+    case kEntryUndoInfo:
+    case kTitleWritten:
+    case kProtectSet:
+    case kEditCopy:
+    case kEditClear:
+    case kInPatchLink:
+    case kOutPatchLink:
+    case kHALink:
+    case kCommentWritten:
+    case kMidiMessageWritten:
+    case kDateTimeWritten:
+    case kGpiWritten:
+    case kTransportWritten:
+    case kPairMade:
+    case kPairBroken:
+    case kLibraryContent:
+    case kEntryValueWritten:
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace
 
 void PluvoIMemAPI::memoryEvent(TMemEventRecord* record)
 {
-    if (!record)
+    if (!record || !handledEvent(record->event))
         return;
     if (PluvoIMemAPI* model = PluvoCMixerMemory::ownerOf(record->memory))
         model->handleMemoryEvent(*record);

@@ -168,15 +168,16 @@ LONG PluvoIMemAPI::MAPI_readMIDI(const void* data, int length, bool startStrippe
     case Kind::ParameterChange:
         receiveParameterChange(m.body, m.bodyLength);
         break;
+    // Meter data and time code go to whatever observer the registry holds for their key (the
+    // model's meter observer while windows use meters): the message from its 43 on, the time
+    // code from the byte after 2B; both end with F7.
     case Kind::MeterData:
-        if (m_meterProxy)
-            m_meterProxy->readMeterData(m.payload, m.payloadLength);
+        if (TObserverProxy* meters = MAPI_findObserver(MAPI_meterDataKey, nullptr))
+            meters->activate(m.msg);
         break;
     case Kind::TimeCodeData:
-        if (!m_timeCodeObserver)
-            m_timeCodeObserver = MAPI_findObserver(MAPI_timeCodeKey, nullptr);
-        if (m_timeCodeObserver)
-            m_timeCodeObserver->passOn(m.payload, m.payloadLength);
+        if (TObserverProxy* timeCode = MAPI_findObserver(MAPI_timeCodeKey, nullptr))
+            timeCode->activate(m.payload);
         break;
     case Kind::BulkDump:
         if (m_pendingReply)

@@ -10,10 +10,17 @@
 #include "PluvoIMemAPIQObject.h"
 #include "mem_desc_names.h"
 #include "mem_element.h"
+#include "mem_range_proc.h"
 
 #include <algorithm>
 
 namespace {
+
+// A head amp found at a unit number from this one on is a local input's.
+constexpr uint16_t kFirstLocalHeadAmpUnit = 6;
+// The head-amp parameters of an external unit that a local input has too.
+constexpr int kUnitGainParameter = 5;
+constexpr int kUnitPhantomParameter = 29;
 
 constexpr int kIs48ModelName = 0x2D343820; // "-48 "
 
@@ -318,15 +325,75 @@ bool PluvoIMemAPI::MAPI_isPasteCompatible(unsigned short e, short a, short b, LO
     return left || right;
 }
 
-LONG PluvoIMemAPI::MAPI_pairChannels(short, int, int, int)
+LONG PluvoIMemAPI::MAPI_pairChannels(short e, int a, int b, int reset)
 {
-    // Channel pairs are made by the engine's pair procedures, which come with channel pairs.
-    return E_NOTIMPL;
+    ModelLock lock(this);
+    CElement* el = element(e);
+    if (!el || a < 0 || b < 0)
+        return E_FAIL;
+    const LONG result = el->MakePair(uint32_t(e), uint32_t(a), uint32_t(b), reset != 0, 2047);
+    // The pair's writes are marked for the console: the sweep sends them.
+    if (MemAPITask* task = MAPI_memAPITask(nullptr))
+        task->alert();
+    return result;
 }
 
-LONG PluvoIMemAPI::MAPI_unpairChannels(short, int, int)
+LONG PluvoIMemAPI::MAPI_unpairChannels(short e, int a, int b)
 {
-    return E_NOTIMPL;
+    ModelLock lock(this);
+    CElement* el = element(e);
+    if (!el || a < 0 || b < 0)
+        return E_FAIL;
+    const LONG result = el->BreakPair(uint32_t(e), uint32_t(a), uint32_t(b), 2047);
+    if (MemAPITask* task = MAPI_memAPITask(nullptr))
+        task->alert();
+    return result;
+}
+
+bool PluvoIMemAPI::headAmpAddress(int e, int parameter, int channel, TSingleBaseAddress* out)
+{
+    *out = {};
+    if (!m_memory || channel < 0)
+        return false;
+    const int source = MAPI_getValue(kPatchInInput, kPatchIn, short(channel), 0, nullptr);
+    THeadAmpRecord record;
+    bool found = false;
+    GetHeadAmpFromInpatch(m_memory->GetElements(), uint16_t(source), &record, &found);
+    if (!found)
+        return false;
+    // A local input's head amp is that of the input patched in, not of the channel's number.
+    if (record.unit < kFirstLocalHeadAmpUnit) {
+        *out = { short(e), short(record.unit), short(record.input + parameter) };
+    } else if (parameter == kUnitGainParameter) {
+        *out = { kInputHA, short(record.input), kHAGain };
+    } else if (parameter == kUnitPhantomParameter) {
+        *out = { kInputHA, short(record.input), kHAPhantom };
+    }
+    return true;
+}
+
+int PluvoIMemAPI::MAPI_getHX530FromInpatch(short e, short parameter, short channel, bool* noHeadAmp,
+    TSingleBaseAddress* address, LONG* err)
+{
+    ModelLock lock(this);
+    TSingleBaseAddress at;
+    const bool found = headAmpAddress(e, parameter, channel, &at);
+    if (noHeadAmp)
+        *noHeadAmp = !found;
+    if (address)
+        *address = at;
+    if (err)
+        *err = S_OK;
+    return found ? MAPI_getValue(at.element, at.parameter, at.channel, 0, nullptr) : 0;
+}
+
+LONG PluvoIMemAPI::MAPI_setHX530FromInpatch(short e, short parameter, short channel, int value)
+{
+    ModelLock lock(this);
+    TSingleBaseAddress at;
+    if (!headAmpAddress(e, parameter, channel, &at))
+        return E_FAIL;
+    return MAPI_setValue(at.element, at.parameter, at.channel, value, kMaskAllClasses, 1);
 }
 
 MemAPITask* PluvoIMemAPI::MAPI_memAPITask(LONG* err)
@@ -578,9 +645,9 @@ void PluvoMemAPITask::findMarked(
     if (!el)
         return;
     // The engine keeps the marks channel by channel; the sweep sends parameter by parameter.
-    const short channels = owner->MAPI_channelCount(short(e), nullptr);
+    // Every channel the element holds is swept, also where the reported count is smaller.
     uint32_t channel = 0, parameter = 0;
-    while (el->NextChanged(obs | con, channel, parameter) && channel < uint32_t(channels)) {
+    while (el->NextChanged(obs | con, channel, parameter)) {
         marked.push_back({ short(parameter), short(channel) });
         if (++parameter == el->GetParamCount()) {
             parameter = 0;

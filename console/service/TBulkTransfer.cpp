@@ -183,7 +183,7 @@ LONG TTotalRecallTask::sendBlock(uint8_t* buffer, int index, int ackIndex, const
             const bool last = p == count - 1;
             answer = m_model->awaitReply(
                 [&] {
-                    return new TBulkResponseHandler(*m_model, row->name, short(ackIndex), last, p);
+                    return new TBulkResponseHandler(*m_model, row->name, short(ackIndex), last);
                 },
                 buffer, length, ConsoleTimeouts::ms(ConsoleTimeouts::kBulkSend));
             releaseWaiters();

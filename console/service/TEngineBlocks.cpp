@@ -17,7 +17,11 @@ constexpr unsigned kChannelOfIndex = 0x1FF;
 // knows, and the slot size for the version in use. Nothing of the library changes.
 MemResult checkLibraryImage(CLibraryBase* library, const unsigned char* image, unsigned size)
 {
-    if (!image || size < kImageHeaderBytes + 4 || size > library->GetImageSize())
+    if (!image)
+        return kMemNotAvailable;
+    if (size > library->GetImageSize())
+        return kMemOutOfRange;
+    if (size < kImageHeaderBytes + 4)
         return kMemDataSize;
     const uint32_t part = image[kImageVariantOffset];
     if (part >= library->GetPartCount())
@@ -126,7 +130,8 @@ MemResult TEngineBlocks::check(
             return refuse(kMemNotAvailable, why, QStringLiteral("no memory block %1").arg(block));
         // An empty image would skip the image check; nothing can be written from it.
         if (!data || size == 0)
-            return refuse(kMemDataSize, why, QStringLiteral("empty image of block %1").arg(block));
+            return refuse(
+                kMemNotAvailable, why, QStringLiteral("empty image of block %1").arg(block));
         const MemResult checked = c->ValidateImage(image, size);
         if (checked != kMemOK)
             return refuse(checked, why, QStringLiteral("image of block %1 refused").arg(block));
@@ -156,7 +161,7 @@ MemResult TEngineBlocks::check(
             QStringLiteral("library %1: no current data at index %2").arg(block).arg(index));
     if (!data || size == 0)
         return refuse(
-            kMemDataSize, why, QStringLiteral("library %1: empty current data").arg(block));
+            kMemNotAvailable, why, QStringLiteral("library %1: empty current data").arg(block));
     const MemResult checked = checkLibraryImage(l, data, size);
     if (checked != kMemOK)
         return refuse(checked, why, QStringLiteral("library %1: current data refused").arg(block));

@@ -207,6 +207,19 @@ int TMeterObserverProxy::notifierValue(CSimpleNotifier* notifier)
 
 // ---- Meter data ----------------------------------------------------------------------------
 
+void TMeterObserverProxy::activate(const quint8* message)
+{
+    // 43 1n 3E 11 21, the data, F7: the F7 is the first byte with its top bit set.
+    constexpr int kHead = 5;
+    if (!message)
+        return;
+    int end = 0;
+    while (!(message[end] & 0x80))
+        ++end;
+    if (end > kHead)
+        readMeterData(message + kHead, end - kHead);
+}
+
 void TMeterObserverProxy::readMeterData(const quint8* data, int length)
 {
     if (!data || length < 3)

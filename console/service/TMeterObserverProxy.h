@@ -62,8 +62,8 @@ public:
     // Meter data from its group byte on: group, block, first position, data; length bytes
     // in all, F7 excluded. Skipped while stopped.
     void readMeterData(const quint8* data, int length);
-    // Meter data is read only by its length: data without one is not read.
-    void activate(const quint8*) override { }
+    // A meter data message from its 43 through its F7 (the frame checked): read as above.
+    void activate(const quint8* message) override;
     bool event(QEvent* e) override;
 
     // Stopping sends the stop request and resets every meter; starting requests every key in

@@ -184,6 +184,8 @@ TEST_P(HostHelp, ShowsTheOptionsAndEnds)
     EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
     EXPECT_TRUE(run.output.contains(QStringLiteral("--virtual-console")))
         << run.output.toStdString();
+    EXPECT_TRUE(run.output.contains(QStringLiteral("Usage: zt4r_host [options]")))
+        << run.output.toStdString();
     EXPECT_FALSE(run.output.contains(QStringLiteral("initialised"))) << run.output.toStdString();
 }
 

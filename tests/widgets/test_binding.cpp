@@ -258,4 +258,28 @@ TEST_F(Binding, EqCurveFollowsAndCopiesEveryParameterItDraws)
     EXPECT_GE(bytes.size(), 10 * 15) << "copy must cover every drawn parameter";
 }
 
+// Bands 2 and 3 are peaking only: the curve asks for no type of theirs, and its binding names
+// nothing the console does not have, while the outer bands keep their types.
+QStringList g_warnings;
+void recordWarning(QtMsgType type, const QMessageLogContext&, const QString& text)
+{
+    if (type == QtWarningMsg)
+        g_warnings << text;
+}
+
+TEST_F(Binding, EqCurveBindsWithoutUnknownNames)
+{
+    g_warnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(&recordWarning);
+    auto* curve = new CEqCurve(window.get());
+    curve->resize(191, 89);
+    curve->setNamedAddress("FEkInputEQ;10FEkMixEQ;08FEkMatrixEQ;03FEkStereoEQ");
+    connect(3);
+    qInstallMessageHandler(previous);
+    ASSERT_TRUE(curve->isBound());
+    EXPECT_EQ(g_warnings, QStringList());
+    EXPECT_GE(curve->parameterNumber(CEqCurve::typeIndex(0)), 0);
+    EXPECT_GE(curve->parameterNumber(CEqCurve::typeIndex(3)), 0);
+}
+
 } // namespace

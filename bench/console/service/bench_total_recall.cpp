@@ -1,7 +1,8 @@
 // Total recall against the virtual console: a full receive and a full send at the console's
-// wire rate (3125 B/s both ways), reported as elapsed time over the wire time of the bytes that
-// moved both ways, by the number of used library entries; and the editor's own CPU time for a
-// full receive with every entry used at unlimited speed (the console's thread left out).
+// wire rate (3125 B/s each way, full duplex), reported as elapsed time over the wire time of the
+// busier direction, by the number of used library entries (in the console for a receive, in
+// the editor for a send); and the editor's own CPU time for a full receive with every entry
+// used at unlimited speed (the console's thread left out).
 #include "ConsoleSimulator.h"
 #include "IMemAPI.h"
 #include "LoopbackPortProxy.h"
@@ -14,6 +15,7 @@
 #include <QCoreApplication>
 #include <QDir>
 
+#include <algorithm>
 #include <ctime>
 #include <memory>
 #include <set>
@@ -119,16 +121,10 @@ public:
             = model->MAPI_totalRecallEx(nullptr, send, 0, &progress, nullptr, nullptr);
         return answer ? answer : progress.failure;
     }
-    // Bytes that crossed the wire both ways since the logs were cleared.
-    qint64 bytesMoved() const
-    {
-        qint64 n = 0;
-        for (const QByteArray& m : m_console->received())
-            n += m.size();
-        for (const QByteArray& m : m_console->sent())
-            n += m.size();
-        return n;
-    }
+    // Bytes that crossed the wire towards the console and from it since the logs were cleared.
+    qint64 bytesToConsole() const { return bytesOf(m_console->received()); }
+    qint64 bytesFromConsole() const { return bytesOf(m_console->sent()); }
+    IMemAPI* api() const { return m_api; }
     void clearLogs()
     {
         m_console->clearReceived();
@@ -137,6 +133,14 @@ public:
     std::set<int> consoleThreads;
 
 private:
+    static qint64 bytesOf(const QList<QByteArray>& messages)
+    {
+        qint64 n = 0;
+        for (const QByteArray& m : messages)
+            n += m.size();
+        return n;
+    }
+
     zt4r::winmm::VirtualPortPair m_pair;
     zt4r::consolesim::VirtualPortWire m_wire;
     std::unique_ptr<ConsoleSimulator> m_console;
@@ -152,10 +156,29 @@ void useEntries(ConsoleSimulator& console, int count)
     }
 }
 
+// The editor's own entries: each a copy of the library's current data.
+void useEditorEntries(IMemAPI* api, int count)
+{
+    constexpr int kCurrent = 512;
+    for (int library : { kGeq, kScene }) {
+        unsigned size = 0;
+        api->MAPI_getBlockData(0, library, kCurrent, 0, nullptr, 0, &size);
+        QByteArray image(int(size), '\0');
+        auto* data = reinterpret_cast<unsigned char*>(image.data());
+        if (api->MAPI_getBlockData(0, library, kCurrent, 0, data, size, nullptr) != 0)
+            continue;
+        for (int e = 1; e <= count; ++e)
+            api->MAPI_setBlockData(library, e, 0, data, size, true);
+    }
+}
+
 void wireRun(benchmark::State& state, bool send)
 {
     Link link;
-    useEntries(link.console(), int(state.range(0)));
+    if (send)
+        useEditorEntries(link.api(), int(state.range(0)));
+    else
+        useEntries(link.console(), int(state.range(0)));
     link.console().setFault(Fault::Wire, ConsoleSimulator::kForGood, 0);
     double ratio = 0;
     for (auto _ : state) {
@@ -166,9 +189,12 @@ void wireRun(benchmark::State& state, bool send)
             = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         if (answer != 0)
             state.SkipWithError(("the synchronisation failed: " + std::to_string(answer)).c_str());
-        const double wire = double(link.bytesMoved()) / ConsoleSimulator::kWireBytesPerSecond;
+        const qint64 toConsole = link.bytesToConsole(), fromConsole = link.bytesFromConsole();
+        const double wire
+            = double(std::max(toConsole, fromConsole)) / ConsoleSimulator::kWireBytesPerSecond;
         ratio = wire > 0 ? elapsed / wire : 0;
-        state.counters["bytes"] = double(link.bytesMoved());
+        state.counters["to_console"] = double(toConsole);
+        state.counters["from_console"] = double(fromConsole);
     }
     state.counters["elapsed_over_wire"] = ratio; // goal: at most 1.05
 }

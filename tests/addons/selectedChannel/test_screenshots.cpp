@@ -37,6 +37,24 @@ TEST_F(SelectedChannelScreens, UnboundAndAtEachKind)
     }
 }
 
+// The head-amp gain and +48V show for a channel patched to a local input and go for one patched
+// to a slot input without a head-amp unit.
+TEST_F(SelectedChannelScreens, HeadAmpOfALocalInputShownOfASlotHidden)
+{
+    api()->MAPI_setValue(kPatchInInput, kPatchIn, 0, 1, 2047, 1); // IN 1 into CH 1
+    api()->MAPI_setValue(kPatchInInput, kPatchIn, 1, 57, 2047, 1); // SLOT1-1 into CH 2
+    bindAndSettle();
+    showWindow();
+    showChannel(0);
+    ASSERT_TRUE(waitUntil([&] { return window().HAGroup->isVisible(); }));
+    processEventsFor(50);
+    shoot(window(), "headamp_local_input");
+    showChannel(1);
+    ASSERT_TRUE(waitUntil([&] { return window().HAGroup->isHidden(); }));
+    processEventsFor(50);
+    shoot(window(), "headamp_slot_input");
+}
+
 // Band 4 as a low-pass filter: its Q group goes and its gain dial switches the filter.
 TEST_F(SelectedChannelScreens, BandFourAsLowPass)
 {

@@ -253,3 +253,40 @@ TEST_F(BulkReceive, FastModePacketsAreDecodedWithTheCodec)
     EXPECT_GT(codec.decoded, 0);
     api()->MAPI_associate(nullptr, nullptr, 0, nullptr);
 }
+
+// Block copy in refuses a block larger than its image with -1 and one without data with -3, in
+// a memory block, a library entry and the current data alike.
+TEST_F(BulkReceive, BlockCopyInRefusalCodes)
+{
+    constexpr int kMemoryBlock = -23;
+    unsigned memorySize = 0;
+    ASSERT_EQ(api()->MAPI_getBlockData(1, kMemoryBlock, kCurrent, 0, nullptr, 0, &memorySize), 0);
+    Bytes memory(memorySize + 16);
+    ASSERT_EQ(
+        api()->MAPI_getBlockData(1, kMemoryBlock, kCurrent, 0, memory.data(), memorySize, nullptr),
+        0);
+    Bytes scene(m_image);
+    scene.resize(m_image.size() + 16);
+    const struct {
+        const char* what;
+        int block;
+        int index;
+        unsigned char* data;
+        unsigned size;
+        LONG answer;
+    } cases[] = {
+        { "memory block without data", kMemoryBlock, kCurrent, nullptr, memorySize, -3 },
+        { "memory block of size 0", kMemoryBlock, kCurrent, memory.data(), 0, -3 },
+        { "memory block beyond its image", kMemoryBlock, kCurrent, memory.data(), memorySize + 16,
+            -1 },
+        { "entry without data", kScene, 5, nullptr, unsigned(m_image.size()), -3 },
+        { "entry beyond its image", kScene, 5, scene.data(), unsigned(scene.size()), -1 },
+        { "current data without data", kScene, kCurrent, nullptr, unsigned(m_image.size()), -3 },
+        { "current data of size 0", kScene, kCurrent, scene.data(), 0, -3 },
+        { "current data beyond its image", kScene, kCurrent, scene.data(), unsigned(scene.size()),
+            -1 },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(api()->MAPI_setBlockData(c.block, c.index, 0, c.data, c.size, true), c.answer)
+            << c.what;
+}

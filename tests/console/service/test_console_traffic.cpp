@@ -120,6 +120,47 @@ TEST_F(ConsoleTraffic, PairsOfMixMatrixAndInputTravelStereoPairsDoNot)
     EXPECT_EQ(sent[2], pair("PAIRONCP", 0, 1));
 }
 
+TEST_F(ConsoleTraffic, PairingThroughTheModelPairsTheMixesAndTellsTheConsole)
+{
+    auto pair = [](const char* op, int a, int b) {
+        QByteArray m = QByteArray::fromHex("f043103e1100") + "ChlPirCp" + op;
+        m.append(char(a >> 7)).append(char(a & 0x7F)).append(char(b >> 7)).append(char(b & 0x7F));
+        return m.append(char(0xF7));
+    };
+    EXPECT_EQ(api()->MAPI_pairChannels(kMixPair, 4, 5, 1), S_OK);
+    EXPECT_EQ(api()->MAPI_getValue(kMixPair, kPair, 4, 0, nullptr), 1);
+    settle();
+    auto sent = m_console.received(ConsoleSysEx::Kind::Function);
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(sent[0], pair("PAIRONRS", 260, 261));
+
+    m_console.clearReceived();
+    EXPECT_EQ(api()->MAPI_unpairChannels(kMixPair, 4, 5), S_OK);
+    EXPECT_EQ(api()->MAPI_getValue(kMixPair, kPair, 4, 0, nullptr), 0);
+    settle();
+    sent = m_console.received(ConsoleSysEx::Kind::Function);
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(sent[0], pair("PAIROFF_", 260, 261));
+
+    // Channels that are not neighbours are the engine's refusal, passed through.
+    EXPECT_LT(api()->MAPI_pairChannels(kMixPair, 4, 7, 0), 0);
+}
+
+// Every channel of the input cue element is swept, also the four beyond the count it reports.
+TEST_F(ConsoleTraffic, CueOfEveryInputReachesTheConsole)
+{
+    for (short channel : { 0, 55, 56, 59 }) {
+        m_console.clearReceived();
+        ASSERT_EQ(api()->MAPI_setValue(kSetupCueInput, kCueOn, channel, 1, 2047, 1), S_OK);
+        settle();
+        bool sent = false;
+        for (const QByteArray& m : m_console.received(ConsoleSysEx::Kind::ParameterChange))
+            sent |= ((m[6] << 7) | m[7]) == kSetupCueInput && ((m[10] << 7) | m[11]) == channel;
+        EXPECT_TRUE(sent) << "channel " << channel;
+        EXPECT_NE(api()->MAPI_testChangeMark(kSetupCueInput, kCueOn, channel, 16, false), S_OK);
+    }
+}
+
 TEST_F(ConsoleTraffic, UploadBitMarksTheEntryAndTheDocument)
 {
     model()->companion()->DSL_setDocumentDirty(false);

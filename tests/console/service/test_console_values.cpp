@@ -239,3 +239,49 @@ TEST_F(ConsoleValues, SuspendedNotificationsAlertLaterOnTheGuiThread)
     api()->MAPI_suspendNotifications(false);
     EXPECT_TRUE(waitUntil([&] { return observer.alerts.load() >= 1; }, 2000));
 }
+
+// The head amp of an input channel follows its input patch: a local input has its own head amp
+// (whichever channel it is patched into), a slot input the gain and phantom power of its
+// external unit, any other source none.
+TEST_F(ConsoleValues, HeadAmpFollowsTheInputPatch)
+{
+    api()->MAPI_setValue(kSetupHX530, kHX530Port, 2, 1, 2047, 1); // unit 2 on slot 1
+    api()->MAPI_setValue(kSetupHX530, kHX530PortValidity, 2, 1, 2047, 1);
+    api()->MAPI_setValue(kHX530, kHX530Gain2, 2, 33, 2047, 1);
+    api()->MAPI_setValue(kInputHA, kHAGain, 1, 20, 2047, 1);
+    const struct {
+        int source;
+        short parameter;
+        bool found;
+        IMemAPI::TSingleBaseAddress address;
+        int value;
+    } cases[] = {
+        { 2, kHX530Gain1, true, { kInputHA, 1, kHAGain }, 20 }, // IN 2
+        { 2, kHX530Phantom1, true, { kInputHA, 1, kHAPhantom }, 0 },
+        { 2, 7, true, { -1, -1, -1 }, 0 },
+        { 58, kHX530Gain1, true, { kHX530, 2, kHX530Gain2 }, 33 }, // SLOT1-2 on unit 2
+        { 66, kHX530Gain1, false, { -1, -1, -1 }, 0 }, // a slot with no unit
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "source " << c.source << " parameter " << c.parameter);
+        ASSERT_EQ(api()->MAPI_setValue(kPatchInInput, kPatchIn, 3, c.source, 2047, 1), S_OK);
+        bool noHeadAmp = c.found;
+        IMemAPI::TSingleBaseAddress address;
+        LONG err = E_FAIL;
+        EXPECT_EQ(
+            api()->MAPI_getHX530FromInpatch(kHX530, c.parameter, 3, &noHeadAmp, &address, &err),
+            c.value);
+        EXPECT_EQ(err, S_OK);
+        EXPECT_EQ(noHeadAmp, !c.found);
+        EXPECT_EQ(address.element, c.address.element);
+        EXPECT_EQ(address.channel, c.address.channel);
+        EXPECT_EQ(address.parameter, c.address.parameter);
+    }
+
+    // The write goes where the read points, and nowhere without a head amp.
+    ASSERT_EQ(api()->MAPI_setValue(kPatchInInput, kPatchIn, 3, 58, 2047, 1), S_OK);
+    EXPECT_EQ(api()->MAPI_setHX530FromInpatch(kHX530, kHX530Gain1, 3, 40), S_OK);
+    EXPECT_EQ(value(kHX530, kHX530Gain2, 2), 40);
+    ASSERT_EQ(api()->MAPI_setValue(kPatchInInput, kPatchIn, 3, 66, 2047, 1), S_OK);
+    EXPECT_EQ(api()->MAPI_setHX530FromInpatch(kHX530, kHX530Gain1, 3, 41), E_FAIL);
+}

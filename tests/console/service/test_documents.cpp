@@ -326,6 +326,35 @@ TEST_F(Documents, SessionStreamRoundTripsThroughTheModel)
     EXPECT_TRUE(after == before) << firstDifference(after, before);
 }
 
+// A caller's stream of any version carries the session in the editor file's own form: what a
+// plain QDataStream saved loads back through a plain one.
+TEST_F(Documents, SessionStreamIsTheSameWhateverTheCallersStreamVersion)
+{
+    makeDistinctiveAndSettled();
+    const QByteArray old
+        = writeWith([&](QDataStream& s) { return model()->MAPI_saveViaStream(s); });
+    QByteArray plain;
+    {
+        QBuffer buffer(&plain);
+        buffer.open(QIODevice::WriteOnly);
+        QDataStream stream(&buffer);
+        ASSERT_EQ(model()->MAPI_saveViaStream(stream), S_OK);
+        EXPECT_EQ(stream.version(), QDataStream().version()); // the caller's, as it was
+    }
+    EXPECT_TRUE(plain == old) << firstDifference(plain, old);
+
+    const QByteArray before = write(kConsoleFile);
+    document()->DSL_beforeLoad(kConsoleFile);
+    ASSERT_NE(write(kConsoleFile), before);
+    QBuffer buffer(&plain);
+    buffer.open(QIODevice::ReadOnly);
+    QDataStream stream(&buffer);
+    ASSERT_EQ(model()->MAPI_loadViaStream(stream), S_OK);
+    EXPECT_EQ(stream.version(), QDataStream().version());
+    const QByteArray after = write(kConsoleFile);
+    EXPECT_TRUE(after == before) << firstDifference(after, before);
+}
+
 TEST_F(Documents, AFailedWriteWritesNothing)
 {
     // Without a console memory no block can be read: no half document reaches the stream.

@@ -58,7 +58,7 @@ std::vector<WaiterCase> waiterCases()
     auto attr = [](IMemAPI& m) { return new TLibAttrResponseHandler(m, "INEQ____", 7, 325, 0, 0); };
     auto packet = [](IMemAPI& m) { return new TBulkResponseHandler(m, "MIXERSET", 512, false); };
     auto last = [](IMemAPI& m) { return new TBulkResponseHandler(m, "MIXERSET", 512, true); };
-    auto second = [](IMemAPI& m) { return new TBulkResponseHandler(m, "MIXERSET", 512, false, 1); };
+    auto second = [](IMemAPI& m) { return new TBulkResponseHandler(m, "MIXERSET", 512, false); };
     auto noName = [](IMemAPI& m) { return new TLibEditResponseHandler(m, "SCENE___", 7, "RLib"); };
     const Bytes rStr = join({ kZero, name("RLibStr_"), name("SCENE___") });
     const Bytes rClr = join({ kZero, name("RLibClr_"), name("SCENE___") });
@@ -91,12 +91,14 @@ std::vector<WaiterCase> waiterCases()
             join({ kZero, name("RBulkPkt"), name("MIXERSET"), n14(512), { 0, 0 }, kEnd }), 0 },
         { "packet other index", packet,
             join({ kZero, name("RBulkPkt"), name("MIXERSET"), n14(513), { 0, 0 }, kEnd }), 1460 },
-        // The acknowledgement names the packet it is for (K, S): a late one for packet 0 passes
-        // nothing while packet 1 waits.
-        { "packet acknowledged by its number", second,
-            join({ kZero, name("RBulkPkt"), name("MIXERSET"), n14(512), { 2, 1 }, kEnd }), 0 },
-        { "packet with a stale acknowledgement", second,
-            join({ kZero, name("RBulkPkt"), name("MIXERSET"), n14(512), { 2, 0 }, kEnd }), 1460 },
+        // The two bytes after the index are not read: any pair acknowledges any packet.
+        { "second packet acknowledged with zeros", second,
+            join({ kZero, name("RBulkPkt"), name("MIXERSET"), n14(512), { 0, 0 }, kEnd }), 0 },
+        { "second packet acknowledged with any bytes", second,
+            join({ kZero, name("RBulkPkt"), name("MIXERSET"), n14(512), { 0x7F, 0x55 }, kEnd }),
+            0 },
+        { "packet other block", second,
+            join({ kZero, name("RBulkPkt"), name("GEQ_____"), n14(512), { 2, 1 }, kEnd }), 1460 },
         { "last packet", last,
             join({ kZero, name("RBulkRcv"), name("MIXERSET"), n14(512), v32(-6), kEnd }), -6 },
         { "last packet acknowledged as a packet", last,

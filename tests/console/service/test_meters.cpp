@@ -25,7 +25,7 @@ namespace {
 using Reading = std::array<quint8, 4>;
 
 // A window's memory proxy: keeps every reading (or, as a time code counter, every time code
-// by its length) the model hands it.
+// up to its F7) the model hands it.
 class MeterWindow : public QObject, public TMemProxyBasic {
     Q_OBJECT
 public:
@@ -39,7 +39,10 @@ public:
 public slots:
     void process(const quint8* data, int, quint32 extra) override
     {
-        const int n = timeCode ? int(extra) : TMeterReading::kBytes;
+        int n = TMeterReading::kBytes;
+        if (timeCode)
+            for (n = 0; data[n] != 0xF7;)
+                ++n;
         received.emplace_back(reinterpret_cast<const char*>(data), n);
         extras.push_back(extra);
     }
@@ -441,7 +444,7 @@ TEST_F(Meters, CutMeterDataReadsNothingBeyondItsEnd)
     SUCCEED();
 }
 
-TEST_F(Meters, TimeCodeIsPassedThroughWithItsLength)
+TEST_F(Meters, TimeCodeIsPassedThroughUpToItsEnd)
 {
     MeterWindow counter;
     counter.timeCode = true;
@@ -457,7 +460,6 @@ TEST_F(Meters, TimeCodeIsPassedThroughWithItsLength)
         return counter.received.size() > size_t(code.size());
     }));
     EXPECT_EQ(counter.received.back(), code);
-    EXPECT_EQ(counter.extras.back(), quint32(code.size()));
     EXPECT_TRUE(counter.received.front().isEmpty());
 
     m_console.clearReceived();
@@ -470,6 +472,39 @@ TEST_F(Meters, TimeCodeIsPassedThroughWithItsLength)
     settle();
     processEventsFor(20);
     EXPECT_EQ(counter.received.size(), before);
+}
+
+// An observer a caller registers under the meter or the time code key is the one the model
+// activates: with the meter message from its 43 on, with the bytes of time code after 2B.
+class RecordingObserver : public TObserverProxy {
+public:
+    std::vector<QByteArray> activated;
+    void activate(const quint8* data) override
+    {
+        int n = 0;
+        while (data[n] != 0xF7)
+            ++n;
+        activated.emplace_back(reinterpret_cast<const char*>(data), n + 1);
+    }
+};
+
+TEST_F(Meters, ObserversOfTheRegistryAreActivated)
+{
+    auto* timeCode = new RecordingObserver; // the registry's from now on
+    api()->MAPI_registerObserver(nullptr, MAPI_timeCodeKey, timeCode);
+    RecordingObserver meterData;
+    api()->MAPI_registerObserver(nullptr, MAPI_meterDataKey, &meterData);
+    ASSERT_EQ(api()->MAPI_findObserver(MAPI_meterDataKey, nullptr), &meterData);
+
+    const QByteArray meter = m_console.sendMeterData(2, 1, 3, bytes({ 0x44, 0x45 }));
+    m_console.sendTimeCode(bytes({ 0x01, 0x02, 0x03 }));
+    EXPECT_TRUE(waitUntil([&] {
+        settle();
+        return !meterData.activated.empty() && !timeCode->activated.empty();
+    }));
+    EXPECT_EQ(meterData.activated, std::vector<QByteArray> { meter.mid(1) });
+    EXPECT_EQ(timeCode->activated, std::vector<QByteArray> { bytes({ 0x01, 0x02, 0x03, 0xF7 }) });
+    api()->MAPI_unregisterObserver(nullptr, MAPI_meterDataKey);
 }
 
 } // namespace
