@@ -65,7 +65,8 @@ bool chooseConsolePorts(const HostOptions& options, EditorHost& host, QString* e
             }
             (output ? choice.output : choice.input) = id;
         }
-        choice.store();
+        if (!choice.store(error))
+            return false;
     } else if (options.virtualConsole) {
         host.setRunConsolePorts(
             ConsolePortChoice { HostMIDIPorts::portId(HostVirtualConsole::kPortName, false),
@@ -133,7 +134,11 @@ int run(int& argc, char** argv, const HostOptions& options, ComponentLibrary& li
                                        "Its unsaved changes are lost. Go on?"))
                         != QMessageBox::Yes)
                     return;
-                dialog.choice().store();
+                QString storeError;
+                if (!dialog.choice().store(&storeError)) {
+                    HostLog::report(storeError);
+                    return;
+                }
                 host.setRunConsolePorts(std::nullopt); // the user's choice holds from now on
                 host.shutDown();
                 host.whenDisposed([&](bool disposed) {
