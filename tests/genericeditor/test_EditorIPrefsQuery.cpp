@@ -2,6 +2,7 @@
 // form of both scopes.
 #include "EditorIPrefsQuery.h"
 
+#include "ChildProcess.h"
 #include "TestSupport.h"
 
 #include <QBuffer>
@@ -224,3 +225,79 @@ TEST_F(Preferences, ShortOrDamagedMapsChangeOnlyWhatWasRead)
         EXPECT_TRUE(other.portId(false).isNull());
     }
 }
+
+namespace {
+
+// A document's preference map of one entry, the console frame, whose value's bytes follow.
+QByteArray frameEntry(const QByteArray& valueBytes)
+{
+    return QByteArray::fromHex("00000001" "00000202") + valueBytes;
+}
+
+struct ClaimCase {
+    const char* name;
+    QByteArray bytes;
+    QDataStream::Version version;
+};
+
+class OversizedClaims : public ::testing::TestWithParam<ClaimCase> { };
+
+// Peak memory of one readFrom in a child of this process.
+long peakOfRead(const QByteArray& bytes, QDataStream::Version version)
+{
+    const auto child = zt4r::test::runInChild([&] {
+        EditorIPrefsQuery prefs(nullptr);
+        prefs.setValue(514, 0);
+        QDataStream in(bytes);
+        in.setVersion(version);
+        prefs.readFrom(in, 0);
+        return in.status() == QDataStream::Ok ? 0 : 1;
+    });
+    EXPECT_TRUE(child.exited);
+    return child.peakKiB;
+}
+
+TEST_P(OversizedClaims, AreRefusedWithinTheMemoryOfAValidRead)
+{
+    QByteArray valid;
+    {
+        EditorIPrefsQuery prefs(nullptr);
+        prefs.setValue(514, 0);
+        QDataStream out(&valid, QIODevice::WriteOnly);
+        out.setVersion(GetParam().version);
+        ASSERT_EQ(prefs.writeTo(out, 0), S_OK);
+    }
+    const long validPeak = peakOfRead(valid, GetParam().version);
+
+    EditorIPrefsQuery prefs(nullptr);
+    prefs.setValue(514, 0);
+    QDataStream in(GetParam().bytes);
+    in.setVersion(GetParam().version);
+    prefs.readFrom(in, 0);
+    EXPECT_NE(in.status(), QDataStream::Ok);
+    EXPECT_EQ(prefs.value(514), QVariant(0));
+    EXPECT_LT(peakOfRead(GetParam().bytes, GetParam().version), validPeak + 64 * 1024)
+        << "KiB beyond a valid read's peak of " << validPeak;
+}
+
+INSTANTIATE_TEST_SUITE_P(EditorIPrefsQuery, OversizedClaims,
+    ::testing::Values(
+        // A string list claiming 2^31 strings, in 17 bytes.
+        ClaimCase { "StringList", frameEntry(QByteArray::fromHex("000000047fffffff00")),
+            QDataStream::Qt_3_3 },
+        // A list claiming 2^32 variants, in 22 bytes.
+        ClaimCase { "List", frameEntry(QByteArray::fromHex("00000002ffffffff000000100000")),
+            QDataStream::Qt_3_3 },
+        // A string of 200 MB of which 4 bytes are there.
+        ClaimCase { "String200MB", frameEntry(QByteArray::fromHex("000000030bebc20000410042")),
+            QDataStream::Qt_3_3 },
+        // Qt's own form of the same claims.
+        ClaimCase { "Qt6StringList", frameEntry(QByteArray::fromHex("0000000b007fffffff00")),
+            QDataStream::Qt_6_4 },
+        ClaimCase { "Qt6List", frameEntry(QByteArray::fromHex("0000000900ffffffff0000000200")),
+            QDataStream::Qt_6_4 },
+        ClaimCase { "Qt6ByteArray200MB", frameEntry(QByteArray::fromHex("0000000c000bebc2000041")),
+            QDataStream::Qt_6_4 }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
