@@ -53,33 +53,25 @@ QByteArray fileBytes(const QString& path, bool* exists)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// Whether the file's bytes, read as settings of their format, hold what settings hold. The
-// bytes are read from a copy: settings of one file share their parsed content in-process.
-bool readsBackAs(const QByteArray& bytes, const QSettings& settings)
+// Whether bytes are what Qt writes for the settings' keys and values: the same keys written to
+// a file of their own, which no settings object of this process has read yet (settings of one
+// file share their parsed content in-process), give the same bytes.
+bool holdsTheSettings(const QByteArray& bytes, const QSettings& settings)
 {
     QTemporaryDir dir;
-    const QString copy = dir.filePath(QStringLiteral("readback.conf"));
-    QFile out(copy);
-    if (!dir.isValid() || !out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size()
-        || !out.flush())
+    if (!dir.isValid())
         return false;
-    out.close();
-    QSettings back(copy, QSettings::IniFormat);
-    if (back.status() != QSettings::NoError)
-        return false;
-    const QStringList keys = settings.allKeys();
-    if (back.allKeys().size() != keys.size())
-        return false;
-    for (const QString& key : keys) {
-        // The file holds text: compare in the type of the value written.
-        const QVariant written = settings.value(key);
-        QVariant read = back.value(key);
-        if (read.metaType() != written.metaType() && !read.convert(written.metaType()))
-            return false;
-        if (read != written)
+    const QString path = dir.filePath(QStringLiteral("expected.conf"));
+    {
+        QSettings expected(path, QSettings::IniFormat);
+        for (const QString& key : settings.allKeys())
+            expected.setValue(key, settings.value(key));
+        expected.sync();
+        if (expected.status() != QSettings::NoError)
             return false;
     }
-    return true;
+    bool exists = false;
+    return fileBytes(path, &exists) == bytes;
 }
 
 } // namespace
@@ -95,7 +87,7 @@ bool syncSettingsChecked(QSettings& settings, QString* error)
     const QByteArray after = fileBytes(path, &exists);
     if (settings.status() != QSettings::NoError)
         why = QStringLiteral("the settings could not be written");
-    else if (!exists ? !settings.allKeys().isEmpty() : !readsBackAs(after, settings))
+    else if (!exists ? !settings.allKeys().isEmpty() : !holdsTheSettings(after, settings))
         why = QStringLiteral("the file does not hold the settings written");
     if (why.isEmpty())
         return true;

@@ -24,7 +24,7 @@ struct FileWrite {
 FileWrite writeFileChecked(
     const QString& path, const QByteArray& bytes, FileReaders readers = FileReaders::Everyone);
 
-// Writes settings' pending changes to their file and reads the file back. A sync that fails,
-// or a file that does not read back as the settings hold them, gives false: the file's earlier
-// bytes are put back and error (when given) tells why.
+// Writes settings' pending changes to their file and reads the file back (settings without an
+// open group). A sync that fails, or a file that does not hold what Qt writes for the settings,
+// gives false: the file's earlier bytes are put back and error (when given) tells why.
 bool syncSettingsChecked(QSettings& settings, QString* error = nullptr);
