@@ -243,7 +243,7 @@ struct ClaimCase {
 class OversizedClaims : public ::testing::TestWithParam<ClaimCase> { };
 
 // Peak memory of one readFrom in a child of this process.
-long peakOfRead(const QByteArray& bytes, QDataStream::Version version)
+zt4r::test::ChildOutcome peakOfRead(const QByteArray& bytes, QDataStream::Version version)
 {
     const auto child = zt4r::test::runInChild([&] {
         EditorIPrefsQuery prefs(nullptr);
@@ -254,7 +254,7 @@ long peakOfRead(const QByteArray& bytes, QDataStream::Version version)
         return in.status() == QDataStream::Ok ? 0 : 1;
     });
     EXPECT_TRUE(child.exited);
-    return child.peakKiB;
+    return child;
 }
 
 TEST_P(OversizedClaims, AreRefusedWithinTheMemoryOfAValidRead)
@@ -267,7 +267,7 @@ TEST_P(OversizedClaims, AreRefusedWithinTheMemoryOfAValidRead)
         out.setVersion(GetParam().version);
         ASSERT_EQ(prefs.writeTo(out, 0), S_OK);
     }
-    const long validPeak = peakOfRead(valid, GetParam().version);
+    const zt4r::test::ChildOutcome validRead = peakOfRead(valid, GetParam().version);
 
     EditorIPrefsQuery prefs(nullptr);
     prefs.setValue(514, 0);
@@ -276,8 +276,16 @@ TEST_P(OversizedClaims, AreRefusedWithinTheMemoryOfAValidRead)
     prefs.readFrom(in, 0);
     EXPECT_NE(in.status(), QDataStream::Ok);
     EXPECT_EQ(prefs.value(514), QVariant(0));
-    EXPECT_LT(peakOfRead(GetParam().bytes, GetParam().version), validPeak + 64 * 1024)
-        << "KiB beyond a valid read's peak of " << validPeak;
+    // Resident and reserved memory alike: a claim reserved but never touched counts too.
+    const zt4r::test::ChildOutcome refusedRead = peakOfRead(GetParam().bytes, GetParam().version);
+    RecordProperty("validPeakKiB", int(validRead.peakKiB));
+    RecordProperty("refusedPeakKiB", int(refusedRead.peakKiB));
+    RecordProperty("validPeakVirtualKiB", int(validRead.peakVirtualKiB));
+    RecordProperty("refusedPeakVirtualKiB", int(refusedRead.peakVirtualKiB));
+    EXPECT_LT(refusedRead.peakKiB, validRead.peakKiB + 64 * 1024)
+        << "KiB resident; a valid read peaks at " << validRead.peakKiB;
+    EXPECT_LT(refusedRead.peakVirtualKiB, validRead.peakVirtualKiB + 64 * 1024)
+        << "KiB reserved; a valid read peaks at " << validRead.peakVirtualKiB;
 }
 
 INSTANTIATE_TEST_SUITE_P(EditorIPrefsQuery, OversizedClaims,
@@ -291,10 +299,15 @@ INSTANTIATE_TEST_SUITE_P(EditorIPrefsQuery, OversizedClaims,
         // A string of 200 MB of which 4 bytes are there.
         ClaimCase { "String200MB", frameEntry(QByteArray::fromHex("000000030bebc20000410042")),
             QDataStream::Qt_3_3 },
+        // A list claiming 4 Mi variants: a reservation that succeeds, 128 MB never touched.
+        ClaimCase { "List4Mi", frameEntry(QByteArray::fromHex("0000000200400000000000100000")),
+            QDataStream::Qt_3_3 },
         // Qt's own form of the same claims.
         ClaimCase { "Qt6StringList", frameEntry(QByteArray::fromHex("0000000b007fffffff00")),
             QDataStream::Qt_6_4 },
         ClaimCase { "Qt6List", frameEntry(QByteArray::fromHex("0000000900ffffffff0000000200")),
+            QDataStream::Qt_6_4 },
+        ClaimCase { "Qt6List4Mi", frameEntry(QByteArray::fromHex("00000009000040000000000200")),
             QDataStream::Qt_6_4 },
         ClaimCase { "Qt6ByteArray200MB", frameEntry(QByteArray::fromHex("0000000c000bebc2000041")),
             QDataStream::Qt_6_4 }),

@@ -5,7 +5,9 @@
 #include <QtGlobal>
 
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -17,7 +19,27 @@ struct ChildOutcome {
     bool exited = false; // the child ended by returning from body
     int code = -1; // body's answer
     long peakKiB = 0; // the child's peak resident memory
+    long peakVirtualKiB = 0; // the child's peak address space: what it reserved, touched or not
 };
+
+// A "VmPeak:"-style field of /proc/self/status in KiB, 0 when absent.
+inline long statusKiB(const char* field)
+{
+    FILE* status = std::fopen("/proc/self/status", "r");
+    if (!status)
+        return 0;
+    char line[256];
+    long value = 0;
+    const size_t length = std::strlen(field);
+    while (std::fgets(line, sizeof line, status)) {
+        if (std::strncmp(line, field, length) == 0) {
+            value = std::atol(line + length);
+            break;
+        }
+    }
+    std::fclose(status);
+    return value;
+}
 
 // Forks; the child runs body and ends with its answer, so that nothing the child does reaches
 // the test's own state. fileSizeLimit >= 0 limits every file the child writes to that many
@@ -40,8 +62,8 @@ inline ChildOutcome runInChild(const std::function<int()>& body, qint64 fileSize
         const int code = body();
         rusage usage {};
         getrusage(RUSAGE_SELF, &usage);
-        const long peak = usage.ru_maxrss;
-        if (write(pipeEnds[1], &peak, sizeof peak) != sizeof peak)
+        const long peaks[2] = { usage.ru_maxrss, statusKiB("VmPeak:") };
+        if (write(pipeEnds[1], peaks, sizeof peaks) != sizeof peaks)
             _exit(127);
         _exit(code);
     }
@@ -51,14 +73,15 @@ inline ChildOutcome runInChild(const std::function<int()>& body, qint64 fileSize
         close(pipeEnds[0]);
         return outcome;
     }
-    long peak = 0;
-    const bool reported = read(pipeEnds[0], &peak, sizeof peak) == sizeof peak;
+    long peaks[2] = {};
+    const bool reported = read(pipeEnds[0], peaks, sizeof peaks) == sizeof peaks;
     close(pipeEnds[0]);
     int status = 0;
     waitpid(pid, &status, 0);
     outcome.exited = reported && WIFEXITED(status);
     outcome.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    outcome.peakKiB = peak;
+    outcome.peakKiB = peaks[0];
+    outcome.peakVirtualKiB = peaks[1];
     return outcome;
 }
 
