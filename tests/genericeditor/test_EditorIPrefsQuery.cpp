@@ -195,6 +195,38 @@ TEST_F(Preferences, TheHostStreamCarriesThePortsAndBackAgain)
     EXPECT_TRUE(file.portId(false).isNull());
 }
 
+TEST_F(Preferences, TheDocumentFormIsThatOfQtsOwnMapInEveryVersion)
+{
+    // Files written before the codec carried the map through Qt's own operators.
+    const QMap<int, QVariant> map { { 514, 0 }, { kPrefConsoleInputPort, kPortA.toString() },
+        { 11, QStringLiteral("eleven") } };
+    for (QDataStream::Version version : { QDataStream::Qt_3_3, QDataStream::Qt_5_0,
+             QDataStream::Qt_6_4 }) {
+        SCOPED_TRACE(int(version));
+        QByteArray qts;
+        {
+            QDataStream out(&qts, QIODevice::WriteOnly);
+            out.setVersion(version);
+            out << map;
+        }
+        EditorIPrefsQuery prefs(nullptr);
+        QDataStream in(qts);
+        in.setVersion(version);
+        EXPECT_EQ(prefs.readFrom(in, 1), S_OK);
+        EXPECT_EQ(in.status(), QDataStream::Ok);
+        EXPECT_TRUE(in.atEnd());
+        EXPECT_EQ(prefs.value(514), QVariant(0));
+        EXPECT_EQ(prefs.portId(false), kPortA);
+        EXPECT_EQ(prefs.value(11).toString(), QStringLiteral("eleven"));
+
+        QByteArray ours;
+        QDataStream out(&ours, QIODevice::WriteOnly);
+        out.setVersion(version);
+        EXPECT_EQ(prefs.writeTo(out, 1), S_OK);
+        EXPECT_EQ(ours.toHex(), qts.toHex());
+    }
+}
+
 TEST_F(Preferences, ADocumentWithoutAnIdLeavesItsValue)
 {
     EditorIPrefsQuery prefs(nullptr);
