@@ -694,6 +694,26 @@ void collect(QtMsgType, const QMessageLogContext&, const QString& text)
         s_log->append(text);
 }
 
+TEST_F(Documents, BytesAfterAConsoleFileAreIgnoredAndLogged)
+{
+    makeDistinctiveAndSettled();
+    const QByteArray file = write(kConsoleFile);
+    QStringList log;
+    s_log = &log;
+    QLoggingCategory::setFilterRules(QStringLiteral("zt4r.console.warning=true"));
+    const QtMessageHandler previous = qInstallMessageHandler(collect);
+    const QByteArray padded = file + QByteArray(300, 'j');
+    EXPECT_EQ(loadTest(padded, kConsoleFile), S_OK);
+    document()->DSL_beforeLoad(kConsoleFile);
+    EXPECT_EQ(read(padded, kConsoleFile), S_OK);
+    qInstallMessageHandler(previous);
+    QLoggingCategory::setFilterRules(QString());
+    s_log = nullptr;
+    EXPECT_FALSE(log.filter(QStringLiteral("300 bytes after the end")).isEmpty())
+        << log.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(write(kConsoleFile), file);
+}
+
 TEST_F(Documents, NoPasswordTextInAnyFileOrLog)
 {
     QStringList log;
