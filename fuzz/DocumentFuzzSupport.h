@@ -28,10 +28,7 @@ public:
     LONG UI_addOn(const QUuid&, IGenericEditorPluginInterface**) override { return E_FAIL; }
     LONG UI_findEditor(const QUuid&, int, QWidget**) override { return E_FAIL; }
     LONG UI_reparentEditor(QWidget*, QWidget*, const QPoint&, bool) override { return E_FAIL; }
-    LONG UI_openEditor(const QUuid&, int, QWidget**, const QRect*, bool) override
-    {
-        return E_FAIL;
-    }
+    LONG UI_openEditor(const QUuid&, int, QWidget**, const QRect*, bool) override { return E_FAIL; }
     LONG UI_closeEditor(QWidget*) override { return S_OK; }
     LONG UI_restoreEditors(bool) override { return S_OK; }
     LONG UI_menu(const QString&, QMenu**) override { return E_FAIL; }

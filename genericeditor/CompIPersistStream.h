@@ -25,8 +25,8 @@ public:
     // and E_FAIL otherwise. Save writes the host stream only once the document is complete and
     // succeeds only when every byte reached it; only then may it mark the session clean. Load
     // refuses a stream that is cut short, claims more bytes than it holds or more than
-    // kSizeMax, before anything is allocated or loaded; without the console model yet, a load from a host thread is
-    // carried to the GUI thread and S_OK returned.
+    // kSizeMax, before anything is allocated or loaded; without the console model yet, a load from
+    // a host thread is carried to the GUI thread and S_OK returned.
     HRESULT STDMETHODCALLTYPE GetClassID(CLSID* classId) override;
     HRESULT STDMETHODCALLTYPE IsDirty() override;
     HRESULT STDMETHODCALLTYPE Load(IStream* stream) override;

@@ -261,8 +261,8 @@ QString readString(QDataStream& stream)
     const int high = stream.byteOrder() == QDataStream::BigEndian ? 0 : 1;
     QString text(qsizetype(length / 2), Qt::Uninitialized);
     for (qsizetype i = 0; i < text.size(); ++i)
-        text[i] = QChar(
-            quint16((quint8(bytes[2 * i + high]) << 8) | quint8(bytes[2 * i + 1 - high])));
+        text[i]
+            = QChar(quint16((quint8(bytes[2 * i + high]) << 8) | quint8(bytes[2 * i + 1 - high])));
     return text;
 }
 

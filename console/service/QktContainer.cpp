@@ -587,5 +587,5 @@ bool CQktDataDecoder::IsComplete() const
 unsigned int CQktDataDecoder::EndOfData() const
 {
     return m_nested && (m_classFlags & Qkt::kContainerFlag) ? std::max(m_end, m_nested->m_end)
-                                                           : m_end;
+                                                            : m_end;
 }

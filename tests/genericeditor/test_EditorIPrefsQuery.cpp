@@ -200,8 +200,8 @@ TEST_F(Preferences, TheDocumentFormIsThatOfQtsOwnMapInEveryVersion)
     // Files written before the codec carried the map through Qt's own operators.
     const QMap<int, QVariant> map { { 514, 0 }, { kPrefConsoleInputPort, kPortA.toString() },
         { 11, QStringLiteral("eleven") } };
-    for (QDataStream::Version version : { QDataStream::Qt_3_3, QDataStream::Qt_5_0,
-             QDataStream::Qt_6_4 }) {
+    for (QDataStream::Version version :
+        { QDataStream::Qt_3_3, QDataStream::Qt_5_0, QDataStream::Qt_6_4 }) {
         SCOPED_TRACE(int(version));
         QByteArray qts;
         {
@@ -263,7 +263,7 @@ namespace {
 // A document's preference map of one entry, the console frame, whose value's bytes follow.
 QByteArray frameEntry(const QByteArray& valueBytes)
 {
-    return QByteArray::fromHex("00000001" "00000202") + valueBytes;
+    return QByteArray::fromHex("0000000100000202") + valueBytes;
 }
 
 struct ClaimCase {

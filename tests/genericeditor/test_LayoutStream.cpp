@@ -142,14 +142,16 @@ TEST(LayoutStream, PrivateDataTheFormCannotCarryIsSavedAsNone)
     const QVariant foreign[] = { QVariant(QUuid::createUuid()),
         QVariant(QVariantList { 1, QVariant(QUuid::createUuid()) }) };
     for (QDataStream::Version version : { QDataStream::Qt_3_3, QDataStream::Qt_6_4 })
-    for (const QVariant& value : foreign) {
-        const ReadBack back = readBack(written(version,
-            { { QStringLiteral("2;{x}"), QRect(), value, 1 }, kTwoWindows[0] }), version);
-        ASSERT_EQ(back.status, QDataStream::Ok);
-        ASSERT_EQ(back.records.size(), 2);
-        EXPECT_FALSE(back.records[0].privateData.isValid());
-        EXPECT_EQ(back.records[1].key, kTwoWindows[0].key);
-    }
+        for (const QVariant& value : foreign) {
+            const ReadBack back
+                = readBack(written(version,
+                               { { QStringLiteral("2;{x}"), QRect(), value, 1 }, kTwoWindows[0] }),
+                    version);
+            ASSERT_EQ(back.status, QDataStream::Ok);
+            ASSERT_EQ(back.records.size(), 2);
+            EXPECT_FALSE(back.records[0].privateData.isValid());
+            EXPECT_EQ(back.records[1].key, kTwoWindows[0].key);
+        }
 }
 
 TEST(LayoutStream, TheEndIsAnInvalidKeyOrANullStringKey)
@@ -225,8 +227,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, ForeignLayout,
         // Qt's own form: type, null flag, then the claim.
         ForeignCase { "Qt 6 list of four billion", QByteArray::fromHex("0000000900ffffffff"),
             QDataStream::Qt_6_4 },
-        ForeignCase { "Qt 6 string list of four billion",
-            QByteArray::fromHex("0000000b00ffffffff"), QDataStream::Qt_6_4 },
+        ForeignCase { "Qt 6 string list of four billion", QByteArray::fromHex("0000000b00ffffffff"),
+            QDataStream::Qt_6_4 },
         ForeignCase { "Qt 6 map of four billion", QByteArray::fromHex("0000000800fffffffe"),
             QDataStream::Qt_6_4 },
         ForeignCase { "Qt 6 string longer than the stream",

@@ -276,7 +276,8 @@ TEST_P(SessionBadLoad, LoadsNothing)
     EXPECT_EQ(model()->documentBody(), QByteArray("the user's session"));
     EXPECT_EQ(persist->IsDirty(), S_OK);
     EXPECT_LE(stream.largestRead, 1u << 16) << "the claimed length is never allocated at once";
-    const quint32 claimed = c.bytes.size() < 4 ? 0
+    const quint32 claimed = c.bytes.size() < 4
+        ? 0
         : quint32(quint8(c.bytes[0])) << 24 | quint32(quint8(c.bytes[1])) << 16
             | quint32(quint8(c.bytes[2])) << 8 | quint8(c.bytes[3]);
     if (claimed > CompIPersistStream::kSizeMax) {

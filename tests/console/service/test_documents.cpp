@@ -778,8 +778,7 @@ struct FullDiskKind {
     bool userKeys; // the user key document, else the session document
 };
 
-class DocumentsOnAFullDisk : public Documents,
-                             public ::testing::WithParamInterface<FullDiskKind> {
+class DocumentsOnAFullDisk : public Documents, public ::testing::WithParamInterface<FullDiskKind> {
 protected:
     NS_Utilities::TDocuSaveLoad* saving() const
     {
@@ -819,8 +818,7 @@ TEST_P(DocumentsOnAFullDisk, KeepTheOldFileAndStayUnsaved)
             dialogs.answerMessage(QMessageBox::Yes);
             const LONG result = saving()->DSL_saveAs(nullptr, 0);
             const auto shown = dialogs.messages();
-            const bool reported
-                = !shown.empty() && shown.back().icon == QMessageBox::Critical;
+            const bool reported = !shown.empty() && shown.back().icon == QMessageBox::Critical;
             return (result == S_OK ? 1 : 0) | (reported ? 0 : 2)
                 | (saving()->DSL_documentDirty() ? 0 : 4) | (saving()->DSL_documentSaved() ? 8 : 0);
         },

@@ -99,13 +99,12 @@ QString plainFile()
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, FullDisk,
-    ::testing::Values(
-        FullDiskCase { "Registry", registryFile,
-            [] {
-                return setString(HKEY_CLASSES_ROOT, u"CLSID\\{B}\\InprocServer32",
-                           QString(3000, QLatin1Char('b')))
-                    == ERROR_SUCCESS;
-            } },
+    ::testing::Values(FullDiskCase { "Registry", registryFile,
+                          [] {
+                              return setString(HKEY_CLASSES_ROOT, u"CLSID\\{B}\\InprocServer32",
+                                         QString(3000, QLatin1Char('b')))
+                                  == ERROR_SUCCESS;
+                          } },
         FullDiskCase { "Settings", settingsFile,
             [] {
                 QSettings settings(QSettings::IniFormat, QSettings::UserScope,
@@ -127,7 +126,7 @@ TEST(CheckedFile, OwnerOnlyFilesAreReadableByTheirOwnerAlone)
     ASSERT_TRUE(writeFileChecked(secret, "a")); // first everyone's, then rewritten owner-only
     ASSERT_TRUE(writeFileChecked(secret, "b", FileReaders::OwnerOnly));
     umask(old);
-    struct stat info {};
+    struct stat info { };
     ASSERT_EQ(stat(QFile::encodeName(shared).constData(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0644u);
     ASSERT_EQ(stat(QFile::encodeName(secret).constData(), &info), 0);
