@@ -103,6 +103,9 @@ inline void expectRefusalChangesNothing(const QByteArray& file, const Reader& te
         __builtin_trap();
     if (tested == 0 && result != 0 && snapshot() != before)
         __builtin_trap();
+    // The model tells its companion of changes through posted events; without an event loop
+    // they are delivered here, so that none piles up from input to input.
+    QCoreApplication::sendPostedEvents();
 }
 
 } // namespace zt4r::fuzz
