@@ -1,8 +1,12 @@
-// Shared pieces of the document fuzz targets: one model for the whole run and a snapshot of
-// what a refused file must leave as it was.
+// Shared pieces of the document fuzz targets: one model for the whole run, with the editor's
+// own preferences and a window-layout double so that a document is read to its end, and a
+// snapshot of what a refused file must leave as it was.
 #pragma once
 
 #include "BulkBlockDirectory.h"
+#include "EditorIPrefsQuery.h"
+#include "IClientServices.h"
+#include "LayoutStream.h"
 #include "PluvoIMemAPI.h"
 
 #include <QBuffer>
@@ -14,6 +18,41 @@
 #include <functional>
 
 namespace zt4r::fuzz {
+
+// Client services that read and write the window layout with the editor's layout codec, as the
+// component does, and have no windows.
+class LayoutServices final : public IClientServices {
+public:
+    LONG UI_workspace(QWidget**) override { return E_FAIL; }
+    LONG UI_addOnPath(IGenericEditorPluginInterface*, QString*) override { return E_FAIL; }
+    LONG UI_addOn(const QUuid&, IGenericEditorPluginInterface**) override { return E_FAIL; }
+    LONG UI_findEditor(const QUuid&, int, QWidget**) override { return E_FAIL; }
+    LONG UI_reparentEditor(QWidget*, QWidget*, const QPoint&, bool) override { return E_FAIL; }
+    LONG UI_openEditor(const QUuid&, int, QWidget**, const QRect*, bool) override { return E_FAIL; }
+    LONG UI_closeEditor(QWidget*) override { return S_OK; }
+    LONG UI_restoreEditors(bool) override { return S_OK; }
+    LONG UI_menu(const QString&, QMenu**) override { return E_FAIL; }
+    LONG UI_menuById(int, QMenu**) override { return E_FAIL; }
+    LONG UI_activeEditor(QWidget**) override { return E_FAIL; }
+    LONG UI_refreshMIDIPorts() override { return S_OK; }
+    LONG UI_closeMainWindow() override { return S_OK; }
+    LONG UI_showHelp(const QString&) override { return S_OK; }
+    LONG UI_saveLayout(QDataStream& stream) override
+    {
+        LayoutStream::writeEnd(stream);
+        return S_OK;
+    }
+    // Like the component's: the complete records before a foreign or cut layout are kept.
+    LONG UI_restoreLayout(QDataStream& stream) override
+    {
+        records = LayoutStream::readRecords(stream);
+        return S_OK;
+    }
+    void* UI_owner() override { return nullptr; }
+    LONG_PTR UI_notifyAddOns(const GUID*) override { return 0; }
+
+    QList<LayoutRecord> records;
+};
 
 // The model of the run, made by LLVMFuzzerInitialize below.
 inline PluvoIMemAPI*& documentModel()
@@ -52,7 +91,8 @@ inline LONG withStream(QByteArray bytes, const std::function<LONG(QDataStream&)>
 using Reader = std::function<LONG(QDataStream&)>;
 
 // A file the load test refuses must be refused by the read as well, leaving the snapshot as
-// it was; anything else stops the run.
+// it was; a read that fails although the test passed must leave it as it was too. Anything
+// else stops the run.
 inline void expectRefusalChangesNothing(const QByteArray& file, const Reader& test,
     const Reader& read, const std::function<QByteArray()>& snapshot)
 {
@@ -61,6 +101,11 @@ inline void expectRefusalChangesNothing(const QByteArray& file, const Reader& te
     const LONG result = withStream(file, read);
     if (tested != 0 && (result == 0 || snapshot() != before))
         __builtin_trap();
+    if (tested == 0 && result != 0 && snapshot() != before)
+        __builtin_trap();
+    // The model tells its companion of changes through posted events; without an event loop
+    // they are delivered here, so that none piles up from input to input.
+    QCoreApplication::sendPostedEvents();
 }
 
 } // namespace zt4r::fuzz
@@ -73,5 +118,8 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     IMemAPI* model = nullptr;
     factory->QueryInterface(IID_IMemAPI, reinterpret_cast<void**>(&model));
     zt4r::fuzz::documentModel() = static_cast<PluvoIMemAPI*>(model);
+    static EditorIPrefsQuery prefs(nullptr);
+    static zt4r::fuzz::LayoutServices services;
+    model->MAPI_associate(nullptr, &prefs, 0, &services);
     return 0;
 }

@@ -1,6 +1,8 @@
 // Fuzzes the scene recall's marks: random recall-safe, focus and pair settings and random
 // values of the scene image are stored into a checksummed scene entry, then recalled. Paired
 // input channels must end with equal marks on the parameters their pair rows tie together.
+// One memory serves the whole run: each input starts from a snapshot of its pools taken after
+// the reset, which costs a copy instead of a reset.
 #include "mem_desc_names.h"
 #include "mem_lib_base.h"
 #include "mem_mixer.h"
@@ -8,12 +10,15 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <initializer_list>
+#include <vector>
 
 namespace {
 
 struct Memory {
     void* pools[CMixerMemory::kPoolCount];
+    std::vector<uint8_t> snapshot[CMixerMemory::kPoolCount];
     CMixerMemory memory;
     Memory()
     {
@@ -22,6 +27,24 @@ struct Memory {
         if (memory.Init(TMemDescSet {}, pools, 1, nullptr, nullptr) != kMemOK)
             std::abort();
         memory.Reset(true);
+        memory.Reset(false);
+        for (uint32_t i = 0; i < CMixerMemory::kPoolCount; ++i) {
+            const auto* bytes = static_cast<const uint8_t*>(pools[i]);
+            snapshot[i].assign(bytes, bytes + CMixerMemory::GetPoolSize(i));
+        }
+    }
+    // The memory as the reset left it: the pools hold every value, mark and library entry; the
+    // libraries' edit maps and the patchers' graphs are derived from them again.
+    void restore()
+    {
+        for (uint32_t i = 0; i < CMixerMemory::kPoolCount; ++i)
+            std::memcpy(pools[i], snapshot[i].data(), snapshot[i].size());
+        CLibraryBase** libraries = memory.GetLibraries();
+        for (uint32_t i = 0; i < memory.GetLibraryCount(); ++i) {
+            if (libraries[i])
+                libraries[i]->ResetEditMap();
+        }
+        memory.RebuildPatchers();
     }
 };
 
@@ -54,7 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     CMixerMemory& memory = built.memory;
     if (size < 2 || size > 4096)
         return 0;
-    memory.Reset(false);
+    built.restore();
     CLibraryBase* scenes = memory.GetLibraries()[0];
     const uint8_t* end = data + size;
     const size_t sceneWrites = data[0];

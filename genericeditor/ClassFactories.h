@@ -53,5 +53,7 @@ public:
 class CompIMPInitialise;
 class CompIPropertyPage;
 
-class CompIMPInitialiseFactory : public TCompClassFactory<CompIMPInitialise> { };
-class CompIPropertyPageFactory : public TCompClassFactory<CompIPropertyPage> { };
+// Aliases, not classes: a class derived here would make the compiler instantiate the factory's
+// members while the products are still incomplete. They are instantiated where used.
+using CompIMPInitialiseFactory = TCompClassFactory<CompIMPInitialise>;
+using CompIPropertyPageFactory = TCompClassFactory<CompIPropertyPage>;

@@ -102,8 +102,16 @@ HRESULT CompIPersistStream::Save(IStream* stream, BOOL clearDirty)
     }
     if (result != S_OK)
         return result;
-    if (quint64(document.size()) > 0xFFFFFFFFu)
-        return E_FAIL;
+    if (quint64(document.size()) > kSizeMax) {
+        qCWarning(lcComponent) << "Session stream: the document of" << document.size()
+                               << "bytes is larger than a session holds";
+        NS_Utilities::showWarning(nullptr, QStringLiteral("Session"),
+            QStringLiteral("The session was not saved: its document of %1 bytes is larger than "
+                           "the %2 bytes a session holds.")
+                .arg(document.size())
+                .arg(kSizeMax));
+        return E_FAIL; // the session stays unsaved
+    }
 
     uchar length[kLengthBytes];
     qToBigEndian(quint32(document.size()), length);
@@ -144,6 +152,11 @@ HRESULT CompIPersistStream::Load(IStream* stream)
         return result;
     }
     const quint32 size = qFromBigEndian<quint32>(length);
+    if (size > kSizeMax) {
+        qCWarning(lcComponent) << "Session stream: the document claims" << size
+                               << "bytes, more than a session holds";
+        return STG_E_READFAULT;
+    }
     const qint64 left = bytesLeft(stream);
     if (left >= 0 && size > left) {
         qCWarning(lcComponent) << "Session stream: the document claims" << size

@@ -12,7 +12,8 @@ class CompIPersistStream
     : public TComInterfaceObject<CompIPersistStream, IPersistStream, IID_IPersistStream> {
 public:
     static constexpr char kClassName[] = "CompIPersistStream";
-    // What GetSizeMax announces; a save is not held to it.
+    // What GetSizeMax announces, and the largest document a session holds: Save refuses a
+    // larger one, so that no saved session is refused by Load later.
     static constexpr ULONG kSizeMax = 0x1000000;
 
     explicit CompIPersistStream(IUnknown* outer)
@@ -23,9 +24,9 @@ public:
     // IPersistStream (it does not answer IPersist). IsDirty gives S_OK for an unsaved session
     // and E_FAIL otherwise. Save writes the host stream only once the document is complete and
     // succeeds only when every byte reached it; only then may it mark the session clean. Load
-    // refuses a stream that is cut short or claims more bytes than it holds, before anything
-    // is allocated or loaded; without the console model yet, a load from a host thread is
-    // carried to the GUI thread and S_OK returned.
+    // refuses a stream that is cut short, claims more bytes than it holds or more than
+    // kSizeMax, before anything is allocated or loaded; without the console model yet, a load from
+    // a host thread is carried to the GUI thread and S_OK returned.
     HRESULT STDMETHODCALLTYPE GetClassID(CLSID* classId) override;
     HRESULT STDMETHODCALLTYPE IsDirty() override;
     HRESULT STDMETHODCALLTYPE Load(IStream* stream) override;

@@ -1,6 +1,7 @@
 #include "EditorIPrefsQuery.h"
 
 #include "CompIMPInitialise.h"
+#include "LayoutStream.h"
 
 #include "hostapi/IMPHostService.h"
 
@@ -102,7 +103,9 @@ LONG EditorIPrefsQuery::hostService(void** out)
 }
 
 // The document form is that of a QMap<int, QVariant> in a data stream: a 32-bit count, then
-// each entry's id and value in ascending id order. Only entries of the active set travel.
+// each entry's id and value in ascending id order. Only entries of the active set travel. The
+// values go through the layout stream's variant codec, whose reader is bounded by the bytes
+// the stream holds.
 LONG EditorIPrefsQuery::writeTo(QDataStream& stream, int scope)
 {
     QMap<int, QVariant> carried;
@@ -117,9 +120,12 @@ LONG EditorIPrefsQuery::writeTo(QDataStream& stream, int scope)
             carry(id);
     }
     stream << quint32(carried.size());
-    for (auto it = carried.constBegin(); it != carried.constEnd(); ++it)
-        stream << qint32(it.key()) << it.value();
-    return S_OK;
+    for (auto it = carried.constBegin(); it != carried.constEnd(); ++it) {
+        stream << qint32(it.key());
+        if (!LayoutStream::writeVariant(stream, it.value()))
+            return E_FAIL;
+    }
+    return stream.status() == QDataStream::Ok ? S_OK : E_FAIL;
 }
 
 LONG EditorIPrefsQuery::readFrom(QDataStream& stream, int scope)
@@ -131,8 +137,8 @@ LONG EditorIPrefsQuery::readFrom(QDataStream& stream, int scope)
     stream >> count;
     for (quint32 i = 0; i < count && stream.status() == QDataStream::Ok && !stream.atEnd(); ++i) {
         qint32 id = 0;
-        QVariant value;
-        stream >> id >> value;
+        stream >> id;
+        const QVariant value = LayoutStream::readVariant(stream);
         if (stream.status() != QDataStream::Ok)
             break;
         carried.insert(id, value);

@@ -4,6 +4,7 @@
 #include "GenericEditorLog.h"
 
 #include <QByteArray>
+#include <QIODevice>
 #include <QStringList>
 
 #include <algorithm>
@@ -52,6 +53,21 @@ void corrupt(QDataStream& stream)
 {
     stream.setStatus(QDataStream::ReadCorruptData);
 }
+
+// Whether the stream still holds bytes bytes. A stream that cannot tell (a sequential device)
+// is read piecewise instead. A claim beyond the end sets ReadPastEnd before anything is
+// allocated for it.
+bool claimFits(QDataStream& stream, quint64 bytes)
+{
+    const QIODevice* device = stream.device();
+    if (!device || device->isSequential() || bytes <= quint64(device->bytesAvailable()))
+        return true;
+    stream.setStatus(QDataStream::ReadPastEnd);
+    return false;
+}
+
+// The fewest bytes one element of a container takes: a string's or a variant's first field.
+constexpr quint64 kLeastElementBytes = 4;
 
 // The Qt 3 type number of a value this form carries; Qt3Invalid for an invalid variant, false
 // for a type it cannot carry (containers are looked into).
@@ -118,7 +134,8 @@ bool qt3TypeOf(const QVariant& value, int depth, quint32& type)
     }
 }
 
-// A string: its byte count (0xFFFFFFFF for a null string), then UTF-16, high byte first.
+// A string: its byte count (0xFFFFFFFF for a null string), then UTF-16 in the stream's byte
+// order.
 void writeString(QDataStream& stream, const QString& text)
 {
     if (text.isNull()) {
@@ -212,6 +229,8 @@ void writeQt3(QDataStream& stream, const QVariant& value, quint32 type)
 bool readRaw(QDataStream& stream, quint32 length, QByteArray& out)
 {
     out.clear();
+    if (!claimFits(stream, length))
+        return false;
     while (quint32(out.size()) < length) {
         const quint32 step = std::min(kReadStep, length - quint32(out.size()));
         const qsizetype at = out.size();
@@ -238,9 +257,12 @@ QString readString(QDataStream& stream)
     QByteArray bytes;
     if (!readRaw(stream, length, bytes))
         return QString();
+    // UTF-16 in the stream's byte order.
+    const int high = stream.byteOrder() == QDataStream::BigEndian ? 0 : 1;
     QString text(qsizetype(length / 2), Qt::Uninitialized);
     for (qsizetype i = 0; i < text.size(); ++i)
-        text[i] = QChar(quint16((quint8(bytes[2 * i]) << 8) | quint8(bytes[2 * i + 1])));
+        text[i]
+            = QChar(quint16((quint8(bytes[2 * i + high]) << 8) | quint8(bytes[2 * i + 1 - high])));
     return text;
 }
 
@@ -277,6 +299,8 @@ QVariant readQt3(QDataStream& stream, int depth)
     case Qt3Map: {
         quint32 count = 0;
         stream >> count;
+        if (!claimFits(stream, 2 * kLeastElementBytes * count))
+            break;
         QVariantMap map;
         for (quint32 i = 0; i < count && ok(stream); ++i) {
             const QString key = readString(stream);
@@ -289,6 +313,8 @@ QVariant readQt3(QDataStream& stream, int depth)
     case Qt3List: {
         quint32 count = 0;
         stream >> count;
+        if (!claimFits(stream, kLeastElementBytes * count))
+            break;
         QVariantList list;
         for (quint32 i = 0; i < count && ok(stream); ++i)
             list.append(readQt3(stream, depth + 1));
@@ -301,6 +327,8 @@ QVariant readQt3(QDataStream& stream, int depth)
     case Qt3StringList: {
         quint32 count = 0;
         stream >> count;
+        if (!claimFits(stream, kLeastElementBytes * count))
+            break;
         QStringList list;
         for (quint32 i = 0; i < count && ok(stream); ++i)
             list.append(readString(stream));
@@ -372,6 +400,132 @@ QVariant readQt3(QDataStream& stream, int depth)
     return ok(stream) ? value : QVariant();
 }
 
+// The form of Qt 4 and later: the type id of the types above (the same number in Qt 4, 5 and 6),
+// from Qt 4.2 on a null flag, then the value in Qt's own form. Read here rather than by Qt's
+// operators, which reserve a container's claimed count up front.
+QVariant readModern(QDataStream& stream, int depth)
+{
+    if (depth > kMaxDepth) {
+        corrupt(stream);
+        return QVariant();
+    }
+    quint32 type = 0;
+    stream >> type;
+    if (stream.version() >= QDataStream::Qt_4_2) {
+        qint8 isNull = 0;
+        stream >> isNull;
+    }
+    if (!ok(stream))
+        return QVariant();
+    QVariant value;
+    switch (type) {
+    case QMetaType::UnknownType:
+        if (stream.version() < QDataStream::Qt_5_0)
+            readString(stream); // Qt 4 wrote a null string after it
+        break;
+    case QMetaType::Bool: {
+        qint8 v = 0;
+        stream >> v;
+        value = v != 0;
+        break;
+    }
+    case QMetaType::Int: {
+        qint32 v = 0;
+        stream >> v;
+        value = int(v);
+        break;
+    }
+    case QMetaType::UInt: {
+        quint32 v = 0;
+        stream >> v;
+        value = uint(v);
+        break;
+    }
+    case QMetaType::LongLong: {
+        qint64 v = 0;
+        stream >> v;
+        value = qlonglong(v);
+        break;
+    }
+    case QMetaType::ULongLong: {
+        quint64 v = 0;
+        stream >> v;
+        value = qulonglong(v);
+        break;
+    }
+    case QMetaType::Double: {
+        double v = 0;
+        stream >> v;
+        value = v;
+        break;
+    }
+    case QMetaType::QVariantMap: {
+        quint32 count = 0;
+        stream >> count;
+        if (!claimFits(stream, 2 * kLeastElementBytes * count))
+            break;
+        QVariantMap map;
+        for (quint32 i = 0; i < count && ok(stream); ++i) {
+            const QString key = readString(stream);
+            const QVariant v = readModern(stream, depth + 1);
+            map.insert(key, v);
+        }
+        value = map;
+        break;
+    }
+    case QMetaType::QVariantList: {
+        quint32 count = 0;
+        stream >> count;
+        if (!claimFits(stream, kLeastElementBytes * count))
+            break;
+        QVariantList list;
+        for (quint32 i = 0; i < count && ok(stream); ++i)
+            list.append(readModern(stream, depth + 1));
+        value = list;
+        break;
+    }
+    case QMetaType::QString:
+        value = readString(stream);
+        break;
+    case QMetaType::QStringList: {
+        quint32 count = 0;
+        stream >> count;
+        if (!claimFits(stream, kLeastElementBytes * count))
+            break;
+        QStringList list;
+        for (quint32 i = 0; i < count && ok(stream); ++i)
+            list.append(readString(stream));
+        value = list;
+        break;
+    }
+    case QMetaType::QByteArray:
+        value = readBytes(stream, false);
+        break;
+    case QMetaType::QRect: {
+        qint32 l = 0, t = 0, r = 0, b = 0;
+        stream >> l >> t >> r >> b;
+        value = QRect(QPoint(l, t), QPoint(r, b));
+        break;
+    }
+    case QMetaType::QSize: {
+        qint32 w = 0, h = 0;
+        stream >> w >> h;
+        value = QSize(w, h);
+        break;
+    }
+    case QMetaType::QPoint: {
+        qint32 x = 0, y = 0;
+        stream >> x >> y;
+        value = QPoint(x, y);
+        break;
+    }
+    default:
+        corrupt(stream); // a type no window state or preference is made of
+        break;
+    }
+    return ok(stream) ? value : QVariant();
+}
+
 bool isEndKey(const QVariant& key)
 {
     return !key.isValid() || (key.typeId() == QMetaType::QString && key.toString().isNull());
@@ -381,25 +535,19 @@ bool isEndKey(const QVariant& key)
 
 bool writeVariant(QDataStream& stream, const QVariant& value)
 {
-    if (!isQt3Form(stream)) {
-        stream << value;
-        return ok(stream);
-    }
     quint32 type = Qt3Invalid;
     if (!qt3TypeOf(value, 0, type))
-        return false;
-    writeQt3(stream, value, type);
+        return false; // the reader would refuse it in any version
+    if (isQt3Form(stream))
+        writeQt3(stream, value, type);
+    else
+        stream << value;
     return ok(stream);
 }
 
 QVariant readVariant(QDataStream& stream)
 {
-    if (!isQt3Form(stream)) {
-        QVariant value;
-        stream >> value;
-        return ok(stream) ? value : QVariant();
-    }
-    return readQt3(stream, 0);
+    return isQt3Form(stream) ? readQt3(stream, 0) : readModern(stream, 0);
 }
 
 void writeRecord(QDataStream& stream, const LayoutRecord& record)

@@ -1,7 +1,8 @@
 // The window layout stream: one record of four variants per editor window (key, geometry,
 // private data, window state), closed by an end group of four invalid variants. Streams of a
 // version before Qt 4 carry the variants in the Qt 3.3 form, which this codec writes and reads
-// itself; later versions use Qt's own variant operators.
+// itself; later versions carry Qt's own form, written by Qt's operators and read here. Either
+// reader refuses a length or count that claims more than the stream holds before it allocates.
 #pragma once
 
 #include <QDataStream>
@@ -31,11 +32,12 @@ void writeEnd(QDataStream& stream);
 // it are returned and the stream's status tells the failure.
 QList<LayoutRecord> readRecords(QDataStream& stream);
 
-// One variant in the stream's form. Qt 3.3 form: the types a window's state is made of
+// One variant in the stream's form, of the types a window's state and a preference are made of
 // (invalid, map, list, string, string list, rect, size, point, int, uint, bool, double,
-// byte array and C string, 64-bit integers); writing another type gives false and writes
-// nothing. Reading an unknown type, a malformed value or containers nested deeper than
-// kMaxDepth sets the status ReadCorruptData and gives an invalid variant.
+// byte array (and the Qt 3.3 C string), 64-bit integers); writing another type gives false and
+// writes nothing. Reading an unknown type, a malformed value or containers nested deeper than
+// kMaxDepth sets the status ReadCorruptData, a claim beyond the stream's end ReadPastEnd; both
+// give an invalid variant.
 bool writeVariant(QDataStream& stream, const QVariant& value);
 QVariant readVariant(QDataStream& stream);
 

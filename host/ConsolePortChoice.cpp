@@ -2,6 +2,7 @@
 
 #include "IPrefsQuery.h"
 
+#include "win/checkedfile.h"
 #include "win/settingslocation.h"
 
 #include <QSettings>
@@ -22,9 +23,15 @@ ConsolePortChoice ConsolePortChoice::stored()
     };
 }
 
-void ConsolePortChoice::store() const
+bool ConsolePortChoice::store(QString* error) const
 {
     QSettings settings(QLatin1String(kZt4rSettingsOrganization), kComponentProduct);
     settings.setValue(preferenceSettingsKey(kPrefConsoleInputPort), input.toString());
     settings.setValue(preferenceSettingsKey(kPrefConsoleOutputPort), output.toString());
+    QString why;
+    if (syncSettingsChecked(settings, &why))
+        return true;
+    if (error)
+        *error = QStringLiteral("the console ports could not be stored (%1)").arg(why);
+    return false;
 }

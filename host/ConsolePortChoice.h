@@ -2,6 +2,7 @@
 // settings (preferences 8 and 9) when it is initialised.
 #pragma once
 
+#include <QString>
 #include <QUuid>
 
 struct ConsolePortChoice {
@@ -12,6 +13,7 @@ struct ConsolePortChoice {
 
     // What the component's settings hold now (null ids for none).
     static ConsolePortChoice stored();
-    // Writes both into the component's settings.
-    void store() const;
+    // Writes both into the component's settings; false (error tells why) when the settings file
+    // could not be written, which then stays as it was.
+    bool store(QString* error = nullptr) const;
 };

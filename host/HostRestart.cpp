@@ -10,7 +10,12 @@ void restartForConsolePorts(EditorHost& host, HostSession& session, QWidget* pag
 {
     const bool changed = session.isDirty();
     const QByteArray carried = session.capture();
-    ports.store();
+    QString storeError;
+    if (!ports.store(&storeError)) {
+        // Nothing changes when the choice cannot be kept: the editor goes on with its ports.
+        done(false, storeError);
+        return;
+    }
     // The carried session names the ports it was saved with; the new choice holds over them.
     host.setRunConsolePorts(ports);
     host.shutDown();

@@ -6,13 +6,13 @@
 
 #include "UserDialogs.h"
 
+#include "win/checkedfile.h"
 #include "win/errorinfo.h"
 #include "win/streams.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QMenu>
-#include <QSaveFile>
 
 namespace {
 
@@ -87,11 +87,12 @@ bool HostSession::save(const QString& path, QString* error)
     }
     // The component counts its session saved now; until the file holds it, the host does not.
     const QByteArray bytes = ByteArrayOfStream(memory.stream);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+    // The session carries password fields: the file is its owner's only.
+    const FileWrite written = writeFileChecked(path, bytes, FileReaders::OwnerOnly);
+    if (!written) {
         m_saveFailed = true;
         *error = QStringLiteral("%1 could not be written: %2")
-                     .arg(QDir::toNativeSeparators(path), file.errorString());
+                     .arg(QDir::toNativeSeparators(path), written.error);
         return false;
     }
     m_fileName = path;

@@ -66,7 +66,8 @@ bool chooseConsolePorts(const HostOptions& options, EditorHost& host, QString* e
             }
             (output ? choice.output : choice.input) = id;
         }
-        choice.store();
+        if (!choice.store(error))
+            return false;
     } else if (options.virtualConsole) {
         host.setRunConsolePorts(
             ConsolePortChoice { HostMIDIPorts::portId(HostVirtualConsole::kPortName, false),

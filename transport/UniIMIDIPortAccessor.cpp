@@ -2,6 +2,7 @@
 
 #include "TransportLog.h"
 
+#include "win/checkedfile.h"
 #include "win/objbase.h"
 
 #include <QSettings>
@@ -115,8 +116,7 @@ void UniIMIDIPortAccessor::Release()
             QSettings::NativeFormat, QSettings::UserScope, m_organisation, m_application);
         remember(settings, false);
         remember(settings, true);
-        settings.sync();
-        if (settings.status() != QSettings::NoError)
+        if (!syncSettingsChecked(settings))
             qCWarning(lcTransport)
                 << "the MIDI ports could not be remembered in" << settings.fileName();
     }

@@ -3,6 +3,7 @@
 
 #include "layerBase.h"
 
+#include "win/checkedfile.h"
 #include "win/settingslocation.h"
 
 #include <QAction>
@@ -143,7 +144,9 @@ void CLayerHandler::setDefault()
     layerBase* base = getCurrentLayerBase();
     if (!base)
         return;
-    layerSettings()->setValue(defaultLayeringKey(base), qint32(getBitMask(base)));
+    const std::unique_ptr<QSettings> settings = layerSettings();
+    settings->setValue(defaultLayeringKey(base), qint32(getBitMask(base)));
+    syncSettingsChecked(*settings); // a failure is logged; the folding applies all the same
 }
 
 layerBase* CLayerHandler::findLayer(QObject* object)

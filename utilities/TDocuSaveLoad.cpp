@@ -4,11 +4,12 @@
 #include "UtilitiesLog.h"
 #include "WidgetUtilities.h"
 
+#include "win/checkedfile.h"
+
 #include <QAtomicInt>
 #include <QCoreApplication>
 #include <QDataStream>
 #include <QFile>
-#include <QSaveFile>
 #include <QWidget>
 
 #include <cmath>
@@ -199,26 +200,31 @@ LONG TDocuSaveLoad::DSL_save(QWidget* parent, int)
         fileType = DSL_appendExt(name, QString());
     }
 
-    // The new content goes to a temporary file that replaces the old one only when complete.
-    QSaveFile file(name);
-    if (!file.open(QIODevice::WriteOnly)) {
-        showCritical(parent, messageCaption(parent, DSL_documentTitle()),
-                     QStringLiteral("Could not open '%1' for writing: %2")
-                         .arg(name, file.errorString()));
-        return E_FAIL;
+    // The whole document is built in memory, then written by the checked writer: a failure
+    // anywhere leaves the old file as it was. Every document of the editor carries password
+    // fields, so the file is its owner's only.
+    QByteArray bytes;
+    LONG result = 0;
+    {
+        QDataStream stream(&bytes, QIODevice::WriteOnly);
+        stream.setVersion(kStreamVersion);
+        result = DSL_writeDocument(stream, fileType);
+        if (result == 0 && stream.status() != QDataStream::Ok)
+            result = E_FAIL;
     }
-    QDataStream stream(&file);
-    stream.setVersion(kStreamVersion);
-    LONG result = DSL_writeDocument(stream, fileType);
-    if (result == 0 && stream.status() != QDataStream::Ok)
-        result = E_FAIL;
-    if (result == 0 && !file.commit()) {
-        qCWarning(lcUtilities) << "cannot replace" << name << file.errorString();
-        showCritical(parent, messageCaption(parent, DSL_documentTitle()),
-                     QStringLiteral("Document \"%1\" not saved.").arg(name));
-        result = E_FAIL;
-    } else if (result != 0) {
-        file.cancelWriting();
+    if (result == 0) {
+        const FileWrite written = writeFileChecked(name, bytes, FileReaders::OwnerOnly);
+        if (!written.opened) {
+            showCritical(parent, messageCaption(parent, DSL_documentTitle()),
+                         QStringLiteral("Could not open '%1' for writing: %2")
+                             .arg(name, written.error));
+            result = E_FAIL;
+        } else if (!written) {
+            qCWarning(lcUtilities) << "cannot write" << name << written.error;
+            showCritical(parent, messageCaption(parent, DSL_documentTitle()),
+                         QStringLiteral("Document \"%1\" not saved.").arg(name));
+            result = E_FAIL;
+        }
     }
 
     if (result != 0) {

@@ -8,6 +8,9 @@
 #include "mem_user_level.h"
 
 #include <cstring>
+#include <mutex>
+#include <unordered_map>
+#include <vector>
 
 namespace {
 
@@ -125,6 +128,25 @@ bool IsBalanceElement(uint32_t element)
 // ---------------------------------------------------------------------------------------------
 // Construction
 
+// The runs of each element parameter in a content list's layout, in layout order, so that a
+// value is found without walking the whole list (a recall looks up thousands of values). The
+// layout depends only on the list, the elements' fixed shapes and the channel divisor, so a
+// list's runs stay valid until Init sets a new description.
+struct CCollectionBase::TValuePlaces {
+    struct Run {
+        uint32_t offset;
+        uint32_t size;
+        uint32_t values;
+    };
+    using Runs = std::unordered_map<uint64_t, std::vector<Run>>;
+    static uint64_t Key(uint32_t element, uint32_t parameter)
+    {
+        return (uint64_t(element) << 32) | parameter;
+    }
+    std::mutex lock;
+    std::unordered_map<const uint32_t*, Runs> lists;
+};
+
 CCollectionBase::CCollectionBase(CMixerMemory* memory)
     : m_extraBuffer(nullptr)
     , m_workImage(nullptr)
@@ -141,6 +163,7 @@ CCollectionBase::CCollectionBase(CMixerMemory* memory)
     , m_index(0)
     , m_settings(memory->GetCollectionSettings())
     , m_imageSize(0)
+    , m_places(std::make_unique<TValuePlaces>())
 {
     if (!m_settings) {
         m_settings = new (std::nothrow) TCollectionSettings {};
@@ -167,6 +190,10 @@ MemResult CCollectionBase::Init(CMixerMemory* memory, const uint32_t* descriptio
     // 1.
     m_memory = memory;
     m_description = description;
+    {
+        std::lock_guard<std::mutex> guard(m_places->lock);
+        m_places->lists.clear();
+    }
     m_index = uint16_t(index);
     SelectFilter();
 
@@ -814,18 +841,29 @@ MemResult CCollectionBase::LocateValue(const uint32_t* contentList, uint32_t ele
     *offset = *bit = *count = 0;
     if (!contentList)
         return kMemOutOfRange;
-    bool found = false;
-    CLayoutWalker walker(contentList, m_memory->GetElements(), GetChannelDivisor());
-    walker.Walk([&](uint32_t, const TContentItem& item, CElement&, uint32_t p, uint32_t at,
-                    uint32_t size, uint32_t values) {
-        if (found || item.element != element || p != parameter || channel >= values)
-            return;
-        found = true;
-        *offset = at + (size ? channel * size : channel >> 3);
-        *bit = size ? 0 : (channel & 7);
-        *count = values;
-    });
-    return found ? kMemOK : kMemOutOfRange;
+    std::lock_guard<std::mutex> guard(m_places->lock);
+    auto [list, added] = m_places->lists.try_emplace(contentList);
+    TValuePlaces::Runs& runs = list->second;
+    if (added) {
+        CLayoutWalker walker(contentList, m_memory->GetElements(), GetChannelDivisor());
+        walker.Walk([&](uint32_t, const TContentItem& item, CElement&, uint32_t p, uint32_t at,
+                        uint32_t size, uint32_t values) {
+            runs[TValuePlaces::Key(item.element, p)].push_back({ at, size, values });
+        });
+    }
+    const auto found = runs.find(TValuePlaces::Key(element, parameter));
+    if (found == runs.end())
+        return kMemOutOfRange;
+    // The first run that holds the channel, as a walk in layout order finds it.
+    for (const TValuePlaces::Run& run : found->second) {
+        if (channel >= run.values)
+            continue;
+        *offset = run.offset + (run.size ? channel * run.size : channel >> 3);
+        *bit = run.size ? 0 : (channel & 7);
+        *count = run.values;
+        return kMemOK;
+    }
+    return kMemOutOfRange;
 }
 
 MemResult CCollectionBase::LocateImageValue(const uint8_t* image, uint32_t element,

@@ -6,6 +6,8 @@
 
 #include "mem_desc.h"
 
+#include <memory>
+
 class CUserLevelKeyMap;
 
 // Channel argument that stands for every channel (and every slice of a sliced item).
@@ -147,4 +149,9 @@ protected:
     uint16_t m_index;
     TCollectionSettings* m_settings;
     uint32_t m_imageSize;
+
+private:
+    // Where each value of a content list lies, from one walk of the list (see LocateValue).
+    struct TValuePlaces;
+    std::unique_ptr<TValuePlaces> m_places;
 };

@@ -1,6 +1,7 @@
 // The QKT record container: record tree, encoder and the bounded decoder.
 #include "QktContainer.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -480,6 +481,7 @@ bool CQktDataDecoder::Start(unsigned short userWord, char* const nameOut, void* 
         return false;
     m_indexPosition = unsigned(indexHeader + 8);
     m_position = m_indexPosition + kEntryBytes * m_entryCount;
+    m_end = m_position;
 
     if (!(m_classFlags & Qkt::kContainerFlag)) {
         if (Qkt::isContainerType(m_recordType))
@@ -538,6 +540,7 @@ void* CQktDataDecoder::GetData(unsigned short* type, short* id, unsigned int* si
                 return data;
             if (!m_nested->IsComplete())
                 return nullptr;
+            m_end = std::max(m_end, m_nested->EndOfData());
             uint16_t entryId = 0;
             uint32_t offset = 0;
             if (!NextEntry(&entryId, &offset)) {
@@ -572,10 +575,17 @@ void* CQktDataDecoder::GetData(unsigned short* type, short* id, unsigned int* si
         *id = short(entryId);
     if (size)
         *size = bodySize - pad;
+    m_end = std::max(m_end, offset + 8 + bodySize);
     return const_cast<unsigned char*>(header + 8);
 }
 
 bool CQktDataDecoder::IsComplete() const
 {
     return m_complete;
+}
+
+unsigned int CQktDataDecoder::EndOfData() const
+{
+    return m_nested && (m_classFlags & Qkt::kContainerFlag) ? std::max(m_end, m_nested->m_end)
+                                                            : m_end;
 }

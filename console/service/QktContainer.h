@@ -136,6 +136,9 @@ public:
     // True once GetData has returned null because every record was read, false when it
     // stopped at a missing or malformed record (or Start failed).
     bool IsComplete() const;
+    // The offset behind the last byte of the headers, indexes and records read so far: once
+    // complete, where the container ends in the image.
+    unsigned int EndOfData() const;
 
 private:
     bool Start(unsigned short userWord, char* const nameOut, void* buffer, unsigned int length,
@@ -149,6 +152,7 @@ private:
     unsigned int m_position = 0;
     unsigned int m_indexCursor = 0; // entries taken
     unsigned int m_indexPosition = 0; // offset of the first index entry
+    unsigned int m_end = 0; // see EndOfData
     unsigned short m_userWord = 0;
     uint16_t m_version = 0;
     uint8_t m_recordType = 0;

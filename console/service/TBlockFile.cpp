@@ -166,6 +166,10 @@ LONG TBlockFile::forEachRecord(const QByteArray& image, QString* reason,
     }
     if (!decoder.IsComplete())
         return failWith(reason, E_FAIL, QStringLiteral("truncated or malformed record"));
+    // Bytes after the container's end are no part of the document; they are left unread.
+    if (decoder.EndOfData() < unsigned(image.size()))
+        qCWarning(lcConsole) << image.size() - decoder.EndOfData()
+                             << "bytes after the end of the file's records ignored";
     return S_OK;
 }
 

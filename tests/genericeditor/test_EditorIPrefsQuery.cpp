@@ -2,6 +2,7 @@
 // form of both scopes.
 #include "EditorIPrefsQuery.h"
 
+#include "ChildProcess.h"
 #include "TestSupport.h"
 
 #include <QBuffer>
@@ -194,6 +195,38 @@ TEST_F(Preferences, TheHostStreamCarriesThePortsAndBackAgain)
     EXPECT_TRUE(file.portId(false).isNull());
 }
 
+TEST_F(Preferences, TheDocumentFormIsThatOfQtsOwnMapInEveryVersion)
+{
+    // Files written before the codec carried the map through Qt's own operators.
+    const QMap<int, QVariant> map { { 514, 0 }, { kPrefConsoleInputPort, kPortA.toString() },
+        { 11, QStringLiteral("eleven") } };
+    for (QDataStream::Version version :
+        { QDataStream::Qt_3_3, QDataStream::Qt_5_0, QDataStream::Qt_6_4 }) {
+        SCOPED_TRACE(int(version));
+        QByteArray qts;
+        {
+            QDataStream out(&qts, QIODevice::WriteOnly);
+            out.setVersion(version);
+            out << map;
+        }
+        EditorIPrefsQuery prefs(nullptr);
+        QDataStream in(qts);
+        in.setVersion(version);
+        EXPECT_EQ(prefs.readFrom(in, 1), S_OK);
+        EXPECT_EQ(in.status(), QDataStream::Ok);
+        EXPECT_TRUE(in.atEnd());
+        EXPECT_EQ(prefs.value(514), QVariant(0));
+        EXPECT_EQ(prefs.portId(false), kPortA);
+        EXPECT_EQ(prefs.value(11).toString(), QStringLiteral("eleven"));
+
+        QByteArray ours;
+        QDataStream out(&ours, QIODevice::WriteOnly);
+        out.setVersion(version);
+        EXPECT_EQ(prefs.writeTo(out, 1), S_OK);
+        EXPECT_EQ(ours.toHex(), qts.toHex());
+    }
+}
+
 TEST_F(Preferences, ADocumentWithoutAnIdLeavesItsValue)
 {
     EditorIPrefsQuery prefs(nullptr);
@@ -224,3 +257,92 @@ TEST_F(Preferences, ShortOrDamagedMapsChangeOnlyWhatWasRead)
         EXPECT_TRUE(other.portId(false).isNull());
     }
 }
+
+namespace {
+
+// A document's preference map of one entry, the console frame, whose value's bytes follow.
+QByteArray frameEntry(const QByteArray& valueBytes)
+{
+    return QByteArray::fromHex("0000000100000202") + valueBytes;
+}
+
+struct ClaimCase {
+    const char* name;
+    QByteArray bytes;
+    QDataStream::Version version;
+};
+
+class OversizedClaims : public ::testing::TestWithParam<ClaimCase> { };
+
+// Peak memory of one readFrom in a child of this process.
+zt4r::test::ChildOutcome peakOfRead(const QByteArray& bytes, QDataStream::Version version)
+{
+    const auto child = zt4r::test::runInChild([&] {
+        EditorIPrefsQuery prefs(nullptr);
+        prefs.setValue(514, 0);
+        QDataStream in(bytes);
+        in.setVersion(version);
+        prefs.readFrom(in, 0);
+        return in.status() == QDataStream::Ok ? 0 : 1;
+    });
+    EXPECT_TRUE(child.exited);
+    return child;
+}
+
+TEST_P(OversizedClaims, AreRefusedWithinTheMemoryOfAValidRead)
+{
+    QByteArray valid;
+    {
+        EditorIPrefsQuery prefs(nullptr);
+        prefs.setValue(514, 0);
+        QDataStream out(&valid, QIODevice::WriteOnly);
+        out.setVersion(GetParam().version);
+        ASSERT_EQ(prefs.writeTo(out, 0), S_OK);
+    }
+    const zt4r::test::ChildOutcome validRead = peakOfRead(valid, GetParam().version);
+
+    EditorIPrefsQuery prefs(nullptr);
+    prefs.setValue(514, 0);
+    QDataStream in(GetParam().bytes);
+    in.setVersion(GetParam().version);
+    prefs.readFrom(in, 0);
+    EXPECT_NE(in.status(), QDataStream::Ok);
+    EXPECT_EQ(prefs.value(514), QVariant(0));
+    // Resident and reserved memory alike: a claim reserved but never touched counts too.
+    const zt4r::test::ChildOutcome refusedRead = peakOfRead(GetParam().bytes, GetParam().version);
+    RecordProperty("validPeakKiB", int(validRead.peakKiB));
+    RecordProperty("refusedPeakKiB", int(refusedRead.peakKiB));
+    RecordProperty("validPeakVirtualKiB", int(validRead.peakVirtualKiB));
+    RecordProperty("refusedPeakVirtualKiB", int(refusedRead.peakVirtualKiB));
+    EXPECT_LT(refusedRead.peakKiB, validRead.peakKiB + 64 * 1024)
+        << "KiB resident; a valid read peaks at " << validRead.peakKiB;
+    EXPECT_LT(refusedRead.peakVirtualKiB, validRead.peakVirtualKiB + 64 * 1024)
+        << "KiB reserved; a valid read peaks at " << validRead.peakVirtualKiB;
+}
+
+INSTANTIATE_TEST_SUITE_P(EditorIPrefsQuery, OversizedClaims,
+    ::testing::Values(
+        // A string list claiming 2^31 strings, in 17 bytes.
+        ClaimCase { "StringList", frameEntry(QByteArray::fromHex("000000047fffffff00")),
+            QDataStream::Qt_3_3 },
+        // A list claiming 2^32 variants, in 22 bytes.
+        ClaimCase { "List", frameEntry(QByteArray::fromHex("00000002ffffffff000000100000")),
+            QDataStream::Qt_3_3 },
+        // A string of 200 MB of which 4 bytes are there.
+        ClaimCase { "String200MB", frameEntry(QByteArray::fromHex("000000030bebc20000410042")),
+            QDataStream::Qt_3_3 },
+        // A list claiming 4 Mi variants: a reservation that succeeds, 128 MB never touched.
+        ClaimCase { "List4Mi", frameEntry(QByteArray::fromHex("0000000200400000000000100000")),
+            QDataStream::Qt_3_3 },
+        // Qt's own form of the same claims.
+        ClaimCase { "Qt6StringList", frameEntry(QByteArray::fromHex("0000000b007fffffff00")),
+            QDataStream::Qt_6_4 },
+        ClaimCase { "Qt6List", frameEntry(QByteArray::fromHex("0000000900ffffffff0000000200")),
+            QDataStream::Qt_6_4 },
+        ClaimCase { "Qt6List4Mi", frameEntry(QByteArray::fromHex("00000009000040000000000200")),
+            QDataStream::Qt_6_4 },
+        ClaimCase { "Qt6ByteArray200MB", frameEntry(QByteArray::fromHex("0000000c000bebc2000041")),
+            QDataStream::Qt_6_4 }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace

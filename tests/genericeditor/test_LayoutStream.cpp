@@ -120,14 +120,20 @@ TEST(LayoutStream, PrivateDataOfEveryCarriedTypeRoundTrips)
         QVariant(qulonglong(1) << 63),
         QVariant(nested),
     };
-    for (const QVariant& value : values) {
-        SCOPED_TRACE(value.metaType().name() ? value.metaType().name() : "invalid");
-        const ReadBack back = readBack(written(
-            QDataStream::Qt_3_3, { { QStringLiteral("2;{x}"), QRect(1, 2, 3, 4), value, 0 } }));
-        ASSERT_EQ(back.status, QDataStream::Ok);
-        ASSERT_EQ(back.records.size(), 1);
-        EXPECT_EQ(back.records[0].privateData.metaType(), value.metaType());
-        EXPECT_EQ(back.records[0].privateData, value);
+    // Qt's own form is read by the codec too: each version's bytes as Qt writes them.
+    for (QDataStream::Version version : { QDataStream::Qt_3_3, QDataStream::Qt_4_0,
+             QDataStream::Qt_4_2, QDataStream::Qt_5_0, QDataStream::Qt_6_0, QDataStream::Qt_6_4 }) {
+        for (const QVariant& value : values) {
+            SCOPED_TRACE(value.metaType().name() ? value.metaType().name() : "invalid");
+            SCOPED_TRACE(int(version));
+            const ReadBack back = readBack(
+                written(version, { { QStringLiteral("2;{x}"), QRect(1, 2, 3, 4), value, 0 } }),
+                version);
+            ASSERT_EQ(back.status, QDataStream::Ok);
+            ASSERT_EQ(back.records.size(), 1);
+            EXPECT_EQ(back.records[0].privateData.metaType(), value.metaType());
+            EXPECT_EQ(back.records[0].privateData, value);
+        }
     }
 }
 
@@ -135,14 +141,17 @@ TEST(LayoutStream, PrivateDataTheFormCannotCarryIsSavedAsNone)
 {
     const QVariant foreign[] = { QVariant(QUuid::createUuid()),
         QVariant(QVariantList { 1, QVariant(QUuid::createUuid()) }) };
-    for (const QVariant& value : foreign) {
-        const ReadBack back = readBack(written(QDataStream::Qt_3_3,
-            { { QStringLiteral("2;{x}"), QRect(), value, 1 }, kTwoWindows[0] }));
-        ASSERT_EQ(back.status, QDataStream::Ok);
-        ASSERT_EQ(back.records.size(), 2);
-        EXPECT_FALSE(back.records[0].privateData.isValid());
-        EXPECT_EQ(back.records[1].key, kTwoWindows[0].key);
-    }
+    for (QDataStream::Version version : { QDataStream::Qt_3_3, QDataStream::Qt_6_4 })
+        for (const QVariant& value : foreign) {
+            const ReadBack back
+                = readBack(written(version,
+                               { { QStringLiteral("2;{x}"), QRect(), value, 1 }, kTwoWindows[0] }),
+                    version);
+            ASSERT_EQ(back.status, QDataStream::Ok);
+            ASSERT_EQ(back.records.size(), 2);
+            EXPECT_FALSE(back.records[0].privateData.isValid());
+            EXPECT_EQ(back.records[1].key, kTwoWindows[0].key);
+        }
 }
 
 TEST(LayoutStream, TheEndIsAnInvalidKeyOrANullStringKey)
@@ -182,13 +191,14 @@ TEST(LayoutStream, EveryTruncationEndsTheReadWithTheCompleteRecords)
 struct ForeignCase {
     const char* name;
     QByteArray bytes;
+    QDataStream::Version version = QDataStream::Qt_3_3;
 };
 
 class ForeignLayout : public ::testing::TestWithParam<ForeignCase> { };
 
 TEST_P(ForeignLayout, EndsTheReadSafely)
 {
-    const ReadBack back = readBack(GetParam().bytes);
+    const ReadBack back = readBack(GetParam().bytes, GetParam().version);
     EXPECT_NE(back.status, QDataStream::Ok);
     EXPECT_TRUE(back.records.isEmpty());
 }
@@ -214,6 +224,19 @@ INSTANTIATE_TEST_SUITE_P(Cases, ForeignLayout,
         ForeignCase { "lists nested too deep", nestedLists(LayoutStream::kMaxDepth + 1) },
         ForeignCase { "picture variant", QByteArray::fromHex("00000006000000000000") },
         ForeignCase { "type beyond the form", QByteArray::fromHex("0000007f00000000") },
+        // Qt's own form: type, null flag, then the claim.
+        ForeignCase { "Qt 6 list of four billion", QByteArray::fromHex("0000000900ffffffff"),
+            QDataStream::Qt_6_4 },
+        ForeignCase { "Qt 6 string list of four billion", QByteArray::fromHex("0000000b00ffffffff"),
+            QDataStream::Qt_6_4 },
+        ForeignCase { "Qt 6 map of four billion", QByteArray::fromHex("0000000800fffffffe"),
+            QDataStream::Qt_6_4 },
+        ForeignCase { "Qt 6 string longer than the stream",
+            QByteArray::fromHex("0000000a00fffffffe0041"), QDataStream::Qt_6_4 },
+        ForeignCase { "Qt 5 byte array longer than the stream",
+            QByteArray::fromHex("0000000c00fffffff0"), QDataStream::Qt_5_0 },
+        ForeignCase { "Qt 6 user type", QByteArray::fromHex("000400000000000004414243"),
+            QDataStream::Qt_6_4 },
         ForeignCase { "key that is a number",
             QByteArray::fromHex("00000010000000010000000800000000000000000000000000000000"
                                 "00000000ffffffff0000001100000000") }),

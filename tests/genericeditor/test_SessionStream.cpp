@@ -238,6 +238,20 @@ INSTANTIATE_TEST_SUITE_P(Cases, SessionBadSave,
         BadSave { "document_fails", -1, -1, E_FAIL, E_FAIL }),
     [](const ::testing::TestParamInfo<BadSave>& info) { return std::string(info.param.name); });
 
+TEST_F(Session, ADocumentLargerThanASessionHoldsIsNotSaved)
+{
+    ASSERT_EQ(initialise(), S_OK);
+    zt4r::test::ScriptedDialogs dialogs;
+    model()->setDocument(QByteArray(CompIPersistStream::kSizeMax, 'd'));
+    model()->document()->DSL_setDocumentDirty(true);
+    FaultyStream stream;
+    EXPECT_EQ(persist->Save(&stream, TRUE), E_FAIL);
+    EXPECT_EQ(stream.writes, 0);
+    EXPECT_EQ(persist->IsDirty(), S_OK);
+    ASSERT_EQ(dialogs.messages().size(), 1u);
+    EXPECT_TRUE(dialogs.messages()[0].text.startsWith(QStringLiteral("The session was not saved")));
+}
+
 struct BadLoad {
     const char* name;
     QByteArray bytes;
@@ -262,6 +276,13 @@ TEST_P(SessionBadLoad, LoadsNothing)
     EXPECT_EQ(model()->documentBody(), QByteArray("the user's session"));
     EXPECT_EQ(persist->IsDirty(), S_OK);
     EXPECT_LE(stream.largestRead, 1u << 16) << "the claimed length is never allocated at once";
+    const quint32 claimed = c.bytes.size() < 4
+        ? 0
+        : quint32(quint8(c.bytes[0])) << 24 | quint32(quint8(c.bytes[1])) << 16
+            | quint32(quint8(c.bytes[2])) << 8 | quint8(c.bytes[3]);
+    if (claimed > CompIPersistStream::kSizeMax) {
+        EXPECT_EQ(stream.position, 4) << "a document larger than a session holds is not read";
+    }
 }
 
 const QByteArray kHuge = QByteArray::fromHex("ffffffff") + "tail";
@@ -274,7 +295,13 @@ INSTANTIATE_TEST_SUITE_P(Cases, SessionBadLoad,
         BadLoad { "length_beyond_the_stream", framed(taggedDocument("abc")).left(9), false, true,
             STG_E_READFAULT },
         BadLoad { "all_ones_length", kHuge, false, true, STG_E_READFAULT },
-        BadLoad { "all_ones_length_untold", kHuge, false, false, S_FALSE },
+        BadLoad { "all_ones_length_untold", kHuge, false, false, STG_E_READFAULT },
+        BadLoad { "larger_than_a_session_holds",
+            framed(QByteArray(CompIPersistStream::kSizeMax + 1, 's')), false, true,
+            STG_E_READFAULT },
+        BadLoad { "larger_than_a_session_holds_untold",
+            framed(QByteArray(CompIPersistStream::kSizeMax + 1, 's')).left(4096), false, false,
+            STG_E_READFAULT },
         BadLoad { "short_body_read_said_complete", framed(taggedDocument("abc")).left(9), true,
             false, STG_E_READFAULT },
         BadLoad { "zero_length", QByteArray::fromHex("00000000"), false, true, E_FAIL },

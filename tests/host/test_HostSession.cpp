@@ -4,11 +4,13 @@
 #include "HostRecallProgress.h"
 #include "HostSession.h"
 
+#include "ChildProcess.h"
 #include "ScriptedDialogs.h"
 #include "TestSupport.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMenu>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -113,6 +115,30 @@ TEST_F(HostSessionTest, AFileThatCannotBeWrittenKeepsTheSessionUnsaved)
     EXPECT_TRUE(m_session.fileName().isEmpty());
     ASSERT_TRUE(m_session.save(file("show.zt4rsession"), &m_error));
     EXPECT_FALSE(m_session.isDirty());
+}
+
+TEST_F(HostSessionTest, AFullDiskKeepsThePreviousFileAndTheSessionUnsaved)
+{
+    m_component.document = QByteArray(6000, 'a');
+    ASSERT_TRUE(m_session.save(file("show.zt4rsession"), &m_error));
+    const QByteArray before = contents(file("show.zt4rsession"));
+    // The session carries password fields: its file is its owner's only.
+    EXPECT_EQ(QFileInfo(file("show.zt4rsession")).permissions()
+            & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
+        QFile::Permissions {});
+    const auto child = zt4r::test::runInChild(
+        [&] {
+            m_component.dirty = true;
+            m_component.document = QByteArray(6000, 'b');
+            const bool saved = m_session.save(file("show.zt4rsession"), &m_error);
+            return (saved ? 1 : 0) | (m_error.isEmpty() ? 2 : 0) | (m_session.isDirty() ? 0 : 4);
+        },
+        4096);
+    ASSERT_TRUE(child.exited);
+    EXPECT_EQ(child.code, 0) << "1 saved, 2 not reported, 4 not dirty";
+    EXPECT_EQ(contents(file("show.zt4rsession")), before);
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden),
+        QStringList { QStringLiteral("show.zt4rsession") });
 }
 
 TEST_F(HostSessionTest, ARefusedFileLoadsNothing)

@@ -1,5 +1,6 @@
 #include "win/winreg.h"
 
+#include "win/checkedfile.h"
 #include "win/olestr.h"
 #include "win/platformlog.h"
 
@@ -11,7 +12,6 @@
 #include <QJsonObject>
 #include <QLockFile>
 #include <QMutex>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 #include <algorithm>
@@ -169,11 +169,7 @@ bool saveTree(const QString& path, const Tree& tree)
     top.insert(QStringLiteral("version"), 1);
     top.insert(QStringLiteral("roots"), roots);
     QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.write(QJsonDocument(top).toJson(QJsonDocument::Indented));
-    return file.commit();
+    return bool(writeFileChecked(path, QJsonDocument(top).toJson(QJsonDocument::Indented)));
 }
 
 // ---- handles

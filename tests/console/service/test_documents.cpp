@@ -3,19 +3,24 @@
 // the model and the document exactly as they were.
 #include "BulkBlockDirectory.h"
 #include "CUserKeyFile.h"
+#include "ChildProcess.h"
 #include "ConsoleSysEx.h"
 #include "ConsoleTestSupport.h"
 #include "PluvoCMixerMemory.h"
 #include "PluvoIMemAPIQObject.h"
 #include "QktContainer.h"
+#include "ScriptedDialogs.h"
 #include "mem_desc_names.h"
 #include "mem_lib_base.h"
 #include "mem_types.h"
 
 #include <QBuffer>
 #include <QDataStream>
+#include <QDir>
+#include <QFile>
 #include <QLoggingCategory>
 #include <QMap>
+#include <QTemporaryDir>
 #include <QtEndian>
 
 #include <cstring>
@@ -718,6 +723,26 @@ void collect(QtMsgType, const QMessageLogContext&, const QString& text)
         s_log->append(text);
 }
 
+TEST_F(Documents, BytesAfterAConsoleFileAreIgnoredAndLogged)
+{
+    makeDistinctiveAndSettled();
+    const QByteArray file = write(kConsoleFile);
+    QStringList log;
+    s_log = &log;
+    QLoggingCategory::setFilterRules(QStringLiteral("zt4r.console.warning=true"));
+    const QtMessageHandler previous = qInstallMessageHandler(collect);
+    const QByteArray padded = file + QByteArray(300, 'j');
+    EXPECT_EQ(loadTest(padded, kConsoleFile), S_OK);
+    document()->DSL_beforeLoad(kConsoleFile);
+    EXPECT_EQ(read(padded, kConsoleFile), S_OK);
+    qInstallMessageHandler(previous);
+    QLoggingCategory::setFilterRules(QString());
+    s_log = nullptr;
+    EXPECT_FALSE(log.filter(QStringLiteral("300 bytes after the end")).isEmpty())
+        << log.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(write(kConsoleFile), file);
+}
+
 TEST_F(Documents, NoPasswordTextInAnyFileOrLog)
 {
     QStringList log;
@@ -768,5 +793,77 @@ TEST_F(Documents, NoPasswordTextInAnyFileOrLog)
         }
     }
 }
+
+} // namespace
+
+namespace {
+
+// Each kind of document saved again on a disk with 4 KB left: the old file stays byte-equal,
+// the failure is shown and the document stays unsaved. Files are their owner's only.
+struct FullDiskKind {
+    const char* name;
+    const char* file;
+    const char* filter;
+    bool userKeys; // the user key document, else the session document
+};
+
+class DocumentsOnAFullDisk : public Documents, public ::testing::WithParamInterface<FullDiskKind> {
+protected:
+    NS_Utilities::TDocuSaveLoad* saving() const
+    {
+        if (GetParam().userKeys)
+            return model()->userKeyDocument();
+        return document();
+    }
+    // Save As to the kind's file; answers the question about replacing it.
+    LONG saveAs(const QString& path) const
+    {
+        ScriptedDialogs dialogs;
+        dialogs.answerFile(path, QString::fromLatin1(GetParam().filter));
+        dialogs.answerMessage(QMessageBox::Yes);
+        return saving()->DSL_saveAs(nullptr, 0);
+    }
+};
+
+TEST_P(DocumentsOnAFullDisk, KeepTheOldFileAndStayUnsaved)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QString::fromLatin1(GetParam().file));
+    ASSERT_EQ(saveAs(path), S_OK);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+    ASSERT_GT(before.size(), 4096);
+    const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup
+        | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+    EXPECT_EQ(file.permissions() & others, QFile::Permissions {});
+
+    const auto child = runInChild(
+        [&] {
+            saving()->DSL_setDocumentDirty(true);
+            ScriptedDialogs dialogs;
+            dialogs.answerFile(path, QString::fromLatin1(GetParam().filter));
+            dialogs.answerMessage(QMessageBox::Yes);
+            const LONG result = saving()->DSL_saveAs(nullptr, 0);
+            const auto shown = dialogs.messages();
+            const bool reported = !shown.empty() && shown.back().icon == QMessageBox::Critical;
+            return (result == S_OK ? 1 : 0) | (reported ? 0 : 2)
+                | (saving()->DSL_documentDirty() ? 0 : 4) | (saving()->DSL_documentSaved() ? 8 : 0);
+        },
+        4096);
+    ASSERT_TRUE(child.exited);
+    EXPECT_EQ(child.code, 0) << "1 saved, 2 not reported, 4 not dirty, 8 counted as saved";
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), before);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+        QStringList { QString::fromLatin1(GetParam().file) });
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, DocumentsOnAFullDisk,
+    ::testing::Values(FullDiskKind { "EditorFile", "show.WRB", "Editor File( *.WRB)", false },
+        FullDiskKind { "ConsoleFile", "show.ZT4", "Console File( *.ZT4)", false },
+        FullDiskKind { "UserKeyFile", "keys.ZK4", "UserKey File( *.ZK4)", true }),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -205,6 +205,27 @@ TEST(QktContainer, EveryTruncationIsRefusedOrIncomplete)
     }
 }
 
+TEST(QktContainer, TheEndOfDataIsTheImageEndWhateverFollowsIt)
+{
+    for (unsigned char type : { 5, 49 }) { // a container of sub-files, and a leaf
+        CQktDataEncoder encoder;
+        char name[] = "ZT4R";
+        ASSERT_TRUE(encoder.Start(name, 4, type));
+        uint8_t payload[5] = { 1, 2, 3, 4, 5 };
+        encoder.SetData(type == 5 ? 81 : 49, 0, payload, 5);
+        encoder.SetData(type == 5 ? 16 : 49, 1, payload, 2);
+        Bytes b = image(encoder);
+        const unsigned whole = unsigned(b.size());
+        b.insert(b.end(), 300, 0xEE);
+        CQktDataDecoder decoder;
+        char out[32];
+        ASSERT_TRUE(decoder.Start(out, b.data(), unsigned(b.size()), 0));
+        while (decoder.GetData(nullptr, nullptr, nullptr)) { }
+        ASSERT_TRUE(decoder.IsComplete());
+        EXPECT_EQ(decoder.EndOfData(), whole) << int(type);
+    }
+}
+
 // Patches a big-endian 16- or 32-bit field.
 void put(Bytes& b, size_t at, uint32_t value, int bytes)
 {

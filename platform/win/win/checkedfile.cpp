@@ -1,0 +1,105 @@
+// Checked file writes: every write, the flush and the device's error are checked before the
+// new file replaces the old one. A QSaveFile whose content is still in its buffer writes it
+// only inside commit(), which may then report success for a file cut short.
+#include "checkedfile.h"
+
+#include "win/platformlog.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include <cerrno>
+
+FileWrite writeFileChecked(const QString& path, const QByteArray& bytes, FileReaders readers)
+{
+    FileWrite outcome;
+    QSaveFile file(path);
+    auto fail = [&](QString why) {
+        const int code = errno;
+        // A failed flush leaves no text of its own; the system's is the useful one.
+        if (file.error() != QFileDevice::NoError && code != 0
+            && file.error() != QFileDevice::OpenError)
+            why = qt_error_string(code);
+        file.cancelWriting();
+        outcome.error = why;
+        qCWarning(lcPlatform) << "cannot write" << path << why;
+        return outcome;
+    };
+    if (!file.open(QIODevice::WriteOnly))
+        return fail(file.errorString());
+    outcome.opened = true;
+    if (readers == FileReaders::OwnerOnly
+        && !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        return fail(file.errorString());
+    if (file.write(bytes) != bytes.size())
+        return fail(file.errorString());
+    if (!file.flush() || file.error() != QFileDevice::NoError)
+        return fail(file.errorString());
+    if (!file.commit() || file.error() != QFileDevice::NoError)
+        return fail(file.errorString());
+    outcome.written = true;
+    return outcome;
+}
+
+namespace {
+
+QByteArray fileBytes(const QString& path, bool* exists)
+{
+    QFile file(path);
+    *exists = file.exists();
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Whether bytes are what Qt writes for the settings' keys and values: the same keys written to
+// a file of their own, which no settings object of this process has read yet (settings of one
+// file share their parsed content in-process), give the same bytes.
+bool holdsTheSettings(const QByteArray& bytes, const QSettings& settings)
+{
+    QTemporaryDir dir;
+    if (!dir.isValid())
+        return false;
+    const QString path = dir.filePath(QStringLiteral("expected.conf"));
+    {
+        QSettings expected(path, QSettings::IniFormat);
+        for (const QString& key : settings.allKeys())
+            expected.setValue(key, settings.value(key));
+        expected.sync();
+        if (expected.status() != QSettings::NoError)
+            return false;
+    }
+    bool exists = false;
+    return fileBytes(path, &exists) == bytes;
+}
+
+} // namespace
+
+bool syncSettingsChecked(QSettings& settings, QString* error)
+{
+    const QString path = settings.fileName();
+    bool existed = false;
+    const QByteArray before = fileBytes(path, &existed);
+    settings.sync();
+    QString why;
+    bool exists = false;
+    const QByteArray after = fileBytes(path, &exists);
+    if (settings.status() != QSettings::NoError)
+        why = QStringLiteral("the settings could not be written");
+    else if (!exists ? !settings.allKeys().isEmpty() : !holdsTheSettings(after, settings))
+        why = QStringLiteral("the file does not hold the settings written");
+    if (why.isEmpty())
+        return true;
+    qCWarning(lcPlatform) << "settings not saved:" << path << why;
+    if (error)
+        *error = QStringLiteral("%1: %2").arg(path, why);
+    // Qt's own commit may have put a file cut short in place of the old one.
+    if (after != before || exists != existed) {
+        if (existed)
+            writeFileChecked(path, before);
+        else
+            QFile::remove(path);
+    }
+    return false;
+}
