@@ -1,0 +1,114 @@
+// The MIX window in the editor host: the built component loads the plug-in from its plug-in
+// folder with the real loader, "Overview" offers "MIX", Ctrl+Alt+5 opens the one window
+// (twice: still one), sixteen strips at 864 x 488, and closing deletes it.
+#include "ComponentLibrary.h"
+#include "EditorHost.h"
+#include "HostMainWindow.h"
+#include "TestSupport.h"
+
+#include <QAction>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QPointer>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using zt4r::test::processEventsFor;
+using zt4r::test::waitUntil;
+
+namespace {
+
+class MixInTheHost : public ::testing::Test {
+protected:
+    MixInTheHost()
+    {
+        QString error;
+        EXPECT_TRUE(m_library.load(QStringLiteral(ZT4R_RUNTIME_COMPONENT), &error))
+            << error.toStdString();
+        m_host = std::make_unique<EditorHost>(m_library, kComponentClassId);
+        EXPECT_TRUE(m_host->start(&error)) << error.toStdString();
+        m_window.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&m_window));
+        EXPECT_TRUE(m_host->showPage(m_window.pageContainer(), &error)) << error.toStdString();
+        EXPECT_TRUE(waitUntil([&] { return workspace() != nullptr && mixEntry() != nullptr; }));
+    }
+    ~MixInTheHost() override
+    {
+        bool disposed = false;
+        bool ended = false;
+        m_host->shutDown();
+        m_host->whenDisposed([&](bool done) {
+            disposed = done;
+            ended = true;
+        });
+        EXPECT_TRUE(waitUntil([&] { return ended; }, 15000));
+        EXPECT_TRUE(disposed);
+        EXPECT_EQ(m_host->referencesHeld(), 0u);
+        m_host.reset();
+        m_windowHolder.reset();
+    }
+
+    QMdiArea* workspace() const { return m_window.pageContainer()->findChild<QMdiArea*>(); }
+    QAction* mixEntry() const
+    {
+        for (QMenu* menu : m_window.pageContainer()->findChildren<QMenu*>()) {
+            if (menu->title() != "Overview")
+                continue;
+            for (QAction* action : menu->actions()) {
+                if (action->text() == "MIX")
+                    return action;
+            }
+        }
+        return nullptr;
+    }
+    QList<QWidget*> mixWindows() const
+    {
+        QList<QWidget*> found;
+        for (QMdiSubWindow* frame : workspace()->subWindowList()) {
+            if (frame->widget()
+                && QLatin1String(frame->widget()->metaObject()->className())
+                    == "MixerIEditorExtensions")
+                found << frame->widget();
+        }
+        return found;
+    }
+
+    ComponentLibrary m_library;
+    std::unique_ptr<EditorHost> m_host;
+    std::unique_ptr<HostMainWindow> m_windowHolder = std::make_unique<HostMainWindow>();
+    HostMainWindow& m_window = *m_windowHolder;
+};
+
+TEST_F(MixInTheHost, CtrlAlt5OpensTheOneWindowWithItsSixteenStrips)
+{
+    EXPECT_EQ(mixEntry()->shortcut(), QKeySequence("Ctrl+Alt+5"));
+    m_window.activateWindow();
+    QTest::keyClick(&m_window, Qt::Key_5, Qt::ControlModifier | Qt::AltModifier);
+    ASSERT_TRUE(waitUntil([&] { return mixWindows().size() == 1; }));
+    QTest::keyClick(&m_window, Qt::Key_5, Qt::ControlModifier | Qt::AltModifier);
+    processEventsFor(100);
+    ASSERT_EQ(mixWindows().size(), 1);
+    QPointer<QWidget> mix = mixWindows().first();
+    EXPECT_EQ(mix->windowTitle(), "MIX");
+    EXPECT_EQ(mix->size(), QSize(864, 488));
+    int strips = 0;
+    for (QWidget* w : mix->findChildren<QWidget*>())
+        if (QLatin1String(w->metaObject()->className()) == "MixerChannelStrip")
+            ++strips;
+    EXPECT_EQ(strips, 16);
+    QWidget* fader = mix->findChild<QWidget*>("fader");
+    ASSERT_NE(fader, nullptr);
+    EXPECT_FALSE(fader->isHidden()) << "bound to the model";
+
+    for (QMdiSubWindow* frame : workspace()->subWindowList())
+        if (frame->widget() == mix)
+            frame->close();
+    EXPECT_TRUE(waitUntil([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return mix.isNull();
+    }));
+}
+
+} // namespace
