@@ -153,6 +153,11 @@ void MixerChannelStrip::setVariText(const QString& text, const QColor& colour)
 void MixerChannelStrip::setupNameEdit()
 {
     nameEdName->setMaxLength(kNameLength);
+    // Light text on the strip's dark face, as the other read-outs.
+    QPalette palette = nameEdName->palette();
+    palette.setColor(QPalette::Base, QColor(18, 19, 24));
+    palette.setColor(QPalette::Text, Qt::white);
+    nameEdName->setPalette(palette);
     nameEdName->acceptOnFocusOut = true;
     if (!m_nameObserver)
         m_nameObserver = TNameObserver::CreateAndConnect(
