@@ -1,12 +1,16 @@
 // The MIX window in the editor host: the built component loads the plug-in from its plug-in
 // folder with the real loader, "Overview" offers "MIX", Ctrl+Alt+5 opens the one window
-// (twice: still one), sixteen strips at 864 x 488, and closing deletes it.
+// (twice: still one), sixteen strips at 864 x 488, and closing deletes it; a right-click on a
+// strip offers the layers and folds the one picked.
 #include "ComponentLibrary.h"
 #include "EditorHost.h"
 #include "HostMainWindow.h"
 #include "TestSupport.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QTimer>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -109,6 +113,39 @@ TEST_F(MixInTheHost, CtrlAlt5OpensTheOneWindowWithItsSixteenStrips)
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         return mix.isNull();
     }));
+}
+
+TEST_F(MixInTheHost, ARightClickOnAStripOffersTheLayersAndFoldsThePickedOne)
+{
+    mixEntry()->trigger();
+    ASSERT_TRUE(waitUntil([&] { return mixWindows().size() == 1; }));
+    QWidget* mix = mixWindows().first();
+    QWidget* eq = mix->findChild<QWidget*>("EQ");
+    ASSERT_NE(eq, nullptr);
+    QStringList offered;
+    QTimer pick;
+    pick.setInterval(5);
+    QObject::connect(&pick, &QTimer::timeout, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu || !offered.isEmpty())
+            return;
+        for (QAction* action : menu->actions())
+            offered << (action->isSeparator() ? QStringLiteral("--") : action->text());
+        for (QAction* action : menu->actions())
+            if (action->text() == "EQ")
+                menu->setActiveAction(action);
+        QTest::keyClick(menu, Qt::Key_Return);
+    });
+    pick.start();
+    const QPoint at(10, 10);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, eq->mapToGlobal(at));
+    QApplication::sendEvent(eq, &event);
+    pick.stop();
+    EXPECT_EQ(offered,
+        QStringList({ "Show All", "Hide All", "--", "Patch", "EQ", "Dynamics 1", "Insert",
+            "Send 1-4", "Send 5-8", "Pan/Balance" }));
+    EXPECT_TRUE(waitUntil([&] { return mix->height() == 438; })) << mix->height();
+    EXPECT_TRUE(eq->isHidden());
 }
 
 } // namespace
