@@ -1,7 +1,7 @@
 // The MIX window in the editor host: the built component loads the plug-in from its plug-in
 // folder with the real loader, "Overview" offers "MIX", Ctrl+Alt+5 opens the one window
 // (twice: still one), sixteen strips at 864 x 488, and closing deletes it; a right-click on a
-// strip offers the layers and folds the one picked.
+// strip and the "&View" menu offer the layers and fold the one picked.
 #include "ComponentLibrary.h"
 #include "EditorHost.h"
 #include "HostMainWindow.h"
@@ -146,6 +146,38 @@ TEST_F(MixInTheHost, ARightClickOnAStripOffersTheLayersAndFoldsThePickedOne)
             "Send 1-4", "Send 5-8", "Pan/Balance" }));
     EXPECT_TRUE(waitUntil([&] { return mix->height() == 438; })) << mix->height();
     EXPECT_TRUE(eq->isHidden());
+}
+
+TEST_F(MixInTheHost, TheViewMenuOffersTheActiveWindowsLayersAndFoldsThePickedOne)
+{
+    QMenu* view = nullptr;
+    for (QMenu* menu : m_window.pageContainer()->findChildren<QMenu*>())
+        if (menu->title() == "&View")
+            view = menu;
+    ASSERT_NE(view, nullptr);
+    mixEntry()->trigger();
+    ASSERT_TRUE(waitUntil([&] { return mixWindows().size() == 1; }));
+    QWidget* mix = mixWindows().first();
+    ASSERT_TRUE(waitUntil([&] {
+        return workspace()->activeSubWindow() && workspace()->activeSubWindow()->widget() == mix;
+    }));
+    emit view->aboutToShow();
+    QStringList items;
+    QList<bool> ticks;
+    for (QAction* action : view->actions()) {
+        items << (action->isSeparator() ? QStringLiteral("--") : action->text());
+        ticks << action->isChecked();
+    }
+    EXPECT_EQ(items,
+        QStringList({ "Show All", "Hide All", "--", "Patch", "EQ", "Dynamics 1", "Insert",
+            "Send 1-4", "Send 5-8", "Pan/Balance" }));
+    EXPECT_EQ(ticks, QList<bool>({ false, false, false, true, true, true, true, true, true, true }));
+    view->actions()[9]->trigger(); // Pan/Balance
+    EXPECT_TRUE(waitUntil([&] { return mix->height() == 450; })) << mix->height();
+    emit view->aboutToShow();
+    EXPECT_FALSE(view->actions()[9]->isChecked());
+    view->actions()[1]->trigger(); // Hide All
+    EXPECT_TRUE(waitUntil([&] { return mix->height() == 260; })) << mix->height();
 }
 
 } // namespace
