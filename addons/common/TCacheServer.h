@@ -1,9 +1,9 @@
 // TCacheServer: named objects a strip window keeps for its strips, owned and guarded by a lock.
 #pragma once
 
-#include <map>
 #include <QRecursiveMutex>
 #include <QString>
+#include <map>
 
 #include <memory>
 

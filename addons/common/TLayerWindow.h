@@ -149,7 +149,8 @@ public:
         if (!m_first)
             return nullptr;
         if (m_collapsibleMask != 0) {
-            while (position < unsigned(m_names.size()) && !((m_collapsibleMask >> (position % 32)) & 1u))
+            while (position < unsigned(m_names.size())
+                && !((m_collapsibleMask >> (position % 32)) & 1u))
                 ++position;
         }
         return position < unsigned(m_names.size()) ? m_names[int(position)].constData() : nullptr;

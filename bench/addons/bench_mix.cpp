@@ -7,12 +7,25 @@
 #include "qtoptserver/CAppServer.h"
 
 #include <QApplication>
+#include <QEvent>
 
 #include <benchmark/benchmark.h>
 
 extern "C" IUnknown* MemAPI_Factory();
 
 namespace {
+
+// Counts the paint events of the widgets it watches.
+class PaintCounter : public QObject {
+public:
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
 
 // One console model for the whole run.
 IMemAPI* model()
@@ -59,7 +72,8 @@ void BM_TenThousandChanges(benchmark::State& state)
     Window w;
     w.window->setMemAPI(model());
     w.window->show();
-    QCoreApplication::processEvents();
+    for (int i = 0; i < 10; ++i)
+        QCoreApplication::processEvents();
     IMemAPI::TAddressList list;
     model()->MAPI_resolveNamedAddress(&list, QStringLiteral("00kMixFader/kFader"));
     const short element = list.entries[0].element;
@@ -67,6 +81,8 @@ void BM_TenThousandChanges(benchmark::State& state)
     delete[] list.entries;
     const unsigned marks = model()->MAPI_allChangeMarks(nullptr);
     int round = 0;
+    PaintCounter faderPaints;
+    w.window->mixStrips()[15]->fader->installEventFilter(&faderPaints);
     for (auto _ : state) {
         ++round;
         for (int n = 0; n < 10000; ++n)
@@ -75,8 +91,13 @@ void BM_TenThousandChanges(benchmark::State& state)
         const int wanted = (9999 + round) % 1000;
         while (last->value() != wanted)
             QCoreApplication::processEvents();
+        // Shown: the pending repaints run.
+        QCoreApplication::processEvents();
     }
     state.SetItemsProcessed(state.iterations() * 10000);
+    // Paints of one fader per burst of 625 changes to it.
+    state.counters["faderPaints"]
+        = benchmark::Counter(faderPaints.paints, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_TenThousandChanges)->Unit(benchmark::kMillisecond);
 
@@ -86,12 +107,17 @@ void BM_HideAllShowAll(benchmark::State& state)
     w.window->setMemAPI(model());
     w.window->show();
     QCoreApplication::processEvents();
+    PaintCounter stripPaints;
+    w.window->mixStrips()[0]->installEventFilter(&stripPaints);
     for (auto _ : state) {
         w.window->layerHandler()->foldAll();
         QCoreApplication::processEvents();
         w.window->layerHandler()->showAll();
         QCoreApplication::processEvents();
     }
+    // Paints of one strip per Hide All and Show All.
+    state.counters["stripPaints"]
+        = benchmark::Counter(stripPaints.paints, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_HideAllShowAll)->Unit(benchmark::kMillisecond);
 

@@ -19,8 +19,8 @@ constexpr int kControlIndex = 4;
 } // namespace
 
 const TWindowKind<MixerAddOn> MixerAddOn::kKinds[1] = {
-    { "MIX", "&Windows[/]Overview[/]MIX", "Ctrl+Alt+5", 300, 206, kWindowSingleInstance,
-        "OVERVIEW", &makeMixWindow },
+    { "MIX", "&Windows[/]Overview[/]MIX", "Ctrl+Alt+5", 300, 206, kWindowSingleInstance, "OVERVIEW",
+        &makeMixWindow },
 };
 
 TEditorWindowDescriptor* MixerAddOn::windowDescriptor(int kind, LONG* result)

@@ -22,8 +22,8 @@ public:
     // The mix buses' place in the selected-channel numbering.
     static constexpr int kSelectedChannelBase = 56;
 
-    MixerChannelStrip(QWidget* parent = nullptr, const char* name = nullptr,
-        Qt::WindowFlags flags = {});
+    MixerChannelStrip(
+        QWidget* parent = nullptr, const char* name = nullptr, Qt::WindowFlags flags = {});
     ~MixerChannelStrip() override;
 
     virtual const CLayerData& layerData() const { return m_layers; }

@@ -20,18 +20,16 @@ const char* const kRoleLabels[3][7] = {
     { "L", "R", "Ls", "Rs", "C", "LFE", "LFE" },
     { "L", "R", "Ls", "Rs", "C", "Bs", "LFE" },
 };
-const char* const kRoleParameters[3]
-    = { "kSetupSurrBusAssign/kSurr31BusAssign", "kSetupSurrBusAssign/kSurr51BusAssign",
-          "kSetupSurrBusAssign/kSurr61BusAssign" };
+const char* const kRoleParameters[3] = { "kSetupSurrBusAssign/kSurr31BusAssign",
+    "kSetupSurrBusAssign/kSurr51BusAssign", "kSetupSurrBusAssign/kSurr61BusAssign" };
 // Buses of a surround group: 3-1, 5.1 and 6.1 use 4, 6 and 7 from the group's first bus.
 constexpr int kGroupBuses[3] = { 4, 6, 7 };
 constexpr int kRoleChannels = 8;
 
 } // namespace
 
-MixerIEditorExtensions::MixerIEditorExtensions(MixerAddOn* addOn, QWidget* parent,
-    const char* name, Qt::WindowFlags flags, int stripCount, const QString& caption,
-    int firstChannel)
+MixerIEditorExtensions::MixerIEditorExtensions(MixerAddOn* addOn, QWidget* parent, const char* name,
+    Qt::WindowFlags flags, int stripCount, const QString& caption, int firstChannel)
     : TLayerWindow<MixerChannelStrip>(parent, name, flags, stripCount, caption, firstChannel)
     , m_addOn(addOn)
 {

@@ -116,8 +116,7 @@ void shoot(QWidget& window, const QString& state)
     EXPECT_GT(colours.size(), 20) << state.toStdString();
     QDir().mkpath(QStringLiteral(ZT4R_SCREENSHOT_DIR));
     const QString scale = qFuzzyCompare(qApp->devicePixelRatio(), 2.0) ? "2x" : "1x";
-    const QString file
-        = QStringLiteral(ZT4R_SCREENSHOT_DIR "/mix_%1_%2.png").arg(state, scale);
+    const QString file = QStringLiteral(ZT4R_SCREENSHOT_DIR "/mix_%1_%2.png").arg(state, scale);
     EXPECT_TRUE(image.save(file)) << file.toStdString();
 }
 

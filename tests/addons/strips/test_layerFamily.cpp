@@ -2,6 +2,7 @@
 // the mask restored from another thread, and a strip class without layers.
 #include "CLayerHandler.h"
 #include "FixtureStrips.h"
+#include "TCacheServer.h"
 #include "TLayerWindow.h"
 #include "TestSupport.h"
 #include "qtoptserver/CAppServer.h"
@@ -156,8 +157,8 @@ TEST(LayerFamily, TheMenuShowsTheLayersTicksThemAndItsItemsToggleThem)
         ticks << action->isChecked();
     }
     EXPECT_EQ(texts,
-        QStringList({ "Show All", "Hide All", "--", "Top-Layer", "Middle", "Sends 1-2",
-            "Sends 3-4" }));
+        QStringList(
+            { "Show All", "Hide All", "--", "Top-Layer", "Middle", "Sends 1-2", "Sends 3-4" }));
     EXPECT_EQ(ticks, QList<bool>({ false, false, false, true, false, true, true }));
     menu.actions()[5]->trigger();
     EXPECT_TRUE(window->isLayerHidden(2));
@@ -237,6 +238,34 @@ TEST(LayerFamily, AStripClassWithoutLayersKeepsItsMeasuredHeightAndOffersNoMenu)
     EXPECT_FALSE(menu.actions()[0]->isEnabled());
     EXPECT_FALSE(menu.actions()[1]->isEnabled());
     EXPECT_FALSE(window.layerHandler()->executeLayerMenu(&window, QPoint(10, 10)));
+}
+
+// Counts the entries alive.
+struct CountedEntry : TCacheServer::Entry {
+    explicit CountedEntry(int* alive)
+        : m_alive(alive)
+    {
+        ++*m_alive;
+    }
+    ~CountedEntry() override { --*m_alive; }
+    int* m_alive;
+};
+
+TEST(CacheServer, OwnsItsEntriesReplacingAndDeletingThem)
+{
+    int alive = 0;
+    {
+        TCacheServer cache;
+        cache.putCached("a", std::make_unique<CountedEntry>(&alive));
+        cache.putCached("b", std::make_unique<CountedEntry>(&alive));
+        EXPECT_EQ(alive, 2);
+        cache.putCached("a", std::make_unique<CountedEntry>(&alive));
+        EXPECT_EQ(alive, 2) << "the entry replaced is deleted";
+        EXPECT_NE(cache.cached("b"), nullptr);
+        EXPECT_EQ(cache.cached("c"), nullptr);
+        EXPECT_EQ(cache.cacheSize(), 2);
+    }
+    EXPECT_EQ(alive, 0);
 }
 
 } // namespace

@@ -11,12 +11,12 @@
 #include <QApplication>
 #include <QKeySequence>
 #include <QLineEdit>
-#include <QMessageBox>
-#include <QTimer>
 #include <QMenu>
+#include <QMessageBox>
 #include <QSignalSpy>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -75,7 +75,8 @@ TEST(MixerAddOnContract, OneKindWithItsDescriptorWindowAndResults)
     EXPECT_EQ(extensions->execModal(), E_NOTIMPL);
     QWidget plain;
     EXPECT_EQ(addOn->editorExtensions(&plain, &result), nullptr);
-    const QList<MixerChannelStrip*> strips = static_cast<MixerIEditorExtensions*>(window)->mixStrips();
+    const QList<MixerChannelStrip*> strips
+        = static_cast<MixerIEditorExtensions*>(window)->mixStrips();
     ASSERT_EQ(strips.size(), 16);
     for (int i = 0; i < 16; ++i) {
         EXPECT_EQ(strips[i]->objectName(), QStringLiteral("ChannelStrip%1").arg(i + 1));
@@ -206,8 +207,8 @@ TEST_F(MixWindow, BindingResolvesEveryAddressAndLeavesNothingUnbound)
         QtMessageHandler previous = qInstallMessageHandler(
             [](QtMsgType type, const QMessageLogContext&, const QString& text) {
                 if (type == QtWarningMsg)
-                    qApp->setProperty("mixWarnings",
-                        qApp->property("mixWarnings").toStringList() << text);
+                    qApp->setProperty(
+                        "mixWarnings", qApp->property("mixWarnings").toStringList() << text);
             });
         bind();
         qInstallMessageHandler(previous);
@@ -363,7 +364,10 @@ TEST_P(MixLabels, BusTypesAndSurroundRolesShowInTheirColours)
     (void)before;
 }
 
-#define ALL16(x) { x, x, x, x, x, x, x, x, x, x, x, x, x, x, x, x }
+#define ALL16(x)                                                                                   \
+    {                                                                                              \
+        x, x, x, x, x, x, x, x, x, x, x, x, x, x, x, x                                             \
+    }
 INSTANTIATE_TEST_SUITE_P(Modes, MixLabels,
     ::testing::Values(LabelCase { "Mode0Vari", 0, 0, 0, ALL16("VARI") },
         LabelCase { "Mode0Fixed", 0, 0, 2, ALL16("FIXED") },
@@ -572,9 +576,8 @@ TEST_F(MixScreens, States)
         const Address pair = resolve("kMixPair/kPair", bus);
         api()->MAPI_setValue(pair.element, pair.parameter, pair.channel, 1, 2047, 1);
     }
-    ASSERT_TRUE(waitUntil([&] {
-        return strip(2)->Pan->combinedImageName() == "zt4r_mix_knob_balance_61.png";
-    }));
+    ASSERT_TRUE(waitUntil(
+        [&] { return strip(2)->Pan->combinedImageName() == "zt4r_mix_knob_balance_61.png"; }));
     processEventsFor(30);
     shoot(window(), "pair34");
     const Address group = resolve("kSetupSurrBusGroup/kSurrBusGroup", 0);

@@ -68,8 +68,7 @@ TEST_P(MixLayoutRecord, AFoldedWindowReopensFoldedFromAHostThread)
 
     auto reopened = newWindow();
     const QVariant data = records[0].privateData;
-    std::unique_ptr<QThread> host(
-        QThread::create([&] { reopened->loadPrivateData(data); }));
+    std::unique_ptr<QThread> host(QThread::create([&] { reopened->loadPrivateData(data); }));
     host->start();
     host->wait();
     EXPECT_EQ(reopened->getBitMask(), 0xFFFFFFFFu) << "applied on the GUI thread only";

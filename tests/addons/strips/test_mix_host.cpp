@@ -10,12 +10,12 @@
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
-#include <QTimer>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPointer>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -171,7 +171,8 @@ TEST_F(MixInTheHost, TheViewMenuOffersTheActiveWindowsLayersAndFoldsThePickedOne
     EXPECT_EQ(items,
         QStringList({ "Show All", "Hide All", "--", "Patch", "EQ", "Dynamics 1", "Insert",
             "Send 1-4", "Send 5-8", "Pan/Balance" }));
-    EXPECT_EQ(ticks, QList<bool>({ false, false, false, true, true, true, true, true, true, true }));
+    EXPECT_EQ(
+        ticks, QList<bool>({ false, false, false, true, true, true, true, true, true, true }));
     view->actions()[9]->trigger(); // Pan/Balance
     EXPECT_TRUE(waitUntil([&] { return mix->height() == 450; })) << mix->height();
     emit view->aboutToShow();
