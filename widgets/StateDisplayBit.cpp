@@ -125,8 +125,16 @@ void StateDisplayBit::showValue(int value)
 QRect StateDisplayBit::lampRect(int i) const
 {
     const QSize frame = !m_off.isNull() ? m_off.frameSize() : m_on.frameSize();
-    if (!frame.isEmpty() && frame.width() * m_count <= width())
+    // A display taller than wide stacks its lamps from the top.
+    const bool stacked = height() > width();
+    if (!frame.isEmpty() && !stacked && frame.width() * m_count <= width())
         return QRect(QPoint(i * frame.width(), 0), frame);
+    if (!frame.isEmpty() && stacked && frame.height() * m_count <= height())
+        return QRect(QPoint(0, i * frame.height()), frame);
+    if (stacked) {
+        const int h = std::max(1, height() / m_count);
+        return QRect(0, i * h, width(), h);
+    }
     const int w = std::max(1, width() / m_count);
     return QRect(i * w, 0, w, height());
 }

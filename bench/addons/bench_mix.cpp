@@ -1,0 +1,138 @@
+// The MIX window's costs: opening and binding it (goal 150 ms), a burst of 10,000 model changes
+// over its sixteen faders until the last shows (goal: within 50 ms of the last change), and
+// Hide All then Show All on a shown window, each one relayout and repaint.
+#include "IMemAPI.h"
+#include "MixerAddOn.h"
+#include "MixerIEditorExtensions.h"
+#include "qtoptserver/CAppServer.h"
+
+#include <QApplication>
+#include <QEvent>
+
+#include <benchmark/benchmark.h>
+
+extern "C" IUnknown* MemAPI_Factory();
+
+namespace {
+
+// Counts the paint events of the widgets it watches.
+class PaintCounter : public QObject {
+public:
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
+// One console model for the whole run.
+IMemAPI* model()
+{
+    static IMemAPI* api = [] {
+        IMemAPI* out = nullptr;
+        IUnknown* factory = MemAPI_Factory();
+        factory->QueryInterface(IID_IMemAPI, reinterpret_cast<void**>(&out));
+        return out;
+    }();
+    return api;
+}
+
+struct Window {
+    Window()
+        : addOn(TComObjectBlock::create<MixerAddOn>(nullptr))
+        , window(static_cast<MixerIEditorExtensions*>(addOn->createWindow(1, nullptr)))
+    {
+    }
+    ~Window()
+    {
+        delete window;
+        addOn->Release();
+    }
+    MixerAddOn* addOn;
+    MixerIEditorExtensions* window;
+};
+
+void BM_OpenAndBind(benchmark::State& state)
+{
+    for (auto _ : state) {
+        Window w;
+        w.window->setMemAPI(model());
+        QCoreApplication::processEvents();
+        state.PauseTiming();
+        w.window->setMemAPI(nullptr);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_OpenAndBind)->Unit(benchmark::kMillisecond);
+
+void BM_TenThousandChanges(benchmark::State& state)
+{
+    Window w;
+    w.window->setMemAPI(model());
+    w.window->show();
+    for (int i = 0; i < 10; ++i)
+        QCoreApplication::processEvents();
+    IMemAPI::TAddressList list;
+    model()->MAPI_resolveNamedAddress(&list, QStringLiteral("00kMixFader/kFader"));
+    const short element = list.entries[0].element;
+    const short parameter = list.entries[0].parameter;
+    delete[] list.entries;
+    const unsigned marks = model()->MAPI_allChangeMarks(nullptr);
+    int round = 0;
+    PaintCounter faderPaints;
+    w.window->mixStrips()[15]->fader->installEventFilter(&faderPaints);
+    for (auto _ : state) {
+        ++round;
+        for (int n = 0; n < 10000; ++n)
+            model()->MAPI_setValue(element, parameter, short(n % 16), (n + round) % 1000, marks, 0);
+        CFader* last = w.window->mixStrips()[15]->fader;
+        const int wanted = (9999 + round) % 1000;
+        while (last->value() != wanted)
+            QCoreApplication::processEvents();
+        // Shown: the pending repaints run.
+        QCoreApplication::processEvents();
+    }
+    state.SetItemsProcessed(state.iterations() * 10000);
+    // Paints of one fader per burst of 625 changes to it.
+    state.counters["faderPaints"]
+        = benchmark::Counter(faderPaints.paints, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_TenThousandChanges)->Unit(benchmark::kMillisecond);
+
+void BM_HideAllShowAll(benchmark::State& state)
+{
+    Window w;
+    w.window->setMemAPI(model());
+    w.window->show();
+    QCoreApplication::processEvents();
+    PaintCounter stripPaints;
+    w.window->mixStrips()[0]->installEventFilter(&stripPaints);
+    for (auto _ : state) {
+        w.window->layerHandler()->foldAll();
+        QCoreApplication::processEvents();
+        w.window->layerHandler()->showAll();
+        QCoreApplication::processEvents();
+    }
+    // Paints of one strip per Hide All and Show All.
+    state.counters["stripPaints"]
+        = benchmark::Counter(stripPaints.paints, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_HideAllShowAll)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    CAppServer* server = CAppServer::Instance();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    server->release();
+    return 0;
+}

@@ -1,0 +1,184 @@
+// The MIX window in the editor host: the built component loads the plug-in from its plug-in
+// folder with the real loader, "Overview" offers "MIX", Ctrl+Alt+5 opens the one window
+// (twice: still one), sixteen strips at 864 x 488, and closing deletes it; a right-click on a
+// strip and the "&View" menu offer the layers and fold the one picked.
+#include "ComponentLibrary.h"
+#include "EditorHost.h"
+#include "HostMainWindow.h"
+#include "TestSupport.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QPointer>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+using zt4r::test::processEventsFor;
+using zt4r::test::waitUntil;
+
+namespace {
+
+class MixInTheHost : public ::testing::Test {
+protected:
+    MixInTheHost()
+    {
+        QString error;
+        EXPECT_TRUE(m_library.load(QStringLiteral(ZT4R_RUNTIME_COMPONENT), &error))
+            << error.toStdString();
+        m_host = std::make_unique<EditorHost>(m_library, kComponentClassId);
+        EXPECT_TRUE(m_host->start(&error)) << error.toStdString();
+        m_window.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&m_window));
+        EXPECT_TRUE(m_host->showPage(m_window.pageContainer(), &error)) << error.toStdString();
+        EXPECT_TRUE(waitUntil([&] { return workspace() != nullptr && mixEntry() != nullptr; }));
+    }
+    ~MixInTheHost() override
+    {
+        bool disposed = false;
+        bool ended = false;
+        m_host->shutDown();
+        m_host->whenDisposed([&](bool done) {
+            disposed = done;
+            ended = true;
+        });
+        EXPECT_TRUE(waitUntil([&] { return ended; }, 15000));
+        EXPECT_TRUE(disposed);
+        EXPECT_EQ(m_host->referencesHeld(), 0u);
+        m_host.reset();
+        m_windowHolder.reset();
+    }
+
+    QMdiArea* workspace() const { return m_window.pageContainer()->findChild<QMdiArea*>(); }
+    QAction* mixEntry() const
+    {
+        for (QMenu* menu : m_window.pageContainer()->findChildren<QMenu*>()) {
+            if (menu->title() != "Overview")
+                continue;
+            for (QAction* action : menu->actions()) {
+                if (action->text() == "MIX")
+                    return action;
+            }
+        }
+        return nullptr;
+    }
+    QList<QWidget*> mixWindows() const
+    {
+        QList<QWidget*> found;
+        for (QMdiSubWindow* frame : workspace()->subWindowList()) {
+            if (frame->widget()
+                && QLatin1String(frame->widget()->metaObject()->className())
+                    == "MixerIEditorExtensions")
+                found << frame->widget();
+        }
+        return found;
+    }
+
+    ComponentLibrary m_library;
+    std::unique_ptr<EditorHost> m_host;
+    std::unique_ptr<HostMainWindow> m_windowHolder = std::make_unique<HostMainWindow>();
+    HostMainWindow& m_window = *m_windowHolder;
+};
+
+TEST_F(MixInTheHost, CtrlAlt5OpensTheOneWindowWithItsSixteenStrips)
+{
+    EXPECT_EQ(mixEntry()->shortcut(), QKeySequence("Ctrl+Alt+5"));
+    m_window.activateWindow();
+    QTest::keyClick(&m_window, Qt::Key_5, Qt::ControlModifier | Qt::AltModifier);
+    ASSERT_TRUE(waitUntil([&] { return mixWindows().size() == 1; }));
+    QTest::keyClick(&m_window, Qt::Key_5, Qt::ControlModifier | Qt::AltModifier);
+    processEventsFor(100);
+    ASSERT_EQ(mixWindows().size(), 1);
+    QPointer<QWidget> mix = mixWindows().first();
+    EXPECT_EQ(mix->windowTitle(), "MIX");
+    EXPECT_EQ(mix->size(), QSize(864, 488));
+    int strips = 0;
+    for (QWidget* w : mix->findChildren<QWidget*>())
+        if (QLatin1String(w->metaObject()->className()) == "MixerChannelStrip")
+            ++strips;
+    EXPECT_EQ(strips, 16);
+    QWidget* fader = mix->findChild<QWidget*>("fader");
+    ASSERT_NE(fader, nullptr);
+    EXPECT_FALSE(fader->isHidden()) << "bound to the model";
+
+    for (QMdiSubWindow* frame : workspace()->subWindowList())
+        if (frame->widget() == mix)
+            frame->close();
+    EXPECT_TRUE(waitUntil([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return mix.isNull();
+    }));
+}
+
+TEST_F(MixInTheHost, ARightClickOnAStripOffersTheLayersAndFoldsThePickedOne)
+{
+    mixEntry()->trigger();
+    ASSERT_TRUE(waitUntil([&] { return mixWindows().size() == 1; }));
+    QWidget* mix = mixWindows().first();
+    QWidget* eq = mix->findChild<QWidget*>("EQ");
+    ASSERT_NE(eq, nullptr);
+    QStringList offered;
+    QTimer pick;
+    pick.setInterval(5);
+    QObject::connect(&pick, &QTimer::timeout, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu || !offered.isEmpty())
+            return;
+        for (QAction* action : menu->actions())
+            offered << (action->isSeparator() ? QStringLiteral("--") : action->text());
+        for (QAction* action : menu->actions())
+            if (action->text() == "EQ")
+                menu->setActiveAction(action);
+        QTest::keyClick(menu, Qt::Key_Return);
+    });
+    pick.start();
+    const QPoint at(10, 10);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, eq->mapToGlobal(at));
+    QApplication::sendEvent(eq, &event);
+    pick.stop();
+    EXPECT_EQ(offered,
+        QStringList({ "Show All", "Hide All", "--", "Patch", "EQ", "Dynamics 1", "Insert",
+            "Send 1-4", "Send 5-8", "Pan/Balance" }));
+    EXPECT_TRUE(waitUntil([&] { return mix->height() == 438; })) << mix->height();
+    EXPECT_TRUE(eq->isHidden());
+}
+
+TEST_F(MixInTheHost, TheViewMenuOffersTheActiveWindowsLayersAndFoldsThePickedOne)
+{
+    QMenu* view = nullptr;
+    for (QMenu* menu : m_window.pageContainer()->findChildren<QMenu*>())
+        if (menu->title() == "&View")
+            view = menu;
+    ASSERT_NE(view, nullptr);
+    mixEntry()->trigger();
+    ASSERT_TRUE(waitUntil([&] { return mixWindows().size() == 1; }));
+    QWidget* mix = mixWindows().first();
+    ASSERT_TRUE(waitUntil([&] {
+        return workspace()->activeSubWindow() && workspace()->activeSubWindow()->widget() == mix;
+    }));
+    emit view->aboutToShow();
+    QStringList items;
+    QList<bool> ticks;
+    for (QAction* action : view->actions()) {
+        items << (action->isSeparator() ? QStringLiteral("--") : action->text());
+        ticks << action->isChecked();
+    }
+    EXPECT_EQ(items,
+        QStringList({ "Show All", "Hide All", "--", "Patch", "EQ", "Dynamics 1", "Insert",
+            "Send 1-4", "Send 5-8", "Pan/Balance" }));
+    EXPECT_EQ(
+        ticks, QList<bool>({ false, false, false, true, true, true, true, true, true, true }));
+    view->actions()[9]->trigger(); // Pan/Balance
+    EXPECT_TRUE(waitUntil([&] { return mix->height() == 450; })) << mix->height();
+    emit view->aboutToShow();
+    EXPECT_FALSE(view->actions()[9]->isChecked());
+    view->actions()[1]->trigger(); // Hide All
+    EXPECT_TRUE(waitUntil([&] { return mix->height() == 260; })) << mix->height();
+}
+
+} // namespace
