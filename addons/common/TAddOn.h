@@ -77,14 +77,14 @@ public:
     {
         return NSAddOn::deleteDescriptor(descriptor);
     }
-    // A kind outside the table gives no window and result 0, as the host expects of a kind it
-    // does not offer; a kind whose create function gives no window answers E_FAIL.
+    // A kind whose create function gives no window answers E_FAIL; a kind outside the table
+    // gives no window and Self::kUnknownKindResult (E_FAIL unless the plug-in says otherwise).
     QWidget* createWindow(int kind, LONG* result) override
     {
         const TWindowKind<Self>* row = kindRow(kind);
         QWidget* window
             = row && row->create ? row->create(static_cast<Self&>(*this), kind) : nullptr;
-        NSAddOn::setResult(result, window || !row ? 0 : E_FAIL);
+        NSAddOn::setResult(result, window ? 0 : row ? E_FAIL : Self::kUnknownKindResult);
         return window;
     }
     // The window's extensions; null (result 0) for a widget that has none.
@@ -97,6 +97,9 @@ public:
     LONG_PTR hostNotification(const GUID*) override { return 0; }
 
     IMemAPI* memApi() const { return m_memApi; }
+
+    // The result of createWindow for a kind outside the table; a plug-in may hide this.
+    static constexpr LONG kUnknownKindResult = E_FAIL;
     IClientServices* services() const { return m_services; }
 
 protected:

@@ -13,6 +13,8 @@ public:
     static constexpr int kMainView = 1;
     static constexpr int kAdditionalView = 2;
     static const TWindowKind<selectedChannelAddOn> kKinds[2];
+    // The host asks for kinds the plug-in does not offer and is told nothing failed.
+    static constexpr LONG kUnknownKindResult = 0;
 
     explicit selectedChannelAddOn(IUnknown* outer = nullptr);
     ~selectedChannelAddOn() override;

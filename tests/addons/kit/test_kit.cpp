@@ -63,8 +63,8 @@ TEST_F(KitAddOn, DescriptorsComeFromTheKindTableAndAreFreed)
     EXPECT_EQ(m_addOn->freeWindowDescriptor(nullptr), E_FAIL);
 }
 
-// A kind of the table whose window cannot be made answers E_FAIL; one outside the table is
-// no window with result 0.
+// A kind of the table whose window cannot be made answers E_FAIL, and so does one outside the
+// table unless the plug-in names another result for it.
 TEST_F(KitAddOn, AKindWithoutAWindowAnswersEFail)
 {
     LONG result = 0;
@@ -73,7 +73,7 @@ TEST_F(KitAddOn, AKindWithoutAWindowAnswersEFail)
     for (int kind : { 0, 3 }) {
         result = 1;
         EXPECT_EQ(m_addOn->createWindow(kind, &result), nullptr) << kind;
-        EXPECT_EQ(result, 0) << kind;
+        EXPECT_EQ(result, E_FAIL) << kind;
     }
 }
 
