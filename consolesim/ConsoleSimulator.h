@@ -18,6 +18,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 struct TBulkBlockRow;
@@ -125,6 +126,10 @@ public:
     // off); value is the delay in ms (Slow), the rate in bytes per second (Wire, 0 for
     // kWireBytesPerSecond) or the status (Refusal).
     void setFault(Fault fault, int times = kForGood, int value = 0);
+    // Switches the fault on once the console has handled the first message for which after
+    // answers true: the messages after it meet the fault, however fast they follow.
+    void setFaultAfter(std::function<bool(const QByteArray&)> after, Fault fault,
+        int times = kForGood, int value = 0);
     void clearFault(Fault fault);
     void clearFaults();
     int faultTimesLeft(Fault fault) const;
@@ -173,6 +178,7 @@ private:
     static constexpr int kCatchUpMs = 10000;
     void workLoop();
     void handle(const QByteArray& bytes);
+    void armFaultAfter(const QByteArray& handled);
     void handleParameterChange(const ConsoleSysEx::TParameterMessage& change);
     void handleParameterRequest(const ConsoleSysEx::TParameterMessage& request);
     void handleFunction(const ConsoleSysEx::TMessage& message);
@@ -202,6 +208,13 @@ private:
     IConsoleWire* m_wire;
     ConsoleMemory m_memory;
     ConsoleFaults m_faults;
+    struct ArmedFault {
+        std::function<bool(const QByteArray&)> after;
+        Fault fault;
+        int times;
+        int value;
+    };
+    std::optional<ArmedFault> m_armedFault; // under m_lock
 
     mutable QMutex m_lock; // the settings and logs below
     uint8_t m_channel;

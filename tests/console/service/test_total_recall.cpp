@@ -600,7 +600,7 @@ TEST_P(TotalRecallFaults, EndWithTheRightCodeAndNothingHalfWritten)
         reached = isCurrentMessage;
     if (c.phase == Phase::Entries)
         reached = isEntryMessage;
-    whenConsoleGets(reached, [&] { m_console.setFault(c.fault, c.times, c.value); });
+    m_console.setFaultAfter(reached, c.fault, c.times, c.value);
     const LONG answer = recall(c.send, 0);
     m_console.clearFaults();
     m_console.waitIdle();
