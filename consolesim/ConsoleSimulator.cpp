@@ -148,6 +148,13 @@ void ConsoleSimulator::setFault(Fault fault, int times, int value)
     m_faults.set(fault, times, value);
 }
 
+void ConsoleSimulator::setFaultAfter(
+    std::function<bool(const QByteArray&)> after, Fault fault, int times, int value)
+{
+    QMutexLocker lock(&m_lock);
+    m_armedFault = ArmedFault { std::move(after), fault, times, value };
+}
+
 void ConsoleSimulator::clearFault(Fault fault)
 {
     m_faults.clear(fault);
@@ -155,6 +162,10 @@ void ConsoleSimulator::clearFault(Fault fault)
 
 void ConsoleSimulator::clearFaults()
 {
+    {
+        QMutexLocker lock(&m_lock);
+        m_armedFault.reset();
+    }
     m_faults.clearAll();
 }
 
@@ -464,6 +475,7 @@ void ConsoleSimulator::workLoop()
             m_inbound.pop_front();
             lock.unlock();
             handle(message);
+            armFaultAfter(message);
         } else if (m_meters.nextDue() <= now) {
             lock.unlock();
             sendStreams(now);
@@ -497,6 +509,15 @@ bool ConsoleSimulator::waitIdle(int timeoutMs)
 }
 
 // ---- Handling what arrived -------------------------------------------------------------------
+
+void ConsoleSimulator::armFaultAfter(const QByteArray& handled)
+{
+    QMutexLocker lock(&m_lock);
+    if (m_armedFault && m_armedFault->after(handled)) {
+        m_faults.set(m_armedFault->fault, m_armedFault->times, m_armedFault->value);
+        m_armedFault.reset();
+    }
+}
 
 void ConsoleSimulator::handle(const QByteArray& bytes)
 {

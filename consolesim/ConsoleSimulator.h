@@ -19,6 +19,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 struct TBulkBlockRow;
@@ -132,6 +133,10 @@ public:
     // off); value is the delay in ms (Slow), the rate in bytes per second (Wire, 0 for
     // kWireBytesPerSecond) or the status (Refusal).
     void setFault(Fault fault, int times = kForGood, int value = 0);
+    // Switches the fault on once the console has handled the first message for which after
+    // answers true: the messages after it meet the fault, however fast they follow.
+    void setFaultAfter(std::function<bool(const QByteArray&)> after, Fault fault,
+        int times = kForGood, int value = 0);
     void clearFault(Fault fault);
     void clearFaults();
     int faultTimesLeft(Fault fault) const;
@@ -183,6 +188,7 @@ private:
     static constexpr int kCatchUpMs = 10000;
     void workLoop();
     void handle(const QByteArray& bytes);
+    void armFaultAfter(const QByteArray& handled);
     void handleParameterChange(const ConsoleSysEx::TParameterMessage& change);
     void handleParameterRequest(const ConsoleSysEx::TParameterMessage& request);
     void handleFunction(const ConsoleSysEx::TMessage& message);
@@ -216,6 +222,13 @@ private:
     ConsoleMemory m_memory;
     ConsoleFaults m_faults;
     ConsoleMeters m_meters { m_memory }; // the worker's only
+    struct ArmedFault {
+        std::function<bool(const QByteArray&)> after;
+        Fault fault;
+        int times;
+        int value;
+    };
+    std::optional<ArmedFault> m_armedFault; // under m_lock
 
     mutable QMutex m_lock; // the settings and logs below
     uint8_t m_channel;

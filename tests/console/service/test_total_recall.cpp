@@ -23,7 +23,15 @@ constexpr unsigned kLeaveEntriesOut = 1;
 
 class TotalRecall : public ConsoleTraffic {
 protected:
-    TotalRecall() { api()->MAPI_associate(m_proxy.get(), &m_prefs, 0, &m_codecServices); }
+    TotalRecall()
+    {
+        api()->MAPI_associate(m_proxy.get(), &m_prefs, 0, &m_codecServices);
+        // A synchronisation waits for answers the virtual console gives from its own thread;
+        // at a fiftieth of the console's times (6 ms for the console information, 1 ms to
+        // settle a fast transfer) a busy machine answers after the wait. A fifth keeps the runs
+        // with a silent console at seconds.
+        ConsoleTimeouts::setScale(0.2);
+    }
     // The services below go before the model: it is given back the ones that outlive it.
     ~TotalRecall() override { api()->MAPI_associate(m_proxy.get(), &m_prefs, 0, &m_services); }
 
@@ -592,7 +600,7 @@ TEST_P(TotalRecallFaults, EndWithTheRightCodeAndNothingHalfWritten)
         reached = isCurrentMessage;
     if (c.phase == Phase::Entries)
         reached = isEntryMessage;
-    whenConsoleGets(reached, [&] { m_console.setFault(c.fault, c.times, c.value); });
+    m_console.setFaultAfter(reached, c.fault, c.times, c.value);
     const LONG answer = recall(c.send, 0);
     m_console.clearFaults();
     m_console.waitIdle();

@@ -128,7 +128,9 @@ TEST_F(Marshalling, ParentlessTargetMadeOnWorkerMovesToGuiThread)
     worker->wait();
     delete worker;
     // The deferred delete can only run when the target lives on a thread with an event loop.
-    EXPECT_TRUE(zt4r::test::waitUntil([&] { return made.isNull(); }));
+    // The first turn of the event loop may take seconds on a busy machine (the thread
+    // sanitizer reads the libraries' symbols for its first suppressed report there).
+    EXPECT_TRUE(zt4r::test::waitUntil([&] { return made.isNull(); }, 30000));
 }
 
 TEST_F(Marshalling, ATargetDestroyedBeforeTheEventReachesItsCallbackAsNull)
