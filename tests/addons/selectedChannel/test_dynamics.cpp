@@ -410,9 +410,10 @@ TEST_F(DynamicsTest, APickedTypeRecallsItsEntryIntoTheProcessor)
         return api()->MAPI_getValue(kInputDynamics2, kDynaType, 4, 0, nullptr) == kCompanderH;
     }));
     EXPECT_TRUE(waitUntil([&] { return popup->currentRawSelection() == kCompanderH; }));
-    processEventsFor(50);
-    EXPECT_EQ(window().compKnee->tableId(), 1001);
-    EXPECT_EQ(window().compKneeWidthLabel->state(), 1);
+    // The section takes the new type's shape once the window has reshaped.
+    EXPECT_TRUE(waitUntil([&] { return window().compKnee->tableId() == 1001; }))
+        << window().compKnee->tableId();
+    EXPECT_TRUE(waitUntil([&] { return window().compKneeWidthLabel->state() == 1; }));
     EXPECT_EQ(api()->MAPI_getValue(kInputDynamics1, kDynaType, 4, 0, nullptr), kGate);
     // Processor 1 and the next channel keep theirs.
     EXPECT_EQ(api()->MAPI_getValue(kInputDynamics2, kDynaType, 5, 0, nullptr), kCompressor);
