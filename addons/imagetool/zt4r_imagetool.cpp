@@ -99,14 +99,16 @@ void paintPanel(QPainter& p, const QRect& r, const QString& title = QString())
             Qt::AlignLeft | Qt::AlignVCenter);
 }
 
-// Buttons: off, on, disabled (three states) or normal, pressed (two).
+// Buttons: off, on, disabled (three states) or normal, pressed (two); texts per state.
 void paintButton(QPainter& p, const Spec& s)
 {
     const QStringList a = s.args.split(';');
     const int states = a.value(0).toInt();
-    const QString text = a.value(1);
+    // One text for every state, or one per state separated by '|'.
+    const QStringList texts = a.value(1).split('|');
     const QColor lit = namedColour(a.value(2));
     for (int i = 0; i < states; ++i) {
+        const QString text = texts.value(i, texts.value(0));
         const QRect r = frameRect(s, states, i);
         const bool on = i == 1;
         const bool disabled = i == 2;
