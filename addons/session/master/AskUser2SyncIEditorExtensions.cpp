@@ -285,32 +285,42 @@ void AskUser2SyncIEditorExtensions::stopSynchronization()
         std::atomic_ref<LONG>(m_status).store(kStopped);
 }
 
+// A modal progress dialog serves events while it takes a value, so a later update can arrive
+// inside an earlier one: it then only asks the running one to go round once more with the
+// newest report.
 void AskUser2SyncIEditorExtensions::handle_MPProgress()
 {
-    if (QThread::currentThread() != qApp->thread() || m_inProgressUpdate)
+    if (QThread::currentThread() != qApp->thread())
         return;
-    const QPointer<AskUser2SyncIEditorExtensions> self(this);
-    QString text;
-    int position = 0;
-    int total = 0;
-    {
-        QMutexLocker lock(&m_lock);
-        text = m_progressText;
-        position = m_progressPosition;
-        total = m_progressTotal;
-        m_pendingProgress = 0;
-    }
     ++m_progressUpdates;
-    QPointer<QProgressDialog> progress = m_progressDialog;
-    if (!progress || progress->wasCanceled())
+    if (m_inProgressUpdate) {
+        m_updateAgain = true;
         return;
-    m_inProgressUpdate = true;
-    progress->setLabelText(text);
-    if (self && progress) {
-        if (total > 0 && progress->maximum() != total)
-            progress->setMaximum(total);
-        progress->setValue(qMin(position, qMax(total, 0)));
     }
+    const QPointer<AskUser2SyncIEditorExtensions> self(this);
+    m_inProgressUpdate = true;
+    do {
+        m_updateAgain = false;
+        QString text;
+        int position = 0;
+        int total = 0;
+        {
+            QMutexLocker lock(&m_lock);
+            text = m_progressText;
+            position = m_progressPosition;
+            total = m_progressTotal;
+            m_pendingProgress = 0;
+        }
+        QPointer<QProgressDialog> progress = m_progressDialog;
+        if (!progress || progress->wasCanceled())
+            break;
+        progress->setLabelText(text);
+        if (self && progress) {
+            if (total > 0 && progress->maximum() != total)
+                progress->setMaximum(total);
+            progress->setValue(qMin(position, qMax(total, 0)));
+        }
+    } while (self && m_updateAgain);
     if (self)
         m_inProgressUpdate = false;
 }

@@ -54,7 +54,7 @@ public:
     LONG runStatus() const;
     QProgressDialog* progressDialog() const { return m_progressDialog; }
 
-    // Progress updates posted to the GUI thread and run there.
+    // Progress updates posted to the GUI thread, and those that arrived there.
     int progressPosts() const { return m_progressPosts.load(); }
     int progressUpdates() const { return m_progressUpdates; }
 
@@ -85,6 +85,7 @@ private:
     QString m_progressText;
     int m_pendingProgress = 0;
     bool m_inProgressUpdate = false; // a modal progress dialog serves events in setValue
+    bool m_updateAgain = false; // an update arrived during the running one
     std::atomic<int> m_progressPosts { 0 };
     int m_progressUpdates = 0;
     qulonglong m_recallSelective = 0;

@@ -7,6 +7,8 @@
 #include "qtoptserver/CAppServer.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QMessageBox>
 #include <QPointer>
 #include <QTest>
 
@@ -284,6 +286,53 @@ TEST_F(SyncDialogTest, ADialogDestroyedMidRunIsLeftAlone)
     EXPECT_TRUE(dialog.isNull());
     EXPECT_EQ(m_model.calls.size(), 1u);
     EXPECT_TRUE(m_dialogs.shown().empty());
+}
+
+} // namespace
+
+namespace {
+
+void save(QWidget* widget, const char* state)
+{
+    const QImage image = widget->grab().toImage();
+    EXPECT_FALSE(image.isNull()) << state;
+    QDir().mkpath(QStringLiteral(ZT4R_SCREENSHOT_DIR));
+    const QString scale = QStringLiteral("%1x").arg(qRound(qApp->devicePixelRatio() * 100) / 100.0);
+    EXPECT_TRUE(image.save(QStringLiteral(ZT4R_SCREENSHOT_DIR "/master_%1_%2.png")
+                               .arg(QLatin1String(state), scale)));
+}
+
+class SyncScreens : public SyncDialogTest { };
+
+// The form, the progress dialog of a run and its failure message as the user sees them.
+TEST_F(SyncScreens, FormProgressAndFailure)
+{
+    m_model.script.writtenStatus = -665;
+    m_model.script.end = SyncScript::End::LeftOpen;
+    m_model.script.readyToEnd = [](QProgressDialog*) { return true; };
+    m_dialog->setMemAPI(&m_model);
+    QTimer::singleShot(0, m_dialog->ok_item, [this] {
+        save(m_dialog, "syncform");
+        m_dialog->ok_item->click();
+    });
+    bool progressSeen = false;
+    QTimer shot;
+    QObject::connect(&shot, &QTimer::timeout, [&] {
+        QProgressDialog* p = m_dialog ? m_dialog->progressDialog() : nullptr;
+        if (!progressSeen && p && p->isVisible() && p->value() > 0) {
+            progressSeen = true;
+            EXPECT_EQ(p->windowTitle(), "ZT4R - Synchronization (console->pc)");
+            save(p, "progress");
+        }
+    });
+    shot.start(1);
+    m_model.script.reports = 3;
+    m_dialog->execModal();
+    const auto messages = m_dialogs.messages();
+    ASSERT_EQ(messages.size(), 1u);
+    QMessageBox box(QMessageBox::Warning, messages[0].caption, messages[0].text, QMessageBox::Ok);
+    box.show();
+    save(&box, "failure");
 }
 
 } // namespace
