@@ -460,6 +460,14 @@ void paintWindow(QPainter& p, const Spec& s)
     }
 }
 
+// A light plate for dark text.
+void paintPlate(QPainter& p, const Spec& s)
+{
+    p.fillRect(QRect(0, 0, s.width, s.height), QColor(226, 227, 231));
+    p.setPen(QColor(172, 174, 182));
+    p.drawRect(QRect(0, 0, s.width - 1, s.height - 1));
+}
+
 void paintPanelStyle(QPainter& p, const Spec& s)
 {
     paintPanel(p, QRect(0, 0, s.width, s.height), s.args);
@@ -469,6 +477,7 @@ const std::map<QString, std::function<void(QPainter&, const Spec&)>>& painters()
 {
     static const std::map<QString, std::function<void(QPainter&, const Spec&)>> table {
         { "panel", paintPanelStyle },
+        { "plate", paintPlate },
         { "button", paintButton },
         { "arrow", paintArrow },
         { "glyph", paintGlyph },
