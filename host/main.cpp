@@ -15,7 +15,6 @@
 #include "win/settingslocation.h"
 
 #include <QApplication>
-#include <QMenuBar>
 #include <QMessageBox>
 #include <QTimer>
 
@@ -144,12 +143,11 @@ int run(int& argc, char** argv, const HostOptions& options, ComponentLibrary& li
                         HostLog::report(startError);
                 });
             };
-            // The session file and the synchronisation; a changed session is not dropped
-            // without a word when the user closes the window.
+            // A changed session is not dropped without a word when the user closes the window.
+            // Its files and the synchronisation are the editor's own menus (File and
+            // Synchronization), so the host adds no menu of its own.
             HostSession session(
                 [&host] { return host.session(); }, [&host] { return host.services(); });
-            window.menuBar()->insertMenu(
-                window.menuBar()->actions().value(0), session.createMenu(&window));
             QObject::connect(&window, &HostMainWindow::closeRequested, &app, [&] {
                 if (finishing || session.maySessionEnd(&window))
                     finish();

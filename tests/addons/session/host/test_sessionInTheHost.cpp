@@ -164,4 +164,23 @@ TEST_F(SessionInTheHost, CtrlOneOpensTheMasterWindowAndTheHelpMenuEndsWithAbout)
     }));
 }
 
+// The session commands in the editor's menus, each key claimed by exactly one action, and no
+// Session menu of the host's.
+TEST_F(SessionInTheHost, FileEditAndHelpCarryTheSessionCommandsEachKeyOnce)
+{
+    EXPECT_EQ(entries("&File"),
+        QStringList({ "New Session\tCtrl+N", "Open Session...\tCtrl+O",
+            "Save Session...\tCtrl+S", "Save Session As...\t" }));
+    EXPECT_EQ(entries("&Edit"), QStringList({ "Undo\tCtrl+Z", "Redo\tCtrl+Y" }));
+    EXPECT_EQ(entries("&Help"), QStringList({ "Help\tF1", "-", "&About ZT4R Editor\t" }));
+    EXPECT_EQ(menu("&Session"), nullptr);
+    for (const char* key : { "Ctrl+N", "Ctrl+O", "Ctrl+S", "Ctrl+Z", "Ctrl+Y", "F1", "Ctrl+0",
+             "Ctrl+1" }) {
+        int claims = 0;
+        for (QAction* a : m_window.findChildren<QAction*>())
+            claims += a->shortcut() == QKeySequence(QLatin1String(key));
+        EXPECT_EQ(claims, 1) << key;
+    }
+}
+
 } // namespace
