@@ -6,6 +6,7 @@
 #include "MasterIEditorExtensions.h"
 #include "PluvoIMemAPI.h"
 #include "PluvoIMemAPIQObject.h"
+#include "ScriptedDialogs.h"
 #include "TestSupport.h"
 #include "mem_desc_names.h"
 
@@ -201,6 +202,30 @@ INSTANTIATE_TEST_SUITE_P(Channels, MasterChannelNames,
         NameCase { "Mix9", 64, kNameMixModule, 8, true },
         NameCase { "Matrix1", 72, kNameMatrixModule, 0, true }),
     [](const auto& info) { return std::string(info.param.name); });
+
+// With the confirmations on, store and recall ask first; No (also Enter and Escape) stops.
+TEST_F(MasterWindowTest, StoreAndRecallAskWhenThePreferencesSaySo)
+{
+    ScriptedDialogs dialogs;
+    m_prefs.set(6, true);
+    m_prefs.set(7, true);
+    open();
+    m_window->sceneProxy()->setValue(5);
+    m_window->doStoreScene();
+    m_window->doRecallScene();
+    const auto messages = dialogs.messages();
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[0].text, "Store to Scene #005?");
+    EXPECT_EQ(messages[1].text, "Recall from Scene #005?");
+    for (const auto& m : messages) {
+        EXPECT_EQ(m.buttons, QMessageBox::Yes | QMessageBox::No);
+        EXPECT_EQ(m.defaultButton, QMessageBox::No);
+        EXPECT_EQ(m.escapeButton, QMessageBox::No);
+    }
+    // Store hidden for a read-only scene (scene 0 holds the initial data).
+    m_window->handle_sceneSelected(0);
+    EXPECT_TRUE(m_window->scene_store_btn->isHidden());
+}
 
 TEST_F(MasterWindowTest, The32ChannelFrameHidesTheThirdInputLayer)
 {
