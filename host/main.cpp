@@ -16,7 +16,6 @@
 #include "win/settingslocation.h"
 
 #include <QApplication>
-#include <QMenuBar>
 #include <QMessageBox>
 #include <QTimer>
 
@@ -145,8 +144,8 @@ int run(int& argc, char** argv, const HostOptions& options, ComponentLibrary& li
                                 .arg(restartError));
                     });
             };
-            window.menuBar()->insertMenu(
-                window.menuBar()->actions().value(0), session.createMenu(&window));
+            // The session's files and the synchronisation are the editor's own menus (File and
+            // Synchronization), so the host adds no menu of its own.
             QObject::connect(&window, &HostMainWindow::closeRequested, &app, [&] {
                 if (finishing || session.maySessionEnd(&window))
                     finish();

@@ -99,14 +99,16 @@ void paintPanel(QPainter& p, const QRect& r, const QString& title = QString())
             Qt::AlignLeft | Qt::AlignVCenter);
 }
 
-// Buttons: off, on, disabled (three states) or normal, pressed (two).
+// Buttons: off, on, disabled (three states) or normal, pressed (two); texts per state.
 void paintButton(QPainter& p, const Spec& s)
 {
     const QStringList a = s.args.split(';');
     const int states = a.value(0).toInt();
-    const QString text = a.value(1);
+    // One text for every state, or one per state separated by '|'.
+    const QStringList texts = a.value(1).split('|');
     const QColor lit = namedColour(a.value(2));
     for (int i = 0; i < states; ++i) {
+        const QString text = texts.value(i, texts.value(0));
         const QRect r = frameRect(s, states, i);
         const bool on = i == 1;
         const bool disabled = i == 2;
@@ -458,6 +460,14 @@ void paintWindow(QPainter& p, const Spec& s)
     }
 }
 
+// A light plate for dark text.
+void paintPlate(QPainter& p, const Spec& s)
+{
+    p.fillRect(QRect(0, 0, s.width, s.height), QColor(226, 227, 231));
+    p.setPen(QColor(172, 174, 182));
+    p.drawRect(QRect(0, 0, s.width - 1, s.height - 1));
+}
+
 void paintPanelStyle(QPainter& p, const Spec& s)
 {
     paintPanel(p, QRect(0, 0, s.width, s.height), s.args);
@@ -467,6 +477,7 @@ const std::map<QString, std::function<void(QPainter&, const Spec&)>>& painters()
 {
     static const std::map<QString, std::function<void(QPainter&, const Spec&)>> table {
         { "panel", paintPanelStyle },
+        { "plate", paintPlate },
         { "button", paintButton },
         { "arrow", paintArrow },
         { "glyph", paintGlyph },
