@@ -14,6 +14,8 @@ class CValueControl : public QWidget, public CMemProxyWidget {
     Q_PROPERTY(int nSubImages READ subImages WRITE setSubImages)
     Q_PROPERTY(bool undoEnable READ isUndoEnable WRITE setUndoEnable)
     Q_PROPERTY(int numDefaultKind READ numDefaultKind WRITE setNumDefaultKind)
+    Q_PROPERTY(int tableId READ tableId WRITE setTableId)
+    Q_PROPERTY(bool disableAutoHide READ disableAutoHide WRITE setDisableAutoHide)
 public:
     explicit CValueControl(QWidget* parent = nullptr, const char* name = nullptr);
     ~CValueControl() override;
