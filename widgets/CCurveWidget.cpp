@@ -46,12 +46,14 @@ CCurveWidget::~CCurveWidget() = default;
 void CCurveWidget::setPixmap(const QPixmap& pixmap)
 {
     m_background = pixmap;
+    m_pixmapImage.clear();
     update();
 }
 
 void CCurveWidget::setPixmap(const QString& name)
 {
     setPixmap(NS_Utilities::loadPixmap(name));
+    m_pixmapImage = name;
 }
 
 void CCurveWidget::setNamedAddress(const QString& text)

@@ -12,6 +12,8 @@
 class CCurveWidget : public QWidget, public CMemProxyWidget {
     Q_OBJECT
     Q_PROPERTY(QString namedAddress READ namedAddress WRITE setNamedAddress)
+    // The background picture by its name in the image registry.
+    Q_PROPERTY(QString pixmapImage READ pixmapImage WRITE setPixmapImage)
 public:
     explicit CCurveWidget(QWidget* parent = nullptr, const char* name = nullptr);
     ~CCurveWidget() override;
@@ -19,6 +21,8 @@ public:
     // The background the curve is drawn on.
     void setPixmap(const QPixmap& pixmap);
     void setPixmap(const QString& name);
+    void setPixmapImage(const QString& name) { setPixmap(name); }
+    QString pixmapImage() const { return m_pixmapImage; }
 
     // Keeps the address text: the element's own parameters are found by name through it.
     void setNamedAddress(const QString& text) override;
@@ -44,6 +48,7 @@ protected:
     void drawBackground(QPainter& painter);
 
     QPixmap m_background;
+    QString m_pixmapImage;
     QList<short> m_parameters;
     QList<int> m_values;
     QList<int> m_minima;

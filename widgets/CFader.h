@@ -8,12 +8,15 @@
 class CFader : public CValueControl {
     Q_OBJECT
     Q_PROPERTY(bool horizontal READ isHorizontal WRITE setHorizontal)
+    Q_PROPERTY(QString thumbImage READ thumbImageName WRITE setThumbImage)
+    Q_PROPERTY(bool flipValues READ flipValues WRITE setFlipValues)
 public:
     explicit CFader(QWidget* parent = nullptr, const char* name = nullptr);
     ~CFader() override;
 
     void setThumbImage(const QString& name);
     void setThumbImage(const QPixmap& pixmap);
+    QString thumbImageName() const { return m_thumb.name(); }
     int subImages() const override { return m_thumb.subImages(); }
     void setSubImages(int count) override;
     void setFlipValues(bool flip);

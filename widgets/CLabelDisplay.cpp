@@ -1,6 +1,8 @@
 // Value displays: drawing, editing in place, blinking.
 #include "CLabelDisplay.h"
 
+#include "WidgetUtilities.h"
+
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QLocale>
@@ -43,6 +45,12 @@ void CLabelDisplay::setEditable(bool editable)
     m_editable = editable;
     if (!editable && m_editor)
         endEdit(false);
+}
+
+void CLabelDisplay::setPixmapImage(const QString& name)
+{
+    m_pixmapImage = name;
+    setPixmap(NS_Utilities::loadPixmap(name));
 }
 
 void CLabelDisplay::setGreyOnDisable(bool grey)

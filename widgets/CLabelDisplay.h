@@ -17,6 +17,10 @@ class CLabelDisplay : public QLabel {
     Q_OBJECT
     Q_PROPERTY(QString combinedImage READ combinedImageName WRITE setCombinedImage)
     Q_PROPERTY(QString format READ format WRITE setFormat)
+    Q_PROPERTY(bool editable READ isEditable WRITE setEditable)
+    Q_PROPERTY(bool greyOnDisable READ greyOnDisable WRITE setGreyOnDisable)
+    // The picture the display shows as its pixmap, by its name in the image registry.
+    Q_PROPERTY(QString pixmapImage READ pixmapImage WRITE setPixmapImage)
 public:
     // Runs on the typed text before it is read as a number; may change the text and the
     // number format.
@@ -32,6 +36,9 @@ public:
     void setEditable(bool editable);
     bool isEditable() const { return m_editable; }
     void setGreyOnDisable(bool grey);
+    bool greyOnDisable() const { return m_greyOnDisable; }
+    void setPixmapImage(const QString& name);
+    QString pixmapImage() const { return m_pixmapImage; }
     // The display keeps the preprocessor and deletes it with itself or with the next one.
     void setEditTextPreprocessor(CEditTextPreprocessor* preprocessor);
     CEditTextPreprocessor* editTextPreprocessor() const { return m_preprocessor.get(); }
@@ -77,6 +84,7 @@ private:
 
     bool m_editable = false;
     bool m_greyOnDisable = false;
+    QString m_pixmapImage;
     QString m_format;
     CImageStrip m_box;
     std::unique_ptr<CEditTextPreprocessor> m_preprocessor;

@@ -14,6 +14,9 @@
 class CMeter : public QWidget, public CMemProxyWidget {
     Q_OBJECT
     Q_PROPERTY(QString namedAddress READ namedAddress WRITE setNamedAddress)
+    Q_PROPERTY(QString meterImage READ meterImageName WRITE setMeterImage)
+    Q_PROPERTY(QString meterBgndImage READ meterBgndImageName WRITE setMeterBgndImage)
+    Q_PROPERTY(int meterSelector READ meterSelector WRITE setMeterSelector)
 public:
     static constexpr int kTopLevel = 127;
 
@@ -25,6 +28,7 @@ public:
     // The bar picture while the meter runs (a gain-reduction meter changing processor kind).
     void setChangeMeterImage(const QString& name);
     const QString& meterImageName() const { return m_on.name(); }
+    const QString& meterBgndImageName() const { return m_off.name(); }
     void setMeterSelector(int selector);
     int meterSelector() const { return m_selector; }
     bool isReduction() const { return m_selector >= 100; }

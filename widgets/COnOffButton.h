@@ -25,6 +25,11 @@ class COnOffButton : public QPushButton, public CMemProxyWidget {
     Q_PROPERTY(bool invertedLogic READ invertedLogic WRITE setInvertedLogic)
     Q_PROPERTY(bool undoEnable READ isUndoEnable WRITE setUndoEnable)
     Q_PROPERTY(int numDefaultKind READ numDefaultKind WRITE setNumDefaultKind)
+    Q_PROPERTY(bool hasDisableImage READ hasDisableImage WRITE setHasDisableImage)
+    Q_PROPERTY(bool hasOffState READ hasOffState WRITE setHasOffState)
+    Q_PROPERTY(int boolClipValue READ boolClipValue WRITE setBoolClipValue)
+    Q_PROPERTY(int onStateTrigger READ onStateTrigger WRITE setOnStateTrigger)
+    Q_PROPERTY(bool toggleButton READ isToggleButton WRITE setToggleButton)
 public:
     explicit COnOffButton(QWidget* parent = nullptr, const char* name = nullptr);
     ~COnOffButton() override;
@@ -43,6 +48,7 @@ public:
     bool hasDisableImage() const { return m_hasDisableImage; }
     // A click on a button that is on writes 0.
     void setHasOffState(bool has) { m_hasOffState = has; }
+    bool hasOffState() const { return m_hasOffState; }
     void setBoolClipValue(int value);
     // Inverted logic (a button without a clip value): on while the parameter is 0, a click
     // on a button that is on writes 1.

@@ -23,6 +23,10 @@ class IConfirmUserAction;
 // confirmed, written and reported; a selection made by code is only reported.
 class CPopup : public COnOffButton {
     Q_OBJECT
+    Q_PROPERTY(int tableId READ tableId WRITE setTableId)
+    Q_PROPERTY(int columnsCount READ columnsCount WRITE setColumnsCount)
+    Q_PROPERTY(QSize labelSize READ labelSize WRITE setLabelSize)
+    Q_PROPERTY(int cellSpacing READ cellSpacing WRITE setCellSpacing)
 public:
     struct Entry {
         QString text;

@@ -14,6 +14,9 @@ class CValueControl : public QWidget, public CMemProxyWidget {
     Q_PROPERTY(int nSubImages READ subImages WRITE setSubImages)
     Q_PROPERTY(bool undoEnable READ isUndoEnable WRITE setUndoEnable)
     Q_PROPERTY(int numDefaultKind READ numDefaultKind WRITE setNumDefaultKind)
+    Q_PROPERTY(int tableId READ tableId WRITE setTableId)
+    Q_PROPERTY(bool disableAutoHide READ disableAutoHide WRITE setDisableAutoHide)
+    Q_PROPERTY(QColor focusColor READ focusColor WRITE setFocusColor)
 public:
     explicit CValueControl(QWidget* parent = nullptr, const char* name = nullptr);
     ~CValueControl() override;
@@ -31,6 +34,7 @@ public:
     // Emits the text now; with emitValue, also valueChanged.
     void triggerEmitValueChanged(bool emitValue);
     void setFocusColor(const QColor& color);
+    QColor focusColor() const { return m_focusColor; }
 
     virtual int subImages() const = 0;
     virtual void setSubImages(int count) = 0;
