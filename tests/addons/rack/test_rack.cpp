@@ -13,6 +13,7 @@
 #include "QWidgetStack.h"
 #include "Rack.h"
 #include "RackTestSupport.h"
+#include "BoxAnswerer.h"
 #include "TestSupport.h"
 #include "WidgetUtilities.h"
 
@@ -489,6 +490,61 @@ TEST_F(UnitTest, LabelAndKnobFollowEachOther)
     QTest::keyClick(edit, Qt::Key_Return);
     EXPECT_TRUE(waitUntil([&] { return modelValue(element, parameter, 0) != 20; }));
     EXPECT_EQ(c.gainLabel->text(), "-20dB");
+}
+
+
+// ---- keys
+
+class RackKeys : public SlotTest { };
+
+TEST_F(RackKeys, APatchListTakesArrowsEnterAndEscAndItsQuestionTheYesKey)
+{
+    GEQEffectRack* s = slot(0);
+    mount(s, 1);
+    const auto [source, in1] = resolve("kPatchOutRackSrc/kRackIn1");
+    consoleSets(source, in1, 0, 80);
+    CPopup* popup = s->patchPopup(0, 0);
+    m_prefs.set(5, 1);
+    const struct {
+        int answer; // the key for the question
+        int expected;
+    } rounds[] = { { Qt::Key_Escape, 80 }, { Qt::Key_Return, 80 }, { Qt::Key_Y, 81 } };
+    for (const auto& round : rounds) {
+        popup->dynamicPopup();
+        ASSERT_TRUE(waitUntil([&] { return popup->openList() != nullptr; }));
+        QWidget* list = popup->openList();
+        BoxAnswerer answerer([&](QMessageBox* box) { press(box, round.answer); });
+        QTest::keyClick(list, Qt::Key_Right);
+        QTest::keyClick(list, Qt::Key_Return);
+        EXPECT_TRUE(waitUntil([&] { return answerer.shown == 1; }));
+        EXPECT_EQ(answerer.text, "Change patch?\n[GEQ1] : INS CH2 -> INS CH3");
+        EXPECT_TRUE(waitUntil([&] { return modelValue(source, in1, 0) == round.expected; }));
+        processEventsFor(20);
+        EXPECT_EQ(modelValue(source, in1, 0), round.expected) << round.answer;
+    }
+    popup->dynamicPopup();
+    ASSERT_TRUE(waitUntil([&] { return popup->openList() != nullptr; }));
+    QTest::keyClick(popup->openList(), Qt::Key_Right);
+    QTest::keyClick(popup->openList(), Qt::Key_Escape);
+    EXPECT_TRUE(waitUntil([&] { return popup->openList() == nullptr; }));
+    EXPECT_EQ(modelValue(source, in1, 0), 81);
+}
+
+TEST_F(RackKeys, AClickedHeadAmpKnobTakesTheArrows)
+{
+    auto* w = dynamic_cast<ExternalHARack*>(open(RackAddOn::kExternalHARack));
+    w->setUnit(1);
+    w->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    consoleSets(183, 0, 1, 1);
+    const auto [element, parameter] = resolve("kHX530/kHX530Gain2");
+    consoleSets(element, parameter, 1, 20);
+    CDial* knob = w->channels().at(1).gain;
+    QTest::mouseClick(knob, Qt::LeftButton, {}, QPoint(10, 10));
+    EXPECT_TRUE(knob->hasFocus());
+    QTest::keyClick(knob, Qt::Key_Up);
+    EXPECT_TRUE(waitUntil([&] { return modelValue(element, parameter, 1) == 21; }))
+        << modelValue(element, parameter, 1);
 }
 
 } // namespace
