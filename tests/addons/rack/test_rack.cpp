@@ -5,6 +5,7 @@
 #include "CPixmapSwitcher.h"
 #include "CPopup.h"
 #include "CQKTabWidget.h"
+#include "CMemProxyWidget.h"
 #include "CSearchablePopup.h"
 #include "ExternalHA.h"
 #include "FormChecks.h"
@@ -14,6 +15,7 @@
 #include "Rack.h"
 #include "RackTestSupport.h"
 #include "BoxAnswerer.h"
+#include "NSPatchCommon.h"
 #include "TestSupport.h"
 #include "WidgetUtilities.h"
 
@@ -400,6 +402,51 @@ TEST_F(SlotTest, PressesOpenTheirHalfsListAndDoubleClicksTheRackModule)
     EXPECT_EQ(m_services.rackModuleWindow->property("channel").toInt(), 5);
     QTest::mouseDClick(face, Qt::LeftButton, Qt::ControlModifier, QPoint(40, 20));
     EXPECT_EQ(m_services.rackModuleKinds, QList<int>({ 9, 6 }));
+}
+
+
+// Every control of a slot and of a unit is bound once it has its rack or unit (the output
+// pop-ups follow their finders instead); the user's edits reach the console.
+TEST_F(SlotTest, EveryControlIsBoundAndEditsReachTheConsole)
+{
+    GEQEffectRack* s = slot(4);
+    auto* unitWindow = dynamic_cast<ExternalHARack*>(open(RackAddOn::kExternalHARack));
+    unitWindow->setUnit(3);
+    for (QWidget* window : std::initializer_list<QWidget*> { s, unitWindow }) {
+        for (QWidget* w : window->findChildren<QWidget*>()) {
+            auto* proxy = dynamic_cast<CMemProxyWidget*>(w);
+            if (proxy && !w->objectName().startsWith("popupOutputPatch_")) {
+                EXPECT_TRUE(proxy->isBound()) << w->objectName().toStdString();
+            }
+        }
+    }
+    mount(s, 1);
+    auto* on = child<COnOffButton>(s, "onOff_31GEQ");
+    const int before = modelValue(126, 3, 4);
+    QTest::mouseClick(on, Qt::LeftButton);
+    EXPECT_TRUE(waitUntil([&] { return m_console.value(126, 3, 4) == (before ? 0 : 1); }));
+}
+
+// A mount change withdraws an open patch question: the answer is No and nothing is written.
+TEST_F(SlotTest, AMountChangeClosesAnOpenQuestion)
+{
+    GEQEffectRack* s = slot(0);
+    mount(s, 1);
+    m_prefs.set(5, 1);
+    const auto [source, in1] = resolve("kPatchOutRackSrc/kRackIn1");
+    consoleSets(source, in1, 0, 80);
+    CPopup* popup = s->patchPopup(0, 0);
+    BoxAnswerer answerer([&](QMessageBox*) {
+        m_console.sendParameterChange(125, 0, 0, 2);
+    });
+    popup->choose(popup->positionOfRaw(81));
+    EXPECT_EQ(answerer.shown, 1);
+    EXPECT_FALSE(NSPatchCommon::confirmDialogOpen());
+    settle();
+    EXPECT_TRUE(waitUntil([&] { return modelValue(125, 0, 0) == 2; }));
+    processEventsFor(50);
+    // The console's own rule for the new mount may clear the input; the choice never lands.
+    EXPECT_NE(modelValue(source, in1, 0), 81);
 }
 
 struct SelectRow {
