@@ -3,7 +3,6 @@
 
 #include "IMemAPI.h"
 
-#include <QCoreApplication>
 
 namespace NSPatchCommon {
 
@@ -29,11 +28,6 @@ constexpr int kLastGEQMount = 2;
 // Rack input entries that a GEQ input may share with another GEQ input.
 constexpr int kFirstSharedInput = 79;
 constexpr int kLastSharedInput = 153;
-
-QString tr(const char* text)
-{
-    return QCoreApplication::translate("QObject", text);
-}
 
 // "IN " or "OUT " after the fourth character of a destination's text.
 QString marked(QString text, const char* mark)
@@ -173,9 +167,8 @@ PatchConfirmation::Question EffectInPatchConfirm::question(int current, int chos
     QString rack;
     if (channel >= 0 && channel < kRackCount)
         rack = QStringLiteral("RACKIN %1%2").arg(channel + 1).arg(parameter == 0 ? "L" : "R");
-    const int held = m_popup
-        ? m_memApi->MAPI_getValue(m_popup->element, parameter, channel, 0, nullptr)
-        : 0;
+    const int held
+        = m_popup ? m_memApi->MAPI_getValue(m_popup->element, parameter, channel, 0, nullptr) : 0;
     Question q;
     q.replacesPatch = chosen != 0 && held != 0;
     // The effect texts are not translated.
@@ -214,10 +207,10 @@ PatchConfirmation::Question EffectOutPatchConfirm::question(int current, int cho
     Question q;
     q.replacesPatch = chosen != 0 && (current > 0 || (current == 0 && cur > 0));
     if (chosen > 0 && cur > 0) {
-        q.text = QStringLiteral("Change patch?\n[%1] : %2 -> %3\n\n%4 is already patched to "
-                                "%5.\n\nYes to cancel the current %6 patches.")
-                     .arg(rack, currentText, chosenText, text(kSourceTexts, cur, s), chosenText,
-                         rack);
+        q.text
+            = QStringLiteral("Change patch?\n[%1] : %2 -> %3\n\n%4 is already patched to "
+                             "%5.\n\nYes to cancel the current %6 patches.")
+                  .arg(rack, currentText, chosenText, text(kSourceTexts, cur, s), chosenText, rack);
     } else {
         q.text = QStringLiteral("Change patch?\n[%1] : %2 -> %3\n\nYes to cancel the current %4 "
                                 "patches.")

@@ -49,11 +49,11 @@ void ExternalHA::postInitialize()
 ExternalHARack::ExternalHARack(IGenericEditorPluginInterface* addOn)
     : TEditorWindow(addOn)
 {
-    const QList<CDial*> gains = { knobGain1, knobGain2, knobGain3, knobGain4, knobGain5,
-        knobGain6, knobGain7, knobGain8 };
-    const QList<CLabelDisplay*> labels = { labelDisplayGain1, labelDisplayGain2,
-        labelDisplayGain3, labelDisplayGain4, labelDisplayGain5, labelDisplayGain6,
-        labelDisplayGain7, labelDisplayGain8 };
+    const QList<CDial*> gains = { knobGain1, knobGain2, knobGain3, knobGain4, knobGain5, knobGain6,
+        knobGain7, knobGain8 };
+    const QList<CLabelDisplay*> labels
+        = { labelDisplayGain1, labelDisplayGain2, labelDisplayGain3, labelDisplayGain4,
+              labelDisplayGain5, labelDisplayGain6, labelDisplayGain7, labelDisplayGain8 };
     const QList<COnOffButton*> phantoms = { onOffPhantom1, onOffPhantom2, onOffPhantom3,
         onOffPhantom4, onOffPhantom5, onOffPhantom6, onOffPhantom7, onOffPhantom8 };
     const QList<COnOffButton*> hpfs = { onOffHPF1, onOffHPF2, onOffHPF3, onOffHPF4, onOffHPF5,

@@ -145,8 +145,8 @@ GEQEffectRack::GEQEffectRack(IGenericEditorPluginInterface* addOn)
         popup->setColumnsCount(8);
         popup->setLabelSize(55, 11);
         popup->setTableId(input ? kRackInputTable : kRackOutputTable);
-        popup->setGroupOverride(input ? QStringLiteral("1;16;8;3;48;16;8;3")
-                                      : QStringLiteral("1;48;8;48;16;8;3"));
+        popup->setGroupOverride(
+            input ? QStringLiteral("1;16;8;3;48;16;8;3") : QStringLiteral("1;48;8;48;16;8;3"));
         popup->setHasDisableImage(false);
         m_observers[i] = TNameObserver::CreateAndConnect(
             labels[i], QString(), true, TNameObserver::kShortNameLength, false);
@@ -257,8 +257,8 @@ void GEQEffectRack::setRack(int r)
                                       : QStringLiteral("BLANK;31BandGEQ;Vari15GEQ;EFFECT"));
     pixmapSwitcherRack->setCurrentImage(r);
     popupMountModule->setNamedAddress(channelAddress(r, "kRackMount/kRackMountType"));
-    for (CPopup* p : { popupInputPatch_31GEQ, popupInputPatch_vari15GEQ_a,
-             popupInputPatch_effect_l })
+    for (CPopup* p :
+        { popupInputPatch_31GEQ, popupInputPatch_vari15GEQ_a, popupInputPatch_effect_l })
         p->setNamedAddress(channelAddress(r, "kPatchOutRackSrc/kRackIn1"));
     for (CPopup* p : { popupInputPatch_vari15GEQ_b, popupInputPatch_effect_r })
         p->setNamedAddress(channelAddress(r, "kPatchOutRackSrc/kRackIn2"));
@@ -283,8 +283,7 @@ void GEQEffectRack::setRack(int r)
             CSimpleNotifier::Create(
                 api, this, channelAddress(unit, address), 0, SLOT(updateWidgets()));
         TNameObserver* title = TNameObserver::CreateAndConnect(labelEffectTitle,
-            channelAddress(unit, "kEffect/kTitle1"), true, TNameObserver::kShortNameLength,
-            false);
+            channelAddress(unit, "kEffect/kTitle1"), true, TNameObserver::kShortNameLength, false);
         m_nameObservers.insert(labelEffectTitle, title);
     }
     const int sources[kPositions] = { 2 * r, 2 * r, 2 * r + 1, 2 * r, 2 * r + 1 };
@@ -333,12 +332,12 @@ void GEQEffectRack::mountTypeChanged(int type)
             CSearchablePopup* search = m_searches[position];
             CPopup* out = patchPopup(1, position);
             search->setPopup(out, true);
-            search->addSearchCriteria(138, 0, 1, 56, "kPatchInInput/kPatchIn",
-                NSPatchCommon::kFirstRackOutputSource);
+            search->addSearchCriteria(
+                138, 0, 1, 56, "kPatchInInput/kPatchIn", NSPatchCommon::kFirstRackOutputSource);
             search->addSearchCriteria(139, 0, 1, 48, "kPatchInInsertInput/kPatchIn",
                 NSPatchCommon::kFirstRackOutputSource);
-            search->addSearchCriteria(140, 0, 1, 16, "kPatchInInsertMix/kPatchIn",
-                NSPatchCommon::kFirstRackOutputSource);
+            search->addSearchCriteria(
+                140, 0, 1, 16, "kPatchInInsertMix/kPatchIn", NSPatchCommon::kFirstRackOutputSource);
             search->addSearchCriteria(141, 0, 1, 8, "kPatchInInsertMatrix/kPatchIn",
                 NSPatchCommon::kFirstRackOutputSource);
             search->addSearchCriteria(142, 0, 1, 3, "kPatchInInsertStereo/kPatchIn",
@@ -458,10 +457,10 @@ void GEQEffectRack::drawVari15Faders()
         for (int band = 1; band <= kBands; ++band) {
             const int gainA = value(kGEQ, short(kGEQGainL1 + band - 1), short(m_rack));
             const int gainB = value(kGEQ, short(kGEQGainR1 + band - 1), short(m_rack));
-            painter.drawPixmap(8 * band, base + knobY(gainA, 20, 5),
-                onA ? pictures.knobOn : pictures.knobOff);
-            painter.drawPixmap(8 * band, base + knobY(gainB, 20, 32),
-                onB ? pictures.knobOn : pictures.knobOff);
+            painter.drawPixmap(
+                8 * band, base + knobY(gainA, 20, 5), onA ? pictures.knobOn : pictures.knobOff);
+            painter.drawPixmap(
+                8 * band, base + knobY(gainB, 20, 32), onB ? pictures.knobOn : pictures.knobOff);
         }
     }
     const int shown = pixmapSwitcher_vari15GEQ->currentImage();
@@ -571,8 +570,8 @@ void GEQEffectRack::openRackModule(bool locked, bool effectPicture)
             if (next < 0)
                 next = unit + 1;
         }
-        memAPI()->MAPI_setValue(kBackupKeySelect, kKeySelectEff, 0, next,
-            memAPI()->MAPI_allChangeMarks(nullptr), 1);
+        memAPI()->MAPI_setValue(
+            kBackupKeySelect, kKeySelectEff, 0, next, memAPI()->MAPI_allChangeMarks(nullptr), 1);
     }
     plugin->services()->UI_openEditor(guidToQUuid(kRackModuleClassId), 9, &window, nullptr, true);
     if (window)

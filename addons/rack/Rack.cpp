@@ -11,9 +11,14 @@ Rack::Rack(IGenericEditorPluginInterface* addOn)
 {
     libStack->addWidget(page_geqEffect, 0);
     libStack->addWidget(page_externalHA, 1);
+    auto* layout = new QGridLayout(this);
+    layout->setObjectName(QStringLiteral("RackLayout"));
+    layout->setContentsMargins(11, 11, 11, 11);
+    layout->setSpacing(6);
+    layout->addWidget(rackTab, 0, 0);
     resize(minimumSizeHint().expandedTo(QSize(640, 704)));
-    connect(rackTab, &CQKTabWidget::tabChanged, libStack,
-        qOverload<int>(&QWidgetStack::raiseWidget));
+    connect(
+        rackTab, &CQKTabWidget::tabChanged, libStack, qOverload<int>(&QWidgetStack::raiseWidget));
     connect(this, &Rack::tabChanged, rackTab, &CQKTabWidget::changeTab);
     connect(rackTab, &CQKTabWidget::tabChanged, this, &Rack::slotTabChanged);
 }

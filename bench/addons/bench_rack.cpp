@@ -128,7 +128,8 @@ void BM_FlattenEightGEQs(benchmark::State& state)
     PaintCounter counter;
     auto* page = static_cast<GEQEffect*>(rack->pageEditor(0));
     for (QFrame* place : page->placeholders())
-        place->findChild<GEQEffectRack*>()->findChild<QWidget*>("pixmapSwitcher_31GEQ")
+        place->findChild<GEQEffectRack*>()
+            ->findChild<QWidget*>("pixmapSwitcher_31GEQ")
             ->installEventFilter(&counter);
     QCoreApplication::processEvents();
     int value = 150;

@@ -72,7 +72,8 @@ protected:
     {
         using namespace NSPatchCommon;
         m_search.setSourceValue(uchar(source));
-        m_popup.setNamedAddress(QStringLiteral("FE") + QString::fromLatin1(side ? kRackIn2 : kRackIn1));
+        m_popup.setNamedAddress(
+            QStringLiteral("FE") + QString::fromLatin1(side ? kRackIn2 : kRackIn1));
         api()->MAPI_connectProxy(&m_popup, source);
         switch (kind) {
         case Kind::GeqOut:
@@ -137,8 +138,8 @@ const Row kRows[] = {
     { "Vari15OutFromNoneToAFreeInsert", Kind::Vari15Out, false, true, 3, 0, 0, 57, {}, nullptr },
     // GEQ inputs: the source another GEQ input already takes.
     { "GeqInBothOff", Kind::GeqIn, false, false, 0, 0, 80, 81, {}, nullptr },
-    { "GeqInFromNoneToAFreeSource", Kind::GeqIn, false, true, 0, 0, 0, 79,
-        { { kMount, 0, 1 } }, nullptr },
+    { "GeqInFromNoneToAFreeSource", Kind::GeqIn, false, true, 0, 0, 0, 79, { { kMount, 0, 1 } },
+        nullptr },
     { "GeqInReplaced", Kind::GeqIn, false, true, 0, 0, 80, 81, { { kMount, 0, 1 } },
         "Change patch?\n[GEQ1] : INS CH2 -> INS CH3" },
     { "GeqInToNone", Kind::GeqIn, false, true, 0, 0, 80, 0, {}, nullptr },
@@ -154,22 +155,20 @@ const Row kRows[] = {
     { "GeqInOutsideTheSharedSources", Kind::GeqIn, false, true, 0, 0, 0, 5,
         { { kMount, 0, 1 }, { kMount, 1, 1 }, { kRackIn1, 1, 5 } }, nullptr },
     // Effect inputs of rack 5: asked by what the bound parameter holds.
-    { "EffectInOfAnUnpatchedInput", Kind::EffectIn, false, true, 4, 0, 0, 1,
-        { { kRackIn1, 4, 0 } }, nullptr },
+    { "EffectInOfAnUnpatchedInput", Kind::EffectIn, false, true, 4, 0, 0, 1, { { kRackIn1, 4, 0 } },
+        nullptr },
     { "EffectInChangesAPatchedInput", Kind::EffectIn, false, true, 4, 1, 1, 2,
         { { kRackIn2, 4, 1 } }, "Change patch?\n[RACKIN 5R] : MIX1 -> MIX2" },
-    { "EffectInToNoneNeverAsks", Kind::EffectIn, false, true, 4, 0, 1, 0,
-        { { kRackIn1, 4, 1 } }, nullptr },
+    { "EffectInToNoneNeverAsks", Kind::EffectIn, false, true, 4, 0, 1, 0, { { kRackIn1, 4, 1 } },
+        nullptr },
     { "EffectInEveryChange", Kind::EffectIn, true, false, 4, 0, 0, 1, { { kRackIn1, 4, 0 } },
         "Change patch?\n[RACKIN 5L] : NONE -> MIX1" },
     // Effect outputs of rack 5 (sources 8 and 9), also to the input patches.
-    { "EffectOutOfRFromNoneToAFreePatch", Kind::EffectOut, false, true, 9, 0, 0, 1, {},
-        nullptr },
+    { "EffectOutOfRFromNoneToAFreePatch", Kind::EffectOut, false, true, 9, 0, 0, 1, {}, nullptr },
     { "EffectOutOfRMoved", Kind::EffectOut, false, true, 9, 0, 1, 2, {},
         "Change patch?\n[RACKOUT 5R] : CH1 -> CH2\n\nYes to cancel the current RACKOUT 5R "
         "patches." },
-    { "EffectOutToAFedPatch", Kind::EffectOut, false, true, 8, 0, 0, 3,
-        { { kInputPatch, 2, 110 } },
+    { "EffectOutToAFedPatch", Kind::EffectOut, false, true, 8, 0, 0, 3, { { kInputPatch, 2, 110 } },
         "Change patch?\n[RACKOUT 5L] : NONE -> CH3\n\nRACK3B is already patched to CH3.\n\nYes "
         "to cancel the current RACKOUT 5L patches." },
     { "EffectOutToNoneNeverAsks", Kind::EffectOut, false, true, 8, 0, 1, 0, {}, nullptr },
@@ -246,9 +245,8 @@ TEST_P(RackQuestionAnswers, OnlyYesLetsTheChangeGoOn)
     EXPECT_FALSE(NSPatchCommon::confirmDialogOpen());
 }
 
-constexpr Kind kAllKinds[]
-    = { Kind::GeqOut, Kind::Vari15Out, Kind::GeqIn, Kind::Vari15In, Kind::EffectIn,
-          Kind::EffectOut };
+constexpr Kind kAllKinds[] = { Kind::GeqOut, Kind::Vari15Out, Kind::GeqIn, Kind::Vari15In,
+    Kind::EffectIn, Kind::EffectOut };
 const char* const kKindNames[]
     = { "GeqOut", "Vari15Out", "GeqIn", "Vari15In", "EffectIn", "EffectOut" };
 
@@ -256,8 +254,7 @@ std::vector<AnswerRow> answerRows()
 {
     const AnswerRow answers[] = { { "Yes", Kind::GeqOut, Qt::Key_Y, S_OK },
         { "Enter", Kind::GeqOut, Qt::Key_Return, E_FAIL },
-        { "Escape", Kind::GeqOut, Qt::Key_Escape, E_FAIL },
-        { "Closer", Kind::GeqOut, 0, E_FAIL } };
+        { "Escape", Kind::GeqOut, Qt::Key_Escape, E_FAIL }, { "Closer", Kind::GeqOut, 0, E_FAIL } };
     std::vector<AnswerRow> rows;
     for (Kind kind : kAllKinds) {
         for (AnswerRow a : answers) {

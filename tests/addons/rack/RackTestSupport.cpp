@@ -9,8 +9,7 @@
 
 namespace zt4r::test {
 
-LONG RackServices::UI_openEditor(
-    const QUuid& id, int kind, QWidget** out, const QRect*, bool show)
+LONG RackServices::UI_openEditor(const QUuid& id, int kind, QWidget** out, const QRect*, bool show)
 {
     if (id == guidToQUuid(kRackModuleClassId)) {
         rackModuleKinds << kind;
@@ -67,8 +66,8 @@ RackTest::~RackTest()
 QWidget* RackTest::open(int kind)
 {
     QWidget* window = nullptr;
-    EXPECT_EQ(m_services.UI_openEditor(guidToQUuid(RackAddOn::kClassId), kind, &window, nullptr,
-                  false),
+    EXPECT_EQ(
+        m_services.UI_openEditor(guidToQUuid(RackAddOn::kClassId), kind, &window, nullptr, false),
         S_OK);
     m_windows << window;
     return window;
@@ -80,7 +79,8 @@ void RackTest::consoleSets(int element, int parameter, int channel, int value)
     settle();
     ASSERT_TRUE(waitUntil([&] {
         return modelValue(short(element), short(parameter), short(channel)) == value;
-    })) << element << "/" << parameter << " at " << channel;
+    })) << element
+        << "/" << parameter << " at " << channel;
     processEventsFor(20);
 }
 

@@ -23,8 +23,8 @@ public:
     QList<int> rackModuleKinds;
     QPointer<QWidget> rackModuleWindow;
 
-    LONG UI_openEditor(const QUuid& id, int kind, QWidget** out, const QRect* geometry,
-        bool show) override;
+    LONG UI_openEditor(
+        const QUuid& id, int kind, QWidget** out, const QRect* geometry, bool show) override;
     LONG UI_reparentEditor(QWidget* window, QWidget* parent, const QPoint& at, bool show) override;
 
 private:

@@ -1,21 +1,21 @@
 // The rack plug-in over the real model and the virtual console: its kinds, the RACK window and
 // its pages, the rack slots and the head-amp units.
+#include "BoxAnswerer.h"
 #include "CDial.h"
 #include "CLabelDisplay.h"
+#include "CMemProxyWidget.h"
 #include "CPixmapSwitcher.h"
 #include "CPopup.h"
 #include "CQKTabWidget.h"
-#include "CMemProxyWidget.h"
 #include "CSearchablePopup.h"
 #include "ExternalHA.h"
 #include "FormChecks.h"
 #include "GEQEffect.h"
 #include "GEQEffectRack.h"
+#include "NSPatchCommon.h"
 #include "QWidgetStack.h"
 #include "Rack.h"
 #include "RackTestSupport.h"
-#include "BoxAnswerer.h"
-#include "NSPatchCommon.h"
 #include "TestSupport.h"
 #include "WidgetUtilities.h"
 
@@ -404,7 +404,6 @@ TEST_F(SlotTest, PressesOpenTheirHalfsListAndDoubleClicksTheRackModule)
     EXPECT_EQ(m_services.rackModuleKinds, QList<int>({ 9, 6 }));
 }
 
-
 // Every control of a slot and of a unit is bound once it has its rack or unit (the output
 // pop-ups follow their finders instead); the user's edits reach the console.
 TEST_F(SlotTest, EveryControlIsBoundAndEditsReachTheConsole)
@@ -436,9 +435,7 @@ TEST_F(SlotTest, AMountChangeClosesAnOpenQuestion)
     const auto [source, in1] = resolve("kPatchOutRackSrc/kRackIn1");
     consoleSets(source, in1, 0, 80);
     CPopup* popup = s->patchPopup(0, 0);
-    BoxAnswerer answerer([&](QMessageBox*) {
-        m_console.sendParameterChange(125, 0, 0, 2);
-    });
+    BoxAnswerer answerer([&](QMessageBox*) { m_console.sendParameterChange(125, 0, 0, 2); });
     popup->choose(popup->positionOfRaw(81));
     EXPECT_EQ(answerer.shown, 1);
     EXPECT_FALSE(NSPatchCommon::confirmDialogOpen());
@@ -502,12 +499,12 @@ TEST_F(UnitTest, TheTypeDecidesWhatTheUnitShowsAndConsoleChangesShowAtOnce)
     for (const auto& t : types) {
         consoleSets(183, 0, 2, t.type);
         EXPECT_EQ(child<CPixmapSwitcher>(w, "pixmapSwitcherType")->currentImage(), t.type);
-        EXPECT_EQ(child<CPixmapSwitcher>(w, "pixmapSwitcherModule")->currentImage(),
-            t.present ? 0 : 1);
+        EXPECT_EQ(
+            child<CPixmapSwitcher>(w, "pixmapSwitcherModule")->currentImage(), t.present ? 0 : 1);
         int shown = 0;
         for (const ExternalHARack::Channel& c : w->channels()) {
-            for (QWidget* control : std::initializer_list<QWidget*> { c.gain, c.gainLabel,
-                     c.phantom, c.hpf })
+            for (QWidget* control :
+                std::initializer_list<QWidget*> { c.gain, c.gainLabel, c.phantom, c.hpf })
                 shown += control->isVisible() ? 1 : 0;
         }
         EXPECT_EQ(shown, t.present ? 32 : 0) << t.type;
@@ -538,7 +535,6 @@ TEST_F(UnitTest, LabelAndKnobFollowEachOther)
     EXPECT_TRUE(waitUntil([&] { return modelValue(element, parameter, 0) != 20; }));
     EXPECT_EQ(c.gainLabel->text(), "-20dB");
 }
-
 
 // ---- keys
 

@@ -64,8 +64,7 @@ TEST_F(RackScreens, EveryMountTypeAndTheHeadAmps)
     const struct {
         int rack;
         const char* state;
-    } slots_[] = { { 0, "31band" }, { 1, "vari15OnlyB" }, { 4, "effectBypassed" },
-        { 2, "blank" } };
+    } slots_[] = { { 0, "31band" }, { 1, "vari15OnlyB" }, { 4, "effectBypassed" }, { 2, "blank" } };
     for (const auto& s : slots_) {
         GEQEffectRack* slot = slotOf(rack, s.rack);
         ASSERT_NE(slot, nullptr);
