@@ -116,16 +116,26 @@ LONG PatchConfirmation::confirm(int, int current, int chosen)
     const int about = subject();
     // The parent may withdraw the question (the answer is then No), a widget parent also
     // carries the box.
-    QWidget* parentWidget = qobject_cast<QWidget*>(parent());
-    if (execConfirmDialog(parentWidget, parent(), asked.text) != QMessageBox::Yes)
+    if (execConfirmDialog(dialogParent(), dialogCloser(), asked.text) != QMessageBox::Yes)
         return E_FAIL;
     return subject() == about ? S_OK : E_FAIL;
 }
 
-QString PatchConfirmation::text(int table, int value) const
+QWidget* PatchConfirmation::dialogParent() const
+{
+    return qobject_cast<QWidget*>(parent());
+}
+
+QObject* PatchConfirmation::dialogCloser() const
+{
+    return parent();
+}
+
+QString PatchConfirmation::text(int table, int value, int argument) const
 {
     QString result;
-    if (m_memApi->MAPI_valueToText(0, table, &result, nullptr, value, 0, 0, 0) != S_OK)
+    if (m_memApi->MAPI_valueToText(short(argument), table, &result, nullptr, value, 0, 0, 0)
+        != S_OK)
         result.clear();
     return result;
 }

@@ -57,8 +57,13 @@ protected:
     virtual Question question(int current, int chosen) = 0;
     // What the question is about; compared before and after it is answered.
     virtual int subject() const = 0;
-    // The display text of value in a value-text table of the model (empty outside the table).
-    QString text(int table, int value) const;
+    // The display text of value in a value-text table of the model (empty outside the table);
+    // argument is the table's first argument (a channel or a source).
+    QString text(int table, int value, int argument = 0) const;
+    // Where the question box shows and who may withdraw it: the Qt parent unless a class says
+    // otherwise.
+    virtual QWidget* dialogParent() const;
+    virtual QObject* dialogCloser() const;
     // The source fed to an output port (1-82 in the output-port numbering), 0 for others.
     int portSource(int port) const;
 

@@ -468,6 +468,53 @@ void paintPlate(QPainter& p, const Spec& s)
     p.drawRect(QRect(0, 0, s.width - 1, s.height - 1));
 }
 
+// A rack module's face, one frame per state: "kind;state|state|..." where a state holds one
+// digit per row of fader slots (1 lit, 0 dimmed) and may end in ":text", a caption at the top:
+// kind "faders1" has one row (slots 13-53), "faders2" two (5-28 and 32-55); "plain" only the
+// face, dimmed for 0; "lamp" a red lamp, dark for 0; "knob" a fader knob, grey for 0.
+void paintRackModule(QPainter& p, const Spec& s)
+{
+    const int split = s.args.indexOf(';');
+    const QString kind = s.args.left(split);
+    const QStringList states = s.args.mid(split + 1).split('|');
+    const int count = int(states.size());
+    for (int i = 0; i < count; ++i) {
+        const QRect r = frameRect(s, count, i);
+        const QString lit = states.at(i).section(':', 0, 0);
+        const QString caption = states.at(i).section(':', 1);
+        const bool anyLit = lit.contains('1');
+        if (kind == "lamp") {
+            p.fillRect(r, anyLit ? QColor(235, 60, 50) : QColor(70, 30, 30));
+            continue;
+        }
+        if (kind == "knob") {
+            p.fillRect(r, anyLit ? QColor(230, 232, 240) : QColor(96, 98, 108));
+            p.setPen(anyLit ? QColor(40, 120, 230) : QColor(60, 62, 72));
+            p.drawLine(r.left(), r.center().y(), r.right(), r.center().y());
+            continue;
+        }
+        p.fillRect(r, anyLit ? QColor(30, 44, 62) : QColor(24, 26, 32));
+        p.setPen(anyLit ? QColor(90, 130, 180) : QColor(60, 62, 72));
+        p.drawRect(r.adjusted(0, 0, -1, -1));
+        const int rows = kind == "faders2" ? 2 : kind == "faders1" ? 1 : 0;
+        for (int row = 0; row < rows; ++row) {
+            const bool on = row < lit.size() && lit.at(row) == '1';
+            const int top = rows == 1 ? 16 : row == 0 ? 8 : 35;
+            const int bottom = rows == 1 ? 50 : row == 0 ? 28 : 55;
+            p.setPen(on ? QColor(120, 170, 230) : QColor(70, 72, 84));
+            p.drawLine(r.left() + 4, r.top() + (top + bottom) / 2, r.right() - 4,
+                r.top() + (top + bottom) / 2);
+            p.setPen(on ? QColor(15, 18, 24) : QColor(34, 36, 42));
+            for (int b = 1; b <= 31; ++b)
+                p.drawLine(r.left() + 8 * b + 3, r.top() + top, r.left() + 8 * b + 3,
+                    r.top() + bottom);
+        }
+        if (!caption.isEmpty())
+            drawFittedText(p, QRect(r.x() + 2, r.y() + 4, r.width() - 4, 14), caption,
+                kCaptionText);
+    }
+}
+
 void paintPanelStyle(QPainter& p, const Spec& s)
 {
     paintPanel(p, QRect(0, 0, s.width, s.height), s.args);
@@ -496,6 +543,7 @@ const std::map<QString, std::function<void(QPainter&, const Spec&)>>& painters()
         { "handles", paintHandles },
         { "section", paintSection },
         { "window", paintWindow },
+        { "rackmodule", paintRackModule },
     };
     return table;
 }

@@ -3,6 +3,7 @@
 #include "CPopup.h"
 #include "CSearchablePopup.h"
 #include "ConsoleTestSupport.h"
+#include "BoxAnswerer.h"
 #include "NSPatchCommon.h"
 
 #include <QApplication>
@@ -15,56 +16,6 @@
 
 namespace zt4r::test {
 namespace {
-
-// Answers every question box that opens while it lives, and records the last one.
-class BoxAnswerer {
-public:
-    explicit BoxAnswerer(std::function<void(QMessageBox*)> answer)
-        : m_answer(std::move(answer))
-    {
-        m_timer.setInterval(5);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] { poll(); });
-        m_timer.start();
-    }
-
-    int shown = 0;
-    QString caption;
-    QString text;
-    QMessageBox::Icon icon = QMessageBox::NoIcon;
-    QString defaultButton;
-    QString escapeButton;
-
-private:
-    void poll()
-    {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box || !box->isVisible() || box == m_answered)
-            return;
-        m_answered = box;
-        ++shown;
-        caption = box->windowTitle();
-        text = box->text();
-        icon = box->icon();
-        defaultButton = box->defaultButton() ? box->defaultButton()->text() : QString();
-        escapeButton = box->escapeButton() ? box->escapeButton()->text() : QString();
-        m_answer(box);
-    }
-
-    std::function<void(QMessageBox*)> m_answer;
-    QTimer m_timer;
-    QPointer<QMessageBox> m_answered;
-};
-
-void press(QMessageBox* box, int key)
-{
-    QWidget* focus = QApplication::focusWidget();
-    QTest::keyClick(focus && box->isAncestorOf(focus) ? focus : box, Qt::Key(key));
-}
-
-void clickYes(QMessageBox* box)
-{
-    box->button(QMessageBox::Yes)->click();
-}
 
 // A window that withdraws open questions, as the Selected Channel window does when it changes
 // its channel.

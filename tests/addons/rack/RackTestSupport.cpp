@@ -1,0 +1,119 @@
+// The rack test fixture: the plug-in's own windows opened and placed as the host does.
+#include "RackTestSupport.h"
+
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QImage>
+#include <QSet>
+
+namespace zt4r::test {
+
+LONG RackServices::UI_openEditor(const QUuid& id, int kind, QWidget** out, const QRect*, bool show)
+{
+    if (id == guidToQUuid(kRackModuleClassId)) {
+        rackModuleKinds << kind;
+        rackModuleWindow = new QWidget;
+        rackModuleWindow->setAttribute(Qt::WA_DeleteOnClose);
+        if (out)
+            *out = rackModuleWindow;
+        return S_OK;
+    }
+    if (id != guidToQUuid(RackAddOn::kClassId))
+        return RecordingServices::UI_openEditor(id, kind, out, nullptr, show);
+    calls << QStringLiteral("open rack %1").arg(kind);
+    if (opensLeft == 0)
+        return E_FAIL;
+    if (opensLeft > 0)
+        --opensLeft;
+    LONG result = 0;
+    QWidget* window = m_addOn->createWindow(kind, &result);
+    if (!window)
+        return E_FAIL;
+    m_addOn->editorExtensions(window, &result)->setMemAPI(model);
+    if (out)
+        *out = window;
+    return S_OK;
+}
+
+LONG RackServices::UI_reparentEditor(QWidget* window, QWidget* parent, const QPoint& at, bool show)
+{
+    if (!window)
+        return E_FAIL;
+    window->setParent(parent);
+    window->move(at);
+    window->setVisible(show);
+    return S_OK;
+}
+
+RackTest::RackTest()
+    : m_addOn(TComObjectBlock::create<RackAddOn>(nullptr))
+    , m_services(m_addOn)
+{
+    m_services.model = api();
+    api()->MAPI_associate(m_proxy.get(), &m_prefs, 0, &m_services);
+    m_addOn->setServices(api(), &m_services);
+}
+
+RackTest::~RackTest()
+{
+    for (const QPointer<QWidget>& w : m_windows)
+        delete w.data();
+    delete m_services.rackModuleWindow.data();
+    m_addOn->Release();
+}
+
+QWidget* RackTest::open(int kind)
+{
+    QWidget* window = nullptr;
+    EXPECT_EQ(
+        m_services.UI_openEditor(guidToQUuid(RackAddOn::kClassId), kind, &window, nullptr, false),
+        S_OK);
+    m_windows << window;
+    return window;
+}
+
+void RackTest::consoleSets(int element, int parameter, int channel, int value)
+{
+    m_console.sendParameterChange(element, parameter, channel, value);
+    settle();
+    ASSERT_TRUE(waitUntil([&] {
+        return modelValue(short(element), short(parameter), short(channel)) == value;
+    })) << element
+        << "/" << parameter << " at " << channel;
+    processEventsFor(20);
+}
+
+void RackTest::setFrame(bool is48)
+{
+    auto* xtnd = dynamic_cast<IMemAPIxtnd*>(api()->MAPI_xtnd(nullptr));
+    ASSERT_NE(xtnd, nullptr);
+    xtnd->MAPI_setModelVariant(is48);
+}
+
+std::pair<short, short> RackTest::resolve(const char* name) const
+{
+    IMemAPI::TSymbolicAddress table[] = { { name, 0xFFFF, 0xFFFF }, { nullptr, 0, 0 } };
+    api()->MAPI_resolveAddressTable(table);
+    return { short(table[0].element), short(table[0].parameter) };
+}
+
+void shoot(QWidget& widget, const QString& state, QSize size)
+{
+    const QPixmap grab = widget.grab();
+    const qreal ratio = grab.devicePixelRatio();
+    EXPECT_EQ(grab.size(), QSize(qRound(size.width() * ratio), qRound(size.height() * ratio)))
+        << state.toStdString();
+    const QImage image = grab.toImage();
+    QSet<QRgb> colours;
+    for (int y = 0; y < image.height(); y += 3)
+        for (int x = 0; x < image.width(); x += 3)
+            colours.insert(image.pixel(x, y));
+    EXPECT_GT(colours.size(), 8) << state.toStdString();
+    QDir().mkpath(QStringLiteral(ZT4R_SCREENSHOT_DIR));
+    const QString file = QStringLiteral(ZT4R_SCREENSHOT_DIR "/rack_%1_%2.png")
+                             .arg(state, ratio > 1.5 ? QStringLiteral("2x") : QStringLiteral("1x"));
+    EXPECT_TRUE(image.save(file)) << file.toStdString();
+}
+
+} // namespace zt4r::test
