@@ -96,6 +96,9 @@ void CLibrary::setupLibraryPage(int library, QWidget* page)
         return;
     }
     window->setParent(page, Qt::Widget);
+    // The page is narrower than a free library window's minimum; the window's layout keeps
+    // its lists whole all the same.
+    window->setMinimumSize(0, 0);
     window->move(0, 0);
     layout->addWidget(window, 0, 0);
     window->show();

@@ -87,7 +87,9 @@ void writeFile(const QString& path, const QByteArray& bytes)
 
 void shoot(QWidget& window, const QString& state)
 {
-    const QImage image = window.grab().toImage();
+    const QPixmap grab = window.grab();
+    EXPECT_EQ(grab.size(), window.size() * grab.devicePixelRatio()) << state.toStdString();
+    const QImage image = grab.toImage();
     QSet<QRgb> colours;
     for (int y = 0; y < image.height(); y += 5)
         for (int x = 0; x < image.width(); x += 5)

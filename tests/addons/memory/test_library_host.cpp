@@ -7,6 +7,10 @@
 #include "TestSupport.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QImage>
+#include <QSet>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -126,6 +130,44 @@ TEST_P(LibraryInTheHost, FiveEntriesOpenOneWindowOnTheirPages)
     if (withTemplate()) {
         EXPECT_EQ(direct(geq), kept.data());
         EXPECT_EQ(geq->findChildren<QWidget*>("Library list window", Qt::FindDirectChildrenOnly).size(), 1);
+    }
+}
+
+// The library tab window on each of its pages, as the host shows it.
+TEST_P(LibraryInTheHost, PageScreens)
+{
+    if (!withTemplate())
+        GTEST_SKIP() << "the pages are empty without the template plug-in";
+    const struct {
+        const char* entry;
+        const char* page;
+        const char* state;
+    } pages[] = { { "Dynamics Library", "page_Dynamics", "dynamics" },
+        { "Input EQ Library", "page_InputEq", "inputEq" },
+        { "Output EQ Library", "page_OutputEq", "outputEq" },
+        { "Effect Library", "page_Effect", "effect" }, { "GEQ Library", "page_Geq", "geq" } };
+    for (const auto& p : pages) {
+        entry(p.entry)->trigger();
+        ASSERT_TRUE(waitUntil([&] {
+            QWidget* page = pageOf(p.page);
+            return page && page->isVisible()
+                && page->findChild<QWidget*>("Library list window", Qt::FindDirectChildrenOnly);
+        }));
+        QWidget* window = libraryWindows().first();
+        QCoreApplication::processEvents();
+        const QPixmap grab = window->grab();
+        EXPECT_EQ(grab.size(), window->size() * grab.devicePixelRatio());
+        const QImage image = grab.toImage();
+        QSet<QRgb> colours;
+        for (int y = 0; y < image.height(); y += 5)
+            for (int x = 0; x < image.width(); x += 5)
+                colours.insert(image.pixel(x, y));
+        EXPECT_GT(colours.size(), 12) << p.state;
+        QDir().mkpath(QStringLiteral(ZT4R_SCREENSHOT_DIR));
+        const QString scale
+            = QStringLiteral("%1x").arg(qRound(qApp->devicePixelRatio() * 100) / 100.0);
+        EXPECT_TRUE(image.save(
+            QStringLiteral(ZT4R_SCREENSHOT_DIR "/library_tab_%1_%2.png").arg(p.state, scale)));
     }
 }
 

@@ -554,15 +554,51 @@ TEST_F(LibraryTest, DynamicsSelectorFallsBackOnAnOutputChannel)
     EXPECT_FALSE(w->onoffDynamics2->isEnabled());
 }
 
-TEST_F(LibraryTest, WindowScreens)
+// The one-list window of each library, and in the states that change what it shows.
+class LibraryScreens : public LibraryTest { };
+
+TEST_F(LibraryScreens, EveryLibraryAndItsStates)
 {
-    for (int library : { 7, 5, 6, 9, 8 }) {
-        LibTemplateExtensions* w = open(library);
+    const unsigned marks = api()->MAPI_allChangeMarks(nullptr);
+    const struct {
+        int library;
+        const char* page;
+    } pages[] = { { 7, "dynamics" }, { 5, "inputEq" }, { 6, "outputEq" }, { 9, "effect" },
+        { 8, "geq" } };
+    for (const auto& p : pages) {
+        LibTemplateExtensions* w = open(p.library);
         ASSERT_NE(w, nullptr);
         w->show();
         QCoreApplication::processEvents();
-        shoot(*w, QStringLiteral("window%1").arg(library));
+        shoot(*w, QStringLiteral("%1_plain").arg(p.page));
     }
+
+    api()->MAPI_setValue(305, 16, 0, 10, marks, 0);
+    LibTemplateExtensions* dynamics = open(7);
+    dynamics->show();
+    dynamics->setDynamicsId(1);
+    dynamics->updateWidgets();
+    QCoreApplication::processEvents();
+    shoot(*dynamics, "dynamics_channel10");
+    api()->MAPI_setValue(305, 16, 0, 60, marks, 0);
+    dynamics->updateWidgets();
+    QCoreApplication::processEvents();
+    shoot(*dynamics, "dynamics_channel60");
+
+    const int mounts[8] = { 1, 2, 1, 0, 3, 3, 0, 3 };
+    for (int rack = 0; rack < 8; ++rack)
+        api()->MAPI_setValue(125, 0, short(rack), mounts[rack], marks, 0);
+    LibTemplateExtensions* geq = open(8);
+    geq->show();
+    geq->geqChanged(3);
+    QCoreApplication::processEvents();
+    shoot(*geq, "geq_racksMounted");
+
+    fillFileFromConsole(*dynamics);
+    m_dialogs.answerFile(path("DYNAMICS.ZT4"));
+    ASSERT_EQ(dynamics->fileDocument().save(), 0);
+    QCoreApplication::processEvents();
+    shoot(*dynamics, "dynamics_fileOpen");
 }
 
 struct FormCase {
