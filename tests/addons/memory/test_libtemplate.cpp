@@ -540,6 +540,63 @@ TEST_F(LibraryTest, EffectSelectorFollowsTheConsoleAndRacks)
     EXPECT_FALSE(w->isTargetAvailable());
 }
 
+// The GEQ rules as the list asks them, with racks 1 to 3 holding a 31-band GEQ, a Vari15 GEQ
+// and nothing; the console's GEQ selection chooses the rack.
+struct GeqRuleCase {
+    const char* what;
+    int keySelectGeq; // the console's selected GEQ: 0 none, 1-2 rack 1, 3-4 rack 2
+    int entry; // 0 the initial data, 5 a 31-band entry
+    bool recall;
+};
+
+class GeqRules : public LibraryTest, public ::testing::WithParamInterface<GeqRuleCase> { };
+
+TEST_P(GeqRules, RecallFitsTheChosenRack)
+{
+    const GeqRuleCase& c = GetParam();
+    const unsigned marks = api()->MAPI_allChangeMarks(nullptr);
+    const int mounts[8] = { 1, 2, 0, 0, 0, 0, 0, 0 };
+    for (int rack = 0; rack < 8; ++rack)
+        api()->MAPI_setValue(125, 0, short(rack), mounts[rack], marks, 0);
+    LibTemplateExtensions* w = open(8);
+    ASSERT_NE(w, nullptr);
+    CBaseListItem* initial = rowOf(w->cListInternal, 0);
+    CBaseListItem* user = rowOf(w->cListInternal, 5);
+    user->setBuffer(bytesOf(initial));
+    ASSERT_TRUE(user->isValid());
+    ASSERT_EQ(user->attribute("lib_type").toInt(), 0);
+    w->geqChanged(c.keySelectGeq);
+    rowOf(w->cListInternal, c.entry)->setSelected(true);
+    EXPECT_EQ(w->cListInternal->recallAllowed(), c.recall) << c.what;
+    EXPECT_EQ(w->onoffRecall->isEnabled(), c.recall) << c.what;
+    EXPECT_EQ(w->isTargetAvailable(), c.keySelectGeq != 0) << c.what;
+    if (c.entry == 5) {
+        EXPECT_EQ(w->cListInternal->storeAllowed(), c.keySelectGeq != 0) << c.what;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Racks, GeqRules,
+    ::testing::Values(GeqRuleCase { "31band entry into 31band rack", 1, 5, true },
+        GeqRuleCase { "31band entry into Vari15 rack", 3, 5, false },
+        GeqRuleCase { "31band entry without a rack", 0, 5, false },
+        GeqRuleCase { "initial data into Vari15 rack", 4, 0, true },
+        GeqRuleCase { "initial data without a rack", 0, 0, false }),
+    [](const ::testing::TestParamInfo<GeqRuleCase>& info) { return testName(info.param.what); });
+
+TEST_F(LibraryTest, GeqRackClicksWriteTheConsoleSelection)
+{
+    const unsigned marks = api()->MAPI_allChangeMarks(nullptr);
+    api()->MAPI_setValue(125, 0, 2, 2, marks, 0); // rack 3: a Vari15 GEQ
+    LibTemplateExtensions* w = open(8);
+    ASSERT_NE(w, nullptr);
+    api()->MAPI_setValue(305, 37, 0, 6, marks, 0); // its second GEQ
+    w->rackNoChanged(2);
+    EXPECT_EQ(api()->MAPI_getValue(305, 37, 0, 0, nullptr), 6) << "already one of this rack's";
+    api()->MAPI_setValue(305, 37, 0, 1, marks, 0);
+    w->rackNoChanged(2);
+    EXPECT_EQ(api()->MAPI_getValue(305, 37, 0, 0, nullptr), 5);
+}
+
 TEST_F(LibraryTest, DynamicsSelectorFallsBackOnAnOutputChannel)
 {
     const unsigned marks = api()->MAPI_allChangeMarks(nullptr);
