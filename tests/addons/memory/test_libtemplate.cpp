@@ -7,7 +7,9 @@
 
 #include <QFileInfo>
 
+#include <QApplication>
 #include <QHeaderView>
+#include <QTest>
 #include <QLineEdit>
 #include <QRandomGenerator>
 
@@ -512,6 +514,78 @@ TEST_F(LibraryTest, DynamicsIdPropertyChoosesTheProcessor)
     EXPECT_EQ(w->property("dynamicsId").toInt(), 1);
     EXPECT_EQ(w->targetSelection(), 1);
 }
+
+// The commands act on the list clicked last: the file list, the console list, or none.
+enum class Focus { File, Console, None };
+enum class Command { Store, Clear, Undo };
+
+struct CommandCase {
+    const char* what;
+    Focus focus;
+    Command command;
+    bool fileHoldsData; // one file entry holds data before the command
+    bool fileModifiedAfter;
+    bool consoleEntryChanged; // entry 50, written just before (an undo takes that back)
+};
+
+class CommandsByFocus : public LibraryTest, public ::testing::WithParamInterface<CommandCase> { };
+
+TEST_P(CommandsByFocus, TheListClickedLastRunsTheCommand)
+{
+    const CommandCase& c = GetParam();
+    LibTemplateExtensions* w = open(5);
+    ASSERT_NE(w, nullptr);
+    for (CListWidge* list : { w->cListFile, w->cListInternal })
+        list->setQuestion([](const QString&) { return true; });
+    w->show();
+    w->activateWindow();
+    QApplication::setActiveWindow(w);
+    CBaseListItem* preset = rowOf(w->cListInternal, 1);
+    CBaseListItem* console = rowOf(w->cListInternal, 50);
+    CBaseListItem* file = rowOf(w->cListFile, 50);
+    console->setBuffer(bytesOf(preset));
+    if (c.fileHoldsData)
+        file->setBuffer(bytesOf(preset));
+    w->fileDocument().DSL_setDocumentDirty(false);
+    const QByteArray consoleBefore = bytesOf(console);
+    console->setSelected(true);
+    file->setSelected(true);
+    if (c.focus == Focus::File)
+        w->cListFile->setFocus();
+    else if (c.focus == Focus::Console)
+        w->cListInternal->setFocus();
+    else
+        w->lblDisplay->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return c.focus == Focus::File ? w->cListFile->hasFocus()
+            : c.focus == Focus::Console ? w->cListInternal->hasFocus()
+                                        : !w->cListFile->hasFocus() && !w->cListInternal->hasFocus();
+    }));
+    switch (c.command) {
+    case Command::Store:
+        w->MainStoreEvent();
+        break;
+    case Command::Clear:
+        w->MainClearEvent();
+        break;
+    case Command::Undo:
+        w->MainUndoEvent();
+        break;
+    }
+    EXPECT_EQ(xtnd()->MAPI_libraryModified(5, nullptr), c.fileModifiedAfter) << c.what;
+    EXPECT_EQ(bytesOf(console) != consoleBefore, c.consoleEntryChanged) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(Focus, CommandsByFocus,
+    ::testing::Values(CommandCase { "store in the file list", Focus::File, Command::Store, false, true, false },
+        CommandCase { "store in the console list", Focus::Console, Command::Store, false, false, true },
+        CommandCase { "store without a list", Focus::None, Command::Store, false, false, false },
+        CommandCase { "clear of the last file entry", Focus::File, Command::Clear, true, false, false },
+        CommandCase { "clear in the console list", Focus::Console, Command::Clear, true, false, true },
+        CommandCase { "clear without a list", Focus::None, Command::Clear, true, false, false },
+        CommandCase { "undo without a list, file empty", Focus::None, Command::Undo, false, false, true },
+        CommandCase { "undo without a list, file with data", Focus::None, Command::Undo, true, true, true }),
+    [](const ::testing::TestParamInfo<CommandCase>& info) { return testName(info.param.what); });
 
 // The selector rules, driven by model writes: (mount types of racks 0-7, key selections,
 // a click), then what the window shows and writes.
