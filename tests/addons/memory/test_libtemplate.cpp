@@ -173,6 +173,12 @@ TEST_F(LibraryTest, ProtectedAndReadOnlyEntriesRefuseEditsAndDrops)
     EXPECT_TRUE(preset->isValid());
     EXPECT_EQ(messages().mid(2), QStringList({ "Error: Protected", "Error: Read only" }));
 
+    // A drop says so before the list refuses it; two rows dropped on 44 reach the protected 45.
+    EXPECT_TRUE(w->cListInternal->refuseDrop(rowOf(w->cListInternal, 44), 2));
+    EXPECT_TRUE(w->cListInternal->refuseDrop(preset, 1));
+    EXPECT_FALSE(w->cListInternal->refuseDrop(other, 1));
+    EXPECT_EQ(messages().mid(4), QStringList({ "Error: Protected", "Error: Read only" }));
+
     // An entry that may change opens its box, which takes at most 16 characters.
     CBaseListItem* free = rowOf(w->cListInternal, 46);
     free->doubleClicked(1, QPoint());
