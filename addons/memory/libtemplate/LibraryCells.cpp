@@ -8,6 +8,7 @@
 
 #include <QHash>
 #include <QLineEdit>
+#include <QShortcut>
 #include <QMutex>
 #include <QMutexLocker>
 
@@ -169,6 +170,14 @@ bool CItemElemSring::edit(CListWidge* list, const QRect&, IMemAPI*, const QPoint
     if (QLineEdit* box = list->editBox()) {
         if (m_maxLength > 0)
             box->setMaxLength(m_maxLength);
+        // Esc leaves the text as it was.
+        auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), box);
+        escape->setContext(Qt::WidgetShortcut);
+        QObject::connect(escape, &QShortcut::activated, box, [box, list] {
+            box->hide();
+            box->deleteLater();
+            list->setFocus();
+        });
     }
     return false;
 }

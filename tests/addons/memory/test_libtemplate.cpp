@@ -263,6 +263,45 @@ TEST_F(LibraryTest, PictureCacheCutsEachImageInTwoHalves)
     EXPECT_EQ(NSLibraryPictures::pictureNumber(QStringLiteral("never asked")), -1);
 }
 
+TEST_F(LibraryTest, KeysMoveTheSelectionAndEditTitles)
+{
+    LibTemplateExtensions* w = open(5);
+    ASSERT_NE(w, nullptr);
+    w->show();
+    w->activateWindow();
+    QApplication::setActiveWindow(w);
+    CLibTemplateList* list = w->cListInternal;
+    CBaseListItem* user = rowOf(list, 46);
+    user->setBuffer(bytesOf(rowOf(list, 1)));
+    list->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->hasFocus(); }));
+    list->setCurrentItem(user);
+    QTest::keyClick(list, Qt::Key_Down);
+    EXPECT_EQ(list->currentItem(), rowOf(list, 47));
+    QTest::keyClick(list, Qt::Key_Up);
+    EXPECT_EQ(list->currentItem(), user);
+
+    const QString before = user->attribute("lib_title").toString();
+    user->doubleClicked(1, QPoint());
+    QLineEdit* box = list->editBox();
+    ASSERT_NE(box, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return box->hasFocus(); }));
+    QTest::keyClicks(box, "SOMETHING ELSE");
+    QTest::keyClick(box, Qt::Key_Escape);
+    EXPECT_EQ(user->attribute("lib_title").toString(), before) << "Esc keeps the title";
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(list->editBox(), nullptr);
+
+    user->doubleClicked(1, QPoint());
+    box = list->editBox();
+    ASSERT_NE(box, nullptr);
+    box->selectAll();
+    QTest::keyClicks(box, "A TITLE LONGER THAN SIXTEEN");
+    EXPECT_EQ(box->text(), "A TITLE LONGER T");
+    QTest::keyClick(box, Qt::Key_Return);
+    EXPECT_EQ(user->attribute("lib_title").toString().trimmed(), "A TITLE LONGER T");
+}
+
 // --- library files ---------------------------------------------------------------------------
 
 void put16(QByteArray& b, int v)
