@@ -50,7 +50,8 @@ void BM_RepaintAfterBurst(benchmark::State& state)
 {
     LibTemplateAddOn* addOn = TComObjectBlock::create<LibTemplateAddOn>(nullptr);
     addOn->setServices(model(), nullptr);
-    auto* window = static_cast<LibTemplateExtensions*>(addOn->createWindow(kDynamicsWindow, nullptr));
+    auto* window
+        = static_cast<LibTemplateExtensions*>(addOn->createWindow(kDynamicsWindow, nullptr));
     window->setMemAPI(model());
     window->show();
     window->grab();

@@ -39,8 +39,8 @@ CLibrary::CLibrary(IGenericEditorPluginInterface* addOn, int initialPage, QWidge
     languageChange();
     const QSize hint = minimumSizeHint();
     resize(std::max(900, hint.width()), std::max(648, hint.height()));
-    connect(libTab, &CQKTabWidget::tabChanged, libStack,
-        qOverload<int>(&QWidgetStack::raiseWidget));
+    connect(
+        libTab, &CQKTabWidget::tabChanged, libStack, qOverload<int>(&QWidgetStack::raiseWidget));
     connect(this, &CLibrary::tabChanged, libTab, &CQKTabWidget::changeTab);
     connect(libTab, &CQKTabWidget::tabChanged, this, &CLibrary::slotTabChanged);
 }

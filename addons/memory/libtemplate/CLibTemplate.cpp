@@ -6,10 +6,10 @@
 #include "CSimpleNotifier.h"
 
 #include <QCloseEvent>
-#include <algorithm>
 #include <QDynamicPropertyChangeEvent>
 #include <QHeaderView>
 #include <QScrollBar>
+#include <algorithm>
 
 namespace {
 
@@ -150,7 +150,8 @@ CLibTemplate::CLibTemplate(IGenericEditorPluginInterface* addOn, QWidget* parent
     connect(onoffDynamics1, &QPushButton::toggled, this, &CLibTemplate::updateWidgets);
     connect(onoffDynamics2, &QPushButton::toggled, this, &CLibTemplate::updateWidgets);
     for (int i = 0; i < kRacks; ++i)
-        connect(rackButton(i), &QPushButton::toggled, cListInternal, &CListWidge::slotSelectionChanged);
+        connect(
+            rackButton(i), &QPushButton::toggled, cListInternal, &CListWidge::slotSelectionChanged);
 }
 
 CLibTemplate::~CLibTemplate()
@@ -242,8 +243,8 @@ void CLibTemplate::goSetupWindow(IMemAPI* api, int library, const QString& fileT
     default:
         break;
     }
-    widgetStackTargetSelector->setVisible(
-        library == NSLibrary::kDynamics || library == NSLibrary::kGeq || library == NSLibrary::kEffect);
+    widgetStackTargetSelector->setVisible(library == NSLibrary::kDynamics
+        || library == NSLibrary::kGeq || library == NSLibrary::kEffect);
 }
 
 void CLibTemplate::connectModel()
@@ -253,8 +254,8 @@ void CLibTemplate::connectModel()
         return;
     api->MAPI_signalSlot(SIGNAL(synchronized()), this, SLOT(synchronized()), true);
     // The lists keep their own bars hidden; the outside bars stand in for them.
-    const std::pair<CListWidge*, QScrollBar*> pairs[] = { { cListFile, sbFileListView },
-        { cListInternal, sbInternalDataListView } };
+    const std::pair<CListWidge*, QScrollBar*> pairs[]
+        = { { cListFile, sbFileListView }, { cListInternal, sbInternalDataListView } };
     for (const auto& [list, bar] : pairs) {
         QScrollBar* own = list->verticalScrollBar();
         connect(bar, &QScrollBar::valueChanged, own, &QScrollBar::setValue);
@@ -262,7 +263,8 @@ void CLibTemplate::connectModel()
         connect(own, &QScrollBar::rangeChanged, bar, &QScrollBar::setRange);
     }
     const int lib = library();
-    const bool selector = lib == NSLibrary::kDynamics || lib == NSLibrary::kGeq || lib == NSLibrary::kEffect;
+    const bool selector
+        = lib == NSLibrary::kDynamics || lib == NSLibrary::kGeq || lib == NSLibrary::kEffect;
     if (selector)
         buildSelector();
     api->MAPI_connectWidgets(this, 0);
@@ -294,8 +296,10 @@ void CLibTemplate::buildSelector()
     }
     for (int i = 0; i < kRacks; ++i) {
         rackButton(i)->setSelectionObject(m_selection);
-        connect(rackButton(i), &COnOffButton::valueChanged, m_selection, &CSimpleNotifier::setValue);
-        connect(m_selection, &CSimpleNotifier::valueChanged, rackButton(i), &COnOffButton::setNonBoolValue);
+        connect(
+            rackButton(i), &COnOffButton::valueChanged, m_selection, &CSimpleNotifier::setValue);
+        connect(m_selection, &CSimpleNotifier::valueChanged, rackButton(i),
+            &COnOffButton::setNonBoolValue);
         CSimpleNotifier::Create(api, this,
             QStringLiteral("%1kRackMount/kRackMountType").arg(i, 2, 16, QLatin1Char('0')), -1,
             SLOT(updateWidgets()));
@@ -310,7 +314,8 @@ void CLibTemplate::buildSelector()
 
 int CLibTemplate::mountType(int rack) const
 {
-    return memAPI() ? memAPI()->MAPI_getValue(kRackMount, kRackMountType, short(rack), 0, nullptr) : 0;
+    return memAPI() ? memAPI()->MAPI_getValue(kRackMount, kRackMountType, short(rack), 0, nullptr)
+                    : 0;
 }
 
 int CLibTemplate::keySelect(short parameter) const
@@ -362,7 +367,8 @@ void CLibTemplate::rackNoChanged(int rack)
     const unsigned marks = api->MAPI_allChangeMarks(nullptr);
     if (library() == NSLibrary::kEffect) {
         if (type == kEffectMounted && rack - kFirstEffectRack >= 0)
-            api->MAPI_setValue(kBackupKeySelect, kKeySelectEff, 0, rack - kFirstEffectRack, marks, 1);
+            api->MAPI_setValue(
+                kBackupKeySelect, kKeySelectEff, 0, rack - kFirstEffectRack, marks, 1);
     } else if (library() == NSLibrary::kGeq) {
         if (type == kGeq31) {
             api->MAPI_setValue(kBackupKeySelect, kKeySelectGEQ, 0, 2 * rack + 1, marks, 1);
@@ -519,8 +525,8 @@ void CLibTemplate::synchronized()
 
 void CLibTemplate::followScrollBars()
 {
-    const std::pair<CListWidge*, QScrollBar*> pairs[] = { { cListFile, sbFileListView },
-        { cListInternal, sbInternalDataListView } };
+    const std::pair<CListWidge*, QScrollBar*> pairs[]
+        = { { cListFile, sbFileListView }, { cListInternal, sbInternalDataListView } };
     for (const auto& [list, bar] : pairs) {
         const QScrollBar* own = list->verticalScrollBar();
         bar->setRange(own->minimum(), own->maximum());

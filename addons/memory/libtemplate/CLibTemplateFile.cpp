@@ -9,10 +9,10 @@
 #include "UserDialogs.h"
 
 #include <QDataStream>
-#include <algorithm>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <algorithm>
 
 CLibTemplateFile::CLibTemplateFile()
 {
@@ -141,8 +141,8 @@ LONG CLibTemplateFile::save()
 {
     followModel();
     if (!hasValidEntry()) {
-        NS_Utilities::showCritical(
-            m_list, QStringLiteral("Message"), QStringLiteral("There is currently no data to save"));
+        NS_Utilities::showCritical(m_list, QStringLiteral("Message"),
+            QStringLiteral("There is currently no data to save"));
         return E_ABORT;
     }
     if (refusesSaving())
@@ -157,8 +157,8 @@ LONG CLibTemplateFile::saveAs()
 {
     followModel();
     if (!hasValidEntry()) {
-        NS_Utilities::showCritical(
-            m_list, QStringLiteral("Message"), QStringLiteral("There is currently no data to save"));
+        NS_Utilities::showCritical(m_list, QStringLiteral("Message"),
+            QStringLiteral("There is currently no data to save"));
         return E_ABORT;
     }
     if (refusesSaving())
@@ -204,7 +204,8 @@ QByteArray CLibTemplateFile::fileImage() const
             continue;
         QByteArray bytes;
         if (r->getBuffer(bytes))
-            encoder.SetData(quint8(kind), short(r->entryNumber()), bytes.data(), unsigned(bytes.size()));
+            encoder.SetData(
+                quint8(kind), short(r->entryNumber()), bytes.data(), unsigned(bytes.size()));
         else
             encoder.SetData(quint8(kind), short(r->entryNumber()), nullptr, 0);
     }
@@ -270,14 +271,15 @@ LONG CLibTemplateFile::DSL_okToLoad(QWidget* parent, int fileType, QFile& file)
     case Reading::Read:
         return 0;
     case Reading::OtherKind:
-        NS_Utilities::showCritical(m_list, QStringLiteral("Error"), QStringLiteral("Different Kinds of Data!"));
+        NS_Utilities::showCritical(
+            m_list, QStringLiteral("Error"), QStringLiteral("Different Kinds of Data!"));
         return E_FAIL;
     case Reading::Refused:
         break;
     }
     NS_Utilities::showCritical(m_list, QStringLiteral("Error"),
-        QStringLiteral("'%1' is not a %2 file.").arg(QFileInfo(file.fileName()).fileName(),
-            NSLibrary::libraryName(m_library)));
+        QStringLiteral("'%1' is not a %2 file.")
+            .arg(QFileInfo(file.fileName()).fileName(), NSLibrary::libraryName(m_library)));
     return E_FAIL;
 }
 

@@ -43,7 +43,10 @@ const LibraryColumns& libraryColumns(int library)
 
 // Every kind has a descriptor without menu item; kind 1 (the scene library window) is not made
 // by this build, and kind 12 never makes a window.
-#define ZT4R_LIBRARY_KIND(create) { nullptr, nullptr, nullptr, 2100, 2100, 0, nullptr, create }
+#define ZT4R_LIBRARY_KIND(create)                                                                  \
+    {                                                                                              \
+        nullptr, nullptr, nullptr, 2100, 2100, 0, nullptr, create                                  \
+    }
 const TWindowKind<LibTemplateAddOn> LibTemplateAddOn::kKinds[12] = {
     ZT4R_LIBRARY_KIND(nullptr),
     ZT4R_LIBRARY_KIND(&makeLibraryWindow),

@@ -20,8 +20,8 @@ void LibTemplateExtensions::postInitialize()
 {
     IMemAPI* api = memAPI();
     connectModel();
-    api->MAPI_signalSlot(SIGNAL(libAttrChanged(int,int,int)), this,
-        SLOT(handle_libAttrChanged(int,int,int)), true);
+    api->MAPI_signalSlot(SIGNAL(libAttrChanged(int, int, int)), this,
+        SLOT(handle_libAttrChanged(int, int, int)), true);
     CSimpleNotifier::Create(*api, this, QStringLiteral("0EkSetupPreference/kPreference"), 14,
         SLOT(handle_updateProtectMark(int)));
 }

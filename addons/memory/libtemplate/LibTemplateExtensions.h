@@ -14,8 +14,8 @@ public:
     // The wait from the first change of a burst to the repaint.
     static constexpr int kRepaintDelayMs = 750;
 
-    LibTemplateExtensions(IGenericEditorPluginInterface* addOn, IClientServices* services,
-        QWidget* parent = nullptr);
+    LibTemplateExtensions(
+        IGenericEditorPluginInterface* addOn, IClientServices* services, QWidget* parent = nullptr);
 
     LONG execModal() override { return E_NOTIMPL; }
     int pendingChanges() const { return m_pending; }

@@ -8,9 +8,9 @@
 
 #include <QHash>
 #include <QLineEdit>
-#include <QShortcut>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QShortcut>
 
 namespace {
 
@@ -184,7 +184,8 @@ bool CItemElemSring::edit(CListWidge* list, const QRect&, IMemAPI*, const QPoint
 
 // --- pictures --------------------------------------------------------------------------------
 
-CItemElemPix::CItemElemPix(int column, CBaseListItem* row, const QString& attributes, bool clickable)
+CItemElemPix::CItemElemPix(
+    int column, CBaseListItem* row, const QString& attributes, bool clickable)
     : CBaseListItemElem(column, row, attributes)
     , m_clickable(clickable)
 {

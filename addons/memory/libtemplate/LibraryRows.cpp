@@ -51,8 +51,7 @@ QObject* CBaseListItem::libraryObject() const
         return nullptr;
     QObject* object = nullptr;
     IMemAPI::TLibraryDescription description;
-    if (m_api->MAPI_libraryInfo(m_library, quint16(m_entry), &object, &description, m_file, 0)
-        != 0)
+    if (m_api->MAPI_libraryInfo(m_library, quint16(m_entry), &object, &description, m_file, 0) != 0)
         return nullptr;
     m_object = object;
     return object;
@@ -252,17 +251,21 @@ void CBaseListItem::buildLibraryCells(int entry, bool fileRow)
     if (!setEntry(entry))
         return;
     insertCell(0, new CItemElemId(0, this, entry, QString(), QStringLiteral("%03d")));
-    insertCell(1, new CItemElemSring(1, this, QStringLiteral("lib_title"), 16,
-                      QStringLiteral("[NO DATA!]"), QString()));
+    insertCell(1,
+        new CItemElemSring(
+            1, this, QStringLiteral("lib_title"), 16, QStringLiteral("[NO DATA!]"), QString()));
     int next = 2;
     if (!fileRow || m_library == NSLibrary::kScene) {
-        auto* mark = new CItemElemPix(2, this, QStringLiteral("None;lib_protect;lib_read_only"), false);
+        auto* mark
+            = new CItemElemPix(2, this, QStringLiteral("None;lib_protect;lib_read_only"), false);
         if (m_library == NSLibrary::kScene)
             mark->setPictures({ QStringLiteral("zt4r_scen_btn_rock_blank.png"),
-                QStringLiteral("zt4r_scen_btn_rock.png"), QStringLiteral("zt4r_libr_btn_r_on.png") });
+                QStringLiteral("zt4r_scen_btn_rock.png"),
+                QStringLiteral("zt4r_libr_btn_r_on.png") });
         else
             mark->setPictures({ QStringLiteral("zt4r_libr_btn_r_blank.png"),
-                QStringLiteral("zt4r_libr_btn_r_on.png"), QStringLiteral("zt4r_libr_btn_r_on.png") });
+                QStringLiteral("zt4r_libr_btn_r_on.png"),
+                QStringLiteral("zt4r_libr_btn_r_on.png") });
         insertCell(2, mark);
         next = 3;
     }
@@ -294,7 +297,8 @@ void CBaseListItem::buildLibraryCells(int entry, bool fileRow)
                 QStringLiteral("zt4r_scen_txt_geqtype_blank.png") });
         else
             type->setPictures({ QStringLiteral("zt4r_scen_txt_geqtype_blank.png"),
-                QStringLiteral("zt4r_scen_txt_31band.png"), QStringLiteral("zt4r_scen_txt_vari15.png") });
+                QStringLiteral("zt4r_scen_txt_31band.png"),
+                QStringLiteral("zt4r_scen_txt_vari15.png") });
         insertCell(next, type);
     } else if (m_library == 4 && entry == 0) {
         setFlags(flags() & ~Qt::ItemIsDragEnabled);
@@ -303,7 +307,8 @@ void CBaseListItem::buildLibraryCells(int entry, bool fileRow)
 
 // --- list rows -------------------------------------------------------------------------------
 
-CLibTemplateListItem::CLibTemplateListItem(int entry, CListWidge* list, IMemAPI* api, bool draggable)
+CLibTemplateListItem::CLibTemplateListItem(
+    int entry, CListWidge* list, IMemAPI* api, bool draggable)
     : CBaseListItem(entry, list, api)
 {
     if (draggable)
@@ -317,11 +322,13 @@ void CLibTemplateListItem::setBuffer(const QByteArray& bytes)
     if (!fromFile()) {
         // The model writes a console entry whatever its marks say: the row keeps them.
         if (attribute("lib_read_only").toBool()) {
-            NS_Utilities::showCritical(listWidge(), QStringLiteral("Error"), QStringLiteral("Read only"));
+            NS_Utilities::showCritical(
+                listWidge(), QStringLiteral("Error"), QStringLiteral("Read only"));
             return;
         }
         if (attribute("lib_protect").toBool()) {
-            NS_Utilities::showCritical(listWidge(), QStringLiteral("Error"), QStringLiteral("Protected"));
+            NS_Utilities::showCritical(
+                listWidge(), QStringLiteral("Error"), QStringLiteral("Protected"));
             return;
         }
     }
@@ -336,7 +343,8 @@ QRect CLibTemplateListItem::cellRect(int column) const
     if (!list)
         return {};
     const QRect r = list->visualItemRect(this);
-    return QRect(list->columnViewportPosition(column), r.top(), list->columnWidth(column), r.height());
+    return QRect(
+        list->columnViewportPosition(column), r.top(), list->columnWidth(column), r.height());
 }
 
 bool CLibTemplateListItem::handle(int column, bool doubleClick, const QPoint& pos)
@@ -347,8 +355,8 @@ bool CLibTemplateListItem::handle(int column, bool doubleClick, const QPoint& po
     if (!c || !list || !isValid())
         return false;
     const QRect rect = cellRect(column);
-    const bool changed = doubleClick ? c->edit(list, rect, memAPI(), pos)
-                                     : c->click(list, rect, memAPI(), pos);
+    const bool changed
+        = doubleClick ? c->edit(list, rect, memAPI(), pos) : c->click(list, rect, memAPI(), pos);
     if (changed) {
         if (m_document)
             m_document->setDirty();

@@ -97,8 +97,7 @@ void shoot(QWidget& window, const QString& state)
     EXPECT_GT(colours.size(), 12) << state.toStdString();
     QDir().mkpath(QStringLiteral(ZT4R_SCREENSHOT_DIR));
     const QString scale = QStringLiteral("%1x").arg(qRound(qApp->devicePixelRatio() * 100) / 100.0);
-    const QString file
-        = QStringLiteral(ZT4R_SCREENSHOT_DIR "/library_%1_%2.png").arg(state, scale);
+    const QString file = QStringLiteral(ZT4R_SCREENSHOT_DIR "/library_%1_%2.png").arg(state, scale);
     EXPECT_TRUE(image.save(file)) << file.toStdString();
 }
 

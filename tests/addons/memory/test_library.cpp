@@ -90,7 +90,8 @@ struct WarningCase {
     const char* text;
 };
 
-class UnsavedWarning : public LibraryTabWindow, public ::testing::WithParamInterface<WarningCase> { };
+class UnsavedWarning : public LibraryTabWindow,
+                       public ::testing::WithParamInterface<WarningCase> { };
 
 TEST_P(UnsavedWarning, ClosingNamesTheModifiedLibrariesAndCloses)
 {

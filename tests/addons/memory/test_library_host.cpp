@@ -10,11 +10,11 @@
 #include <QApplication>
 #include <QDir>
 #include <QImage>
-#include <QSet>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPointer>
+#include <QSet>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -129,7 +129,9 @@ TEST_P(LibraryInTheHost, FiveEntriesOpenOneWindowOnTheirPages)
     QCoreApplication::processEvents();
     if (withTemplate()) {
         EXPECT_EQ(direct(geq), kept.data());
-        EXPECT_EQ(geq->findChildren<QWidget*>("Library list window", Qt::FindDirectChildrenOnly).size(), 1);
+        EXPECT_EQ(
+            geq->findChildren<QWidget*>("Library list window", Qt::FindDirectChildrenOnly).size(),
+            1);
     }
 }
 

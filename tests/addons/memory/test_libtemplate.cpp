@@ -9,9 +9,9 @@
 
 #include <QApplication>
 #include <QHeaderView>
-#include <QTest>
 #include <QLineEdit>
 #include <QRandomGenerator>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -31,9 +31,9 @@ TEST_F(LibraryTest, PlugInTellsOneKindOffersTwelveAndMakesKindsTwoToEleven)
         bool descriptor;
         bool window;
     };
-    const Row rows[] = { { 0, false, false }, { 1, true, false }, { 2, true, true },
-        { 6, true, true }, { 8, true, true }, { 11, true, true }, { 12, true, false },
-        { 13, false, false } };
+    const Row rows[]
+        = { { 0, false, false }, { 1, true, false }, { 2, true, true }, { 6, true, true },
+              { 8, true, true }, { 11, true, true }, { 12, true, false }, { 13, false, false } };
     for (const Row& r : rows) {
         TEditorWindowDescriptor* d = m_addOn->windowDescriptor(r.kind, &result);
         EXPECT_EQ(d != nullptr, r.descriptor) << r.kind;
@@ -76,8 +76,9 @@ TEST_P(LibraryRanges, ListsHoldTheLibraryInRisingOrderWithItsColumns)
     const RangeCase& c = GetParam();
     LibTemplateExtensions* w = open(c.library);
     ASSERT_NE(w, nullptr);
-    for (auto [list, first, last] : { std::tuple { w->cListInternal, c.consoleFirst, c.consoleLast },
-             std::tuple { w->cListFile, c.fileFirst, c.fileLast } }) {
+    for (auto [list, first, last] :
+        { std::tuple { w->cListInternal, c.consoleFirst, c.consoleLast },
+            std::tuple { w->cListFile, c.fileFirst, c.fileLast } }) {
         ASSERT_EQ(list->rowCount(), last - first + 1) << c.library;
         for (int i = 0; i < list->rowCount(); ++i)
             ASSERT_EQ(list->row(i)->entryNumber(), first + i) << c.library;
@@ -98,8 +99,8 @@ TEST_P(LibraryRanges, ListsHoldTheLibraryInRisingOrderWithItsColumns)
 INSTANTIATE_TEST_SUITE_P(Libraries, LibraryRanges,
     ::testing::Values(RangeCase { 5, 1, 199, 41, 199, { 0, 1, 2 }, { 0, 1 }, "No.;TITLE;R" },
         RangeCase { 6, 1, 199, 4, 199, { 0, 1, 2 }, { 0, 1 }, "No.;TITLE;R" },
-        RangeCase { 7, 1, 199, 42, 199, { 0, 1, 2, 3, 4, 5 }, { 0, 1, 2, 3, 4 },
-            "No.;TITLE;R;TYPE;;" },
+        RangeCase {
+            7, 1, 199, 42, 199, { 0, 1, 2, 3, 4, 5 }, { 0, 1, 2, 3, 4 }, "No.;TITLE;R;TYPE;;" },
         RangeCase { 8, 0, 199, 1, 199, { 0, 1, 2, 3 }, { 0, 1, 2 }, "No.;TITLE;R;TYPE" },
         RangeCase { 9, 1, 199, 58, 199, { 0, 1, 2 }, { 0, 1 }, "No.;TITLE;R" }),
     [](const ::testing::TestParamInfo<RangeCase>& info) {
@@ -203,10 +204,11 @@ TEST_P(DynamicsFit, FitPicturesFollowTheSelectedChannel)
 
 INSTANTIATE_TEST_SUITE_P(ChannelsAndTypes, DynamicsFit,
     ::testing::Values(FitCase { 10, 0, true, false }, FitCase { 10, 1, true, false },
-        FitCase { 10, 2, true, true }, FitCase { 10, 3, true, false }, FitCase { 10, 4, false, true },
-        FitCase { 10, 5, false, true }, FitCase { 10, 6, false, true }, FitCase { 60, 0, false, false },
-        FitCase { 60, 1, false, false }, FitCase { 60, 2, true, false }, FitCase { 60, 5, true, false },
-        FitCase { 60, 6, false, false }));
+        FitCase { 10, 2, true, true }, FitCase { 10, 3, true, false },
+        FitCase { 10, 4, false, true }, FitCase { 10, 5, false, true },
+        FitCase { 10, 6, false, true }, FitCase { 60, 0, false, false },
+        FitCase { 60, 1, false, false }, FitCase { 60, 2, true, false },
+        FitCase { 60, 5, true, false }, FitCase { 60, 6, false, false }));
 
 TEST_F(LibraryTest, FitPicturesOfARowReadTheModel)
 {
@@ -471,7 +473,8 @@ TEST_F(LibraryTest, BadFilesChangeNothing)
         if (c.message)
             EXPECT_EQ(shown.last(), c.message) << c.what;
         else
-            EXPECT_TRUE(shown.last().contains("bad.ZT4")) << c.what << ": " << shown.last().toStdString();
+            EXPECT_TRUE(shown.last().contains("bad.ZT4"))
+                << c.what << ": " << shown.last().toStdString();
     }
 }
 
@@ -603,8 +606,9 @@ TEST_P(CommandsByFocus, TheListClickedLastRunsTheCommand)
         w->lblDisplay->setFocus();
     ASSERT_TRUE(QTest::qWaitFor([&] {
         return c.focus == Focus::File ? w->cListFile->hasFocus()
-            : c.focus == Focus::Console ? w->cListInternal->hasFocus()
-                                        : !w->cListFile->hasFocus() && !w->cListInternal->hasFocus();
+            : c.focus == Focus::Console
+            ? w->cListInternal->hasFocus()
+            : !w->cListFile->hasFocus() && !w->cListInternal->hasFocus();
     }));
     switch (c.command) {
     case Command::Store:
@@ -622,14 +626,20 @@ TEST_P(CommandsByFocus, TheListClickedLastRunsTheCommand)
 }
 
 INSTANTIATE_TEST_SUITE_P(Focus, CommandsByFocus,
-    ::testing::Values(CommandCase { "store in the file list", Focus::File, Command::Store, false, true, false },
-        CommandCase { "store in the console list", Focus::Console, Command::Store, false, false, true },
+    ::testing::Values(
+        CommandCase { "store in the file list", Focus::File, Command::Store, false, true, false },
+        CommandCase {
+            "store in the console list", Focus::Console, Command::Store, false, false, true },
         CommandCase { "store without a list", Focus::None, Command::Store, false, false, false },
-        CommandCase { "clear of the last file entry", Focus::File, Command::Clear, true, false, false },
-        CommandCase { "clear in the console list", Focus::Console, Command::Clear, true, false, true },
+        CommandCase {
+            "clear of the last file entry", Focus::File, Command::Clear, true, false, false },
+        CommandCase {
+            "clear in the console list", Focus::Console, Command::Clear, true, false, true },
         CommandCase { "clear without a list", Focus::None, Command::Clear, true, false, false },
-        CommandCase { "undo without a list, file empty", Focus::None, Command::Undo, false, false, true },
-        CommandCase { "undo without a list, file with data", Focus::None, Command::Undo, true, true, true }),
+        CommandCase {
+            "undo without a list, file empty", Focus::None, Command::Undo, false, false, true },
+        CommandCase {
+            "undo without a list, file with data", Focus::None, Command::Undo, true, true, true }),
     [](const ::testing::TestParamInfo<CommandCase>& info) { return testName(info.param.what); });
 
 // The selector rules, driven by model writes: (mount types of racks 0-7, key selections,
@@ -739,8 +749,8 @@ TEST_F(LibraryScreens, EveryLibraryAndItsStates)
     const struct {
         int library;
         const char* page;
-    } pages[] = { { 7, "dynamics" }, { 5, "inputEq" }, { 6, "outputEq" }, { 9, "effect" },
-        { 8, "geq" } };
+    } pages[]
+        = { { 7, "dynamics" }, { 5, "inputEq" }, { 6, "outputEq" }, { 9, "effect" }, { 8, "geq" } };
     for (const auto& p : pages) {
         LibTemplateExtensions* w = open(p.library);
         ASSERT_NE(w, nullptr);
@@ -782,7 +792,8 @@ struct FormCase {
     bool is48;
 };
 
-class LibTemplateFormChecks : public LinkedConsole, public ::testing::WithParamInterface<FormCase> { };
+class LibTemplateFormChecks : public LinkedConsole,
+                              public ::testing::WithParamInterface<FormCase> { };
 
 TEST_P(LibTemplateFormChecks, FormIsSound)
 {
@@ -816,14 +827,13 @@ TEST_P(LibTemplateFormChecks, FormIsSound)
     EXPECT_TRUE(problems.isEmpty()) << problems.join('\n').toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(KindsAndFrames, LibTemplateFormChecks,
-    ::testing::ValuesIn([] {
-        std::vector<FormCase> cases;
-        for (int library = 1; library <= 10; ++library)
-            for (bool is48 : { true, false })
-                cases.push_back({ library, is48 });
-        return cases;
-    }()),
+INSTANTIATE_TEST_SUITE_P(KindsAndFrames, LibTemplateFormChecks, ::testing::ValuesIn([] {
+    std::vector<FormCase> cases;
+    for (int library = 1; library <= 10; ++library)
+        for (bool is48 : { true, false })
+            cases.push_back({ library, is48 });
+    return cases;
+}()),
     [](const ::testing::TestParamInfo<FormCase>& info) {
         return "Library" + std::to_string(info.param.library) + (info.param.is48 ? "On48" : "On32");
     });
