@@ -1,0 +1,37 @@
+// LibTemplateExtensions: the one-list library window as the host sees it: bound to the model,
+// its console list repainted once per burst of library changes.
+#pragma once
+
+#include "CLibTemplate.h"
+
+class IClientServices;
+class QTimer;
+
+class LibTemplateExtensions : public CLibTemplate {
+    Q_OBJECT
+    Q_PROPERTY(int dynamicsId READ dynamicsId WRITE setDynamicsId)
+public:
+    // The wait from the first change of a burst to the repaint.
+    static constexpr int kRepaintDelayMs = 750;
+
+    LibTemplateExtensions(
+        IGenericEditorPluginInterface* addOn, IClientServices* services, QWidget* parent = nullptr);
+
+    LONG execModal() override { return E_NOTIMPL; }
+    int pendingChanges() const { return m_pending; }
+    QTimer* repaintTimer() const { return m_timer; }
+    IClientServices* services() const { return m_services; }
+
+public slots:
+    void handle_libAttrChanged(int libKind, int libIndex, int ch);
+    void handle_updateProtectMark(int val);
+    void post_triggerUpdate();
+
+protected:
+    void postInitialize() override;
+
+private:
+    IClientServices* m_services;
+    int m_pending = 0;
+    QTimer* m_timer;
+};

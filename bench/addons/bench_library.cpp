@@ -1,0 +1,83 @@
+// The library window's costs: opening it on the dynamics library (two lists of 199 and 158
+// rows, bound to the console model, first paint) and a full repaint of both lists after a
+// burst of library changes. Goals: open within 150 ms, a repaint within 16 ms (a frame).
+#include "IMemAPI.h"
+#include "LibTemplateAddOn.h"
+#include "LibTemplateExtensions.h"
+
+#include <QApplication>
+#include <QPixmap>
+
+#include <benchmark/benchmark.h>
+
+extern "C" IUnknown* MemAPI_Factory();
+
+namespace {
+
+IMemAPI* model()
+{
+    static IMemAPI* api = [] {
+        IMemAPI* out = nullptr;
+        IUnknown* factory = MemAPI_Factory();
+        factory->QueryInterface(IID_IMemAPI, reinterpret_cast<void**>(&out));
+        return out;
+    }();
+    return api;
+}
+
+constexpr int kDynamicsWindow = 8;
+
+void BM_OpenDynamicsWindow(benchmark::State& state)
+{
+    LibTemplateAddOn* addOn = TComObjectBlock::create<LibTemplateAddOn>(nullptr);
+    addOn->setServices(model(), nullptr);
+    for (auto _ : state) {
+        QWidget* window = addOn->createWindow(kDynamicsWindow, nullptr);
+        addOn->editorExtensions(window, nullptr)->setMemAPI(model());
+        window->show();
+        benchmark::DoNotOptimize(window->grab());
+        state.PauseTiming();
+        delete window;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        state.ResumeTiming();
+    }
+    addOn->Release();
+}
+BENCHMARK(BM_OpenDynamicsWindow)->Unit(benchmark::kMillisecond);
+
+// The repaint a burst ends in: every visible row re-reads its entry from the model.
+void BM_RepaintAfterBurst(benchmark::State& state)
+{
+    LibTemplateAddOn* addOn = TComObjectBlock::create<LibTemplateAddOn>(nullptr);
+    addOn->setServices(model(), nullptr);
+    auto* window
+        = static_cast<LibTemplateExtensions*>(addOn->createWindow(kDynamicsWindow, nullptr));
+    window->setMemAPI(model());
+    window->show();
+    window->grab();
+    QPixmap target(window->size());
+    for (auto _ : state) {
+        for (int i = 0; i < 199; ++i)
+            window->handle_libAttrChanged(7, i, 0);
+        window->repaintTimer()->stop();
+        window->post_triggerUpdate();
+        window->render(&target);
+    }
+    delete window;
+    addOn->Release();
+}
+BENCHMARK(BM_RepaintAfterBurst)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,184 @@
+// The library tab window in the editor host: the built component loads the library plug-in
+// (and, in one tree, the library template plug-in) with the real loader; the Windows menu
+// entries open the one window on their pages.
+#include "ComponentLibrary.h"
+#include "EditorHost.h"
+#include "HostMainWindow.h"
+#include "TestSupport.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QImage>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QPointer>
+#include <QSet>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using zt4r::test::waitUntil;
+
+namespace {
+
+class LibraryInTheHost : public ::testing::TestWithParam<const char*> {
+protected:
+    LibraryInTheHost()
+    {
+        QString error;
+        EXPECT_TRUE(m_library.load(QString::fromUtf8(GetParam()), &error)) << error.toStdString();
+        m_host = std::make_unique<EditorHost>(m_library, kComponentClassId);
+        EXPECT_TRUE(m_host->start(&error)) << error.toStdString();
+        m_window.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&m_window));
+        EXPECT_TRUE(m_host->showPage(m_window.pageContainer(), &error)) << error.toStdString();
+        EXPECT_TRUE(waitUntil([&] { return workspace() != nullptr && entry("GEQ Library"); }));
+    }
+    ~LibraryInTheHost() override
+    {
+        bool disposed = false;
+        bool ended = false;
+        m_host->shutDown();
+        m_host->whenDisposed([&](bool done) {
+            disposed = done;
+            ended = true;
+        });
+        EXPECT_TRUE(waitUntil([&] { return ended; }, 15000));
+        EXPECT_TRUE(disposed);
+        m_host.reset();
+        m_windowHolder.reset();
+    }
+
+    QMdiArea* workspace() const { return m_window.pageContainer()->findChild<QMdiArea*>(); }
+    QAction* entry(const char* text) const
+    {
+        for (QMenu* menu : m_window.pageContainer()->findChildren<QMenu*>()) {
+            if (menu->title() != "Library")
+                continue;
+            for (QAction* action : menu->actions()) {
+                if (action->text() == text)
+                    return action;
+            }
+        }
+        return nullptr;
+    }
+    QList<QWidget*> libraryWindows() const
+    {
+        QList<QWidget*> out;
+        for (QMdiSubWindow* frame : workspace()->subWindowList()) {
+            if (frame->widget() && frame->widget()->objectName() == "Library Window")
+                out << frame->widget();
+        }
+        return out;
+    }
+    QWidget* pageOf(const char* page) const
+    {
+        const QList<QWidget*> windows = libraryWindows();
+        return windows.isEmpty() ? nullptr : windows.first()->findChild<QWidget*>(page);
+    }
+
+    ComponentLibrary m_library;
+    std::unique_ptr<EditorHost> m_host;
+    std::unique_ptr<HostMainWindow> m_windowHolder = std::make_unique<HostMainWindow>();
+    HostMainWindow& m_window = *m_windowHolder;
+};
+
+bool withTemplate()
+{
+    return QString::fromUtf8(::testing::UnitTest::GetInstance()->current_test_info()->value_param())
+        .contains("runtime_library/");
+}
+
+TEST_P(LibraryInTheHost, FiveEntriesOpenOneWindowOnTheirPages)
+{
+    const char* entries[] = { "Dynamics Library", "Input EQ Library", "Output EQ Library",
+        "Effect Library", "GEQ Library" };
+    for (const char* e : entries)
+        ASSERT_NE(entry(e), nullptr) << e;
+    EXPECT_EQ(entry("Dynamics Library")->shortcut(), QKeySequence("Ctrl+4"));
+
+    entry("GEQ Library")->trigger();
+    ASSERT_TRUE(waitUntil([&] { return libraryWindows().size() == 1; }));
+    QWidget* window = libraryWindows().first();
+    EXPECT_EQ(window->windowTitle(), "Library");
+    QWidget* geq = pageOf("page_Geq");
+    ASSERT_NE(geq, nullptr);
+    auto direct = [](QWidget* page) {
+        return page->findChild<QWidget*>("Library list window", Qt::FindDirectChildrenOnly);
+    };
+    if (withTemplate()) {
+        ASSERT_TRUE(waitUntil([&] { return direct(geq) != nullptr; }));
+        EXPECT_TRUE(direct(geq)->isVisible());
+    } else {
+        EXPECT_EQ(direct(geq), nullptr) << "a missing template plug-in leaves the page empty";
+    }
+
+    m_window.activateWindow();
+    QTest::keyClick(&m_window, Qt::Key_4, Qt::ControlModifier);
+    QWidget* dynamics = pageOf("page_Dynamics");
+    if (withTemplate()) {
+        ASSERT_TRUE(waitUntil([&] { return direct(dynamics) != nullptr; }));
+    }
+    EXPECT_EQ(libraryWindows().size(), 1) << "the same window, another page";
+    EXPECT_EQ(libraryWindows().first(), window);
+    // The page shown again embeds nothing new.
+    QPointer<QWidget> kept = direct(geq);
+    entry("GEQ Library")->trigger();
+    QCoreApplication::processEvents();
+    if (withTemplate()) {
+        EXPECT_EQ(direct(geq), kept.data());
+        EXPECT_EQ(
+            geq->findChildren<QWidget*>("Library list window", Qt::FindDirectChildrenOnly).size(),
+            1);
+    }
+}
+
+// The library tab window on each of its pages, as the host shows it.
+TEST_P(LibraryInTheHost, PageScreens)
+{
+    if (!withTemplate())
+        GTEST_SKIP() << "the pages are empty without the template plug-in";
+    const struct {
+        const char* entry;
+        const char* page;
+        const char* state;
+    } pages[] = { { "Dynamics Library", "page_Dynamics", "dynamics" },
+        { "Input EQ Library", "page_InputEq", "inputEq" },
+        { "Output EQ Library", "page_OutputEq", "outputEq" },
+        { "Effect Library", "page_Effect", "effect" }, { "GEQ Library", "page_Geq", "geq" } };
+    for (const auto& p : pages) {
+        entry(p.entry)->trigger();
+        ASSERT_TRUE(waitUntil([&] {
+            QWidget* page = pageOf(p.page);
+            return page && page->isVisible()
+                && page->findChild<QWidget*>("Library list window", Qt::FindDirectChildrenOnly);
+        }));
+        QWidget* window = libraryWindows().first();
+        QCoreApplication::processEvents();
+        const QPixmap grab = window->grab();
+        EXPECT_EQ(grab.size(), window->size() * grab.devicePixelRatio());
+        const QImage image = grab.toImage();
+        QSet<QRgb> colours;
+        for (int y = 0; y < image.height(); y += 5)
+            for (int x = 0; x < image.width(); x += 5)
+                colours.insert(image.pixel(x, y));
+        EXPECT_GT(colours.size(), 12) << p.state;
+        QDir().mkpath(QStringLiteral(ZT4R_SCREENSHOT_DIR));
+        const QString scale
+            = QStringLiteral("%1x").arg(qRound(qApp->devicePixelRatio() * 100) / 100.0);
+        EXPECT_TRUE(image.save(
+            QStringLiteral(ZT4R_SCREENSHOT_DIR "/library_tab_%1_%2.png").arg(p.state, scale)));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Trees, LibraryInTheHost,
+    ::testing::Values(ZT4R_RUNTIME_LIBRARY, ZT4R_RUNTIME_LIBRARY_ALONE),
+    [](const ::testing::TestParamInfo<const char*>& info) {
+        return std::string(QString::fromUtf8(info.param).contains("runtime_library/")
+                ? "WithTemplate"
+                : "WithoutTemplate");
+    });
+
+} // namespace
