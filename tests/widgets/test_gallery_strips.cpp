@@ -2,20 +2,20 @@
 // as a fallback and disabled, saved as PNG at 100 % and 200 % under the screenshots folder.
 #include "WidgetTestSupport.h"
 
+#include "CAnimMenu.h"
 #include "CCompositeAux.h"
 #include "CDial.h"
 #include "CFader.h"
-#include "CAnimMenu.h"
 #include "CFrame.h"
 #include "CGEQCurve.h"
 #include "CGrid.h"
+#include "CHotspotLabel.h"
+#include "CListWidge.h"
 #include "CPixmapMeter.h"
 #include "CPixmapSwitcher.h"
 #include "CPullDownMenu.h"
-#include "CReverbGraph.h"
-#include "CHotspotLabel.h"
-#include "CListWidge.h"
 #include "CQKTabWidget.h"
+#include "CReverbGraph.h"
 #include "CSelectButton.h"
 #include "CTextSlider.h"
 #include "CThresholdMeter.h"
@@ -27,6 +27,8 @@
 #include <QDir>
 #include <QLabel>
 #include <QPainter>
+
+#include <memory>
 
 namespace {
 
@@ -40,6 +42,13 @@ QImage render(QWidget* widget, qreal scale)
     QPainter painter(&image);
     widget->render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
     return image;
+}
+
+// The picture of a widget made only for a comparison, which goes with it.
+QImage renderAndDrop(QWidget* widget, qreal scale)
+{
+    const std::unique_ptr<QWidget> owned(widget);
+    return render(widget, scale);
 }
 
 bool blank(const QImage& image)
@@ -139,14 +148,13 @@ TEST_F(StripGallery, SelectKeysAndHotspotLabels)
     };
     EXPECT_NE(render(key(false, false, true), 1), render(key(false, true, true), 1));
     EXPECT_NE(render(key(true, false, true), 1), render(key(true, true, true), 1));
-    save("CSelectButton", { { "fallback off", key(false, false, true) },
-                              { "fallback on", key(false, true, true) },
-                              { "strip off", key(true, false, true) },
-                              { "strip on", key(true, true, true) },
-                              { "disabled", key(false, true, false) } });
-    save("CHotspotLabel", { { "channel 12", label("12", true) },
-                              { "channel ST3L", label("ST3L", true) },
-                              { "disabled", label("48", false) } });
+    save("CSelectButton",
+        { { "fallback off", key(false, false, true) }, { "fallback on", key(false, true, true) },
+            { "strip off", key(true, false, true) }, { "strip on", key(true, true, true) },
+            { "disabled", key(false, true, false) } });
+    save("CHotspotLabel",
+        { { "channel 12", label("12", true) }, { "channel ST3L", label("ST3L", true) },
+            { "disabled", label("48", false) } });
 }
 
 TEST_F(StripGallery, ThresholdMetersAndLampRows)
@@ -235,13 +243,14 @@ TEST_F(StripGallery, TextSlidersDialsAndFaders)
     };
     EXPECT_NE(render(fader(false), 1), render(fader(true), 1));
     save("CTextSlider",
-        { { "1.5 s", slider(15, true, {}) }, { "at the maximum: match", slider(6000, true, "----") },
+        { { "1.5 s", slider(15, true, {}) },
+            { "at the maximum: match", slider(6000, true, "----") },
             { "600.0 s without match", slider(6000, true, {}) },
             { "disabled", slider(250, false, {}) } });
     save("CDial_additions",
         { { "dial 15", dial(false, false, 15) }, { "inverted 15", dial(true, false, 15) },
-            { "notches hidden", dial(false, true, 15) },
-            { "fader", fader(false) }, { "fader drawn disabled", fader(true) } });
+            { "notches hidden", dial(false, true, 15) }, { "fader", fader(false) },
+            { "fader drawn disabled", fader(true) } });
 }
 
 TEST_F(StripGallery, SendBlocks)
@@ -256,9 +265,9 @@ TEST_F(StripGallery, SendBlocks)
         composite->setHeaderList(children > 8 ? "4;4;4;4" : "4;4");
         composite->setLayerList(children > 8 ? "40;40;40;41" : "40;41");
         if (pictures) {
-            const bool states[6][3] = { { true, false, false }, { false, true, false },
-                { true, true, false }, { false, false, false }, { false, false, true },
-                { false, true, true } };
+            const bool states[6][3]
+                = { { true, false, false }, { false, true, false }, { true, true, false },
+                      { false, false, false }, { false, false, true }, { false, true, true } };
             for (int i = 0; i < 6; ++i)
                 composite->setSendImage(i, sendPicture(states[i][0], states[i][1], states[i][2]));
         }
@@ -303,8 +312,8 @@ TEST_F(StripGallery, TabsAndFrames)
             page->setStyleSheet("color: white");
             stack->addWidget(page, i);
         }
-        QObject::connect(t, &CQKTabWidget::tabChanged, stack,
-            qOverload<int>(&QWidgetStack::raiseWidget));
+        QObject::connect(
+            t, &CQKTabWidget::tabChanged, stack, qOverload<int>(&QWidgetStack::raiseWidget));
         t->changeTab(current);
         return t;
     };
@@ -318,10 +327,12 @@ TEST_F(StripGallery, TabsAndFrames)
         f->setStyleSheet("color: rgb(200,200,200)");
         return f;
     };
-    save("CQKTabWidget", { { "first tab", tabs(0, true) }, { "third tab", tabs(2, true) },
-                             { "second disabled", tabs(0, false) } });
-    save("CFrame", { { "square", frame(0, false) }, { "round 30", frame(30, false) },
-                       { "round 30, box", frame(30, true) } });
+    save("CQKTabWidget",
+        { { "first tab", tabs(0, true) }, { "third tab", tabs(2, true) },
+            { "second disabled", tabs(0, false) } });
+    save("CFrame",
+        { { "square", frame(0, false) }, { "round 30", frame(30, false) },
+            { "round 30, box", frame(30, true) } });
 }
 
 TEST_F(StripGallery, Grids)
@@ -362,8 +373,9 @@ TEST_F(StripGallery, Grids)
     CGrid* patch = grid(false, true, false);
     CGrid* groups = grid(true, true, false);
     EXPECT_NE(render(patch, 1), render(groups, 1));
-    save("CGrid", { { "patch (one per row)", patch }, { "groups (multi)", groups },
-                      { "cursor", grid(true, true, true) }, { "disabled", grid(false, false, false) } });
+    save("CGrid",
+        { { "patch (one per row)", patch }, { "groups (multi)", groups },
+            { "cursor", grid(true, true, true) }, { "disabled", grid(false, false, false) } });
 }
 
 TEST_F(StripGallery, RackAndEffectControls)
@@ -406,14 +418,13 @@ TEST_F(StripGallery, RackAndEffectControls)
         m->process(data, 0, 0);
         return m;
     };
-    EXPECT_NE(render(switcher(0, true, true), 1), render(switcher(2, true, true), 1));
-    EXPECT_NE(render(menu(0, true), 1), render(menu(4, true), 1));
-    save("CPixmapSwitcher", { { "strip 0", switcher(0, true, true) },
-                                { "strip 2", switcher(2, true, true) },
-                                { "fallback 1", switcher(1, false, true) },
-                                { "disabled", switcher(1, true, false) } });
-    save("CPullDownMenu", { { "500ms", menu(0, true) }, { "4s", menu(4, true) },
-                              { "disabled", menu(8, false) } });
+    EXPECT_NE(renderAndDrop(switcher(0, true, true), 1), renderAndDrop(switcher(2, true, true), 1));
+    EXPECT_NE(renderAndDrop(menu(0, true), 1), renderAndDrop(menu(4, true), 1));
+    save("CPixmapSwitcher",
+        { { "strip 0", switcher(0, true, true) }, { "strip 2", switcher(2, true, true) },
+            { "fallback 1", switcher(1, false, true) }, { "disabled", switcher(1, true, false) } });
+    save("CPullDownMenu",
+        { { "500ms", menu(0, true) }, { "4s", menu(4, true) }, { "disabled", menu(8, false) } });
     save("CAnimMenu", { { "closed", panel(false) }, { "opening", panel(true) } });
     save("CPixmapMeter", { { "level 20", meter(20) }, { "level 100", meter(100) } });
 }
@@ -448,10 +459,12 @@ TEST_F(StripGallery, Curves)
     CReverbGraph* shortReverb = reverb(0, 1200, 3);
     CReverbGraph* longReverb = reverb(1, 2600, 3);
     EXPECT_NE(render(shortReverb, 1), render(longReverb, 1));
-    save("CGEQCurve", { { "bands", geq(0, true) }, { "other bands", geq(1, true) },
-                          { "disabled", geq(2, false) } });
-    save("CReverbGraph", { { "1.2 s, 3 s shown", shortReverb }, { "2.6 s, 3 s shown", longReverb },
-                             { "2.6 s, 10 s shown", reverb(2, 2600, 6) } });
+    save("CGEQCurve",
+        { { "bands", geq(0, true) }, { "other bands", geq(1, true) },
+            { "disabled", geq(2, false) } });
+    save("CReverbGraph",
+        { { "1.2 s, 3 s shown", shortReverb }, { "2.6 s, 3 s shown", longReverb },
+            { "2.6 s, 10 s shown", reverb(2, 2600, 6) } });
 }
 
 TEST_F(StripGallery, Lists)
@@ -465,7 +478,8 @@ TEST_F(StripGallery, Lists)
         for (int i = 0; i < 5; ++i) {
             auto* row = new CListWidgeItem(l, i);
             row->setCellNumber(0, i, 0);
-            row->setCellText(1, i % 2 ? QStringLiteral("Verse %1").arg(i) : QStringLiteral("No Data"));
+            row->setCellText(
+                1, i % 2 ? QStringLiteral("Verse %1").arg(i) : QStringLiteral("No Data"));
             row->setCellText(2 + i % 3, QStringLiteral("x"));
             l->insertItem(row);
         }
@@ -475,8 +489,9 @@ TEST_F(StripGallery, Lists)
         return l;
     };
     EXPECT_NE(render(list(false, true), 1), render(list(true, true), 1));
-    save("CListWidge", { { "rows", list(false, true) }, { "row 3 selected", list(true, true) },
-                           { "disabled", list(true, false) } });
+    save("CListWidge",
+        { { "rows", list(false, true) }, { "row 3 selected", list(true, true) },
+            { "disabled", list(true, false) } });
 }
 
 } // namespace
