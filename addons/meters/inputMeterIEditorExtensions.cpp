@@ -4,6 +4,8 @@
 #include "CSimpleNotifier.h"
 #include "CTextSlider.h"
 #include "MeterCells.h"
+#include "Qt3Shims.h"
+#include "WidgetUtilities.h"
 
 namespace {
 
@@ -89,10 +91,11 @@ void inputMeterIEditorExtensions::postInitialize()
 {
     auto* xtnd = m_api ? dynamic_cast<IMemAPIxtnd*>(m_api->MAPI_xtnd(nullptr)) : nullptr;
     const bool frame48 = !xtnd || xtnd->MAPI_is48ChannelModel(nullptr);
-    input_base->setProperty("paletteBackgroundPixmap",
-        frame48 ? QStringLiteral("zt4r_metr_bak_input.png")
-                : QStringLiteral("zt4r_metr_bak_input_32.png"));
-    NSFormProperties::applyQt3Properties(input_base);
+    const QString background = frame48 ? QStringLiteral("zt4r_metr_bak_input.png")
+                                       : QStringLiteral("zt4r_metr_bak_input_32.png");
+    // The frame's own picture only: its controls keep their colours.
+    input_base->setProperty("paletteBackgroundPixmap", background);
+    NS_Qt3::setPaletteBackgroundPixmap(input_base, NS_Utilities::loadPixmap(background));
     if (frame48)
         return;
     for (int n = kFirst32FrameHidden; n <= kLast32FrameHidden && n < m_cells.size(); ++n)

@@ -90,6 +90,12 @@ LONG outputMeterIEditorExtensions::setMemAPI(IMemAPI* memApi)
             display->setEnabled(false);
         }
     }
+    // The monitor and cue cells have no fader: their displays would show a level of nothing.
+    for (int n = kFirstUnfadedCell; n < m_cells.size(); ++n) {
+        if (auto* cell = qobject_cast<QFrame*>(m_cells.at(n)))
+            if (auto* display = cell->findChild<CTextSlider*>())
+                display->hide();
+    }
     m_api->MAPI_connectWidgets(this, 0);
     postInitialize();
     return 0;

@@ -266,6 +266,8 @@ TEST_P(InputPageFrames, TheFrameDecidesTheCellsShown)
     EXPECT_EQ(m_page->input_base->property("paletteBackgroundPixmap").toString(),
         frame48 ? "zt4r_metr_bak_input.png" : "zt4r_metr_bak_input_32.png");
     EXPECT_FALSE(m_page->input_base->palette().brush(QPalette::Window).texture().isNull());
+    EXPECT_EQ(m_page->popup_inpoint->palette().color(QPalette::ButtonText), QColor(Qt::white))
+        << "the pop-up keeps its colours";
 }
 
 INSTANTIATE_TEST_SUITE_P(Frames, InputPageFrames, ::testing::Bool());

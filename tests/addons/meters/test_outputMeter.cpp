@@ -115,8 +115,10 @@ TEST_F(OutputPage, FaderDisplaysOfTheBusesOnly)
         EXPECT_TRUE(boundTo(m_model.api(), display, QString::fromLatin1(row.address)));
         EXPECT_FALSE(display->isEnabled());
     }
-    for (int n = 27; n < 32; ++n)
+    for (int n = 27; n < 32; ++n) {
         EXPECT_TRUE(cellAt(*m_page, n)->faderDisplay()->namedAddress().isEmpty()) << n;
+        EXPECT_TRUE(cellAt(*m_page, n)->faderDisplay()->isHidden()) << n;
+    }
     QVariant data;
     EXPECT_EQ(m_page->savePrivateData(data), E_FAIL);
 }
