@@ -12,9 +12,11 @@
 
 #include "CSimpleNotifier.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QPointer>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -250,6 +252,32 @@ TEST_F(InputPage, FaderDisplaysFollowTheInputFadersAndTakeNoInput)
     }
     QVariant data;
     EXPECT_EQ(m_page->savePrivateData(data), E_NOTIMPL);
+}
+
+// The meter-point pop-up opens on a click and picks with the arrows and Enter; Esc picks
+// nothing.
+TEST_F(InputPage, ThePointPopUpPicksWithTheKeys)
+{
+    IMemAPI* api = m_model.api();
+    ASSERT_EQ(m_page->setMemAPI(api), 0);
+    m_page->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_page.get()));
+    CPopup* popup = m_page->popup_inpoint;
+    auto pick = [&](Qt::Key last) {
+        QTest::mouseClick(popup, Qt::LeftButton, {}, popup->rect().center());
+        ASSERT_TRUE(settleUntil([] { return QApplication::activePopupWidget() != nullptr; }));
+        QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Down);
+        QTest::keyClick(QApplication::activePopupWidget(), last);
+        ASSERT_TRUE(settleUntil([] { return QApplication::activePopupWidget() == nullptr; }));
+    };
+    pick(Qt::Key_Return);
+    EXPECT_TRUE(settleUntil([&] {
+        return boundTo(api, bar(m_page->cells().at(0)), "00kMeterInput/kMeterInPreFader");
+    }));
+    pick(Qt::Key_Escape);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(boundTo(api, bar(m_page->cells().at(0)), "00kMeterInput/kMeterInPreFader"));
+    EXPECT_EQ(popup->currentRawSelection(), 1);
 }
 
 // The 32-channel frame hides the cells of input channels 33-48 and has its own background.
