@@ -11,8 +11,8 @@
 #include <QGridLayout>
 #include <QPalette>
 
-#include <algorithm>
 #include <QVariant>
+#include <algorithm>
 
 namespace NSTabCommon {
 
@@ -28,8 +28,8 @@ void setBackground(QWidget* widget, const QColor& colour)
 
 } // namespace
 
-CTabDialog::CTabDialog(int pageCount, IClientServices* services, QWidget* parent,
-    const char* name, Qt::WindowFlags flags)
+CTabDialog::CTabDialog(int pageCount, IClientServices* services, QWidget* parent, const char* name,
+    Qt::WindowFlags flags)
     : QWidget(parent, flags)
     , m_pages(std::max(0, pageCount))
     , m_services(services)
@@ -166,8 +166,10 @@ void CTabDialog::showPageNow(int page)
     m_tabWidget->changeTab(page);
 }
 
+// A child of its window, so that an action whose event never runs goes with the window.
 ShowPageAction::ShowPageAction(CTabDialog* dialog)
-    : m_dialog(dialog)
+    : QObject(dialog)
+    , m_dialog(dialog)
 {
 }
 
@@ -176,9 +178,12 @@ void ShowPageAction::perform(QObject* action, int ipage)
     auto* self = qobject_cast<ShowPageAction*>(action);
     if (!self)
         return;
-    if (ipage >= 0 && self->m_dialog)
-        self->m_dialog->showPage(~ipage);
-    self->deleteLater();
+    QPointer<CTabDialog> dialog = self->m_dialog;
+    // Deleted here, not later: a deferred deletion could outlive the plug-in file that holds
+    // the action's code when the host unloads it.
+    delete self;
+    if (ipage >= 0 && dialog)
+        dialog->showPage(~ipage);
 }
 
 } // namespace NSTabCommon

@@ -71,12 +71,13 @@ private:
     QWidgetStack* m_pageStack = nullptr;
 };
 
-// One deferred page show: guards its tab window, which may be gone when the event arrives.
+// One deferred page show, a child of its tab window: the event finds it gone (and drops the
+// show) when the window was closed meanwhile.
 class ShowPageAction : public QObject {
     Q_OBJECT
 public:
     explicit ShowPageAction(CTabDialog* dialog);
-    // The marshalling callback: shows the page when the window still exists, then goes.
+    // The marshalling callback: deletes the action, then shows the page.
     static void perform(QObject* action, int ipage);
 
 private:

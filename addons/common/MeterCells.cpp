@@ -144,10 +144,10 @@ constexpr MeterGroup kMonitorCueGroups[] = {
 
 const char* pointParameter(int kind, int point)
 {
-    static constexpr const char* kInput[] = { "kMeterInPreHpf", "kMeterInPreFader",
-        "kMeterInPostOn" };
-    static constexpr const char* kOutput[] = { "kMeterOutPreAtt", "kMeterOutPreFader",
-        "kMeterOutPostOn" };
+    static constexpr const char* kInput[]
+        = { "kMeterInPreHpf", "kMeterInPreFader", "kMeterInPostOn" };
+    static constexpr const char* kOutput[]
+        = { "kMeterOutPreAtt", "kMeterOutPreFader", "kMeterOutPostOn" };
     if (point < 0 || point > 2)
         return nullptr;
     return kind == kMeterBindInput ? kInput[point] : kOutput[point];

@@ -35,8 +35,8 @@ inline ::testing::AssertionResult boundTo(IMemAPI* api, TMemProxy* proxy, const 
         && proxy->channel == want.channel && proxy->memAPIReady())
         return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure()
-        << "bound to " << proxy->element << "/" << proxy->parameter << "/" << proxy->channel
-        << ", " << name.toStdString() << " is " << want.element << "/" << want.parameter << "/"
+        << "bound to " << proxy->element << "/" << proxy->parameter << "/" << proxy->channel << ", "
+        << name.toStdString() << " is " << want.element << "/" << want.parameter << "/"
         << want.channel;
 }
 

@@ -117,8 +117,8 @@ struct AddressCase {
     const char* sigma; // "" for none
 };
 
-class MeterAddressTable : public MeterAddresses, public ::testing::WithParamInterface<AddressCase> {
-};
+class MeterAddressTable : public MeterAddresses,
+                          public ::testing::WithParamInterface<AddressCase> { };
 
 TEST_P(MeterAddressTable, ACellGetsTheAddressesOfItsChannelAndPoint)
 {
@@ -126,26 +126,24 @@ TEST_P(MeterAddressTable, ACellGetsTheAddressesOfItsChannelAndPoint)
     QList<QWidget*> cells = makeCells(32);
     setMeterAddresses(m_model.api(), &cells, c.point, c.kind);
     EXPECT_TRUE(boundTo(m_model.api(), bar(cells.at(c.listIndex)), QString::fromLatin1(c.bar)));
-    EXPECT_TRUE(
-        boundTo(m_model.api(), sigma(cells.at(c.listIndex)), QString::fromLatin1(c.sigma)));
+    EXPECT_TRUE(boundTo(m_model.api(), sigma(cells.at(c.listIndex)), QString::fromLatin1(c.sigma)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, MeterAddressTable,
-    ::testing::Values(
-        AddressCase { 0, 0, 10, "0akMeterInput/kMeterInPreHpf", "0akMeterInputSigma/kMeterInPreHpf" },
-        AddressCase { 0, 2, 31, "1fkMeterInput/kMeterInPostOn", "1fkMeterInputSigma/kMeterInPostOn" },
-        AddressCase { 0, 1, 0, "00kMeterInput/kMeterInPreFader",
-            "00kMeterInputSigma/kMeterInPreFader" },
+    ::testing::Values(AddressCase { 0, 0, 10, "0akMeterInput/kMeterInPreHpf",
+                          "0akMeterInputSigma/kMeterInPreHpf" },
+        AddressCase {
+            0, 2, 31, "1fkMeterInput/kMeterInPostOn", "1fkMeterInputSigma/kMeterInPostOn" },
+        AddressCase {
+            0, 1, 0, "00kMeterInput/kMeterInPreFader", "00kMeterInputSigma/kMeterInPreFader" },
         AddressCase { 1, 0, 15, "0fkMeterMix/kMeterOutPreAtt", "0fkMeterMixSigma/kMeterOutPreAtt" },
-        AddressCase { 1, 1, 18, "02kMeterMatrix/kMeterOutPreFader",
-            "02kMeterMatrixSigma/kMeterOutPreFader" },
-        AddressCase { 1, 2, 26, "02kMeterStereo/kMeterOutPostOn",
-            "02kMeterStereoSigma/kMeterOutPostOn" },
-        AddressCase { 1, 2, 27, "", "" },
-        AddressCase { 2, 0, 27, "00kMeterMonitor/kMeter", "" },
+        AddressCase {
+            1, 1, 18, "02kMeterMatrix/kMeterOutPreFader", "02kMeterMatrixSigma/kMeterOutPreFader" },
+        AddressCase {
+            1, 2, 26, "02kMeterStereo/kMeterOutPostOn", "02kMeterStereoSigma/kMeterOutPostOn" },
+        AddressCase { 1, 2, 27, "", "" }, AddressCase { 2, 0, 27, "00kMeterMonitor/kMeter", "" },
         AddressCase { 2, 7, 29, "02kMeterMonitor/kMeter", "" },
-        AddressCase { 2, 1, 31, "01kMeterCue/kMeter", "" },
-        AddressCase { 2, 1, 26, "", "" }));
+        AddressCase { 2, 1, 31, "01kMeterCue/kMeter", "" }, AddressCase { 2, 1, 26, "", "" }));
 
 TEST_F(MeterAddresses, ChannelCodesAreLowerCaseHex)
 {
@@ -223,8 +221,8 @@ TEST_F(InputPage, ThePointRebindsEveryBarAndSigmaLamp)
     for (int n = 0; n < 56; ++n) {
         const QString code = QStringLiteral("%1").arg(n, 2, 16, QChar('0'));
         EXPECT_TRUE(boundTo(api, bar(m_page->cells().at(n)), code + "kMeterInput/kMeterInPostOn"));
-        EXPECT_TRUE(boundTo(
-            api, sigma(m_page->cells().at(n)), code + "kMeterInputSigma/kMeterInPostOn"));
+        EXPECT_TRUE(
+            boundTo(api, sigma(m_page->cells().at(n)), code + "kMeterInputSigma/kMeterInPostOn"));
     }
     setPoint(1);
     QElapsedTimer waited;

@@ -225,13 +225,13 @@ protected:
     bool levelsMove(QWidget* page)
     {
         return waitUntil(
-            [&] {
-                int moving = 0;
-                for (CMeter* meter : bars(page))
-                    moving += meter->isVisible() && meter->level() > 0 ? 1 : 0;
-                return moving > 8;
-            },
-            10000)
+                   [&] {
+                       int moving = 0;
+                       for (CMeter* meter : bars(page))
+                           moving += meter->isVisible() && meter->level() > 0 ? 1 : 0;
+                       return moving > 8;
+                   },
+                   10000)
             || (debugLevels(page), false);
     }
 };
@@ -249,7 +249,8 @@ TEST_F(MeterOnlineInTheHost, LevelsMoveTheBarsAndPeakHoldReachesTheConsole)
     auto* peakHold = page("OutputMeter")->findChild<COnOffButton*>("onoff_peakhold2");
     ASSERT_NE(peakHold, nullptr);
     QTest::mouseClick(peakHold, Qt::LeftButton, {}, peakHold->rect().center());
-    EXPECT_TRUE(waitUntil([&] { return console().value(kSetupMeterSetup, kMeterSetupPeakHold, 0) == 1; }));
+    EXPECT_TRUE(
+        waitUntil([&] { return console().value(kSetupMeterSetup, kMeterSetupPeakHold, 0) == 1; }));
     processEventsFor(500);
     shoot(*meterWindow(), "output_peakhold");
 }

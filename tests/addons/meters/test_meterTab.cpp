@@ -220,9 +220,9 @@ TEST_F(MeterPlugIn, TwoKindsOfOneWindow)
         const char* key;
         int order;
     };
-    for (const Row& row : { Row { 1, "Meter - Input Meter", "&Windows[/]Meter[/]Input Meter",
-                                "Ctrl+7", 901 },
-             Row { 2, "Meter - Output Meter", "&Windows[/]Meter[/]Output Meter", nullptr, 902 } }) {
+    for (const Row& row :
+        { Row { 1, "Meter - Input Meter", "&Windows[/]Meter[/]Input Meter", "Ctrl+7", 901 },
+            Row { 2, "Meter - Output Meter", "&Windows[/]Meter[/]Output Meter", nullptr, 902 } }) {
         TEditorWindowDescriptor* d = m_addOn->menuWindowDescriptor(row.kind, &result);
         ASSERT_NE(d, nullptr);
         EXPECT_EQ(result, 0);

@@ -47,15 +47,16 @@ protected:
         delete writer;
         QElapsedTimer waited;
         waited.start();
-        while (!boundTo(m_model.api(), cellAt(*m_page, cell)->barMeter(), QString::fromLatin1(bound))
+        while (
+            !boundTo(m_model.api(), cellAt(*m_page, cell)->barMeter(), QString::fromLatin1(bound))
             && waited.elapsed() < 10000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     }
     bool bound(int cell, const char* meter, const QString& name)
     {
         CMeterCell* c = cellAt(*m_page, cell);
-        return boundTo(m_model.api(), QByteArray(meter) == "bar" ? c->barMeter() : c->sigmaLamp(),
-            name);
+        return boundTo(
+            m_model.api(), QByteArray(meter) == "bar" ? c->barMeter() : c->sigmaLamp(), name);
     }
     // The bus cell's address at a point parameter.
     static QString busName(int n, const char* parameter)
