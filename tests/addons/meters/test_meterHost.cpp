@@ -244,6 +244,17 @@ TEST_F(MeterOnlineInTheHost, LevelsMoveTheBarsAndPeakHoldReachesTheConsole)
     processEventsFor(200);
     shoot(*meterWindow(), "input_levels_48");
 
+    // The point set at the console re-targets every bar and sigma lamp of the page.
+    console().sendParameterChange(kSetupMeterSetup, kMeterSetupInpPoint, 0, 2);
+    EXPECT_TRUE(waitUntil([&] {
+        for (CMeter* meter : page("InputMeter")->findChildren<CMeter*>()) {
+            if (meter->element != (meter->isLamp() ? kMeterInputSigma : kMeterInput)
+                || meter->parameter != kMeterInPostOn)
+                return false;
+        }
+        return true;
+    }));
+
     open("Output Meter", 1, "OutputMeter");
     ASSERT_TRUE(levelsMove(page("OutputMeter")));
     auto* peakHold = page("OutputMeter")->findChild<COnOffButton*>("onoff_peakhold2");
