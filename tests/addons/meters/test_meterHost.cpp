@@ -27,6 +27,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using zt4r::test::processEventsFor;
 using zt4r::test::waitUntil;
 
@@ -262,7 +264,18 @@ TEST_F(MeterOnlineInTheHost, LevelsMoveTheBarsAndPeakHoldReachesTheConsole)
     QTest::mouseClick(peakHold, Qt::LeftButton, {}, peakHold->rect().center());
     EXPECT_TRUE(
         waitUntil([&] { return console().value(kSetupMeterSetup, kMeterSetupPeakHold, 0) == 1; }));
-    processEventsFor(500);
+    // Held, a bar's peak never falls while the test signal swings down and up again.
+    CMeter* mix1 = bars(page("OutputMeter")).first();
+    int held = mix1->peak();
+    bool fell = false;
+    for (int i = 0; i < 20; ++i) {
+        processEventsFor(100);
+        fell = fell || mix1->peak() < held;
+        held = std::max(held, mix1->peak());
+    }
+    EXPECT_FALSE(fell);
+    EXPECT_GE(held, mix1->level());
+    EXPECT_GT(held, 0);
     shoot(*meterWindow(), "output_peakhold");
 }
 
