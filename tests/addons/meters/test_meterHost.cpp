@@ -1,0 +1,304 @@
+// The meter plug-ins in the editor host: the built component loads the three from its plug-in
+// folder, Windows > Meter offers the two tabs of the one "Meter" window, Ctrl+7 opens it on
+// INPUT METER; online the virtual console's levels move the bars and PEAK HOLD reaches it; and
+// the pictures of the window's states at the run's scale.
+#include "CMeter.h"
+#include "COnOffButton.h"
+#include "CQKTabWidget.h"
+#include "ComponentLibrary.h"
+#include "ConsolePortChoice.h"
+#include "EditorHost.h"
+#include "HostMIDIPorts.h"
+#include "HostMainWindow.h"
+#include "HostVirtualConsole.h"
+#include "TestSupport.h"
+#include "mem_desc_names.h"
+#include "winmm/MidiBackend.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QPointer>
+#include <QSet>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+using zt4r::test::processEventsFor;
+using zt4r::test::waitUntil;
+
+namespace {
+
+constexpr int32_t kModelName48 = 0x2D343820; // "-48 "
+constexpr int32_t kModelName32 = 0x2D333220; // "-32 "
+
+QString scaleTag()
+{
+    return QStringLiteral("%1x").arg(qRound(qApp->devicePixelRatio() * 100) / 100.0);
+}
+
+// Saves build/screenshots/meter_<state>_<scale>.png after checking it is the whole window and
+// not blank.
+void shoot(QWidget& window, const QString& state)
+{
+    const QPixmap grab = window.grab();
+    const qreal ratio = grab.devicePixelRatio();
+    EXPECT_EQ(grab.size(), QSize(qRound(1000 * ratio), qRound(602 * ratio))) << state.toStdString();
+    const QImage image = grab.toImage();
+    QSet<QRgb> colours;
+    for (int y = 0; y < image.height(); y += 5)
+        for (int x = 0; x < image.width(); x += 5)
+            colours.insert(image.pixel(x, y));
+    EXPECT_GT(colours.size(), 20) << state.toStdString();
+    QDir().mkpath(QStringLiteral(ZT4R_SCREENSHOT_DIR));
+    const QString file
+        = QStringLiteral(ZT4R_SCREENSHOT_DIR "/meter_%1_%2.png").arg(state, scaleTag());
+    EXPECT_TRUE(image.save(file)) << file.toStdString();
+}
+
+class MeterInTheHost : public ::testing::Test {
+protected:
+    explicit MeterInTheHost(bool online = false, bool frame48 = true)
+    {
+        QString error;
+        EXPECT_TRUE(m_library.load(QStringLiteral(ZT4R_RUNTIME_COMPONENT), &error))
+            << error.toStdString();
+        if (online) {
+            zt4r::winmm::setSystemPortsListed(false);
+            m_console = std::make_unique<HostVirtualConsole>();
+            m_console->console().setValue(
+                kBackupModelName, kModelName2, 0, frame48 ? kModelName48 : kModelName32);
+            // Channels on with their faders up at different heights, so their meters move.
+            for (int channel = 0; channel < 56; ++channel) {
+                m_console->console().setValue(kInputOn, kChannelOn, channel, 1);
+                m_console->console().setValue(kInputFader, kFader, channel, 560 + 8 * channel);
+            }
+        }
+        m_host = std::make_unique<EditorHost>(m_library, kComponentClassId);
+        if (online) {
+            m_host->midi().checkPorts();
+            m_host->setRunConsolePorts(
+                ConsolePortChoice { HostMIDIPorts::portId(HostVirtualConsole::kPortName, false),
+                    HostMIDIPorts::portId(HostVirtualConsole::kPortName, true) });
+        }
+        EXPECT_TRUE(m_host->start(&error)) << error.toStdString();
+        m_window.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&m_window));
+        EXPECT_TRUE(m_host->showPage(m_window.pageContainer(), &error)) << error.toStdString();
+        EXPECT_TRUE(waitUntil([&] { return workspace() != nullptr && meterMenu() != nullptr; }));
+    }
+    ~MeterInTheHost() override
+    {
+        bool disposed = false;
+        bool ended = false;
+        m_host->shutDown();
+        m_host->whenDisposed([&](bool done) {
+            disposed = done;
+            ended = true;
+        });
+        EXPECT_TRUE(waitUntil([&] { return ended; }, 15000));
+        EXPECT_TRUE(disposed);
+        EXPECT_EQ(m_host->referencesHeld(), 0u);
+        m_host.reset();
+        m_windowHolder.reset();
+        if (m_console) {
+            m_console.reset();
+            zt4r::winmm::setSystemPortsListed(true);
+        }
+    }
+
+    QMdiArea* workspace() const { return m_window.pageContainer()->findChild<QMdiArea*>(); }
+    QMenu* meterMenu() const
+    {
+        for (QMenu* menu : m_window.pageContainer()->findChildren<QMenu*>()) {
+            if (menu->title() == "Meter")
+                return menu;
+        }
+        return nullptr;
+    }
+    QAction* entry(const char* text) const
+    {
+        for (QAction* action : meterMenu()->actions()) {
+            if (action->text() == QLatin1String(text))
+                return action;
+        }
+        return nullptr;
+    }
+    QList<QWidget*> meterWindows() const
+    {
+        QList<QWidget*> found;
+        for (QMdiSubWindow* frame : workspace()->subWindowList()) {
+            if (frame->widget() && frame->widget()->objectName() == "Meter")
+                found << frame->widget();
+        }
+        return found;
+    }
+    QWidget* meterWindow() const
+    {
+        const QList<QWidget*> found = meterWindows();
+        return found.isEmpty() ? nullptr : found.first();
+    }
+    int shownTab() const
+    {
+        auto* tabs = meterWindow()->findChild<CQKTabWidget*>("TabWidget");
+        return tabs ? tabs->tabId() : -2;
+    }
+    QWidget* page(const char* name) const { return meterWindow()->findChild<QWidget*>(name); }
+    // Opens the window from the menu entry and waits for its tab's page.
+    void open(const char* text, int tab, const char* pageName)
+    {
+        entry(text)->trigger();
+        ASSERT_TRUE(waitUntil([&] {
+            return meterWindow() != nullptr && shownTab() == tab && page(pageName) != nullptr;
+        }));
+    }
+    static QList<CMeter*> bars(QWidget* page)
+    {
+        QList<CMeter*> out;
+        for (CMeter* meter : page->findChildren<CMeter*>()) {
+            if (!meter->isLamp())
+                out << meter;
+        }
+        return out;
+    }
+
+    ComponentLibrary m_library;
+    std::unique_ptr<HostVirtualConsole> m_console;
+    std::unique_ptr<EditorHost> m_host;
+    std::unique_ptr<HostMainWindow> m_windowHolder = std::make_unique<HostMainWindow>();
+    HostMainWindow& m_window = *m_windowHolder;
+};
+
+TEST_F(MeterInTheHost, OneWindowWithTwoTabs)
+{
+    ASSERT_NE(entry("Input Meter"), nullptr);
+    ASSERT_NE(entry("Output Meter"), nullptr);
+    EXPECT_EQ(entry("Input Meter")->shortcut(), QKeySequence("Ctrl+7"));
+
+    open("Output Meter", 1, "OutputMeter");
+    EXPECT_EQ(meterWindow()->windowTitle(), "Meter");
+    EXPECT_EQ(meterWindow()->size(), QSize(1000, 602));
+    // The window is made as kind 1 and then switched: its input page is made on the way.
+    EXPECT_NE(page("InputMeter"), nullptr);
+
+    m_window.activateWindow();
+    QTest::keyClick(&m_window, Qt::Key_7, Qt::ControlModifier);
+    ASSERT_TRUE(waitUntil([&] { return shownTab() == 0 && page("InputMeter") != nullptr; }));
+    EXPECT_EQ(meterWindows().size(), 1);
+    open("Output Meter", 1, "OutputMeter");
+    EXPECT_EQ(meterWindow()->findChildren<QWidget*>("OutputMeter").size(), 1);
+    EXPECT_EQ(meterWindow()->findChildren<QWidget*>("InputMeter").size(), 1);
+    EXPECT_EQ(meterWindows().size(), 1);
+    EXPECT_EQ(bars(page("InputMeter")).size(), 56);
+    EXPECT_EQ(bars(page("OutputMeter")).size(), 32);
+}
+
+class MeterOnlineInTheHost : public MeterInTheHost {
+protected:
+    explicit MeterOnlineInTheHost(bool frame48 = true)
+        : MeterInTheHost(true, frame48)
+    {
+    }
+    zt4r::consolesim::ConsoleSimulator& console() { return m_console->console(); }
+    void goOnline()
+    {
+        ASSERT_TRUE(waitUntil(
+            [&] { return console().receivedCount(ConsoleSysEx::Kind::ParameterRequest) > 0; },
+            5000));
+        processEventsFor(300);
+    }
+    static void debugLevels(QWidget* page)
+    {
+        int requesting = 0, visible = 0, ready = 0;
+        for (CMeter* meter : bars(page)) {
+            requesting += meter->requesting();
+            visible += meter->isVisible();
+            ready += meter->memAPIReady();
+        }
+        ADD_FAILURE() << "requesting " << requesting << " visible " << visible << " ready "
+                      << ready;
+    }
+    // Waits until some bars of the page show a level.
+    bool levelsMove(QWidget* page)
+    {
+        return waitUntil(
+                   [&] {
+                       int moving = 0;
+                       for (CMeter* meter : bars(page))
+                           moving += meter->isVisible() && meter->level() > 0 ? 1 : 0;
+                       return moving > 8;
+                   },
+                   10000)
+            || (debugLevels(page), false);
+    }
+};
+
+TEST_F(MeterOnlineInTheHost, LevelsMoveTheBarsAndPeakHoldReachesTheConsole)
+{
+    goOnline();
+    open("Input Meter", 0, "InputMeter");
+    ASSERT_TRUE(levelsMove(page("InputMeter")));
+    processEventsFor(200);
+    shoot(*meterWindow(), "input_levels_48");
+
+    // The point set at the console re-targets every bar and sigma lamp of the page.
+    console().sendParameterChange(kSetupMeterSetup, kMeterSetupInpPoint, 0, 2);
+    EXPECT_TRUE(waitUntil([&] {
+        for (CMeter* meter : page("InputMeter")->findChildren<CMeter*>()) {
+            if (meter->element != (meter->isLamp() ? kMeterInputSigma : kMeterInput)
+                || meter->parameter != kMeterInPostOn)
+                return false;
+        }
+        return true;
+    }));
+
+    open("Output Meter", 1, "OutputMeter");
+    ASSERT_TRUE(levelsMove(page("OutputMeter")));
+    auto* peakHold = page("OutputMeter")->findChild<COnOffButton*>("onoff_peakhold2");
+    ASSERT_NE(peakHold, nullptr);
+    QTest::mouseClick(peakHold, Qt::LeftButton, {}, peakHold->rect().center());
+    EXPECT_TRUE(
+        waitUntil([&] { return console().value(kSetupMeterSetup, kMeterSetupPeakHold, 0) == 1; }));
+    // Held, a bar's peak never falls while the test signal swings down and up again.
+    CMeter* mix1 = bars(page("OutputMeter")).first();
+    int held = mix1->peak();
+    bool fell = false;
+    for (int i = 0; i < 20; ++i) {
+        processEventsFor(100);
+        fell = fell || mix1->peak() < held;
+        held = std::max(held, mix1->peak());
+    }
+    EXPECT_FALSE(fell);
+    EXPECT_GE(held, mix1->level());
+    EXPECT_GT(held, 0);
+    shoot(*meterWindow(), "output_peakhold");
+}
+
+class MeterOnline32InTheHost : public MeterOnlineInTheHost {
+protected:
+    MeterOnline32InTheHost()
+        : MeterOnlineInTheHost(false)
+    {
+    }
+};
+
+TEST_F(MeterOnline32InTheHost, TheThirtyTwoChannelFrameHidesInputs33To48)
+{
+    goOnline();
+    open("Input Meter", 0, "InputMeter");
+    ASSERT_TRUE(levelsMove(page("InputMeter")));
+    const QList<CMeter*> all = bars(page("InputMeter"));
+    int hidden = 0;
+    for (CMeter* meter : all)
+        hidden += meter->isVisible() ? 0 : 1;
+    EXPECT_EQ(hidden, 16);
+    processEventsFor(200);
+    shoot(*meterWindow(), "input_levels_32");
+}
+
+} // namespace
