@@ -65,16 +65,16 @@ CLayerChannel::~CLayerChannel() = default;
 
 void CLayerChannel::connectReadOuts()
 {
-    connect(fadFader, &CValueControl::textualValueChange, labelSliderValue,
-        &CLabelDisplay::setText);
+    connect(
+        fadFader, &CValueControl::textualValueChange, labelSliderValue, &CLabelDisplay::setText);
     connect(labelSliderValue, &CLabelDisplay::valueChanged, fadFader, &CValueControl::acceptNum);
     connect(dialHaGain, &CValueControl::textualValueChange, lblHaGain, &CLabelDisplay::setText);
     connect(lblHaGain, &CLabelDisplay::valueChanged, dialHaGain, &CValueControl::acceptNum);
     connect(dialPan, &CValueControl::textualValueChange, lblPan, &CLabelDisplay::setText);
     connect(CompositeAux, &CCompositeAux::alternativeDisplayBegin, lblPan,
         &CLabelDisplay::altDisplayBegin);
-    connect(CompositeAux, &CCompositeAux::alternativeDisplayEnd, lblPan,
-        &CLabelDisplay::altDisplayEnd);
+    connect(
+        CompositeAux, &CCompositeAux::alternativeDisplayEnd, lblPan, &CLabelDisplay::altDisplayEnd);
     connect(CompositeAux, &CCompositeAux::textualValueChange, lblPan, &CLabelDisplay::setText);
     connect(sendStateDisp, &StateDisplayWidget::clicked, this,
         &CLayerChannel::handle_clickSendStateDisp);
@@ -104,8 +104,7 @@ void CLayerChannel::initialise()
     QFont small(QStringLiteral("Tarvik Dot Font 1"));
     small.setPointSize(8);
     for (QWidget* widget : { static_cast<QWidget*>(patchinput_popup),
-             static_cast<QWidget*>(hotChannel),
-             static_cast<QWidget*>(labelSliderValue) })
+             static_cast<QWidget*>(hotChannel), static_cast<QWidget*>(labelSliderValue) })
         widget->setFont(small);
 
     // Settings of the controls that their forms cannot carry.
@@ -220,8 +219,9 @@ void CLayerChannel::handle_Dyna1(int type)
         return;
     const int channel = gate_meter->channel;
     gate_meter->disconnectMemAPI();
-    const MeterLook* look = type == 0 ? &kGateLook : type >= 1 && type <= 3 ? &kCompressorLook
-                                                                          : nullptr;
+    const MeterLook* look = type == 0 ? &kGateLook
+        : type >= 1 && type <= 3      ? &kCompressorLook
+                                      : nullptr;
     if (look) {
         gate_meter->setCombinedImage(QLatin1String(look->image));
         gate_meter->setSubImages(look->subImages);

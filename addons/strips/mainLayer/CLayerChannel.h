@@ -21,7 +21,8 @@ public:
     static constexpr int kMixSends = 16;
     static constexpr int kMatrixSends = 8;
 
-    CLayerChannel(QWidget* parent = nullptr, const char* name = nullptr, Qt::WindowFlags flags = {});
+    CLayerChannel(
+        QWidget* parent = nullptr, const char* name = nullptr, Qt::WindowFlags flags = {});
     ~CLayerChannel() override;
 
     virtual const CLayerData& layerData() const { return m_layers; }

@@ -19,9 +19,8 @@ constexpr int kLastUpperInput = 48;
 
 } // namespace
 
-LayerIEditorExtensions::LayerIEditorExtensions(LayerAddOn* addOn, QWidget* parent,
-    const char* name, Qt::WindowFlags flags, int stripCount, const QString& caption,
-    int firstChannel)
+LayerIEditorExtensions::LayerIEditorExtensions(LayerAddOn* addOn, QWidget* parent, const char* name,
+    Qt::WindowFlags flags, int stripCount, const QString& caption, int firstChannel)
     : TLayerWindow<CLayerChannel>(parent, name, flags, stripCount, caption, firstChannel)
     , m_addOn(addOn)
     , m_firstChannel(firstChannel)
@@ -74,8 +73,7 @@ LONG LayerIEditorExtensions::setMemAPI(IMemAPI* memApi)
     const bool all48 = NSLayer::is48ChannelModel(m_memApi);
     for (CLayerChannel* strip : channelStrips()) {
         strip->patchinput_popup->setUserConfirmAction(
-            new NSPatchCommon::InPatchIConfirmUserAction(
-                m_memApi, this, strip->patchinput_popup));
+            new NSPatchCommon::InPatchIConfirmUserAction(m_memApi, this, strip->patchinput_popup));
         strip->hotChannel->setFont(numberFont);
         connect(strip, &CLayerChannel::sendStateDispClicked, this,
             &LayerIEditorExtensions::handle_sendStateDispClicked, Qt::UniqueConnection);
@@ -108,8 +106,8 @@ void LayerIEditorExtensions::handle_busTypeChanged(int)
         return;
     for (CLayerChannel* strip : channelStrips()) {
         for (int p = 0; p < kMixBuses; p += 2) {
-            const int type = m_memApi->MAPI_getValue(
-                kMixBusTypeElement, kMixBusTypeParameter, p, 0, nullptr);
+            const int type
+                = m_memApi->MAPI_getValue(kMixBusTypeElement, kMixBusTypeParameter, p, 0, nullptr);
             strip->CompositeAux->setFixed(type == kFixedBus, p, 2);
         }
     }

@@ -2,13 +2,12 @@
 // 48-channel console frame.
 #pragma once
 
-#include <QObject>
 #include <QMenu>
+#include <QObject>
 #include <QPointer>
 
 class IClientServices;
 class IMemAPI;
-
 
 // Lives as long as the menu it serves: it goes with that menu, or with the plug-in object that
 // made it, whichever goes first.

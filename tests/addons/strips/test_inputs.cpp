@@ -43,8 +43,7 @@ protected:
     }
     LayerIEditorExtensions* open(int kind)
     {
-        auto* window
-            = static_cast<LayerIEditorExtensions*>(m_addOn->createWindow(kind, nullptr));
+        auto* window = static_cast<LayerIEditorExtensions*>(m_addOn->createWindow(kind, nullptr));
         if (window) {
             window->setMemAPI(api());
             settle();
@@ -56,10 +55,9 @@ protected:
     {
         IMemAPI::TAddressList list;
         api()->MAPI_resolveNamedAddress(&list, QStringLiteral("00") + QLatin1String(name));
-        const int value = list.count > 0
-            ? api()->MAPI_getValue(list.entries[0].element, list.entries[0].parameter, channel, 0,
-                  nullptr)
-            : -1;
+        const int value = list.count > 0 ? api()->MAPI_getValue(list.entries[0].element,
+                              list.entries[0].parameter, channel, 0, nullptr)
+                                         : -1;
         delete[] list.entries;
         return value;
     }
