@@ -3,8 +3,8 @@
 #include "LayerIEditorExtensions.h"
 
 #include "CSimpleNotifier.h"
+#include "IMemAPI.h"
 #include "LayerAddOn.h"
-#include "LayerMenuHelper.h"
 #include "NSPatchCommon.h"
 
 namespace {
@@ -70,7 +70,9 @@ LONG LayerIEditorExtensions::setMemAPI(IMemAPI* memApi)
     QFont numberFont = font();
     numberFont.setFamily(QStringLiteral("Tarvik Dot Font 1"));
     numberFont.setPointSize(8);
-    const bool all48 = NSLayer::is48ChannelModel(m_memApi);
+    // The patch lists keep 33-48 only on a model that says it is the 48-channel frame.
+    auto* extended = dynamic_cast<IMemAPIxtnd*>(m_memApi->MAPI_xtnd(nullptr));
+    const bool all48 = extended && extended->MAPI_is48ChannelModel(nullptr);
     for (CLayerChannel* strip : channelStrips()) {
         strip->patchinput_popup->setUserConfirmAction(
             new NSPatchCommon::InPatchIConfirmUserAction(m_memApi, this, strip->patchinput_popup));

@@ -6,12 +6,14 @@
 #include "FormChecks.h"
 #include "LayerAddOn.h"
 #include "LayerIEditorExtensions.h"
+#include "TNameObserver.h"
 #include "TestSupport.h"
 
 #include <QAction>
 #include <QCoreApplication>
 #include <QDir>
 #include <QImage>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
 #include <QTest>
@@ -60,6 +62,26 @@ protected:
                                          : -1;
         delete[] list.entries;
         return value;
+    }
+
+    // A value the console sends, once the model holds it and the windows have followed.
+    void consoleSets(short element, short parameter, short channel, int value)
+    {
+        m_console.sendParameterChange(element, parameter, channel, value);
+        settle();
+        ASSERT_TRUE(waitUntil([&] {
+            return api()->MAPI_getValue(element, parameter, channel, 0, nullptr) == value;
+        }));
+        processEventsFor(30);
+    }
+    void shoot(QWidget& window, const QString& state)
+    {
+        const QImage image = window.grab().toImage();
+        EXPECT_EQ(image.size(), window.size() * qApp->devicePixelRatio()) << state.toStdString();
+        QDir().mkpath(QStringLiteral(ZT4R_SCREENSHOT_DIR));
+        const QString scale = qFuzzyCompare(qApp->devicePixelRatio(), 2.0) ? "2x" : "1x";
+        EXPECT_TRUE(
+            image.save(QStringLiteral(ZT4R_SCREENSHOT_DIR "/input_%1_%2.png").arg(state, scale)));
     }
 
     RecordingServices m_services;
@@ -147,6 +169,65 @@ TEST_F(InputWindows, AHelperGoesWithItsMenu)
     delete menu;
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(helper.isNull());
+}
+
+// Services whose "Overview" menu is a menu of the test.
+struct MenuServices : RecordingServices {
+    QMenu* overview = nullptr;
+    LONG UI_menu(const QString& title, QMenu** out) override
+    {
+        if (title != "Overview" || !overview)
+            return E_FAIL;
+        *out = overview;
+        return S_OK;
+    }
+};
+
+TEST_F(InputWindows, MenuPhasesMakeRefreshAndDropHelpersThatGoWithMenuOrPlugIn)
+{
+    setFrame(false);
+    MenuServices services;
+    auto menu = std::make_unique<QMenu>();
+    for (const char* text : { "CH 1-16", "CH17-32", "CH33-48" })
+        menu->addAction(QLatin1String(text));
+    services.overview = menu.get();
+    m_addOn->setServices(api(), &services);
+    EXPECT_EQ(m_addOn->hostMenusChanged(0), 0);
+    ASSERT_EQ(m_addOn->menuHelpers().size(), 1);
+    EXPECT_FALSE(menu->actions().at(2)->isVisible()) << "hidden at once on 32 channels";
+    EXPECT_EQ(m_addOn->hostMenusChanged(0), 0);
+    ASSERT_EQ(m_addOn->menuHelpers().size(), 1) << "each phase 0 starts a new stack";
+    QPointer<LayerMenuHelper> newest = m_addOn->menuHelpers().last();
+    setFrame(true);
+    EXPECT_EQ(m_addOn->hostMenusChanged(2), 0);
+    EXPECT_TRUE(menu->actions().at(2)->isVisible()) << "phase 2 refreshes the newest";
+    EXPECT_EQ(m_addOn->hostMenusChanged(1), 0);
+    EXPECT_TRUE(m_addOn->menuHelpers().isEmpty());
+    setFrame(false);
+    QMetaObject::invokeMethod(menu.get(), "aboutToShow");
+    EXPECT_FALSE(menu->actions().at(2)->isVisible()) << "a helper off the stack still serves";
+    EXPECT_EQ(m_addOn->hostMenusChanged(7), 0);
+
+    // The plug-in goes first: its helpers go with it, and the menu shows untouched.
+    m_addOn.reset();
+    EXPECT_TRUE(newest.isNull());
+    setFrame(true);
+    QMetaObject::invokeMethod(menu.get(), "aboutToShow");
+    EXPECT_FALSE(menu->actions().at(2)->isVisible());
+    m_addOn.reset(TComObjectBlock::create<LayerAddOn>(nullptr));
+
+    // The menu goes first: its helper goes, phase 2 finds nothing to run.
+    m_addOn->setServices(api(), &services);
+    m_addOn->hostMenusChanged(0);
+    QPointer<LayerMenuHelper> helper = m_addOn->menuHelpers().value(0);
+    ASSERT_FALSE(helper.isNull());
+    menu.reset();
+    services.overview = nullptr;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(helper.isNull());
+    EXPECT_EQ(m_addOn->hostMenusChanged(2), 0);
+    EXPECT_EQ(m_addOn->hostMenusChanged(0), 0);
+    EXPECT_TRUE(m_addOn->menuHelpers().isEmpty()) << "no menu, no helper";
 }
 
 TEST_P(InputWindows, StripsBindToTheirChannelsAndThePatchListFollowsTheFrame)
@@ -245,18 +326,131 @@ TEST_F(InputWindows, FoldingSend5To8CollapsesTheSecondGroupAndPanMovesUp)
     EXPECT_EQ(window->height(), 648);
 }
 
-TEST_F(InputWindows, Screenshot)
+// The input patch (element, parameter) and the mix bus type element.
+constexpr short kPatchInInput = 138;
+constexpr short kMixBusType = 34;
+
+TEST_F(InputWindows, AConsolePatchChangeMovesTheHeadAmpSectionAtOnce)
 {
     m_addOn->setServices(api(), nullptr);
     std::unique_ptr<LayerIEditorExtensions> window(open(1));
     ASSERT_TRUE(window);
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-    processEventsFor(50);
-    const QImage image = window->grab().toImage();
-    QDir().mkpath(QStringLiteral(ZT4R_SCREENSHOT_DIR));
-    const QString scale = qFuzzyCompare(qApp->devicePixelRatio(), 2.0) ? "2x" : "1x";
-    EXPECT_TRUE(image.save(QStringLiteral(ZT4R_SCREENSHOT_DIR "/input_bound_%1.png").arg(scale)));
+    CLayerChannel* strip = window->channelStrips().at(0);
+    consoleSets(kPatchInInput, 0, 0, 0);
+    EXPECT_TRUE(strip->dialHaGain->isHidden()) << "no head amp without a patch";
+    EXPECT_TRUE(strip->onof48v->isHidden());
+    shoot(*window, QStringLiteral("noheadamp"));
+    consoleSets(kPatchInInput, 0, 0, 1); // AD input 1
+    EXPECT_FALSE(strip->dialHaGain->isHidden());
+    EXPECT_FALSE(strip->onof48v->isHidden());
+    EXPECT_FALSE(strip->lblHaGain->isHidden());
+    EXPECT_FALSE(strip->OnOffPhase->isHidden());
+    EXPECT_TRUE(window->channelStrips().at(1)->dialHaGain->isHidden()) << "its own channel only";
+    for (int ch = 1; ch < 16; ++ch)
+        consoleSets(kPatchInInput, 0, short(ch), ch + 1);
+    shoot(*window, QStringLiteral("bound"));
+    window->channelStrips().at(2)->handle_clickSendStateDisp(0);
+    processEventsFor(30);
+    shoot(*window, QStringLiteral("matrix"));
+    consoleSets(kPatchInInput, 0, 0, 0);
+    EXPECT_TRUE(strip->dialHaGain->isHidden()) << "and back";
+}
+
+TEST_F(InputWindows, AFixedBusMarksItsSendPairInEveryOpenWindow)
+{
+    m_addOn->setServices(api(), nullptr);
+    std::unique_ptr<LayerIEditorExtensions> first(open(1));
+    std::unique_ptr<LayerIEditorExtensions> second(open(2));
+    ASSERT_TRUE(first && second);
+    consoleSets(kMixBusType, 0, 2, 2);
+    for (LayerIEditorExtensions* window : { first.get(), second.get() })
+        for (CLayerChannel* strip : window->channelStrips()) {
+            EXPECT_TRUE(strip->CompositeAux->isFixed(2));
+            EXPECT_TRUE(strip->CompositeAux->isFixed(3));
+            EXPECT_FALSE(strip->CompositeAux->isFixed(0));
+        }
+    // Through matrix sends and back, the mark comes again.
+    first->handle_sendStateDispClicked();
+    first->handle_sendStateDispClicked();
+    EXPECT_TRUE(first->channelStrips().at(4)->CompositeAux->isFixed(2));
+    consoleSets(kMixBusType, 0, 2, 1);
+    EXPECT_FALSE(second->channelStrips().at(0)->CompositeAux->isFixed(2));
+}
+
+// Types text into an editable read-out and ends with key.
+void typeInto(CLabelDisplay* display, const char* text, Qt::Key key)
+{
+    QTest::mouseDClick(display, Qt::LeftButton);
+    QLineEdit* edit = display->findChild<QLineEdit*>();
+    ASSERT_NE(edit, nullptr);
+    edit->selectAll();
+    QTest::keyClicks(edit, QLatin1String(text));
+    QTest::keyClick(edit, key);
+    processEventsFor(30);
+}
+
+TEST_F(InputWindows, KeysTypedValuesNamesAndTheOpeners)
+{
+    m_addOn->setServices(api(), nullptr);
+    std::unique_ptr<LayerIEditorExtensions> window(open(1));
+    ASSERT_TRUE(window);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    consoleSets(kPatchInInput, 0, 2, 1);
+    CLayerChannel* strip = window->channelStrips().at(2);
+    ASSERT_FALSE(strip->dialHaGain->isHidden());
+    for (CDial* dial : { static_cast<CDial*>(strip->dialHaGain), strip->dialPan }) {
+        QTest::mouseClick(dial, Qt::LeftButton);
+        QTest::keyClick(dial, Qt::Key_Home);
+        const int low = dial->value();
+        EXPECT_EQ(low, dial->minimumValue()) << dial->objectName().toStdString();
+        QTest::keyClick(dial, Qt::Key_Up);
+        EXPECT_EQ(dial->value(), low + 1);
+        QTest::keyClick(dial, Qt::Key_PageUp);
+        const int paged = dial->value();
+        EXPECT_GT(paged, low + 1);
+        QTest::keyClick(dial, Qt::Key_PageDown);
+        EXPECT_EQ(dial->value(), low + 1);
+        QTest::keyClick(dial, Qt::Key_End);
+        const int high = dial->value();
+        QTest::keyClick(dial, Qt::Key_Down);
+        EXPECT_EQ(dial->value(), high - 1);
+    }
+    ASSERT_TRUE(waitUntil(
+        [&] { return modelValue("kInputPan/kChannelPan", 2) == strip->dialPan->value(); }));
+
+    typeInto(strip->labelSliderValue, "-10", Qt::Key_Return);
+    EXPECT_TRUE(strip->labelSliderValue->text().startsWith("-10"))
+        << strip->labelSliderValue->text().toStdString();
+    const int typed = strip->fadFader->value();
+    ASSERT_TRUE(waitUntil([&] { return modelValue("kInputFader/kFader", 2) == typed; }));
+    typeInto(strip->labelSliderValue, "-30", Qt::Key_Escape);
+    EXPECT_EQ(strip->fadFader->value(), typed);
+    typeInto(strip->lblHaGain, "-20", Qt::Key_Return);
+    EXPECT_TRUE(strip->lblHaGain->text().startsWith("-20"))
+        << strip->lblHaGain->text().toStdString();
+    const int gain = strip->dialHaGain->value();
+    typeInto(strip->lblHaGain, "-40", Qt::Key_Escape);
+    EXPECT_EQ(strip->dialHaGain->value(), gain);
+
+    CNameEditor* editor = strip->nameEdName;
+    editor->setFocus();
+    editor->selectAll();
+    QTest::keyClicks(editor, "ABCDEFGHI");
+    EXPECT_EQ(editor->text(), "ABCDEFGH");
+    QTest::keyClick(editor, Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return strip->nameObserver()->getName().startsWith("ABCD"); }));
+
+    m_services.calls.clear();
+    QTest::mouseDClick(strip->hotChannel, Qt::LeftButton);
+    ASSERT_EQ(m_services.calls.size(), 1);
+    EXPECT_TRUE(m_services.calls[0].startsWith("open {95304b36-33f5-4803-b8d7-8dffc9e2c22b} 1"));
+    m_services.calls.clear();
+    QTest::mouseDClick(strip->hotChannel, Qt::LeftButton, Qt::ControlModifier);
+    ASSERT_EQ(m_services.calls.size(), 1);
+    EXPECT_TRUE(m_services.calls[0].startsWith("open {95304b36-33f5-4803-b8d7-8dffc9e2c22b} 2"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Frames, InputWindows, ::testing::Values(true, false),
