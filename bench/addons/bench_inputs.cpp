@@ -34,6 +34,9 @@ IMemAPI* model()
         IMemAPI* out = nullptr;
         IUnknown* factory = MemAPI_Factory();
         factory->QueryInterface(IID_IMemAPI, reinterpret_cast<void**>(&out));
+        // The 48-channel frame, so that the third window opens.
+        if (auto* extended = dynamic_cast<IMemAPIxtnd*>(out->MAPI_xtnd(nullptr)))
+            extended->MAPI_setModelVariant(true);
         return out;
     }();
     return api;
