@@ -124,4 +124,36 @@ TEST_F(InputsInTheHost, CtrlAlt1To3OpenTheThreeWindowsOnce)
     EXPECT_NE(workspace()->findChild<QWidget*>("ChannelStrip48"), nullptr);
 }
 
+TEST_F(InputsInTheHost, CtrlAlt4OpensTheOneStInWindowWithItsFourDoubleStrips)
+{
+    ASSERT_NE(entry("ST IN"), nullptr);
+    EXPECT_EQ(entry("ST IN")->shortcut(), QKeySequence("Ctrl+Alt+4"));
+    m_window.activateWindow();
+    const auto stIn = [&] {
+        QList<QWidget*> found;
+        for (QMdiSubWindow* frame : workspace()->subWindowList())
+            if (frame->widget()
+                && QLatin1String(frame->widget()->metaObject()->className())
+                    == "StereoIEditorExtensions")
+                found << frame->widget();
+        return found;
+    };
+    QTest::keyClick(&m_window, Qt::Key_4, Qt::ControlModifier | Qt::AltModifier);
+    ASSERT_TRUE(waitUntil([&] { return stIn().size() == 1; }));
+    QTest::keyClick(&m_window, Qt::Key_4, Qt::ControlModifier | Qt::AltModifier);
+    processEventsFor(100);
+    ASSERT_EQ(stIn().size(), 1);
+    QWidget* window = stIn().first();
+    EXPECT_EQ(window->size(), QSize(432, 648));
+    EXPECT_EQ(window->windowTitle(), "ST IN");
+    int strips = 0;
+    for (QWidget* w : window->findChildren<QWidget*>())
+        if (QLatin1String(w->metaObject()->className()) == "CStin1_4")
+            ++strips;
+    EXPECT_EQ(strips, 4);
+    QWidget* fader = window->findChild<QWidget*>("fadFader");
+    ASSERT_NE(fader, nullptr);
+    EXPECT_FALSE(fader->isHidden()) << "bound to the model";
+}
+
 } // namespace
