@@ -1,0 +1,148 @@
+// The input windows' costs: opening and binding the three of them, 48 strips (goal 150 ms), a
+// burst of 10,000 model changes over their 48 faders until the last shows (goal: within 50 ms of
+// the last change, one repaint per fader), and the send switch of sixteen strips.
+#include "IMemAPI.h"
+#include "LayerAddOn.h"
+#include "LayerIEditorExtensions.h"
+#include "qtoptserver/CAppServer.h"
+
+#include <QApplication>
+#include <QEvent>
+
+#include <benchmark/benchmark.h>
+
+extern "C" IUnknown* MemAPI_Factory();
+
+namespace {
+
+// Counts the paint events of the widgets it watches.
+class PaintCounter : public QObject {
+public:
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
+// One console model for the whole run.
+IMemAPI* model()
+{
+    static IMemAPI* api = [] {
+        IMemAPI* out = nullptr;
+        IUnknown* factory = MemAPI_Factory();
+        factory->QueryInterface(IID_IMemAPI, reinterpret_cast<void**>(&out));
+        // The 48-channel frame, so that the third window opens.
+        if (auto* extended = dynamic_cast<IMemAPIxtnd*>(out->MAPI_xtnd(nullptr)))
+            extended->MAPI_setModelVariant(true);
+        return out;
+    }();
+    return api;
+}
+
+struct Windows {
+    Windows()
+        : addOn(TComObjectBlock::create<LayerAddOn>(nullptr))
+    {
+        addOn->setServices(model(), nullptr);
+        for (int kind = 1; kind <= 3; ++kind)
+            windows[kind - 1]
+                = static_cast<LayerIEditorExtensions*>(addOn->createWindow(kind, nullptr));
+    }
+    ~Windows()
+    {
+        for (LayerIEditorExtensions* window : windows)
+            delete window;
+        addOn->Release();
+    }
+    void bind()
+    {
+        for (LayerIEditorExtensions* window : windows)
+            window->setMemAPI(model());
+    }
+    void show()
+    {
+        for (LayerIEditorExtensions* window : windows)
+            window->show();
+        for (int i = 0; i < 10; ++i)
+            QCoreApplication::processEvents();
+    }
+    LayerAddOn* addOn;
+    LayerIEditorExtensions* windows[3];
+};
+
+void BM_OpenAndBindThree(benchmark::State& state)
+{
+    for (auto _ : state) {
+        Windows w;
+        w.bind();
+        QCoreApplication::processEvents();
+        state.PauseTiming();
+        for (LayerIEditorExtensions* window : w.windows)
+            window->setMemAPI(nullptr);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_OpenAndBindThree)->Unit(benchmark::kMillisecond);
+
+void BM_TenThousandChanges(benchmark::State& state)
+{
+    Windows w;
+    w.bind();
+    w.show();
+    IMemAPI::TAddressList list;
+    model()->MAPI_resolveNamedAddress(&list, QStringLiteral("00kInputFader/kFader"));
+    const short element = list.entries[0].element;
+    const short parameter = list.entries[0].parameter;
+    delete[] list.entries;
+    const unsigned marks = model()->MAPI_allChangeMarks(nullptr);
+    int round = 0;
+    PaintCounter faderPaints;
+    CFader* last = w.windows[2]->channelStrips()[15]->fadFader;
+    last->installEventFilter(&faderPaints);
+    for (auto _ : state) {
+        ++round;
+        // 10,000 = 208 x 48 + 16: the last change goes to channel 16 (index 15); the watched
+        // fader of channel 48 gets its last at n = 9983.
+        for (int n = 0; n < 10000; ++n)
+            model()->MAPI_setValue(element, parameter, short(n % 48), (n + round) % 1000, marks, 0);
+        const int wanted = (9983 + round) % 1000;
+        while (last->value() != wanted)
+            QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+    }
+    state.SetItemsProcessed(state.iterations() * 10000);
+    state.counters["faderPaints"]
+        = benchmark::Counter(faderPaints.paints, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_TenThousandChanges)->Unit(benchmark::kMillisecond);
+
+void BM_SendSwitch(benchmark::State& state)
+{
+    Windows w;
+    w.bind();
+    w.show();
+    for (auto _ : state) {
+        w.windows[0]->handle_sendStateDispClicked();
+        QCoreApplication::processEvents();
+    }
+}
+BENCHMARK(BM_SendSwitch)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    CAppServer* server = CAppServer::Instance();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    server->release();
+    return 0;
+}

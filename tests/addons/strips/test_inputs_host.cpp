@@ -1,0 +1,159 @@
+// The input windows in the editor host: the built component loads the plug-in with the real
+// loader, "Overview" begins with the three input windows, Ctrl+Alt+1 to 3 open one window each
+// with sixteen bound strips at 864 x 648.
+#include "ComponentLibrary.h"
+#include "EditorHost.h"
+#include "HostMainWindow.h"
+#include "TestSupport.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QPointer>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+using zt4r::test::processEventsFor;
+using zt4r::test::waitUntil;
+
+namespace {
+
+class InputsInTheHost : public ::testing::Test {
+protected:
+    InputsInTheHost()
+    {
+        QString error;
+        EXPECT_TRUE(m_library.load(QStringLiteral(ZT4R_RUNTIME_COMPONENT), &error))
+            << error.toStdString();
+        m_host = std::make_unique<EditorHost>(m_library, kComponentClassId);
+        EXPECT_TRUE(m_host->start(&error)) << error.toStdString();
+        m_window.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&m_window));
+        EXPECT_TRUE(m_host->showPage(m_window.pageContainer(), &error)) << error.toStdString();
+        EXPECT_TRUE(
+            waitUntil([&] { return workspace() != nullptr && entry("CH 1-16") != nullptr; }));
+    }
+    ~InputsInTheHost() override
+    {
+        bool disposed = false;
+        bool ended = false;
+        m_host->shutDown();
+        m_host->whenDisposed([&](bool done) {
+            disposed = done;
+            ended = true;
+        });
+        EXPECT_TRUE(waitUntil([&] { return ended; }, 15000));
+        EXPECT_TRUE(disposed);
+        EXPECT_EQ(m_host->referencesHeld(), 0u);
+        m_host.reset();
+        m_windowHolder.reset();
+    }
+
+    QMdiArea* workspace() const { return m_window.pageContainer()->findChild<QMdiArea*>(); }
+    QMenu* overview() const
+    {
+        for (QMenu* menu : m_window.pageContainer()->findChildren<QMenu*>())
+            if (menu->title() == "Overview")
+                return menu;
+        return nullptr;
+    }
+    QAction* entry(const char* text) const
+    {
+        if (QMenu* menu = overview())
+            for (QAction* action : menu->actions())
+                if (action->text() == QLatin1String(text))
+                    return action;
+        return nullptr;
+    }
+    QList<QWidget*> inputWindows() const
+    {
+        QList<QWidget*> found;
+        for (QMdiSubWindow* frame : workspace()->subWindowList()) {
+            if (frame->widget()
+                && QLatin1String(frame->widget()->metaObject()->className())
+                    == "LayerIEditorExtensions")
+                found << frame->widget();
+        }
+        return found;
+    }
+
+    ComponentLibrary m_library;
+    std::unique_ptr<EditorHost> m_host;
+    std::unique_ptr<HostMainWindow> m_windowHolder = std::make_unique<HostMainWindow>();
+    HostMainWindow& m_window = *m_windowHolder;
+};
+
+TEST_F(InputsInTheHost, CtrlAlt1To3OpenTheThreeWindowsOnce)
+{
+    ASSERT_NE(overview(), nullptr);
+    const QList<QAction*> actions = overview()->actions();
+    ASSERT_GE(actions.size(), 3);
+    EXPECT_EQ(actions.at(0)->text(), "CH 1-16");
+    EXPECT_EQ(actions.at(1)->text(), "CH17-32");
+    EXPECT_EQ(actions.at(2)->text(), "CH33-48");
+    QMetaObject::invokeMethod(overview(), "aboutToShow");
+    EXPECT_TRUE(actions.at(2)->isVisible()) << "the 48-channel frame";
+    m_window.activateWindow();
+    const char* titles[] = { "CH 1-16", "CH17-32", "CH33-48" };
+    for (int kind = 1; kind <= 3; ++kind) {
+        EXPECT_EQ(entry(titles[kind - 1])->shortcut(),
+            QKeySequence(QStringLiteral("Ctrl+Alt+%1").arg(kind)));
+        const Qt::Key key = Qt::Key(Qt::Key_0 + kind);
+        QTest::keyClick(&m_window, key, Qt::ControlModifier | Qt::AltModifier);
+        ASSERT_TRUE(waitUntil([&] { return inputWindows().size() == kind; })) << kind;
+        QTest::keyClick(&m_window, key, Qt::ControlModifier | Qt::AltModifier);
+        processEventsFor(100);
+        ASSERT_EQ(inputWindows().size(), kind) << "one window per kind";
+    }
+    for (QWidget* window : inputWindows()) {
+        EXPECT_EQ(window->size(), QSize(864, 648));
+        int strips = 0;
+        for (QWidget* w : window->findChildren<QWidget*>())
+            if (QLatin1String(w->metaObject()->className()) == "CLayerChannel")
+                ++strips;
+        EXPECT_EQ(strips, 16);
+        QWidget* fader = window->findChild<QWidget*>("fadFader");
+        ASSERT_NE(fader, nullptr);
+        EXPECT_FALSE(fader->isHidden()) << "bound to the model";
+    }
+    EXPECT_NE(workspace()->findChild<QWidget*>("ChannelStrip48"), nullptr);
+}
+
+TEST_F(InputsInTheHost, CtrlAlt4OpensTheOneStInWindowWithItsFourDoubleStrips)
+{
+    ASSERT_NE(entry("ST IN"), nullptr);
+    EXPECT_EQ(entry("ST IN")->shortcut(), QKeySequence("Ctrl+Alt+4"));
+    m_window.activateWindow();
+    const auto stIn = [&] {
+        QList<QWidget*> found;
+        for (QMdiSubWindow* frame : workspace()->subWindowList())
+            if (frame->widget()
+                && QLatin1String(frame->widget()->metaObject()->className())
+                    == "StereoIEditorExtensions")
+                found << frame->widget();
+        return found;
+    };
+    QTest::keyClick(&m_window, Qt::Key_4, Qt::ControlModifier | Qt::AltModifier);
+    ASSERT_TRUE(waitUntil([&] { return stIn().size() == 1; }));
+    QTest::keyClick(&m_window, Qt::Key_4, Qt::ControlModifier | Qt::AltModifier);
+    processEventsFor(100);
+    ASSERT_EQ(stIn().size(), 1);
+    QWidget* window = stIn().first();
+    EXPECT_EQ(window->size(), QSize(432, 648));
+    EXPECT_EQ(window->windowTitle(), "ST IN");
+    int strips = 0;
+    for (QWidget* w : window->findChildren<QWidget*>())
+        if (QLatin1String(w->metaObject()->className()) == "CStin1_4")
+            ++strips;
+    EXPECT_EQ(strips, 4);
+    QWidget* fader = window->findChild<QWidget*>("fadFader");
+    ASSERT_NE(fader, nullptr);
+    EXPECT_FALSE(fader->isHidden()) << "bound to the model";
+}
+
+} // namespace
