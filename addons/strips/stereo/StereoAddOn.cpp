@@ -33,13 +33,4 @@ TEditorWindowDescriptor* StereoAddOn::windowDescriptor(int kind, LONG* result)
     return descriptor;
 }
 
-QWidget* StereoAddOn::createWindow(int kind, LONG* result)
-{
-    if (kind != kStInView) {
-        NSAddOn::setResult(result, E_FAIL);
-        return nullptr;
-    }
-    return TAddOn::createWindow(kind, result);
-}
-
 ZT4R_ADDON(StereoAddOn, NS_stereo)

@@ -23,6 +23,4 @@ public:
     {
         return windowDescriptor(kind, result);
     }
-    // Kind 1 only: any other kind is null with E_FAIL.
-    QWidget* createWindow(int kind, LONG* result) override;
 };
