@@ -264,8 +264,11 @@ TEST_F(MeterOnlineInTheHost, LevelsMoveTheBarsAndPeakHoldReachesTheConsole)
     QTest::mouseClick(peakHold, Qt::LeftButton, {}, peakHold->rect().center());
     EXPECT_TRUE(
         waitUntil([&] { return console().value(kSetupMeterSetup, kMeterSetupPeakHold, 0) == 1; }));
-    // Held, a bar's peak never falls while the test signal swings down and up again.
+    // The hold reaches the meters through the model a few turns later: once it holds, the peak
+    // stays above the level as the test signal (a 4 s swing) falls.
     CMeter* mix1 = bars(page("OutputMeter")).first();
+    EXPECT_TRUE(waitUntil([&] { return mix1->peak() > mix1->level(); }, 10000));
+    // Held, a bar's peak never falls while the test signal swings down and up again.
     int held = mix1->peak();
     bool fell = false;
     for (int i = 0; i < 20; ++i) {
