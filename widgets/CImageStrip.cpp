@@ -73,6 +73,12 @@ QFont fittingFont(const QString& family, int lineHeight)
     return font;
 }
 
+QString displayedText(QString text)
+{
+    text.replace(QChar(0x20AC), QChar(0x221E));
+    return text;
+}
+
 QFont fittingFont(const QString& family, int lineHeight, const QString& text, int width)
 {
     QFont font = fittingFont(family, lineHeight);

@@ -49,6 +49,9 @@ int pixelSizeForHeight(int height);
 QFont fittingFont(const QString& family, int lineHeight);
 // The same, smaller still where needed (down to 6 pixels) so that text fits width.
 QFont fittingFont(const QString& family, int lineHeight, const QString& text, int width);
+// A console text as this machine's fonts draw it: the console carries infinity as U+20AC,
+// which its own display font draws as the sign.
+QString displayedText(QString text);
 // text as it fits width in metrics' font: whole when it fits, else elided (Qt's eliding alone
 // also cuts a text that just fits).
 QString elidedToFit(const QFontMetrics& metrics, const QString& text, int width);

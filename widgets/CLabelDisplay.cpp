@@ -138,9 +138,7 @@ void CLabelDisplay::paintEvent(QPaintEvent*)
     if (!isEnabled() && m_greyOnDisable)
         colour = QColor(128, 128, 128);
     painter.setPen(colour);
-    // The console's texts carry infinity as U+20AC, which its display font draws as the sign.
-    QString drawn = text();
-    drawn.replace(QChar(0x20AC), QChar(0x221E));
+    const QString drawn = NS_Widgets::displayedText(text());
     const int room = std::max(4, width() - 2);
     painter.setFont(NS_Widgets::fittingFont(font().family(), height(), drawn, room));
     const QString shown = NS_Widgets::elidedToFit(painter.fontMetrics(), drawn, room);

@@ -125,7 +125,7 @@ void CTextSlider::paintEvent(QPaintEvent*)
     QPainter painter(this);
     const QColor text = isEnabled() ? palette().color(QPalette::WindowText)
                                     : NS_Widgets::fallbackText(false);
-    const QString shown = currentText();
+    const QString shown = NS_Widgets::displayedText(currentText());
     painter.setFont(NS_Widgets::fittingFont(font().family(), height(), shown, width()));
     painter.setPen(text);
     painter.drawText(rect(), Qt::AlignCenter,
