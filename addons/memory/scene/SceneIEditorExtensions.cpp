@@ -4,12 +4,11 @@
 
 #include "IClientServices.h"
 #include "IMemAPI.h"
+#include "NSOnOffList.h"
 #include "SceneAddOn.h"
 
-#include <QBuffer>
 #include <QButtonGroup>
 #include <QCloseEvent>
-#include <QDataStream>
 #include <QGridLayout>
 #include <QMessageBox>
 
@@ -97,24 +96,7 @@ QList<COnOffButton*> SceneIEditorExtensions::outputSideButtons() const
 
 void SceneIEditorExtensions::switchSide(const QList<COnOffButton*>& buttons, bool on)
 {
-    IMemAPI* model = memAPI();
-    QBuffer* record = model ? model->MAPI_createUndoObject() : nullptr;
-    if (record && record->open(QIODevice::WriteOnly)) {
-        QDataStream stream(record);
-        for (COnOffButton* button : buttons)
-            button->copyParameters(stream, 0);
-    }
-    // The one step above holds every old value; the switches record none of their own.
-    for (COnOffButton* button : buttons) {
-        const bool undo = button->isUndoEnable();
-        button->setUndoEnable(false);
-        button->setOn(on);
-        button->setUndoEnable(undo);
-    }
-    if (record) {
-        record->close();
-        model->MAPI_pushUndoObject(record);
-    }
+    NSOnOffList::setAll(memAPI(), buttons, on, true);
 }
 
 void SceneIEditorExtensions::postInitialize()
