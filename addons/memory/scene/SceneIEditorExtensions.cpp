@@ -6,11 +6,11 @@
 #include "IMemAPI.h"
 #include "NSOnOffList.h"
 #include "SceneAddOn.h"
+#include "UserDialogs.h"
 
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QGridLayout>
-#include <QMessageBox>
 
 const QUuid SceneIEditorExtensions::kSceneLibraryId { "{8FF5A98A-6E8D-4BBD-B919-CEF6DB362535}" };
 const QUuid SceneIEditorExtensions::kRecallSafeId { "{6DB05177-93B1-4D19-B4B0-8D8B1260AC5E}" };
@@ -166,7 +166,7 @@ bool SceneIEditorExtensions::okToClose()
         return true;
     if (!xtnd->MAPI_libraryModified(0, nullptr))
         return true;
-    QMessageBox::warning(this, QStringLiteral("ZT4R"), tr("Scene is not saved yet !"));
+    NS_Utilities::showWarning(this, QStringLiteral("ZT4R"), tr("Scene is not saved yet !"));
     return true;
 }
 

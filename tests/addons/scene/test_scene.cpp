@@ -4,6 +4,7 @@
 #include "FormChecks.h"
 #include "SceneAddOn.h"
 #include "SceneIEditorExtensions.h"
+#include "ScriptedDialogs.h"
 #include "TestSupport.h"
 
 #include <QDir>
@@ -262,6 +263,32 @@ TEST_F(SceneWindowTest, KnobAndSliderFollowEachOtherAndThePressIsSwallowed)
     const int afterSlider = value("kSceneFadeTimeEnable/kFadeTimeMaster", 0);
     EXPECT_NE(afterSlider, afterKnob);
     EXPECT_EQ(m_window->dialFadeTime->value(), afterSlider);
+}
+
+// Closing warns once, with one OK button, while the scene library has unsaved changes; the
+// window closes all the same.
+TEST_F(SceneWindowTest, ClosingWithAnUnsavedSceneWarnsOnce)
+{
+    ScriptedDialogs dialogs;
+    auto* xtnd = dynamic_cast<IMemAPIxtnd*>(api()->MAPI_xtnd(nullptr));
+    open(SceneAddOn::kFadeTime);
+    m_window->show();
+    m_window->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(m_window.isNull());
+    EXPECT_TRUE(dialogs.messages().empty());
+
+    xtnd->MAPI_setLibraryModified(0, true);
+    open(SceneAddOn::kSceneMemory);
+    m_window->show();
+    m_window->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(m_window.isNull());
+    ASSERT_EQ(dialogs.messages().size(), 1u);
+    EXPECT_EQ(dialogs.messages()[0].caption, QStringLiteral("ZT4R"));
+    EXPECT_EQ(dialogs.messages()[0].text, QStringLiteral("Scene is not saved yet !"));
+    EXPECT_EQ(dialogs.messages()[0].buttons, QMessageBox::Ok);
+    xtnd->MAPI_setLibraryModified(0, false);
 }
 
 TEST_F(SceneWindowTest, Screenshots)
