@@ -12,9 +12,9 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QLinearGradient>
-#include <QRadialGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QRadialGradient>
 #include <QSaveFile>
 #include <QStringList>
 #include <QTextStream>
@@ -357,8 +357,8 @@ void paintRows(QPainter& p, const Spec& s)
     const int pitch = s.args.left(split).toInt();
     const QStringList texts = s.args.mid(split + 1).split(',');
     for (int i = 0; i < texts.size(); ++i)
-        drawFittedText(p, QRect(0, i * pitch, s.width, std::min(pitch, 21)), texts[i],
-            kCaptionText);
+        drawFittedText(
+            p, QRect(0, i * pitch, s.width, std::min(pitch, 21)), texts[i], kCaptionText);
 }
 
 // Column headings written upwards: text@x@width, comma-separated; each reads from the

@@ -59,8 +59,8 @@ void colour(QLabel* label, const QColor& text, const QColor& back)
 // The column commands: the SET ALL and CLEAR ALL buttons' names after the section's prefix.
 const char* const kInputColumns[] = { "all", "ha", "eq", "dynamics1", "dynamics2", "mixon",
     "mixsend", "matrixon", "matrixsend", "fader", "chon" };
-const char* const kOutputColumns[] = { "all", "eq", "dynamics1", "matrixon", "matrixsend",
-    "fader", "chon", "withmixsend" };
+const char* const kOutputColumns[]
+    = { "all", "eq", "dynamics1", "matrixon", "matrixsend", "fader", "chon", "withmixsend" };
 
 } // namespace
 
@@ -225,13 +225,13 @@ void RecallSafeIEditorExtensions::postInitialize(int)
 
     if (m_model) {
         IMemAPI& api = *m_model;
-        m_notifiers << CSimpleNotifier::Create(api, this, QStringLiteral("00kSetupPairMode/kPairMode"),
-            0, SLOT(slotPairModeChange()));
+        m_notifiers << CSimpleNotifier::Create(
+            api, this, QStringLiteral("00kSetupPairMode/kPairMode"), 0, SLOT(slotPairModeChange()));
     }
     // The labels' texts follow the console's pair mode (empty without a model).
     for (int i = 0; i < kInputRows; ++i)
-        m_inputRowLabels << createLabel(input_labels_frame, QStringLiteral("input_ch_%1").arg(i + 1),
-            i, inputRowText(i), true);
+        m_inputRowLabels << createLabel(
+            input_labels_frame, QStringLiteral("input_ch_%1").arg(i + 1), i, inputRowText(i), true);
     if (m_model) {
         IMemAPI& api = *m_model;
         for (int i = 0; i < kInputRows; ++i)
@@ -241,7 +241,8 @@ void RecallSafeIEditorExtensions::postInitialize(int)
         for (int r = 0; r < kOutputRows; ++r) {
             const OutputBus& bus = busOf(r);
             m_notifiers << CSimpleNotifier::Create(api, this,
-                hex(r - bus.firstRow) + QLatin1String(bus.element) + QLatin1String("/kRecallSafeMode"),
+                hex(r - bus.firstRow) + QLatin1String(bus.element)
+                    + QLatin1String("/kRecallSafeMode"),
                 0, SLOT(updateOutputGrid(int)));
         }
     }
@@ -326,8 +327,8 @@ bool RecallSafeIEditorExtensions::pairModeFlag() const
     m_model->MAPI_resolveNamedAddress(&list, QStringLiteral("00kSetupPairMode/kPairMode"));
     bool on = false;
     if (list.count > 0 && list.entries)
-        on = m_model->MAPI_getValue(list.entries[0].element, list.entries[0].parameter, 0, 0,
-                 nullptr)
+        on = m_model->MAPI_getValue(
+                 list.entries[0].element, list.entries[0].parameter, 0, 0, nullptr)
             == 1;
     delete[] list.entries;
     return on;
@@ -351,7 +352,8 @@ void RecallSafeIEditorExtensions::other_clr_all_clicked()
     set_all_onoff(m_dcaLevelOnButtons, false, false);
 }
 
-void RecallSafeIEditorExtensions::highlight(QList<QLabel*>& labels, int& cursor, int row, bool input)
+void RecallSafeIEditorExtensions::highlight(
+    QList<QLabel*>& labels, int& cursor, int row, bool input)
 {
     if (row == cursor)
         return;
@@ -381,8 +383,8 @@ void RecallSafeIEditorExtensions::ensureCellVisible(CGrid* grid, QScrollArea* vi
     grid->index2PixelRect(QPoint(a, b), cell);
     // The cell in the scrolled content, with a margin of one cell around it.
     const QRect inContent = cell.translated(grid->pos());
-    view->ensureVisible(inContent.center().x(), inContent.center().y(), inContent.width(),
-        inContent.height());
+    view->ensureVisible(
+        inContent.center().x(), inContent.center().y(), inContent.width(), inContent.height());
 }
 
 void RecallSafeIEditorExtensions::inputGridKbCursorMoved(int a, int b)

@@ -69,8 +69,8 @@ private:
     bool is48ChannelFrame() const;
     void createRow(QFrame* frame, int row, const QString& safeAddress, const QString& nameAddress,
         QList<COnOffButton*>& safeButtons);
-    QLabel* createLabel(QFrame* frame, const QString& name, int row, const QString& text,
-        bool input);
+    QLabel* createLabel(
+        QFrame* frame, const QString& name, int row, const QString& text, bool input);
     void highlight(QList<QLabel*>& labels, int& cursor, int row, bool input);
     void ensureCellVisible(CGrid* grid, QScrollArea* view, int a, int b);
     bool isActiveEditor() const;

@@ -104,7 +104,8 @@ void SceneIEditorExtensions::postInitialize()
     emit tabChanged(m_initialPage);
     const bool all = is48ChannelFrame();
     for (int n = kFirstHiddenOn32; n <= kLastInput; ++n) {
-        if (auto* button = input_BGroup->findChild<COnOffButton*>(QStringLiteral("input_Fade%1").arg(n)))
+        if (auto* button
+            = input_BGroup->findChild<COnOffButton*>(QStringLiteral("input_Fade%1").arg(n)))
             button->setVisible(all);
     }
 }

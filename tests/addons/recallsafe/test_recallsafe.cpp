@@ -94,8 +94,8 @@ TEST_P(RecallSafeFormChecks, FormIsSound)
     // The rows are longer than their scroll view.
     options.unplacedParents = QStringLiteral("qt_scrollarea_viewport|.*_frame_scroll");
     QWidget* kept = nullptr;
-    const QStringList problems = formProblems(
-        [addOn] { return addOn->createWindow(1, nullptr); }, *api(), options, &kept);
+    const QStringList problems
+        = formProblems([addOn] { return addOn->createWindow(1, nullptr); }, *api(), options, &kept);
     EXPECT_TRUE(problems.isEmpty()) << problems.join('\n').toStdString();
     // Bound, the rows are sound too.
     ASSERT_NE(kept, nullptr);
@@ -163,7 +163,8 @@ struct ColumnCase {
     int column;
 };
 
-class RecallSafeColumns : public RecallSafeTest, public ::testing::WithParamInterface<ColumnCase> { };
+class RecallSafeColumns : public RecallSafeTest,
+                          public ::testing::WithParamInterface<ColumnCase> { };
 
 // Each column's SET ALL sets exactly its bit in every enabled row and CLEAR ALL clears it.
 // (The model keeps no MATRIX ON, MATRIX SEND or WITH SEND bit of a mix bus, so those output
@@ -174,8 +175,8 @@ TEST_P(RecallSafeColumns, ColumnCommandsTouchTheirBitOnly)
     const ColumnCase c = GetParam();
     const int bit = c.input ? RecallSafeIEditorExtensions::inputColumnBits()[c.column]
                             : RecallSafeIEditorExtensions::outputColumnBits()[c.column];
-    const char* element = c.input ? "kSetupRecallSafeIn/kRecallSafeMode"
-                                  : "kSetupRecallSafeMix/kRecallSafeMode";
+    const char* element
+        = c.input ? "kSetupRecallSafeIn/kRecallSafeMode" : "kSetupRecallSafeMix/kRecallSafeMode";
     // ALL (bit 0) stands for every group: the model keeps it alone, so the earlier value
     // leaves it out.
     const int earlier = (c.input ? 0x0A4 : 0x024) & ~(1 << bit);
@@ -184,15 +185,17 @@ TEST_P(RecallSafeColumns, ColumnCommandsTouchTheirBitOnly)
     CGrid* grid = c.input ? m_window->input_safe_cGrid : m_window->output_safe_cGrid;
     grid->setAllChannelsForField(c.column, true);
     settle();
-    if (bit == 0)
+    if (bit == 0) {
         EXPECT_EQ(value(element, 3) & 1, 1);
-    else
+    } else {
         EXPECT_EQ(value(element, 3), earlier | (1 << bit));
+    }
     EXPECT_TRUE(grid->isCellOn(c.column, 3));
     grid->setAllChannelsForField(c.column, false);
     settle();
-    if (bit != 0)
+    if (bit != 0) {
         EXPECT_EQ(value(element, 3), earlier);
+    }
     EXPECT_EQ(value(element, 3) & 1 << bit, 0);
 }
 
@@ -335,8 +338,8 @@ TEST_F(RecallSafeTest, Screenshots)
         const QImage shot = m_window->grab().toImage();
         EXPECT_EQ(shot.size(), m_window->size() * scale);
         EXPECT_TRUE(shot.save(QStringLiteral(ZT4R_SCREENSHOT_DIR "/scene_recallsafe_%1_%2x.png")
-                .arg(is48 ? "safes48" : "safes32")
-                .arg(qRound(scale))));
+                                  .arg(is48 ? "safes48" : "safes32")
+                                  .arg(qRound(scale))));
         delete m_window.data();
     }
 }

@@ -176,8 +176,8 @@ TEST_F(SceneWindowTest, The32ChannelFrameHidesInputs33To48InPlace)
         = m_window->inputSideButtons() + m_window->outputSideButtons();
     EXPECT_EQ(buttons.size(), 91);
     for (COnOffButton* b : buttons) {
-        const bool hidden = b->objectName().startsWith("input_Fade")
-            && b->objectName().mid(10).toInt() >= 33;
+        const bool hidden
+            = b->objectName().startsWith("input_Fade") && b->objectName().mid(10).toInt() >= 33;
         EXPECT_EQ(b->isHidden(), hidden) << b->objectName().toStdString();
     }
     EXPECT_EQ(m_window->input_Fade34->pos(), QPoint(41, 56));
@@ -304,10 +304,10 @@ TEST_F(SceneWindowTest, Screenshots)
         QDir().mkpath(QStringLiteral(ZT4R_SCREENSHOT_DIR));
         const QImage shot = m_window->grab().toImage();
         EXPECT_EQ(shot.size(), m_window->size() * scale);
-        EXPECT_TRUE(m_window->grab().save(
-            QStringLiteral(ZT4R_SCREENSHOT_DIR "/scene_fadetime_%1_%2x.png")
-                .arg(is48 ? "enables48" : "enables32")
-                .arg(qRound(scale))));
+        EXPECT_TRUE(
+            m_window->grab().save(QStringLiteral(ZT4R_SCREENSHOT_DIR "/scene_fadetime_%1_%2x.png")
+                                      .arg(is48 ? "enables48" : "enables32")
+                                      .arg(qRound(scale))));
         delete m_window.data();
     }
 }
