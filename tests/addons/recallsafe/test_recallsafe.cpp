@@ -119,6 +119,17 @@ TEST_F(RecallSafeTest, BindingBuildsOneSetPerModel)
     EXPECT_EQ(m_window->notifierCount(), 84);
     EXPECT_EQ(m_window->nameEditors().size(), 83);
     EXPECT_EQ(m_window->findChildren<QLabel*>(QStringLiteral("input_ch_1")).size(), 1);
+    // Another model: the old set goes, one set bound to the new model stays.
+    {
+        ModelHolder other;
+        other.xtnd()->MAPI_setModelVariant(true);
+        m_window->setMemAPI(other.api());
+        EXPECT_EQ(m_window->model(), other.api());
+        EXPECT_EQ(m_window->notifierCount(), 84);
+        EXPECT_EQ(m_window->nameEditors().size(), 83);
+        EXPECT_EQ(m_window->findChildren<QLabel*>(QStringLiteral("input_ch_1")).size(), 1);
+        m_window->setMemAPI(api());
+    }
     // Without a model: rows without notifiers, 48 channels assumed.
     m_window->setMemAPI(nullptr);
     EXPECT_EQ(m_window->notifierCount(), 0);
