@@ -14,6 +14,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QRadialGradient>
 #include <QSaveFile>
 #include <QStringList>
 #include <QTextStream>
@@ -336,6 +337,50 @@ void paintLabels(QPainter& p, const Spec& s)
     drawPlacedTexts(p, r, s.args);
 }
 
+// A ball: a shaded disc of a named colour on a clear ground.
+void paintBall(QPainter& p, const Spec& s)
+{
+    const QColor lit = namedColour(s.args);
+    QRadialGradient shade(QPointF(s.width * 0.35, s.height * 0.35), s.width * 0.6);
+    shade.setColorAt(0, lit.lighter(160));
+    shade.setColorAt(1, lit.darker(130));
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(shade);
+    p.drawEllipse(QRectF(1, 1, s.width - 2, s.height - 2));
+}
+
+// Row captions one under another: pitch;text,text,...; each text in a band pitch pixels down
+// from the last.
+void paintRows(QPainter& p, const Spec& s)
+{
+    p.fillRect(QRect(0, 0, s.width, s.height), kPanel);
+    const int split = s.args.indexOf(';');
+    const int pitch = s.args.left(split).toInt();
+    const QStringList texts = s.args.mid(split + 1).split(',');
+    for (int i = 0; i < texts.size(); ++i)
+        drawFittedText(
+            p, QRect(0, i * pitch, s.width, std::min(pitch, 21)), texts[i], kCaptionText);
+}
+
+// Column headings written upwards: text@x@width, comma-separated; each reads from the
+// bottom of its column to the top.
+void paintUpward(QPainter& p, const Spec& s)
+{
+    p.fillRect(QRect(0, 0, s.width, s.height), kPanel);
+    for (const QString& part : s.args.split(',')) {
+        const QStringList f = part.split('@');
+        const int x = f.value(1).toInt();
+        const int w = f.value(2).toInt();
+        p.save();
+        p.translate(x, s.height);
+        p.rotate(-90);
+        drawFittedText(p, QRect(2, 0, s.height - 4, w), f.value(0), kCaptionText,
+            Qt::AlignLeft | Qt::AlignVCenter);
+        p.restore();
+    }
+}
+
 void paintNumber(QPainter& p, const Spec& s)
 {
     const QRect r(0, 0, s.width, s.height);
@@ -536,6 +581,9 @@ const std::map<QString, std::function<void(QPainter&, const Spec&)>>& painters()
         { "box", paintBox },
         { "caption", paintCaption },
         { "labels", paintLabels },
+        { "upward", paintUpward },
+        { "ball", paintBall },
+        { "rows", paintRows },
         { "number", paintNumber },
         { "eq", paintEq },
         { "dynamics", paintDynamics },
