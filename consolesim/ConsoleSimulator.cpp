@@ -155,6 +155,33 @@ void ConsoleSimulator::setFaultAfter(
     m_armedFault = ArmedFault { std::move(after), fault, times, value };
 }
 
+void ConsoleSimulator::holdAnswersFrom(std::function<bool(const QByteArray&)> from)
+{
+    std::lock_guard<std::mutex> lock(m_queueLock);
+    m_holdFrom = std::move(from);
+}
+
+void ConsoleSimulator::releaseAnswers()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_queueLock);
+        m_holdFrom = nullptr;
+        m_holding = false;
+        const Clock::time_point now = Clock::now();
+        QList<QByteArray> held;
+        held.swap(m_held);
+        for (QByteArray& m : held)
+            enqueueLocked(std::move(m), now);
+    }
+    m_wake.notify_all();
+}
+
+bool ConsoleSimulator::holdingAnswers() const
+{
+    std::lock_guard<std::mutex> lock(m_queueLock);
+    return m_holding;
+}
+
 void ConsoleSimulator::clearFault(Fault fault)
 {
     m_faults.clear(fault);
@@ -165,6 +192,12 @@ void ConsoleSimulator::clearFaults()
     {
         QMutexLocker lock(&m_lock);
         m_armedFault.reset();
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_queueLock);
+        m_holdFrom = nullptr;
+        m_holding = false;
+        m_held.clear();
     }
     m_faults.clearAll();
 }
@@ -339,6 +372,19 @@ void ConsoleSimulator::enqueue(QByteArray message, Clock::time_point at)
     m_wake.notify_all();
 }
 
+void ConsoleSimulator::enqueueAnswer(QByteArray message, Clock::time_point at)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_queueLock);
+        if (m_holding) {
+            m_held.append(std::move(message));
+            return;
+        }
+        enqueueLocked(std::move(message), at);
+    }
+    m_wake.notify_all();
+}
+
 void ConsoleSimulator::enqueueLocked(QByteArray message, Clock::time_point at)
 {
     // The wire carries one message at a time; it arrives whole after its length.
@@ -406,8 +452,8 @@ void ConsoleSimulator::answer(QList<QByteArray> messages, int extraDelayMs)
             continue;
         }
         if (m_faults.take(Fault::DuplicatePacket))
-            enqueue(m, at);
-        enqueue(m, at);
+            enqueueAnswer(m, at);
+        enqueueAnswer(m, at);
     }
 }
 
@@ -473,6 +519,10 @@ void ConsoleSimulator::workLoop()
         } else if (!m_inbound.empty() && m_inbound.front().due <= now) {
             QByteArray message = std::move(m_inbound.front().bytes);
             m_inbound.pop_front();
+            if (m_holdFrom && m_holdFrom(message)) {
+                m_holdFrom = nullptr;
+                m_holding = true;
+            }
             lock.unlock();
             handle(message);
             armFaultAfter(message);

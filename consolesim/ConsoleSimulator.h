@@ -137,6 +137,13 @@ public:
     // answers true: the messages after it meet the fault, however fast they follow.
     void setFaultAfter(std::function<bool(const QByteArray&)> after, Fault fault,
         int times = kForGood, int value = 0);
+    // Holds every answer back from the first message for which from answers true (its own
+    // answer included) until releaseAnswers(): a test can act while the editor waits at that
+    // message, however late its own thread runs. clearFaults() drops the hold and what it held.
+    void holdAnswersFrom(std::function<bool(const QByteArray&)> from);
+    // The held answers leave now, in order, and the console answers again as it comes.
+    void releaseAnswers();
+    bool holdingAnswers() const;
     void clearFault(Fault fault);
     void clearFaults();
     int faultTimesLeft(Fault fault) const;
@@ -189,6 +196,8 @@ private:
     void workLoop();
     void handle(const QByteArray& bytes);
     void armFaultAfter(const QByteArray& handled);
+    // Queues one answer, or keeps it while answers are held.
+    void enqueueAnswer(QByteArray message, Clock::time_point at);
     void handleParameterChange(const ConsoleSysEx::TParameterMessage& change);
     void handleParameterRequest(const ConsoleSysEx::TParameterMessage& request);
     void handleFunction(const ConsoleSysEx::TMessage& message);
@@ -248,6 +257,9 @@ private:
     std::deque<Inbound> m_inbound;
     std::multimap<Clock::time_point, QByteArray> m_outbound;
     QList<QByteArray> m_stale; // held until the next message arrives
+    std::function<bool(const QByteArray&)> m_holdFrom; // under m_queueLock, as the two below
+    bool m_holding = false;
+    QList<QByteArray> m_held; // answers kept while m_holding
     Clock::time_point m_inFree {}; // when the wire towards the console is free
     Clock::time_point m_outFree {}; // when the wire towards the editor is free
     bool m_keepAliveOn = false;

@@ -61,9 +61,12 @@ protected:
         }
         return out;
     }
-    // Runs call once the console has received a message for which seen answers true.
+    // Runs call once the console has received a message for which seen answers true. The
+    // console holds its answers from that message on, so the run waits there until call has
+    // run, however late this thread gets to it; a call that lets the run go on releases them.
     void whenConsoleGets(std::function<bool(const QByteArray&)> seen, std::function<void()> call)
     {
+        m_console.holdAnswersFrom(seen);
         auto* timer = new QTimer(model()->companion());
         QObject::connect(timer, &QTimer::timeout, timer, [this, timer, seen, call] {
             for (const QByteArray& m : m_console.received()) {
@@ -332,6 +335,7 @@ TEST_F(TotalRecall, SecondCallFromTheWaitLoopIsRefusedAtOnce)
         requestsAfter = m_console.receivedCount(Kind::ParameterRequest);
         EXPECT_TRUE(other.reports().empty());
         EXPECT_TRUE(other.statuses().empty());
+        m_console.releaseAnswers();
     });
     EXPECT_EQ(recall(false, kLeaveEntriesOut), 0); // the outer run went on to its own end
     EXPECT_EQ(nested, E_FAIL);
