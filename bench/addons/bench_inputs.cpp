@@ -1,39 +1,19 @@
 // The input windows' costs: opening and binding the three of them, 48 strips (goal 150 ms), a
 // burst of 10,000 model changes over their 48 faders until the last shows (goal: within 50 ms of
 // the last change, one repaint per fader), and the send switch of sixteen strips.
-#include "IMemAPI.h"
 #include "LayerAddOn.h"
 #include "LayerIEditorExtensions.h"
-#include "qtoptserver/CAppServer.h"
-
-#include <QApplication>
-#include <QEvent>
-
-#include <benchmark/benchmark.h>
-
-extern "C" IUnknown* MemAPI_Factory();
+#include "WindowBench.h"
 
 namespace {
 
-// Counts the paint events of the widgets it watches.
-class PaintCounter : public QObject {
-public:
-    int paints = 0;
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++paints;
-        return false;
-    }
-};
+using zt4r::bench::PaintCounter;
 
 // One console model for the whole run.
 IMemAPI* model()
 {
     static IMemAPI* api = [] {
-        IMemAPI* out = nullptr;
-        IUnknown* factory = MemAPI_Factory();
-        factory->QueryInterface(IID_IMemAPI, reinterpret_cast<void**>(&out));
+        IMemAPI* out = zt4r::bench::openModel();
         // The 48-channel frame, so that the third window opens.
         if (auto* extended = dynamic_cast<IMemAPIxtnd*>(out->MAPI_xtnd(nullptr)))
             extended->MAPI_setModelVariant(true);
@@ -135,14 +115,5 @@ BENCHMARK(BM_SendSwitch)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    CAppServer* server = CAppServer::Instance();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    server->release();
-    return 0;
+    return zt4r::bench::runBenchmarks(argc, argv);
 }

@@ -1,58 +1,16 @@
 // The MIX window's costs: opening and binding it (goal 150 ms), a burst of 10,000 model changes
 // over its sixteen faders until the last shows (goal: within 50 ms of the last change), and
 // Hide All then Show All on a shown window, each one relayout and repaint.
-#include "IMemAPI.h"
 #include "MixerAddOn.h"
 #include "MixerIEditorExtensions.h"
-#include "qtoptserver/CAppServer.h"
-
-#include <QApplication>
-#include <QEvent>
-
-#include <benchmark/benchmark.h>
-
-extern "C" IUnknown* MemAPI_Factory();
+#include "WindowBench.h"
 
 namespace {
 
-// Counts the paint events of the widgets it watches.
-class PaintCounter : public QObject {
-public:
-    int paints = 0;
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++paints;
-        return false;
-    }
-};
+using zt4r::bench::model;
+using zt4r::bench::PaintCounter;
 
-// One console model for the whole run.
-IMemAPI* model()
-{
-    static IMemAPI* api = [] {
-        IMemAPI* out = nullptr;
-        IUnknown* factory = MemAPI_Factory();
-        factory->QueryInterface(IID_IMemAPI, reinterpret_cast<void**>(&out));
-        return out;
-    }();
-    return api;
-}
-
-struct Window {
-    Window()
-        : addOn(TComObjectBlock::create<MixerAddOn>(nullptr))
-        , window(static_cast<MixerIEditorExtensions*>(addOn->createWindow(1, nullptr)))
-    {
-    }
-    ~Window()
-    {
-        delete window;
-        addOn->Release();
-    }
-    MixerAddOn* addOn;
-    MixerIEditorExtensions* window;
-};
+using Window = zt4r::bench::AddOnWindow<MixerAddOn, MixerIEditorExtensions>;
 
 void BM_OpenAndBind(benchmark::State& state)
 {
@@ -125,14 +83,5 @@ BENCHMARK(BM_HideAllShowAll)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    CAppServer* server = CAppServer::Instance();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    server->release();
-    return 0;
+    return zt4r::bench::runBenchmarks(argc, argv);
 }

@@ -2,56 +2,16 @@
 // observers; goal 150 ms), and a scene recall's burst of recall safe and fade changes over a
 // shown window, counting the grids' paints per burst (goal: one per grid).
 #include "CGrid.h"
-#include "IMemAPI.h"
 #include "RecallSafeAddOn.h"
 #include "RecallSafeIEditorExtensions.h"
-#include "qtoptserver/CAppServer.h"
-
-#include <QApplication>
-#include <QEvent>
-
-#include <benchmark/benchmark.h>
-
-extern "C" IUnknown* MemAPI_Factory();
+#include "WindowBench.h"
 
 namespace {
 
-class PaintCounter : public QObject {
-public:
-    int paints = 0;
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++paints;
-        return false;
-    }
-};
+using zt4r::bench::model;
+using zt4r::bench::PaintCounter;
 
-IMemAPI* model()
-{
-    static IMemAPI* api = [] {
-        IMemAPI* out = nullptr;
-        IUnknown* factory = MemAPI_Factory();
-        factory->QueryInterface(IID_IMemAPI, reinterpret_cast<void**>(&out));
-        return out;
-    }();
-    return api;
-}
-
-struct Window {
-    Window()
-        : addOn(TComObjectBlock::create<RecallSafeAddOn>(nullptr))
-        , window(static_cast<RecallSafeIEditorExtensions*>(addOn->createWindow(1, nullptr)))
-    {
-    }
-    ~Window()
-    {
-        delete window;
-        addOn->Release();
-    }
-    RecallSafeAddOn* addOn;
-    RecallSafeIEditorExtensions* window;
-};
+using Window = zt4r::bench::AddOnWindow<RecallSafeAddOn, RecallSafeIEditorExtensions>;
 
 IMemAPI::TSingleAddress resolve(const char* name)
 {
@@ -110,14 +70,5 @@ BENCHMARK(BM_RecallBurst)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    CAppServer* server = CAppServer::Instance();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    server->release();
-    return 0;
+    return zt4r::bench::runBenchmarks(argc, argv);
 }

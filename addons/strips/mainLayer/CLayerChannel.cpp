@@ -7,6 +7,7 @@
 #include "FormProperties.h"
 #include "IMemAPI.h"
 #include "Qt3Shims.h"
+#include "StripChannelCommon.h"
 #include "TNameObserver.h"
 #include "WidgetUtilities.h"
 
@@ -28,23 +29,15 @@ constexpr int kHeadAmpTable = -3;
 
 const char kHaImage[] = "zt4r_over_bak_1ch_hagain.png";
 const char kHaDisabledImage[] = "zt4r_over_bak_1ch_hagain_disabled.png";
-const char kMixSendAddress[] = "FEkInputToMix/kMix%1Level";
-const char kMatrixSendAddress[] = "FEkInputToMatrix/kMatrix%1Level";
-const char kMixSendImage[] = "zt4r_over_bak_1ch_send_mix.png";
-const char kMatrixSendImage[] = "zt4r_over_bak_1ch_send_matrix.png";
+const NSStripChannel::SendImages kSendImages { "zt4r_over_bak_1ch_send_mix.png",
+    "zt4r_over_bak_1ch_send_matrix.png" };
 const char kNameAddress[] = "FEkNameInputChannel/kNameShort1";
 // A channel's name: eight characters in two four-character parameters.
 constexpr int kNameParameters = 2;
-constexpr int kNameLength = 8;
 
 // The gate look and the compressor look of the first dynamics meter.
-struct MeterLook {
-    const char* image;
-    int subImages;
-    int table;
-};
-constexpr MeterLook kGateLook { "zt4r_over_lmt_gate.png", 4, 0 };
-constexpr MeterLook kCompressorLook { "zt4r_over_lmt_comp.png", 7, 6 };
+constexpr NSStripChannel::MeterLook kGateLook { "zt4r_over_lmt_gate.png", 4, 0 };
+constexpr NSStripChannel::MeterLook kCompressorLook { "zt4r_over_lmt_comp.png", 7, 6 };
 
 } // namespace
 
@@ -70,12 +63,7 @@ void CLayerChannel::connectReadOuts()
     connect(labelSliderValue, &CLabelDisplay::valueChanged, fadFader, &CValueControl::acceptNum);
     connect(dialHaGain, &CValueControl::textualValueChange, lblHaGain, &CLabelDisplay::setText);
     connect(lblHaGain, &CLabelDisplay::valueChanged, dialHaGain, &CValueControl::acceptNum);
-    connect(dialPan, &CValueControl::textualValueChange, lblPan, &CLabelDisplay::setText);
-    connect(CompositeAux, &CCompositeAux::alternativeDisplayBegin, lblPan,
-        &CLabelDisplay::altDisplayBegin);
-    connect(
-        CompositeAux, &CCompositeAux::alternativeDisplayEnd, lblPan, &CLabelDisplay::altDisplayEnd);
-    connect(CompositeAux, &CCompositeAux::textualValueChange, lblPan, &CLabelDisplay::setText);
+    NSStripChannel::connectPanReadOut(dialPan, CompositeAux, lblPan);
     connect(sendStateDisp, &StateDisplayWidget::clicked, this,
         &CLayerChannel::handle_clickSendStateDisp);
     connect(patchinput_popup, &CPopup::dynamicListCreated, this,
@@ -86,19 +74,9 @@ void CLayerChannel::connectReadOuts()
 void CLayerChannel::initialise()
 {
     setAttribute(Qt::WA_StaticContents);
-    m_layers.appendUILayer(Patch_Input, true, "Patch");
-    m_layers.appendUILayer(HA_Gain, true, "HA");
-    m_layers.appendUILayer(High_Pass_Filter, true, "HPF");
-    m_layers.appendUILayer(Insert, true, "Insert/D.Out");
-    m_layers.appendUILayer(Equalizer, true, "EQ");
-    m_layers.appendUILayer(Gate, true, "Dynamics 1");
-    m_layers.appendUILayer(Compressor, true, "Dynamics 2");
-    m_layers.appendUILayer(CompositeAux, true, "Send 1-4");
-    m_layers.appendUILayer(CompositeAux, true, "Send 5-8");
-    m_layers.appendUILayer(CompositeAux, true, "Send 9-12");
-    m_layers.appendUILayer(CompositeAux, true, "Send 13-16");
-    m_layers.appendUILayer(Pan, true, "Pan");
-    m_layers.appendUILayer(Fader, false, nullptr);
+    NSStripChannel::appendChannelLayers(m_layers,
+        { Patch_Input, HA_Gain, High_Pass_Filter, Insert, Equalizer, Gate, Compressor, CompositeAux,
+            Pan, "Pan", Fader });
     setupNameEdit();
 
     QFont small(QStringLiteral("Tarvik Dot Font 1"));
@@ -165,16 +143,7 @@ void CLayerChannel::changeEnabledStatus4gain(bool bShow)
 
 void CLayerChannel::setupNameEdit()
 {
-    nameEdName->setMaxLength(kNameLength);
-    QPalette palette = nameEdName->palette();
-    palette.setColor(QPalette::Base, QColor(102, 102, 102));
-    palette.setColor(QPalette::Text, Qt::white);
-    nameEdName->setPalette(palette);
-    nameEdName->setAlignment(Qt::AlignCenter);
-    nameEdName->setDragEnabled(false);
-    nameEdName->setAcceptDrops(false);
-    nameEdName->setFocusPolicy(Qt::ClickFocus);
-    nameEdName->acceptOnFocusOut = true;
+    NSStripChannel::styleNameEditor(nameEdName);
     if (!m_nameObserver)
         m_nameObserver = TNameObserver::CreateAndConnect(
             nameEdName, QLatin1String(kNameAddress), true, kNameParameters, false);
@@ -187,29 +156,13 @@ void CLayerChannel::handle_clickSendStateDisp(int)
 
 void CLayerChannel::setSendState(int state)
 {
-    CAuxChild* first = CompositeAux->child(0);
-    IMemAPI* api = first ? first->m_memAPI : nullptr;
-    if (!api)
-        return;
     // The strip's own channel, as the composite's address resolved it.
-    const int channel = first->channel;
-    m_sendState = state ? 1 : 0;
-    // Eight matrix sends exist: the count shrinks before the address changes and grows after.
-    if (state)
-        CompositeAux->setNumChildren(kMatrixSends);
-    CompositeAux->setNamedAddress(QLatin1String(state ? kMatrixSendAddress : kMixSendAddress));
-    if (!state)
-        CompositeAux->setNumChildren(kMixSends);
-    CompositeAux->setPixmapName(QLatin1String(state ? kMatrixSendImage : kMixSendImage));
-    api->MAPI_connectWidgets(CompositeAux, channel);
-    sendStateDisp->setValue(m_sendState);
+    NSStripChannel::switchSends(CompositeAux, sendStateDisp, state, m_sendState, kSendImages);
 }
 
 void CLayerChannel::handle_LCRmode(int val)
 {
-    onofLCR->setVisible(val != 0);
-    onofStereo->setVisible(val == 0);
-    onofMono->setVisible(val == 0);
+    NSStripChannel::showLcrButtons(onofLCR, onofStereo, onofMono, val);
 }
 
 void CLayerChannel::handle_Dyna1(int type)
@@ -217,19 +170,8 @@ void CLayerChannel::handle_Dyna1(int type)
     IMemAPI* api = gate_meter ? gate_meter->m_memAPI : nullptr;
     if (!api)
         return;
-    const int channel = gate_meter->channel;
-    gate_meter->disconnectMemAPI();
-    const MeterLook* look = type == 0 ? &kGateLook
-        : type >= 1 && type <= 3      ? &kCompressorLook
-                                      : nullptr;
-    if (look) {
-        gate_meter->setCombinedImage(QLatin1String(look->image));
-        gate_meter->setSubImages(look->subImages);
-        gate_meter->setThresholdTable(look->table);
-    }
-    api->MAPI_connectWidgets(gate_meter, channel);
-    gate_meter->updateErasePixmap(nullptr);
-    gate_meter->update();
+    NSStripChannel::applyMeterLook(
+        gate_meter, api, gate_meter->channel, type, kGateLook, kCompressorLook);
 }
 
 void CLayerChannel::languageChange()

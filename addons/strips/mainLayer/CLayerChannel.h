@@ -18,8 +18,6 @@ class CLayerChannel : public QWidget, public Ui::CLayerChannel {
 public:
     // Input channels open Selected Channel on their own number, counted from 0.
     static constexpr int kSelectedChannelBase = 0;
-    static constexpr int kMixSends = 16;
-    static constexpr int kMatrixSends = 8;
 
     CLayerChannel(
         QWidget* parent = nullptr, const char* name = nullptr, Qt::WindowFlags flags = {});

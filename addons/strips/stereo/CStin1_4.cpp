@@ -7,6 +7,7 @@
 #include "FormProperties.h"
 #include "IMemAPI.h"
 #include "Qt3Shims.h"
+#include "StripChannelCommon.h"
 #include "TNameObserver.h"
 #include "WidgetUtilities.h"
 
@@ -33,22 +34,14 @@ constexpr int kBalanceRange = 63;
 const char* const kHaImages[4]
     = { "zt4r_st_in_bak_1ch_hagain_disabled.png", "zt4r_st_in_bak_1ch_hagain_l.png",
           "zt4r_st_in_bak_1ch_hagain_r.png", "zt4r_st_in_bak_1ch_hagain.png" };
-const char kMixSendAddress[] = "FEkInputToMix/kMix%1Level";
-const char kMatrixSendAddress[] = "FEkInputToMatrix/kMatrix%1Level";
-const char kMixSendImage[] = "zt4r_st_in_bak_1ch_send_mix.png";
-const char kMatrixSendImage[] = "zt4r_st_in_bak_1ch_send_matrix.png";
+const NSStripChannel::SendImages kSendImages { "zt4r_st_in_bak_1ch_send_mix.png",
+    "zt4r_st_in_bak_1ch_send_matrix.png" };
 const char* const kNameAddresses[2]
     = { "FCkNameInputChannel/kNameShort1", "FBkNameInputChannel/kNameShort1" };
 constexpr int kNameParameters = 2;
-constexpr int kNameLength = 8;
 
-struct MeterLook {
-    const char* image;
-    int subImages;
-    int table;
-};
-constexpr MeterLook kGateLook { "zt4r_st_in_lmt_gate.png", 4, 0 };
-constexpr MeterLook kCompressorLook { "zt4r_st_in_lmt_comp.png", 7, 6 };
+constexpr NSStripChannel::MeterLook kGateLook { "zt4r_st_in_lmt_gate.png", 4, 0 };
+constexpr NSStripChannel::MeterLook kCompressorLook { "zt4r_st_in_lmt_comp.png", 7, 6 };
 
 } // namespace
 
@@ -73,12 +66,7 @@ void CStin1_4::connectReadOuts()
     connect(labHaGainL, &CLabelDisplay::valueChanged, dialHaGainL, &CValueControl::acceptNum);
     connect(dialHaGainR, &CValueControl::textualValueChange, labHaGainR, &CLabelDisplay::setText);
     connect(labHaGainR, &CLabelDisplay::valueChanged, dialHaGainR, &CValueControl::acceptNum);
-    connect(dialPan, &CValueControl::textualValueChange, labPan, &CLabelDisplay::setText);
-    connect(CompositeAux, &CCompositeAux::alternativeDisplayBegin, labPan,
-        &CLabelDisplay::altDisplayBegin);
-    connect(
-        CompositeAux, &CCompositeAux::alternativeDisplayEnd, labPan, &CLabelDisplay::altDisplayEnd);
-    connect(CompositeAux, &CCompositeAux::textualValueChange, labPan, &CLabelDisplay::setText);
+    NSStripChannel::connectPanReadOut(dialPan, CompositeAux, labPan);
     connect(
         sendStateDisp, &StateDisplayWidget::clicked, this, &CStin1_4::handle_clickSendStateDisp);
 }
@@ -88,19 +76,9 @@ void CStin1_4::initialise()
     setAttribute(Qt::WA_StaticContents);
     for (int i = 0; i < 4; ++i)
         m_haBackgrounds[i] = NS_Utilities::loadPixmap(QLatin1String(kHaImages[i]));
-    m_layers.appendUILayer(Source, true, "Patch");
-    m_layers.appendUILayer(HA_Gain, true, "HA");
-    m_layers.appendUILayer(High_Pass_Filter, true, "HPF");
-    m_layers.appendUILayer(Insert, true, "Insert/D.Out");
-    m_layers.appendUILayer(Equalizer, true, "EQ");
-    m_layers.appendUILayer(Gate, true, "Dynamics 1");
-    m_layers.appendUILayer(Compressor, true, "Dynamics 2");
-    m_layers.appendUILayer(CompositeAux, true, "Send 1-4");
-    m_layers.appendUILayer(CompositeAux, true, "Send 5-8");
-    m_layers.appendUILayer(CompositeAux, true, "Send 9-12");
-    m_layers.appendUILayer(CompositeAux, true, "Send 13-16");
-    m_layers.appendUILayer(Pan, true, "Balance");
-    m_layers.appendUILayer(Fader, false, nullptr);
+    NSStripChannel::appendChannelLayers(m_layers,
+        { Source, HA_Gain, High_Pass_Filter, Insert, Equalizer, Gate, Compressor, CompositeAux, Pan,
+            "Balance", Fader });
     setupNameEdit();
 
     // Settings of the controls that their forms cannot carry.
@@ -158,16 +136,7 @@ void CStin1_4::setupNameEdit()
     CNameEditor* editors[2] = { edNameL, edNameR };
     for (int side = 0; side < 2; ++side) {
         CNameEditor* editor = editors[side];
-        editor->setMaxLength(kNameLength);
-        QPalette palette = editor->palette();
-        palette.setColor(QPalette::Base, QColor(102, 102, 102));
-        palette.setColor(QPalette::Text, Qt::white);
-        editor->setPalette(palette);
-        editor->setAlignment(Qt::AlignCenter);
-        editor->setDragEnabled(false);
-        editor->setAcceptDrops(false);
-        editor->setFocusPolicy(Qt::ClickFocus);
-        editor->acceptOnFocusOut = true;
+        NSStripChannel::styleNameEditor(editor);
         if (!m_names[side])
             m_names[side] = TNameObserver::CreateAndConnect(
                 editor, QLatin1String(kNameAddresses[side]), true, kNameParameters, false);
@@ -195,30 +164,13 @@ void CStin1_4::handle_clickSendStateDisp(int)
 
 void CStin1_4::setSendState(int state)
 {
-    CAuxChild* first = CompositeAux->child(0);
-    IMemAPI* api = first ? first->m_memAPI : nullptr;
-    if (!api)
-        return;
-    // The left channel, as the composite's address resolved it; reconnected under an FE
-    // address, that channel is the index.
-    const int channel = first->channel;
-    m_sendState = state ? 1 : 0;
-    // Eight matrix sends exist: the count shrinks before the address changes and grows after.
-    if (state)
-        CompositeAux->setNumChildren(kMatrixSends);
-    CompositeAux->setNamedAddress(QLatin1String(state ? kMatrixSendAddress : kMixSendAddress));
-    if (!state)
-        CompositeAux->setNumChildren(kMixSends);
-    CompositeAux->setPixmapName(QLatin1String(state ? kMatrixSendImage : kMixSendImage));
-    api->MAPI_connectWidgets(CompositeAux, channel);
-    sendStateDisp->setValue(m_sendState);
+    // Reconnected on the left channel, as the composite's address resolved it.
+    NSStripChannel::switchSends(CompositeAux, sendStateDisp, state, m_sendState, kSendImages);
 }
 
 void CStin1_4::handle_LCRmode(int mode)
 {
-    onofLCR->setVisible(mode != 0);
-    onofStereo->setVisible(mode == 0);
-    onofMono->setVisible(mode == 0);
+    NSStripChannel::showLcrButtons(onofLCR, onofStereo, onofMono, mode);
 }
 
 void CStin1_4::handle_Dynamics1(int type)
@@ -226,20 +178,9 @@ void CStin1_4::handle_Dynamics1(int type)
     IMemAPI* api = threshGateL ? threshGateL->m_memAPI : nullptr;
     if (!api || !threshGateR)
         return;
-    const MeterLook* look = type == 0 ? &kGateLook
-        : type >= 1 && type <= 3      ? &kCompressorLook
-                                      : nullptr;
-    for (CThresholdMeter* meter : { threshGateL, threshGateR }) {
-        meter->disconnectMemAPI();
-        if (look) {
-            meter->setCombinedImage(QLatin1String(look->image));
-            meter->setSubImages(look->subImages);
-            meter->setThresholdTable(look->table);
-        }
-        api->MAPI_connectWidgets(meter, 2 * (m_number - 1));
-        meter->updateErasePixmap(nullptr);
-        meter->update();
-    }
+    for (CThresholdMeter* meter : { threshGateL, threshGateR })
+        NSStripChannel::applyMeterLook(
+            meter, api, 2 * (m_number - 1), type, kGateLook, kCompressorLook);
 }
 
 void CStin1_4::languageChange()

@@ -17,9 +17,6 @@ class TNameObserver;
 class CStin1_4 : public QWidget, public Ui::CStin1_4 {
     Q_OBJECT
 public:
-    static constexpr int kMixSends = 16;
-    static constexpr int kMatrixSends = 8;
-
     CStin1_4(QWidget* parent = nullptr, const char* name = nullptr, Qt::WindowFlags flags = {});
     ~CStin1_4() override;
 

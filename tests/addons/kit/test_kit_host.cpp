@@ -1,9 +1,7 @@
 // The kit's sample plug-in in the editor host: the built component loads it from its plug-in
 // folder with the real loader, its menu entry and its key open the window, closing deletes it
 // and the component then goes away with every reference given back.
-#include "ComponentLibrary.h"
-#include "EditorHost.h"
-#include "HostMainWindow.h"
+#include "EditorHostFixture.h"
 #include "TestSupport.h"
 
 #include <QAction>
@@ -15,53 +13,19 @@
 
 #include <gtest/gtest.h>
 
+using zt4r::test::EditorHostFixture;
 using zt4r::test::waitUntil;
 
 namespace {
 
-class KitSampleInTheHost : public ::testing::Test {
+class KitSampleInTheHost : public ::testing::Test, protected EditorHostFixture {
 protected:
     KitSampleInTheHost()
     {
-        QString error;
-        EXPECT_TRUE(m_library.load(QStringLiteral(ZT4R_RUNTIME_COMPONENT), &error))
-            << error.toStdString();
-        m_host = std::make_unique<EditorHost>(m_library, kComponentClassId);
-        EXPECT_TRUE(m_host->start(&error)) << error.toStdString();
-        m_window.show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&m_window));
-        EXPECT_TRUE(m_host->showPage(m_window.pageContainer(), &error)) << error.toStdString();
-        EXPECT_TRUE(waitUntil([&] { return workspace() != nullptr && sampleEntry() != nullptr; }));
-    }
-    ~KitSampleInTheHost() override
-    {
-        bool disposed = false;
-        bool ended = false;
-        m_host->shutDown();
-        m_host->whenDisposed([&](bool done) {
-            disposed = done;
-            ended = true;
-        });
-        EXPECT_TRUE(waitUntil([&] { return ended; }, 15000));
-        EXPECT_TRUE(disposed);
-        EXPECT_EQ(m_host->referencesHeld(), 0u);
-        m_host.reset();
-        m_windowHolder.reset();
+        startHost(QStringLiteral(ZT4R_RUNTIME_COMPONENT), [&] { return sampleEntry() != nullptr; });
     }
 
-    QMdiArea* workspace() const { return m_window.pageContainer()->findChild<QMdiArea*>(); }
-    QAction* sampleEntry() const
-    {
-        for (QMenu* menu : m_window.pageContainer()->findChildren<QMenu*>()) {
-            if (menu->title() != "Kit Sample")
-                continue;
-            for (QAction* action : menu->actions()) {
-                if (action->text() == "Sample View")
-                    return action;
-            }
-        }
-        return nullptr;
-    }
+    QAction* sampleEntry() const { return menuEntry("Kit Sample", "Sample View"); }
     QWidget* sampleWindow() const
     {
         for (QMdiSubWindow* frame : workspace()->subWindowList()) {
@@ -72,22 +36,10 @@ protected:
     }
     void closeSampleWindow()
     {
-        QPointer<QWidget> closing = sampleWindow();
+        QWidget* closing = sampleWindow();
         ASSERT_NE(closing, nullptr);
-        for (QMdiSubWindow* frame : workspace()->subWindowList()) {
-            if (frame->widget() == closing)
-                frame->close();
-        }
-        EXPECT_TRUE(waitUntil([&] {
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            return closing.isNull();
-        }));
+        closeWindow(closing);
     }
-
-    ComponentLibrary m_library;
-    std::unique_ptr<EditorHost> m_host;
-    std::unique_ptr<HostMainWindow> m_windowHolder = std::make_unique<HostMainWindow>();
-    HostMainWindow& m_window = *m_windowHolder;
 };
 
 TEST_F(KitSampleInTheHost, TheMenuEntryAndTheKeyOpenTheWindow)

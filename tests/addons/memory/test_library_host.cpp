@@ -1,9 +1,7 @@
 // The library tab window in the editor host: the built component loads the library plug-in
 // (and, in one tree, the library template plug-in) with the real loader; the Windows menu
 // entries open the one window on their pages.
-#include "ComponentLibrary.h"
-#include "EditorHost.h"
-#include "HostMainWindow.h"
+#include "EditorHostFixture.h"
 #include "TestSupport.h"
 
 #include <QAction>
@@ -19,70 +17,27 @@
 
 #include <gtest/gtest.h>
 
+using zt4r::test::EditorHostFixture;
 using zt4r::test::waitUntil;
 
 namespace {
 
-class LibraryInTheHost : public ::testing::TestWithParam<const char*> {
+class LibraryInTheHost : public ::testing::TestWithParam<const char*>, protected EditorHostFixture {
 protected:
     LibraryInTheHost()
     {
-        QString error;
-        EXPECT_TRUE(m_library.load(QString::fromUtf8(GetParam()), &error)) << error.toStdString();
-        m_host = std::make_unique<EditorHost>(m_library, kComponentClassId);
-        EXPECT_TRUE(m_host->start(&error)) << error.toStdString();
-        m_window.show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&m_window));
-        EXPECT_TRUE(m_host->showPage(m_window.pageContainer(), &error)) << error.toStdString();
-        EXPECT_TRUE(waitUntil([&] { return workspace() != nullptr && entry("GEQ Library"); }));
-    }
-    ~LibraryInTheHost() override
-    {
-        bool disposed = false;
-        bool ended = false;
-        m_host->shutDown();
-        m_host->whenDisposed([&](bool done) {
-            disposed = done;
-            ended = true;
-        });
-        EXPECT_TRUE(waitUntil([&] { return ended; }, 15000));
-        EXPECT_TRUE(disposed);
-        m_host.reset();
-        m_windowHolder.reset();
+        // These trees are not checked for references the host still holds at the end.
+        m_expectReferencesReleased = false;
+        startHost(QString::fromUtf8(GetParam()), [&] { return entry("GEQ Library"); });
     }
 
-    QMdiArea* workspace() const { return m_window.pageContainer()->findChild<QMdiArea*>(); }
-    QAction* entry(const char* text) const
-    {
-        for (QMenu* menu : m_window.pageContainer()->findChildren<QMenu*>()) {
-            if (menu->title() != "Library")
-                continue;
-            for (QAction* action : menu->actions()) {
-                if (action->text() == text)
-                    return action;
-            }
-        }
-        return nullptr;
-    }
-    QList<QWidget*> libraryWindows() const
-    {
-        QList<QWidget*> out;
-        for (QMdiSubWindow* frame : workspace()->subWindowList()) {
-            if (frame->widget() && frame->widget()->objectName() == "Library Window")
-                out << frame->widget();
-        }
-        return out;
-    }
+    QAction* entry(const char* text) const { return menuEntry("Library", QLatin1String(text)); }
+    QList<QWidget*> libraryWindows() const { return windowsNamed("Library Window"); }
     QWidget* pageOf(const char* page) const
     {
         const QList<QWidget*> windows = libraryWindows();
         return windows.isEmpty() ? nullptr : windows.first()->findChild<QWidget*>(page);
     }
-
-    ComponentLibrary m_library;
-    std::unique_ptr<EditorHost> m_host;
-    std::unique_ptr<HostMainWindow> m_windowHolder = std::make_unique<HostMainWindow>();
-    HostMainWindow& m_window = *m_windowHolder;
 };
 
 bool withTemplate()

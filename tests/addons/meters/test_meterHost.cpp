@@ -5,11 +5,9 @@
 #include "CMeter.h"
 #include "COnOffButton.h"
 #include "CQKTabWidget.h"
-#include "ComponentLibrary.h"
 #include "ConsolePortChoice.h"
-#include "EditorHost.h"
+#include "EditorHostFixture.h"
 #include "HostMIDIPorts.h"
-#include "HostMainWindow.h"
 #include "HostVirtualConsole.h"
 #include "TestSupport.h"
 #include "mem_desc_names.h"
@@ -29,6 +27,7 @@
 
 #include <algorithm>
 
+using zt4r::test::EditorHostFixture;
 using zt4r::test::processEventsFor;
 using zt4r::test::waitUntil;
 
@@ -61,13 +60,10 @@ void shoot(QWidget& window, const QString& state)
     EXPECT_TRUE(image.save(file)) << file.toStdString();
 }
 
-class MeterInTheHost : public ::testing::Test {
+class MeterInTheHost : public ::testing::Test, protected EditorHostFixture {
 protected:
     explicit MeterInTheHost(bool online = false, bool frame48 = true)
     {
-        QString error;
-        EXPECT_TRUE(m_library.load(QStringLiteral(ZT4R_RUNTIME_COMPONENT), &error))
-            << error.toStdString();
         if (online) {
             zt4r::winmm::setSystemPortsListed(false);
             m_console = std::make_unique<HostVirtualConsole>();
@@ -79,40 +75,25 @@ protected:
                 m_console->console().setValue(kInputFader, kFader, channel, 560 + 8 * channel);
             }
         }
-        m_host = std::make_unique<EditorHost>(m_library, kComponentClassId);
+        createHost(QStringLiteral(ZT4R_RUNTIME_COMPONENT));
         if (online) {
             m_host->midi().checkPorts();
             m_host->setRunConsolePorts(
                 ConsolePortChoice { HostMIDIPorts::portId(HostVirtualConsole::kPortName, false),
                     HostMIDIPorts::portId(HostVirtualConsole::kPortName, true) });
         }
-        EXPECT_TRUE(m_host->start(&error)) << error.toStdString();
-        m_window.show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&m_window));
-        EXPECT_TRUE(m_host->showPage(m_window.pageContainer(), &error)) << error.toStdString();
-        EXPECT_TRUE(waitUntil([&] { return workspace() != nullptr && meterMenu() != nullptr; }));
+        showHost([&] { return meterMenu() != nullptr; });
     }
     ~MeterInTheHost() override
     {
-        bool disposed = false;
-        bool ended = false;
-        m_host->shutDown();
-        m_host->whenDisposed([&](bool done) {
-            disposed = done;
-            ended = true;
-        });
-        EXPECT_TRUE(waitUntil([&] { return ended; }, 15000));
-        EXPECT_TRUE(disposed);
-        EXPECT_EQ(m_host->referencesHeld(), 0u);
-        m_host.reset();
-        m_windowHolder.reset();
+        // The host goes before the console it runs on.
+        stopHost();
         if (m_console) {
             m_console.reset();
             zt4r::winmm::setSystemPortsListed(true);
         }
     }
 
-    QMdiArea* workspace() const { return m_window.pageContainer()->findChild<QMdiArea*>(); }
     QMenu* meterMenu() const
     {
         for (QMenu* menu : m_window.pageContainer()->findChildren<QMenu*>()) {
@@ -129,15 +110,7 @@ protected:
         }
         return nullptr;
     }
-    QList<QWidget*> meterWindows() const
-    {
-        QList<QWidget*> found;
-        for (QMdiSubWindow* frame : workspace()->subWindowList()) {
-            if (frame->widget() && frame->widget()->objectName() == "Meter")
-                found << frame->widget();
-        }
-        return found;
-    }
+    QList<QWidget*> meterWindows() const { return windowsNamed("Meter"); }
     QWidget* meterWindow() const
     {
         const QList<QWidget*> found = meterWindows();
@@ -167,11 +140,7 @@ protected:
         return out;
     }
 
-    ComponentLibrary m_library;
     std::unique_ptr<HostVirtualConsole> m_console;
-    std::unique_ptr<EditorHost> m_host;
-    std::unique_ptr<HostMainWindow> m_windowHolder = std::make_unique<HostMainWindow>();
-    HostMainWindow& m_window = *m_windowHolder;
 };
 
 TEST_F(MeterInTheHost, OneWindowWithTwoTabs)

@@ -1,9 +1,7 @@
 // The rack plug-in in the editor host: the built component loads it from its plug-in folder,
 // "Windows > Rack > RACK" and Ctrl+6 open the one RACK window with its eight rack slots, the
 // EXTERNAL HA tab its six units, and closing deletes the window with everything in it.
-#include "ComponentLibrary.h"
-#include "EditorHost.h"
-#include "HostMainWindow.h"
+#include "EditorHostFixture.h"
 #include "TestSupport.h"
 
 #include <QAction>
@@ -15,63 +13,21 @@
 
 #include <gtest/gtest.h>
 
+using zt4r::test::EditorHostFixture;
 using zt4r::test::processEventsFor;
 using zt4r::test::waitUntil;
 
 namespace {
 
-class RackInTheHost : public ::testing::Test {
+class RackInTheHost : public ::testing::Test, protected EditorHostFixture {
 protected:
     RackInTheHost()
     {
-        QString error;
-        EXPECT_TRUE(m_library.load(QStringLiteral(ZT4R_RUNTIME_COMPONENT), &error))
-            << error.toStdString();
-        m_host = std::make_unique<EditorHost>(m_library, kComponentClassId);
-        EXPECT_TRUE(m_host->start(&error)) << error.toStdString();
-        m_window.show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&m_window));
-        EXPECT_TRUE(m_host->showPage(m_window.pageContainer(), &error)) << error.toStdString();
-        EXPECT_TRUE(waitUntil([&] { return workspace() != nullptr && rackEntry() != nullptr; }));
-    }
-    ~RackInTheHost() override
-    {
-        bool disposed = false;
-        bool ended = false;
-        m_host->shutDown();
-        m_host->whenDisposed([&](bool done) {
-            disposed = done;
-            ended = true;
-        });
-        EXPECT_TRUE(waitUntil([&] { return ended; }, 15000));
-        EXPECT_TRUE(disposed);
-        EXPECT_EQ(m_host->referencesHeld(), 0u);
-        m_host.reset();
-        m_windowHolder.reset();
+        startHost(QStringLiteral(ZT4R_RUNTIME_COMPONENT), [&] { return rackEntry() != nullptr; });
     }
 
-    QMdiArea* workspace() const { return m_window.pageContainer()->findChild<QMdiArea*>(); }
-    QAction* rackEntry() const
-    {
-        for (QMenu* menu : m_window.pageContainer()->findChildren<QMenu*>()) {
-            if (menu->title() != "Rack")
-                continue;
-            for (QAction* action : menu->actions()) {
-                if (action->text() == "RACK")
-                    return action;
-            }
-        }
-        return nullptr;
-    }
-    QList<QWidget*> rackWindows() const
-    {
-        QList<QWidget*> found;
-        for (QMdiSubWindow* frame : workspace()->subWindowList()) {
-            if (frame->widget() && frame->widget()->objectName() == "Rack")
-                found << frame->widget();
-        }
-        return found;
-    }
+    QAction* rackEntry() const { return menuEntry("Rack", "RACK"); }
+    QList<QWidget*> rackWindows() const { return windowsNamed("Rack"); }
     static int count(QWidget* in, const char* className)
     {
         int n = 0;
@@ -82,11 +38,6 @@ protected:
         }
         return n;
     }
-
-    ComponentLibrary m_library;
-    std::unique_ptr<EditorHost> m_host;
-    std::unique_ptr<HostMainWindow> m_windowHolder = std::make_unique<HostMainWindow>();
-    HostMainWindow& m_window = *m_windowHolder;
 };
 
 TEST_F(RackInTheHost, CtrlSixOpensTheOneRackWithItsSlotsAndUnits)
@@ -107,15 +58,7 @@ TEST_F(RackInTheHost, CtrlSixOpensTheOneRackWithItsSlotsAndUnits)
     QMetaObject::invokeMethod(rack, "tabChanged", Q_ARG(int, 1));
     ASSERT_TRUE(waitUntil([&] { return count(rack, "ExternalHARack") == 6; }));
 
-    QPointer<QWidget> closing = rack;
-    for (QMdiSubWindow* frame : workspace()->subWindowList()) {
-        if (frame->widget() == rack)
-            frame->close();
-    }
-    EXPECT_TRUE(waitUntil([&] {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        return closing.isNull();
-    }));
+    closeWindow(rack);
 }
 
 } // namespace

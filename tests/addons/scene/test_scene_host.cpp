@@ -1,9 +1,7 @@
 // The scene window in the editor host: the built component loads the scene and recall safe
 // plug-ins with the real loader; the three Scene entries and Ctrl+9 open one window whose page
 // follows the entry, RECALL SAFE showing the recall safe editor bound to the model.
-#include "ComponentLibrary.h"
-#include "EditorHost.h"
-#include "HostMainWindow.h"
+#include "EditorHostFixture.h"
 #include "TestSupport.h"
 
 #include <QAction>
@@ -15,62 +13,20 @@
 
 #include <gtest/gtest.h>
 
+using zt4r::test::EditorHostFixture;
 using zt4r::test::waitUntil;
 
 namespace {
 
-class SceneInTheHost : public ::testing::Test {
+class SceneInTheHost : public ::testing::Test, protected EditorHostFixture {
 protected:
     SceneInTheHost()
     {
-        QString error;
-        EXPECT_TRUE(m_library.load(QStringLiteral(ZT4R_RUNTIME_COMPONENT), &error))
-            << error.toStdString();
-        m_host = std::make_unique<EditorHost>(m_library, kComponentClassId);
-        EXPECT_TRUE(m_host->start(&error)) << error.toStdString();
-        m_window.show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&m_window));
-        EXPECT_TRUE(m_host->showPage(m_window.pageContainer(), &error)) << error.toStdString();
-        EXPECT_TRUE(waitUntil([&] { return workspace() != nullptr && entry("Fade Time"); }));
-    }
-    ~SceneInTheHost() override
-    {
-        bool disposed = false;
-        bool ended = false;
-        m_host->shutDown();
-        m_host->whenDisposed([&](bool done) {
-            disposed = done;
-            ended = true;
-        });
-        EXPECT_TRUE(waitUntil([&] { return ended; }, 15000));
-        EXPECT_TRUE(disposed);
-        EXPECT_EQ(m_host->referencesHeld(), 0u);
-        m_host.reset();
-        m_windowHolder.reset();
+        startHost(QStringLiteral(ZT4R_RUNTIME_COMPONENT), [&] { return entry("Fade Time"); });
     }
 
-    QMdiArea* workspace() const { return m_window.pageContainer()->findChild<QMdiArea*>(); }
-    QAction* entry(const QString& text) const
-    {
-        for (QMenu* menu : m_window.pageContainer()->findChildren<QMenu*>()) {
-            if (menu->title() != "Scene")
-                continue;
-            for (QAction* action : menu->actions()) {
-                if (action->text() == text)
-                    return action;
-            }
-        }
-        return nullptr;
-    }
-    QList<QWidget*> sceneWindows() const
-    {
-        QList<QWidget*> out;
-        for (QMdiSubWindow* frame : workspace()->subWindowList()) {
-            if (frame->widget() && frame->widget()->objectName() == "SceneWindow")
-                out << frame->widget();
-        }
-        return out;
-    }
+    QAction* entry(const QString& text) const { return menuEntry("Scene", text); }
+    QList<QWidget*> sceneWindows() const { return windowsNamed("SceneWindow"); }
     QWidget* visiblePage() const
     {
         QWidget* stack = sceneWindows().value(0)->findChild<QWidget*>("widgetStack");
@@ -81,11 +37,6 @@ protected:
         }
         return nullptr;
     }
-
-    ComponentLibrary m_library;
-    std::unique_ptr<EditorHost> m_host;
-    std::unique_ptr<HostMainWindow> m_windowHolder = std::make_unique<HostMainWindow>();
-    HostMainWindow& m_window = *m_windowHolder;
 };
 
 TEST_F(SceneInTheHost, EntriesOpenOneWindowOnTheirPage)

@@ -1,9 +1,7 @@
 // The input windows in the editor host: the built component loads the plug-in with the real
 // loader, "Overview" begins with the three input windows, Ctrl+Alt+1 to 3 open one window each
 // with sixteen bound strips at 864 x 648.
-#include "ComponentLibrary.h"
-#include "EditorHost.h"
-#include "HostMainWindow.h"
+#include "EditorHostFixture.h"
 #include "TestSupport.h"
 
 #include <QAction>
@@ -18,43 +16,20 @@
 
 #include <gtest/gtest.h>
 
+using zt4r::test::EditorHostFixture;
 using zt4r::test::processEventsFor;
 using zt4r::test::waitUntil;
 
 namespace {
 
-class InputsInTheHost : public ::testing::Test {
+class InputsInTheHost : public ::testing::Test, protected EditorHostFixture {
 protected:
     InputsInTheHost()
     {
-        QString error;
-        EXPECT_TRUE(m_library.load(QStringLiteral(ZT4R_RUNTIME_COMPONENT), &error))
-            << error.toStdString();
-        m_host = std::make_unique<EditorHost>(m_library, kComponentClassId);
-        EXPECT_TRUE(m_host->start(&error)) << error.toStdString();
-        m_window.show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&m_window));
-        EXPECT_TRUE(m_host->showPage(m_window.pageContainer(), &error)) << error.toStdString();
-        EXPECT_TRUE(
-            waitUntil([&] { return workspace() != nullptr && entry("CH 1-16") != nullptr; }));
-    }
-    ~InputsInTheHost() override
-    {
-        bool disposed = false;
-        bool ended = false;
-        m_host->shutDown();
-        m_host->whenDisposed([&](bool done) {
-            disposed = done;
-            ended = true;
-        });
-        EXPECT_TRUE(waitUntil([&] { return ended; }, 15000));
-        EXPECT_TRUE(disposed);
-        EXPECT_EQ(m_host->referencesHeld(), 0u);
-        m_host.reset();
-        m_windowHolder.reset();
+        startHost(
+            QStringLiteral(ZT4R_RUNTIME_COMPONENT), [&] { return entry("CH 1-16") != nullptr; });
     }
 
-    QMdiArea* workspace() const { return m_window.pageContainer()->findChild<QMdiArea*>(); }
     QMenu* overview() const
     {
         for (QMenu* menu : m_window.pageContainer()->findChildren<QMenu*>())
@@ -70,22 +45,7 @@ protected:
                     return action;
         return nullptr;
     }
-    QList<QWidget*> inputWindows() const
-    {
-        QList<QWidget*> found;
-        for (QMdiSubWindow* frame : workspace()->subWindowList()) {
-            if (frame->widget()
-                && QLatin1String(frame->widget()->metaObject()->className())
-                    == "LayerIEditorExtensions")
-                found << frame->widget();
-        }
-        return found;
-    }
-
-    ComponentLibrary m_library;
-    std::unique_ptr<EditorHost> m_host;
-    std::unique_ptr<HostMainWindow> m_windowHolder = std::make_unique<HostMainWindow>();
-    HostMainWindow& m_window = *m_windowHolder;
+    QList<QWidget*> inputWindows() const { return windowsOfClass("LayerIEditorExtensions"); }
 };
 
 TEST_F(InputsInTheHost, CtrlAlt1To3OpenTheThreeWindowsOnce)

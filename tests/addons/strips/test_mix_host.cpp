@@ -2,9 +2,7 @@
 // folder with the real loader, "Overview" offers "MIX", Ctrl+Alt+5 opens the one window
 // (twice: still one), sixteen strips at 864 x 488, and closing deletes it; a right-click on a
 // strip and the "&View" menu offer the layers and fold the one picked.
-#include "ComponentLibrary.h"
-#include "EditorHost.h"
-#include "HostMainWindow.h"
+#include "EditorHostFixture.h"
 #include "TestSupport.h"
 
 #include <QAction>
@@ -19,70 +17,21 @@
 
 #include <gtest/gtest.h>
 
+using zt4r::test::EditorHostFixture;
 using zt4r::test::processEventsFor;
 using zt4r::test::waitUntil;
 
 namespace {
 
-class MixInTheHost : public ::testing::Test {
+class MixInTheHost : public ::testing::Test, protected EditorHostFixture {
 protected:
     MixInTheHost()
     {
-        QString error;
-        EXPECT_TRUE(m_library.load(QStringLiteral(ZT4R_RUNTIME_COMPONENT), &error))
-            << error.toStdString();
-        m_host = std::make_unique<EditorHost>(m_library, kComponentClassId);
-        EXPECT_TRUE(m_host->start(&error)) << error.toStdString();
-        m_window.show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&m_window));
-        EXPECT_TRUE(m_host->showPage(m_window.pageContainer(), &error)) << error.toStdString();
-        EXPECT_TRUE(waitUntil([&] { return workspace() != nullptr && mixEntry() != nullptr; }));
-    }
-    ~MixInTheHost() override
-    {
-        bool disposed = false;
-        bool ended = false;
-        m_host->shutDown();
-        m_host->whenDisposed([&](bool done) {
-            disposed = done;
-            ended = true;
-        });
-        EXPECT_TRUE(waitUntil([&] { return ended; }, 15000));
-        EXPECT_TRUE(disposed);
-        EXPECT_EQ(m_host->referencesHeld(), 0u);
-        m_host.reset();
-        m_windowHolder.reset();
+        startHost(QStringLiteral(ZT4R_RUNTIME_COMPONENT), [&] { return mixEntry() != nullptr; });
     }
 
-    QMdiArea* workspace() const { return m_window.pageContainer()->findChild<QMdiArea*>(); }
-    QAction* mixEntry() const
-    {
-        for (QMenu* menu : m_window.pageContainer()->findChildren<QMenu*>()) {
-            if (menu->title() != "Overview")
-                continue;
-            for (QAction* action : menu->actions()) {
-                if (action->text() == "MIX")
-                    return action;
-            }
-        }
-        return nullptr;
-    }
-    QList<QWidget*> mixWindows() const
-    {
-        QList<QWidget*> found;
-        for (QMdiSubWindow* frame : workspace()->subWindowList()) {
-            if (frame->widget()
-                && QLatin1String(frame->widget()->metaObject()->className())
-                    == "MixerIEditorExtensions")
-                found << frame->widget();
-        }
-        return found;
-    }
-
-    ComponentLibrary m_library;
-    std::unique_ptr<EditorHost> m_host;
-    std::unique_ptr<HostMainWindow> m_windowHolder = std::make_unique<HostMainWindow>();
-    HostMainWindow& m_window = *m_windowHolder;
+    QAction* mixEntry() const { return menuEntry("Overview", "MIX"); }
+    QList<QWidget*> mixWindows() const { return windowsOfClass("MixerIEditorExtensions"); }
 };
 
 TEST_F(MixInTheHost, CtrlAlt5OpensTheOneWindowWithItsSixteenStrips)

@@ -2,9 +2,7 @@
 // plug-ins from its plug-in folder; their menu entries, order and keys; Ctrl+1 opens the
 // master window; the About box opens and is gone again after Escape; the component then goes
 // away with every reference given back.
-#include "ComponentLibrary.h"
-#include "EditorHost.h"
-#include "HostMainWindow.h"
+#include "EditorHostFixture.h"
 #include "TestSupport.h"
 
 #include <QAction>
@@ -19,42 +17,19 @@
 
 #include <gtest/gtest.h>
 
+using zt4r::test::EditorHostFixture;
 using zt4r::test::processEventsFor;
 using zt4r::test::waitUntil;
 
 namespace {
 
-class SessionInTheHost : public ::testing::Test {
+class SessionInTheHost : public ::testing::Test, protected EditorHostFixture {
 protected:
     SessionInTheHost()
     {
-        QString error;
-        EXPECT_TRUE(m_library.load(QStringLiteral(ZT4R_RUNTIME_COMPONENT), &error))
-            << error.toStdString();
-        m_host = std::make_unique<EditorHost>(m_library, kComponentClassId);
-        EXPECT_TRUE(m_host->start(&error)) << error.toStdString();
-        m_window.show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&m_window));
-        EXPECT_TRUE(m_host->showPage(m_window.pageContainer(), &error)) << error.toStdString();
-        EXPECT_TRUE(waitUntil([&] { return workspace() != nullptr && menu("&Synchronization"); }));
-    }
-    ~SessionInTheHost() override
-    {
-        bool disposed = false;
-        bool ended = false;
-        m_host->shutDown();
-        m_host->whenDisposed([&](bool done) {
-            disposed = done;
-            ended = true;
-        });
-        EXPECT_TRUE(waitUntil([&] { return ended; }, 15000));
-        EXPECT_TRUE(disposed);
-        EXPECT_EQ(m_host->referencesHeld(), 0u);
-        m_host.reset();
-        m_windowHolder.reset();
+        startHost(QStringLiteral(ZT4R_RUNTIME_COMPONENT), [&] { return menu("&Synchronization"); });
     }
 
-    QMdiArea* workspace() const { return m_window.pageContainer()->findChild<QMdiArea*>(); }
     QMenu* menu(const char* title) const
     {
         for (QMenu* m : m_window.pageContainer()->findChildren<QMenu*>()) {
@@ -93,11 +68,6 @@ protected:
         }
         return nullptr;
     }
-
-    ComponentLibrary m_library;
-    std::unique_ptr<EditorHost> m_host;
-    std::unique_ptr<HostMainWindow> m_windowHolder = std::make_unique<HostMainWindow>();
-    HostMainWindow& m_window = *m_windowHolder;
 };
 
 TEST_F(SessionInTheHost, TheSynchronizationMenuFollowsTheOfflineState)
@@ -134,15 +104,7 @@ TEST_F(SessionInTheHost, CtrlOneOpensTheMasterWindowAndTheHelpMenuEndsWithAbout)
     QTest::keyClick(&m_window, Qt::Key_1, Qt::ControlModifier);
     ASSERT_TRUE(waitUntil([&] { return masterWindow() != nullptr; }));
     EXPECT_EQ(masterWindow()->size(), QSize(140, 450));
-    QPointer<QWidget> master = masterWindow();
-    for (QMdiSubWindow* frame : workspace()->subWindowList()) {
-        if (frame->widget() == master)
-            frame->close();
-    }
-    EXPECT_TRUE(waitUntil([&] {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        return master.isNull();
-    }));
+    closeWindow(masterWindow());
 
     // Last in the Help menu, after a separator when other entries come first.
     const QStringList help = entries("&Help");
