@@ -18,10 +18,9 @@ protected:
     ~MasterAddOnTest() override
     {
         m_addOn->Release();
-        m_model.Release();
     }
 
-    SyncModel& m_model = *new SyncModel;
+    SyncModel m_model;
     MenuServices m_services;
     MasterAddOn* m_addOn = TComObjectBlock::create<MasterAddOn>(nullptr);
 };

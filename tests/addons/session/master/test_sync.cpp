@@ -34,7 +34,6 @@ protected:
     ~SyncDialogTest() override
     {
         delete m_dialog.data();
-        m_model.Release();
         m_server->release();
     }
     // Runs the dialog; answer (when set) is the form's button pressed once it shows.
@@ -47,7 +46,7 @@ protected:
     }
 
     CAppServer* m_server = nullptr;
-    SyncModel& m_model = *new SyncModel;
+    SyncModel m_model;
     MapPrefs m_prefs { { kPrefFastAllowed, 1 }, { kPrefFast, 1 }, { kPrefAllLibs, 1 },
         { kPrefUpload, 0 } };
     ScriptedDialogs m_dialogs;
@@ -68,10 +67,9 @@ TEST_F(SyncDialogTest, TheFormFollowsThePreferencesAndFastSyncStaysDisabled)
     EXPECT_TRUE(m_dialog->ok_item->isDefault());
 
     // A second model changes nothing.
-    SyncModel& other = *new SyncModel;
+    SyncModel other;
     EXPECT_EQ(m_dialog->setMemAPI(&other), E_FAIL);
     EXPECT_FALSE(m_dialog->allLibs_item->isChecked());
-    other.Release();
 }
 
 TEST_F(SyncDialogTest, WithoutPreferencesTheFormKeepsItsDefaults)
