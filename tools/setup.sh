@@ -6,8 +6,10 @@
 
 ZT4R_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 ZT4R_JOBS=$(nproc 2>/dev/null || echo 4)
-# ccache keys on paths relative to the checkout, so another clone of the tree finds its objects.
+# ccache keys on paths relative to the checkout and leaves the build folder out of the key, so
+# another clone of the tree finds its objects.
 export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$ZT4R_ROOT}
+export CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
 
 zt4r_install_packages() {
     local wanted=() missing=() pkg
