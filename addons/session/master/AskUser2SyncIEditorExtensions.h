@@ -57,6 +57,8 @@ public:
     // Progress updates posted to the GUI thread, and those that arrived there.
     int progressPosts() const { return m_progressPosts.load(); }
     int progressUpdates() const { return m_progressUpdates; }
+    // An update is running: the dialog may still go on to a newer report.
+    bool progressUpdateRunning() const { return m_inProgressUpdate; }
 
     // The failure text for a run's final status and the call's result.
     static QString failureReason(LONG status, LONG result);

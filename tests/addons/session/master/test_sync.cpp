@@ -245,9 +245,12 @@ TEST_F(SyncDialogTest, ABurstOfReportsPostsOneUpdateAtATimeAndShowsTheLast)
     int shownValue = -1;
     int shownMaximum = -1;
     QString shownText;
-    // Once the worker has ended and no update waits, the dialog shows the last report.
+    // Once the worker has ended and no update waits or runs, the dialog shows the last report.
+    // The poll can fire inside a running update (a modal dialog serves events in setValue),
+    // after a later report has asked that update to go round again.
     m_model.script.readyToEnd = [&](QProgressDialog* p) {
-        if (m_dialog->progressUpdates() != m_dialog->progressPosts())
+        if (m_dialog->progressUpdates() != m_dialog->progressPosts()
+            || m_dialog->progressUpdateRunning())
             return false;
         shownValue = p->value();
         shownMaximum = p->maximum();
