@@ -251,6 +251,27 @@ TEST_F(MeterOnlineInTheHost, LevelsMoveTheBarsAndPeakHoldReachesTheConsole)
     shoot(*meterWindow(), "output_peakhold");
 }
 
+// A console that falls silent takes the link offline after its time-out; the model then resets
+// every level and peak, and with no meter data coming they stay at the floor.
+TEST_F(MeterOnlineInTheHost, GoingOfflineResetsTheLevels)
+{
+    goOnline();
+    open("Input Meter", 0, "InputMeter");
+    ASSERT_TRUE(levelsMove(page("InputMeter")));
+    const auto allAtTheFloor = [&] {
+        for (CMeter* meter : page("InputMeter")->findChildren<CMeter*>()) {
+            if (meter->level() != 0 || meter->peak() != 0)
+                return false;
+        }
+        return true;
+    };
+    ASSERT_FALSE(allAtTheFloor());
+    console().setSilent(true);
+    ASSERT_TRUE(waitUntil(allAtTheFloor, 20000));
+    processEventsFor(500);
+    EXPECT_TRUE(allAtTheFloor());
+}
+
 class MeterOnline32InTheHost : public MeterOnlineInTheHost {
 protected:
     MeterOnline32InTheHost()
