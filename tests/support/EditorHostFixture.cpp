@@ -1,6 +1,11 @@
 #include "EditorHostFixture.h"
 
+#include "ConsolePortChoice.h"
+#include "ConsoleSysEx.h"
+#include "HostMIDIPorts.h"
 #include "TestSupport.h"
+#include "mem_desc_names.h"
+#include "winmm/MidiBackend.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -43,8 +48,33 @@ void EditorHostFixture::startHost(const QString& component, const std::function<
     showHost(ready);
 }
 
+void EditorHostFixture::createOnlineHost(const QString& component, bool frame48)
+{
+    constexpr int32_t kModelName48 = 0x2D343820; // "-48 "
+    constexpr int32_t kModelName32 = 0x2D333220; // "-32 "
+    zt4r::winmm::setSystemPortsListed(false);
+    m_console = std::make_unique<HostVirtualConsole>();
+    console().setValue(kBackupModelName, kModelName2, 0, frame48 ? kModelName48 : kModelName32);
+    createHost(component);
+    m_host->midi().checkPorts();
+    m_host->setRunConsolePorts(
+        ConsolePortChoice { HostMIDIPorts::portId(HostVirtualConsole::kPortName, false),
+            HostMIDIPorts::portId(HostVirtualConsole::kPortName, true) });
+}
+
+void EditorHostFixture::waitUntilOnline()
+{
+    ASSERT_TRUE(waitUntil(
+        [&] { return console().receivedCount(ConsoleSysEx::Kind::ParameterRequest) > 0; }, 5000));
+    processEventsFor(300);
+}
+
 void EditorHostFixture::stopHost()
 {
+    if (!m_host && m_console) {
+        m_console.reset();
+        zt4r::winmm::setSystemPortsListed(true);
+    }
     if (!m_host)
         return;
     bool disposed = false;
@@ -61,6 +91,11 @@ void EditorHostFixture::stopHost()
     }
     m_host.reset();
     m_windowHolder.reset();
+    // The host goes before the console it ran on.
+    if (m_console) {
+        m_console.reset();
+        zt4r::winmm::setSystemPortsListed(true);
+    }
 }
 
 QMdiArea* EditorHostFixture::workspace() const

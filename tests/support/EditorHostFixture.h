@@ -2,10 +2,12 @@
 
 // The editor host in a test: the built component loaded from a runtime tree of plug-ins through
 // the real loader, the host started and its page shown in a host main window, and at the end
-// shut down and disposed. A test fixture derives from it next to ::testing::Test.
+// shut down and disposed; or run on a virtual console of either frame. A test fixture derives
+// from it next to ::testing::Test.
 #include "ComponentLibrary.h"
 #include "EditorHost.h"
 #include "HostMainWindow.h"
+#include "HostVirtualConsole.h"
 
 #include <QList>
 #include <QString>
@@ -35,6 +37,13 @@ protected:
     // Starts the host, shows its page and waits for `ready`.
     void showHost(const std::function<bool()>& ready);
     void startHost(const QString& component, const std::function<bool()>& ready);
+    // Creates the host to run on a new virtual console of the 48- or 32-channel frame, its
+    // ports the run's console ports and the system's ports hidden. The console's values may be
+    // set before showHost; it goes after the host.
+    void createOnlineHost(const QString& component, bool frame48 = true);
+    zt4r::consolesim::ConsoleSimulator& console() { return m_console->console(); }
+    // Waits until the model has asked the console for its values, and a little more.
+    void waitUntilOnline();
     // Shuts the host down, waits for its disposal and deletes it and the window. Once only.
     void stopHost();
 
@@ -51,6 +60,7 @@ protected:
     // Whether stopping expects the host to hold no references any more.
     bool m_expectReferencesReleased = true;
     ComponentLibrary m_library;
+    std::unique_ptr<HostVirtualConsole> m_console;
     std::unique_ptr<EditorHost> m_host;
     std::unique_ptr<HostMainWindow> m_windowHolder = std::make_unique<HostMainWindow>();
     HostMainWindow& m_window = *m_windowHolder;

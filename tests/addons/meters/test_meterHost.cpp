@@ -5,13 +5,9 @@
 #include "CMeter.h"
 #include "COnOffButton.h"
 #include "CQKTabWidget.h"
-#include "ConsolePortChoice.h"
 #include "EditorHostFixture.h"
-#include "HostMIDIPorts.h"
-#include "HostVirtualConsole.h"
 #include "TestSupport.h"
 #include "mem_desc_names.h"
-#include "winmm/MidiBackend.h"
 
 #include <QAction>
 #include <QApplication>
@@ -32,9 +28,6 @@ using zt4r::test::processEventsFor;
 using zt4r::test::waitUntil;
 
 namespace {
-
-constexpr int32_t kModelName48 = 0x2D343820; // "-48 "
-constexpr int32_t kModelName32 = 0x2D333220; // "-32 "
 
 QString scaleTag()
 {
@@ -65,33 +58,16 @@ protected:
     explicit MeterInTheHost(bool online = false, bool frame48 = true)
     {
         if (online) {
-            zt4r::winmm::setSystemPortsListed(false);
-            m_console = std::make_unique<HostVirtualConsole>();
-            m_console->console().setValue(
-                kBackupModelName, kModelName2, 0, frame48 ? kModelName48 : kModelName32);
+            createOnlineHost(QStringLiteral(ZT4R_RUNTIME_COMPONENT), frame48);
             // Channels on with their faders up at different heights, so their meters move.
             for (int channel = 0; channel < 56; ++channel) {
-                m_console->console().setValue(kInputOn, kChannelOn, channel, 1);
-                m_console->console().setValue(kInputFader, kFader, channel, 560 + 8 * channel);
+                console().setValue(kInputOn, kChannelOn, channel, 1);
+                console().setValue(kInputFader, kFader, channel, 560 + 8 * channel);
             }
-        }
-        createHost(QStringLiteral(ZT4R_RUNTIME_COMPONENT));
-        if (online) {
-            m_host->midi().checkPorts();
-            m_host->setRunConsolePorts(
-                ConsolePortChoice { HostMIDIPorts::portId(HostVirtualConsole::kPortName, false),
-                    HostMIDIPorts::portId(HostVirtualConsole::kPortName, true) });
+        } else {
+            createHost(QStringLiteral(ZT4R_RUNTIME_COMPONENT));
         }
         showHost([&] { return meterMenu() != nullptr; });
-    }
-    ~MeterInTheHost() override
-    {
-        // The host goes before the console it runs on.
-        stopHost();
-        if (m_console) {
-            m_console.reset();
-            zt4r::winmm::setSystemPortsListed(true);
-        }
     }
 
     QMenu* meterMenu() const
@@ -139,8 +115,6 @@ protected:
         }
         return out;
     }
-
-    std::unique_ptr<HostVirtualConsole> m_console;
 };
 
 TEST_F(MeterInTheHost, OneWindowWithTwoTabs)
@@ -173,14 +147,7 @@ protected:
         : MeterInTheHost(true, frame48)
     {
     }
-    zt4r::consolesim::ConsoleSimulator& console() { return m_console->console(); }
-    void goOnline()
-    {
-        ASSERT_TRUE(waitUntil(
-            [&] { return console().receivedCount(ConsoleSysEx::Kind::ParameterRequest) > 0; },
-            5000));
-        processEventsFor(300);
-    }
+    void goOnline() { waitUntilOnline(); }
     static void debugLevels(QWidget* page)
     {
         int requesting = 0, visible = 0, ready = 0;

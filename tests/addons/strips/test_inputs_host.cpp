@@ -1,12 +1,13 @@
 // The input windows in the editor host: the built component loads the plug-in with the real
 // loader, "Overview" begins with the three input windows, Ctrl+Alt+1 to 3 open one window each
-// with sixteen bound strips at 864 x 648.
+// with sixteen bound strips at 864 x 648; on the 32-channel frame the menu offers two.
 #include "EditorHostFixture.h"
 #include "TestSupport.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QDir>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -24,10 +25,14 @@ namespace {
 
 class InputsInTheHost : public ::testing::Test, protected EditorHostFixture {
 protected:
-    InputsInTheHost()
+    // Offline, or online on a virtual console of the 32-channel frame.
+    explicit InputsInTheHost(bool online32 = false)
     {
-        startHost(
-            QStringLiteral(ZT4R_RUNTIME_COMPONENT), [&] { return entry("CH 1-16") != nullptr; });
+        if (online32)
+            createOnlineHost(QStringLiteral(ZT4R_RUNTIME_COMPONENT), false);
+        else
+            createHost(QStringLiteral(ZT4R_RUNTIME_COMPONENT));
+        showHost([&] { return entry("CH 1-16") != nullptr; });
     }
 
     QMenu* overview() const
@@ -114,6 +119,57 @@ TEST_F(InputsInTheHost, CtrlAlt4OpensTheOneStInWindowWithItsFourDoubleStrips)
     QWidget* fader = window->findChild<QWidget*>("fadFader");
     ASSERT_NE(fader, nullptr);
     EXPECT_FALSE(fader->isHidden()) << "bound to the model";
+}
+
+class InputsOn32InTheHost : public InputsInTheHost {
+protected:
+    InputsOn32InTheHost()
+        : InputsInTheHost(true)
+    {
+    }
+};
+
+// Once the model knows the console's frame, "CH33-48" is hidden each time the menu is about to
+// show and its key opens nothing; the two other windows open as on the large frame.
+TEST_F(InputsOn32InTheHost, TheMenuOffersTwoInputWindows)
+{
+    waitUntilOnline();
+    QAction* ch33 = entry("CH33-48");
+    ASSERT_NE(ch33, nullptr);
+    ASSERT_TRUE(waitUntil([&] {
+        QMetaObject::invokeMethod(overview(), "aboutToShow");
+        return !ch33->isVisible();
+    }));
+    EXPECT_TRUE(entry("CH 1-16")->isVisible());
+    EXPECT_TRUE(entry("CH17-32")->isVisible());
+
+    // The layout the session starts with may already show CH 1-16.
+    const auto titles = [&] {
+        QStringList out;
+        for (QWidget* window : inputWindows())
+            out << window->windowTitle();
+        return out;
+    };
+    m_window.activateWindow();
+    QTest::keyClick(&m_window, Qt::Key_3, Qt::ControlModifier | Qt::AltModifier);
+    processEventsFor(200);
+    EXPECT_FALSE(titles().contains("CH33-48")) << "no third window on this frame";
+    QTest::keyClick(&m_window, Qt::Key_2, Qt::ControlModifier | Qt::AltModifier);
+    ASSERT_TRUE(waitUntil([&] { return titles().contains("CH17-32"); }));
+    EXPECT_FALSE(titles().contains("CH33-48"));
+    for (QWidget* window : inputWindows())
+        EXPECT_EQ(window->size(), QSize(864, 648));
+
+    // The menu as the user sees it on this frame.
+    overview()->popup(m_window.mapToGlobal(QPoint(40, 40)));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(overview()));
+    const QImage image = overview()->grab().toImage();
+    const QString scale
+        = QStringLiteral("%1x").arg(qRound(qApp->devicePixelRatio() * 100) / 100.0);
+    QDir().mkpath(QStringLiteral(ZT4R_SCREENSHOT_DIR));
+    EXPECT_TRUE(image.save(
+        QStringLiteral(ZT4R_SCREENSHOT_DIR "/input_menu32_%1.png").arg(scale)));
+    QTest::keyClick(overview(), Qt::Key_Escape);
 }
 
 } // namespace
