@@ -6,6 +6,7 @@
 #include "FormChecks.h"
 #include "LayerAddOn.h"
 #include "LayerIEditorExtensions.h"
+#include "StripKeys.h"
 #include "TNameObserver.h"
 #include "TestSupport.h"
 
@@ -377,18 +378,6 @@ TEST_F(InputWindows, AFixedBusMarksItsSendPairInEveryOpenWindow)
     EXPECT_TRUE(first->channelStrips().at(4)->CompositeAux->isFixed(2));
     consoleSets(kMixBusType, 0, 2, 1);
     EXPECT_FALSE(second->channelStrips().at(0)->CompositeAux->isFixed(2));
-}
-
-// Types text into an editable read-out and ends with key.
-void typeInto(CLabelDisplay* display, const char* text, Qt::Key key)
-{
-    QTest::mouseDClick(display, Qt::LeftButton);
-    QLineEdit* edit = display->findChild<QLineEdit*>();
-    ASSERT_NE(edit, nullptr);
-    edit->selectAll();
-    QTest::keyClicks(edit, QLatin1String(text));
-    QTest::keyClick(edit, key);
-    processEventsFor(30);
 }
 
 TEST_F(InputWindows, KeysTypedValuesNamesAndTheOpeners)

@@ -1,16 +1,18 @@
 // The ST IN window over the real console model and the virtual console: its plug-in contract,
 // its form on both frames, the channels of each half, the head-amp backgrounds, the surround
-// and bus-type marks, the send switch and the first dynamics meters.
+// and bus-type marks, the send switch and the first dynamics meters, and its keys.
 #include "CMemProxyWidget.h"
 #include "ConsoleTestSupport.h"
 #include "FormChecks.h"
 #include "StereoAddOn.h"
 #include "StereoIEditorExtensions.h"
+#include "StripKeys.h"
 #include "TestSupport.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QImage>
+#include <QLineEdit>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -236,6 +238,64 @@ TEST_F(StInWindow, TheSendSwitchKeepsTheLeftChannelAndTheMetersTheirLook)
         EXPECT_EQ(strip->threshGateL->channel, 52);
         EXPECT_EQ(strip->threshGateR->channel, 53);
     }
+}
+
+// A level typed into a strip's read-out moves its left channel's fader, Esc keeps it; the pan
+// dial takes the keys; each name editor stops at eight characters; the strip number opens the
+// Selected Channel window.
+TEST_F(StInWindow, KeysTypedLevelPanNamesAndTheOpener)
+{
+    m_addOn->setServices(api(), nullptr);
+    std::unique_ptr<StereoIEditorExtensions> window(open());
+    ASSERT_TRUE(window);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    CStin1_4* strip = window->stereoStrips().at(1);
+    const short left = 50;
+    short parameter = 0;
+    const short fader = resolveElement("kInputFader/kFader", &parameter);
+    ASSERT_GE(fader, 0);
+
+    typeInto(strip->labVol, "-10", Qt::Key_Return);
+    EXPECT_TRUE(strip->labVol->text().startsWith("-10")) << strip->labVol->text().toStdString();
+    const int typed = strip->fadFader->value();
+    ASSERT_TRUE(waitUntil(
+        [&] { return api()->MAPI_getValue(fader, parameter, left, 0, nullptr) == typed; }));
+    typeInto(strip->labVol, "-30", Qt::Key_Escape);
+    EXPECT_EQ(strip->fadFader->value(), typed);
+
+    CDial* pan = strip->dialPan;
+    QTest::mouseClick(pan, Qt::LeftButton);
+    QTest::keyClick(pan, Qt::Key_Home);
+    const int low = pan->value();
+    EXPECT_EQ(low, pan->minimumValue());
+    QTest::keyClick(pan, Qt::Key_Up);
+    EXPECT_EQ(pan->value(), low + 1);
+    QTest::keyClick(pan, Qt::Key_End);
+    const int high = pan->value();
+    QTest::keyClick(pan, Qt::Key_Down);
+    EXPECT_EQ(pan->value(), high - 1);
+
+    for (CNameEditor* editor : { strip->edNameL, strip->edNameR }) {
+        editor->setFocus();
+        editor->selectAll();
+        QTest::keyClicks(editor, "ABCDEFGHI");
+        EXPECT_EQ(editor->text(), "ABCDEFGH") << editor->objectName().toStdString();
+        QTest::keyClick(editor, Qt::Key_Return);
+        EXPECT_EQ(editor->text(), "ABCDEFGH");
+    }
+
+    // The strip number opens the Selected Channel window (Ctrl: its second kind) on the strip.
+    m_services.calls.clear();
+    QTest::mouseDClick(strip->hotChan, Qt::LeftButton);
+    ASSERT_EQ(m_services.calls.size(), 1);
+    EXPECT_TRUE(m_services.calls[0].startsWith("open {95304b36-33f5-4803-b8d7-8dffc9e2c22b} 1"))
+        << m_services.calls[0].toStdString();
+    m_services.calls.clear();
+    QTest::mouseDClick(strip->hotChan, Qt::LeftButton, Qt::ControlModifier);
+    ASSERT_EQ(m_services.calls.size(), 1);
+    EXPECT_TRUE(m_services.calls[0].startsWith("open {95304b36-33f5-4803-b8d7-8dffc9e2c22b} 2"))
+        << m_services.calls[0].toStdString();
 }
 
 } // namespace
