@@ -2,24 +2,35 @@
 // values of the scene image are stored into a checksummed scene entry, then recalled. Paired
 // input channels must end with equal marks on the parameters their pair rows tie together.
 // One memory serves the whole run: each input starts from a snapshot of its pools taken after
-// the reset, which costs a copy instead of a reset.
+// the reset, which costs a copy instead of a reset. Of the library pool only the scene entry the
+// input stores into is copied back (the rest of that pool is megabytes no input writes); every
+// 512th input checks the whole pool against the snapshot, so a write elsewhere is a finding.
 #include "mem_desc_names.h"
 #include "mem_lib_base.h"
 #include "mem_mixer.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
 #include <initializer_list>
 #include <vector>
 
 namespace {
 
+constexpr uint32_t kEntry = 1; // the scene entry each input stores and recalls
+constexpr uint32_t kLibraryPool = 1;
+constexpr uint32_t kCheckEvery = 512;
+
 struct Memory {
     void* pools[CMixerMemory::kPoolCount];
     std::vector<uint8_t> snapshot[CMixerMemory::kPoolCount];
     CMixerMemory memory;
+    size_t entryOffset = 0; // the stored entry's bytes within the library pool
+    size_t entrySize = 0;
+    uint32_t runs = 0;
     Memory()
     {
         for (uint32_t i = 0; i < CMixerMemory::kPoolCount; ++i)
@@ -32,13 +43,38 @@ struct Memory {
             const auto* bytes = static_cast<const uint8_t*>(pools[i]);
             snapshot[i].assign(bytes, bytes + CMixerMemory::GetPoolSize(i));
         }
+        CLibraryBase* scenes = memory.GetLibraries()[0];
+        uint8_t* entry = nullptr;
+        const auto* base = static_cast<uint8_t*>(pools[kLibraryPool]);
+        const size_t poolSize = snapshot[kLibraryPool].size();
+        if (scenes->GetListEntryAddress(kEntry, &entry) != kMemOK || entry < base
+            || size_t(entry - base) >= poolSize)
+            std::abort();
+        entryOffset = size_t(entry - base);
+        entrySize = std::min<size_t>(scenes->GetImageSize(), poolSize - entryOffset);
+    }
+    bool libraryChangedOutsideTheEntry() const
+    {
+        const auto* now = static_cast<const uint8_t*>(pools[kLibraryPool]);
+        const uint8_t* then = snapshot[kLibraryPool].data();
+        const size_t after = entryOffset + entrySize;
+        return std::memcmp(now, then, entryOffset) != 0
+            || std::memcmp(now + after, then + after, snapshot[kLibraryPool].size() - after) != 0;
     }
     // The memory as the reset left it: the pools hold every value, mark and library entry; the
     // libraries' edit maps and the patchers' graphs are derived from them again.
     void restore()
     {
-        for (uint32_t i = 0; i < CMixerMemory::kPoolCount; ++i)
-            std::memcpy(pools[i], snapshot[i].data(), snapshot[i].size());
+        for (uint32_t i = 0; i < CMixerMemory::kPoolCount; ++i) {
+            if (i != kLibraryPool)
+                std::memcpy(pools[i], snapshot[i].data(), snapshot[i].size());
+        }
+        auto* library = static_cast<uint8_t*>(pools[kLibraryPool]);
+        std::memcpy(library + entryOffset, snapshot[kLibraryPool].data() + entryOffset, entrySize);
+        if (++runs % kCheckEvery == 0 && libraryChangedOutsideTheEntry()) {
+            std::fprintf(stderr, "an earlier input wrote outside the stored scene entry\n");
+            std::abort();
+        }
         CLibraryBase** libraries = memory.GetLibraries();
         for (uint32_t i = 0; i < memory.GetLibraryCount(); ++i) {
             if (libraries[i])
@@ -83,7 +119,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const size_t sceneWrites = data[0];
     ++data;
     Apply(memory, data, end, sceneWrites);
-    constexpr uint32_t kEntry = 1;
     if (scenes->Store(0, 0, kEntry, kMaskAllClasses, 0) != kMemOK)
         std::abort();
     Apply(memory, data, end, size_t(-1));
