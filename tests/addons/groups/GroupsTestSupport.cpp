@@ -1,7 +1,11 @@
 // What the grouping editors' tests share.
 #include "GroupsTestSupport.h"
 
+#include "CGrid.h"
 #include "TestSupport.h"
+
+#include <QApplication>
+#include <QMouseEvent>
 
 #include <QDir>
 #include <QGuiApplication>
@@ -52,6 +56,43 @@ int GroupsConsole::consoleValue(const QString& name) const
     if (!resolve(name, a))
         return -1;
     return m_console.value(a.element, a.parameter, a.channel);
+}
+
+void clickCell(CGrid* grid, int column, int row)
+{
+    const QPointF at = grid->cellRect(column, row).center();
+    QMouseEvent press(QEvent::MouseButtonPress, at, grid->mapToGlobal(at), Qt::LeftButton,
+        Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(grid, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, grid->mapToGlobal(at), Qt::LeftButton,
+        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(grid, &release);
+}
+
+void hoverCell(CGrid* grid, int column, int row)
+{
+    const QPointF at = grid->cellRect(column, row).center();
+    QMouseEvent move(QEvent::MouseMove, at, grid->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+        Qt::NoModifier);
+    QApplication::sendEvent(grid, &move);
+}
+
+void enterGrid(CGrid* grid)
+{
+    const QPointF at(2, 2);
+    QEnterEvent enter(at, at, grid->mapToGlobal(at));
+    QApplication::sendEvent(grid, &enter);
+}
+
+void leaveGrid(CGrid* grid)
+{
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(grid, &leave);
+}
+
+QString channelAddress(int channel, const QString& rest)
+{
+    return QString::number(channel, 16).rightJustified(2, QLatin1Char('0')).toUpper() + rest;
 }
 
 void saveScreenshot(QWidget* window, const QString& name)
