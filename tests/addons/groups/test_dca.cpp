@@ -317,8 +317,8 @@ TEST_F(DCATest, Screenshots)
     for (const bool is48 : { true, false }) {
         open(is48);
         for (int c : { 0, 1, 2, 3, 16, 17, 33, 48, 49 })
-            clickCell(grid(), c, c % 8);
-        clickCell(grid(), 5, 2);
+            setFromConsole(assign(c, c % 8 + 1), 1);
+        setFromConsole(assign(5, 3), 1);
         for (int n = 0; n < 8; ++n)
             setFromConsole(channelAddress(n, QStringLiteral("kDCAName/kNameShort1")),
                 int(0x44434100u + unsigned('1' + n))); // "DCA1" ...

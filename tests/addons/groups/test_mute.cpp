@@ -258,12 +258,12 @@ TEST_F(MuteTest, Screenshots)
     for (const bool is48 : { true, false }) {
         open(is48);
         for (int c : { 0, 1, 2, 3, 9, 17, 48, 53 })
-            clickCell(inputGrid(), c, c % 8);
+            setFromConsole(inputAssign(c, c % 8 + 1), 1);
         for (int c : { 0, 5, 16, 19, 24, 26 })
-            clickCell(outputGrid(), c, (c + 3) % 8);
-        m_window->mutg_in_mute2_2->click();
-        m_window->inputSafeButtons()[1]->click();
-        m_window->outputSafeButtons()[16]->click();
+            setFromConsole(outputAssign(c, (c + 3) % 8 + 1), 1);
+        setFromConsole(master(2), 1);
+        setFromConsole(channelAddress(1, QStringLiteral("kMuteSafeInput/kMuteSafeOn")), 1);
+        setFromConsole(channelAddress(0, QStringLiteral("kMuteSafeMatrix/kMuteSafeOn")), 1);
         hoverCell(inputGrid(), 6, 4);
         saveScreenshot(m_window, QStringLiteral("mute_%1_cursor").arg(is48 ? "48" : "32"));
         delete m_window.data();
