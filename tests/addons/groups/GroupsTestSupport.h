@@ -3,8 +3,13 @@
 #pragma once
 
 #include "ConsoleTestSupport.h"
+#include "FormChecks.h"
+#include "TEditorWindowDescriptor.h"
+
+#include <gtest/gtest.h>
 
 #include <QPoint>
+#include <QSize>
 #include <QPointer>
 #include <QString>
 
@@ -64,6 +69,62 @@ protected:
     AddOn* m_addOn;
     QPointer<Window> m_window;
 };
+
+// What a grouping plug-in offers and how its window is made.
+struct WindowFacts {
+    const char* classId;
+    const char* caption; // the descriptor's
+    const char* objectName;
+    const char* title;
+    QSize initialSize; // at least
+    const char* unplacedParents; // as FormCheckOptions has them
+};
+
+// One window kind: the descriptor with its class id and caption, without a menu entry, single
+// instance; other kinds give nothing and E_FAIL.
+template <class AddOn> void expectOneKindWithoutMenuEntry(const WindowFacts& facts)
+{
+    AddOn* addOn = TComObjectBlock::create<AddOn>(nullptr);
+    LONG result = 1;
+    EXPECT_EQ(addOn->windowCount(&result), 1);
+    TEditorWindowDescriptor* d = addOn->windowDescriptor(1, &result);
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(d->classId, QUuid(QLatin1String(facts.classId)));
+    EXPECT_EQ(*d->caption, QLatin1String(facts.caption));
+    EXPECT_EQ(d->menuPath, nullptr);
+    EXPECT_EQ(d->flags, kWindowSingleInstance);
+    addOn->freeWindowDescriptor(d);
+    EXPECT_EQ(addOn->windowDescriptor(2, &result), nullptr);
+    EXPECT_EQ(result, E_FAIL);
+    EXPECT_EQ(addOn->createWindow(2, &result), nullptr);
+    EXPECT_EQ(result, E_FAIL);
+    addOn->Release();
+}
+
+// The kit's form checks for the window on the model's frame, then its name, title, destructive
+// close and initial size.
+template <class AddOn>
+void expectSoundForm(IMemAPI& model, const QString& imagesTsv, const WindowFacts& facts)
+{
+    AddOn* addOn = TComObjectBlock::create<AddOn>(nullptr);
+    FormCheckOptions options;
+    options.imagesTsv = imagesTsv;
+    options.unplacedParents = QLatin1String(facts.unplacedParents);
+    QWidget* kept = nullptr;
+    const QStringList problems
+        = formProblems([addOn] { return addOn->createWindow(1, nullptr); }, model, options, &kept);
+    EXPECT_TRUE(problems.isEmpty()) << problems.join('\n').toStdString();
+    if (kept) {
+        EXPECT_EQ(kept->objectName(), QLatin1String(facts.objectName));
+        EXPECT_EQ(kept->windowTitle(), QLatin1String(facts.title));
+        EXPECT_TRUE(kept->testAttribute(Qt::WA_DeleteOnClose));
+        EXPECT_GE(kept->width(), facts.initialSize.width());
+        EXPECT_GE(kept->height(), facts.initialSize.height());
+    }
+    delete kept;
+    addOn->Release();
+}
 
 // What the mouse does over a grid, sent to it directly: a click on a cell, the pointer moved
 // onto a cell, the pointer entering or leaving it.

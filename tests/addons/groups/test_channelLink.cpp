@@ -21,6 +21,9 @@ using namespace zt4r::test;
 
 namespace {
 
+const WindowFacts kFacts { "{4704273C-5D2D-41B6-981A-379606ECA298}", "ChannelLInk",
+    "ChannelLink", "Channel Link", QSize(732, 550), "" };
+
 QString linkAddress(int channel)
 {
     return QStringLiteral("%1kGroupID_Input/kGroupID")
@@ -30,27 +33,10 @@ QString linkAddress(int channel)
 const QString kParameterMask = QStringLiteral("00kGroupSelectorMask/kSelectorMask");
 const QString kSendMask = QStringLiteral("00kGroupSelectorMask/kMixMatrixSelectorMask");
 
-class ChannelLinkTest : public GroupsConsole {
+class ChannelLinkTest : public GroupWindowTest<ChannelLinkAddOn, ChannelLinkIEditorExtensions> {
 protected:
-    ChannelLinkTest() { m_addOn = TComObjectBlock::create<ChannelLinkAddOn>(nullptr); }
-    ~ChannelLinkTest() override
-    {
-        delete m_window.data();
-        m_addOn->Release();
-    }
-    void open(bool is48 = true)
-    {
-        setFrame(is48);
-        m_window = static_cast<ChannelLinkIEditorExtensions*>(m_addOn->createWindow(1, nullptr));
-        ASSERT_TRUE(m_window);
-        m_window->setMemAPI(api());
-        settle();
-    }
     CPopup* popup(int entry) const { return m_window->popups().value(entry); }
     StateDisplayWidget* linkButton(int entry) const { return m_window->linkButtons().value(entry); }
-
-    ChannelLinkAddOn* m_addOn;
-    QPointer<ChannelLinkIEditorExtensions> m_window;
 };
 
 class ChannelLinkFormChecks : public GroupsConsole, public ::testing::WithParamInterface<bool> { };
@@ -58,21 +44,7 @@ class ChannelLinkFormChecks : public GroupsConsole, public ::testing::WithParamI
 TEST_P(ChannelLinkFormChecks, FormIsSound)
 {
     setFrame(GetParam());
-    ChannelLinkAddOn* addOn = TComObjectBlock::create<ChannelLinkAddOn>(nullptr);
-    FormCheckOptions options;
-    options.imagesTsv = QStringLiteral(ZT4R_WINDOW_IMAGES);
-    QWidget* kept = nullptr;
-    const QStringList problems
-        = formProblems([addOn] { return addOn->createWindow(1, nullptr); }, *api(), options, &kept);
-    EXPECT_TRUE(problems.isEmpty()) << problems.join('\n').toStdString();
-    ASSERT_NE(kept, nullptr);
-    EXPECT_EQ(kept->objectName(), "ChannelLink");
-    EXPECT_EQ(kept->windowTitle(), "Channel Link");
-    EXPECT_TRUE(kept->testAttribute(Qt::WA_DeleteOnClose));
-    EXPECT_GE(kept->width(), 732);
-    EXPECT_GE(kept->height(), 550);
-    delete kept;
-    addOn->Release();
+    expectSoundForm<ChannelLinkAddOn>(*api(), QStringLiteral(ZT4R_WINDOW_IMAGES), kFacts);
 }
 
 INSTANTIATE_TEST_SUITE_P(Frames, ChannelLinkFormChecks, ::testing::Values(true, false),
@@ -82,20 +54,7 @@ INSTANTIATE_TEST_SUITE_P(Frames, ChannelLinkFormChecks, ::testing::Values(true, 
 
 TEST_F(ChannelLinkTest, PlugInOffersOneKindWithoutMenuEntry)
 {
-    LONG result = 1;
-    EXPECT_EQ(m_addOn->windowCount(&result), 1);
-    TEditorWindowDescriptor* d = m_addOn->windowDescriptor(1, &result);
-    ASSERT_NE(d, nullptr);
-    EXPECT_EQ(result, 0);
-    EXPECT_EQ(d->classId, QUuid(QStringLiteral("{4704273C-5D2D-41B6-981A-379606ECA298}")));
-    EXPECT_EQ(*d->caption, "ChannelLInk");
-    EXPECT_EQ(d->menuPath, nullptr);
-    EXPECT_EQ(d->flags, kWindowSingleInstance);
-    m_addOn->freeWindowDescriptor(d);
-    EXPECT_EQ(m_addOn->windowDescriptor(2, &result), nullptr);
-    EXPECT_EQ(result, E_FAIL);
-    EXPECT_EQ(m_addOn->createWindow(2, &result), nullptr);
-    EXPECT_EQ(result, E_FAIL);
+    expectOneKindWithoutMenuEntry<ChannelLinkAddOn>(kFacts);
 }
 
 TEST_F(ChannelLinkTest, BindingBuildsOneSetBoundToTheCurrentModel)

@@ -22,6 +22,11 @@ using namespace zt4r::test;
 
 namespace {
 
+const WindowFacts kFacts { "{B34A07CB-20C2-4691-A483-4F1A793172AD}", "DCA Group",
+    "DCAMuteGroupAssign", "DCA Group", QSize(709, 550),
+    // The grid frame is wider than its scroll view by design.
+    "qt_scrollarea_viewport|dcag_in_scroll" };
+
 QString assign(int channel, int group)
 {
     return channelAddress(channel, QStringLiteral("kInputDCA/kDCAAssign%1").arg(group));
@@ -48,22 +53,7 @@ class DCAFormChecks : public GroupsConsole, public ::testing::WithParamInterface
 TEST_P(DCAFormChecks, FormIsSound)
 {
     setFrame(GetParam());
-    DCAAddOn* addOn = TComObjectBlock::create<DCAAddOn>(nullptr);
-    FormCheckOptions options;
-    options.imagesTsv = QStringLiteral(ZT4R_WINDOW_IMAGES);
-    // The grid frame is wider than its scroll view by design.
-    options.unplacedParents = QStringLiteral("qt_scrollarea_viewport|dcag_in_scroll");
-    QWidget* kept = nullptr;
-    const QStringList problems
-        = formProblems([addOn] { return addOn->createWindow(1, nullptr); }, *api(), options, &kept);
-    EXPECT_TRUE(problems.isEmpty()) << problems.join('\n').toStdString();
-    ASSERT_NE(kept, nullptr);
-    EXPECT_EQ(kept->objectName(), "DCAMuteGroupAssign");
-    EXPECT_EQ(kept->windowTitle(), "DCA Group");
-    EXPECT_TRUE(kept->testAttribute(Qt::WA_DeleteOnClose));
-    EXPECT_GE(kept->width(), 709);
-    delete kept;
-    addOn->Release();
+    expectSoundForm<DCAAddOn>(*api(), QStringLiteral(ZT4R_WINDOW_IMAGES), kFacts);
 }
 
 INSTANTIATE_TEST_SUITE_P(Frames, DCAFormChecks, ::testing::Values(true, false),
@@ -73,17 +63,7 @@ INSTANTIATE_TEST_SUITE_P(Frames, DCAFormChecks, ::testing::Values(true, false),
 
 TEST_F(DCATest, PlugInOffersOneKindWithoutMenuEntry)
 {
-    LONG result = 1;
-    EXPECT_EQ(m_addOn->windowCount(&result), 1);
-    TEditorWindowDescriptor* d = m_addOn->windowDescriptor(1, &result);
-    ASSERT_NE(d, nullptr);
-    EXPECT_EQ(d->classId, QUuid(QStringLiteral("{B34A07CB-20C2-4691-A483-4F1A793172AD}")));
-    EXPECT_EQ(*d->caption, "DCA Group");
-    EXPECT_EQ(d->menuPath, nullptr);
-    EXPECT_EQ(d->flags, kWindowSingleInstance);
-    m_addOn->freeWindowDescriptor(d);
-    EXPECT_EQ(m_addOn->createWindow(2, &result), nullptr);
-    EXPECT_EQ(result, E_FAIL);
+    expectOneKindWithoutMenuEntry<DCAAddOn>(kFacts);
 }
 
 TEST_F(DCATest, BindingMakesOneNotifierPerCellOncePerModel)

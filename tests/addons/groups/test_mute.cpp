@@ -19,6 +19,11 @@ using namespace zt4r::test;
 
 namespace {
 
+const WindowFacts kFacts { "{06D49FCF-8ADF-4313-BD37-FA2237CFA773}", "Mute Group",
+    "MuteGroupAssign", "Mute Group", QSize(753, 550),
+    // The input grid frame is wider than its scroll view by design.
+    "qt_scrollarea_viewport|mutg_in_scroll" };
+
 QString inputAssign(int channel, int group)
 {
     return channelAddress(channel, QStringLiteral("kInputMute/kMuteAssign%1").arg(group));
@@ -51,22 +56,7 @@ class MuteFormChecks : public GroupsConsole, public ::testing::WithParamInterfac
 TEST_P(MuteFormChecks, FormIsSound)
 {
     setFrame(GetParam());
-    MuteAddOn* addOn = TComObjectBlock::create<MuteAddOn>(nullptr);
-    FormCheckOptions options;
-    options.imagesTsv = QStringLiteral(ZT4R_WINDOW_IMAGES);
-    // The input grid frame is wider than its scroll view by design.
-    options.unplacedParents = QStringLiteral("qt_scrollarea_viewport|mutg_in_scroll");
-    QWidget* kept = nullptr;
-    const QStringList problems
-        = formProblems([addOn] { return addOn->createWindow(1, nullptr); }, *api(), options, &kept);
-    EXPECT_TRUE(problems.isEmpty()) << problems.join('\n').toStdString();
-    ASSERT_NE(kept, nullptr);
-    EXPECT_EQ(kept->objectName(), "MuteGroupAssign");
-    EXPECT_EQ(kept->windowTitle(), "Mute Group");
-    EXPECT_TRUE(kept->testAttribute(Qt::WA_DeleteOnClose));
-    EXPECT_GE(kept->width(), 753);
-    delete kept;
-    addOn->Release();
+    expectSoundForm<MuteAddOn>(*api(), QStringLiteral(ZT4R_WINDOW_IMAGES), kFacts);
 }
 
 INSTANTIATE_TEST_SUITE_P(Frames, MuteFormChecks, ::testing::Values(true, false),
@@ -76,14 +66,7 @@ INSTANTIATE_TEST_SUITE_P(Frames, MuteFormChecks, ::testing::Values(true, false),
 
 TEST_F(MuteTest, PlugInOffersOneKindWithoutMenuEntry)
 {
-    LONG result = 1;
-    EXPECT_EQ(m_addOn->windowCount(&result), 1);
-    TEditorWindowDescriptor* d = m_addOn->windowDescriptor(1, &result);
-    ASSERT_NE(d, nullptr);
-    EXPECT_EQ(d->classId, QUuid(QStringLiteral("{06D49FCF-8ADF-4313-BD37-FA2237CFA773}")));
-    EXPECT_EQ(*d->caption, "Mute Group");
-    EXPECT_EQ(d->menuPath, nullptr);
-    m_addOn->freeWindowDescriptor(d);
+    expectOneKindWithoutMenuEntry<MuteAddOn>(kFacts);
 }
 
 TEST_F(MuteTest, BindingMakesOneNotifierPerCellOncePerModel)
