@@ -45,8 +45,8 @@ QList<Assignment> allAssignments()
     for (const Run& run : runs) {
         for (int g = 1; g <= 8; ++g) {
             IMemAPI::TAddressList list;
-            model()->MAPI_resolveNamedAddress(&list,
-                QStringLiteral("00%1/kMuteAssign%2").arg(QLatin1String(run.element)).arg(g));
+            model()->MAPI_resolveNamedAddress(
+                &list, QStringLiteral("00%1/kMuteAssign%2").arg(QLatin1String(run.element)).arg(g));
             const IMemAPI::TSingleAddress first = list.entries[0];
             delete[] list.entries;
             for (int c = 0; c < run.channels; ++c)
@@ -79,7 +79,8 @@ void BM_AssignmentBurst(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * cells.size());
     // Paints of the two grids per burst of 664 changes.
-    state.counters["gridPaints"] = benchmark::Counter(paints.paints, benchmark::Counter::kAvgIterations);
+    state.counters["gridPaints"]
+        = benchmark::Counter(paints.paints, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_AssignmentBurst)->Unit(benchmark::kMillisecond);
 

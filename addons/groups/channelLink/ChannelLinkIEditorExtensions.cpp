@@ -39,9 +39,10 @@ ChannelLinkIEditorExtensions::ChannelLinkIEditorExtensions(ChannelLinkAddOn* add
         connect(m_parameterButtons[i], &QPushButton::clicked, this,
             [this, i] { clickLinkParam1Btn(i); });
     for (int i = 0; i < m_sendButtons.size(); ++i)
-        connect(m_sendButtons[i], &QPushButton::clicked, this, [this, i] { clickLinkParam2Btn(i); });
-    connect(clear_all_btn, &QPushButton::clicked, this,
-        &ChannelLinkIEditorExtensions::click_clear_all);
+        connect(
+            m_sendButtons[i], &QPushButton::clicked, this, [this, i] { clickLinkParam2Btn(i); });
+    connect(
+        clear_all_btn, &QPushButton::clicked, this, &ChannelLinkIEditorExtensions::click_clear_all);
 }
 
 ChannelLinkIEditorExtensions::~ChannelLinkIEditorExtensions()

@@ -36,9 +36,9 @@ GroupGridSection::GroupGridSection(QWidget* window, CGrid* grid, QWidget* channe
 {
     setGridSpacing(grid, QLatin1String(kRowLines), kGroups, false);
     const int columns = grid->verCount();
-    m_channelHeader = new CCursorLabel(channelStrip, "cursolLabel",
-        QLatin1String(look.channelOff), QLatin1String(look.channelOn), columns, kCell, kCell,
-        QLatin1String(kChannelCells), true, 0, 0);
+    m_channelHeader = new CCursorLabel(channelStrip, "cursolLabel", QLatin1String(look.channelOff),
+        QLatin1String(look.channelOn), columns, kCell, kCell, QLatin1String(kChannelCells), true, 0,
+        0);
     m_channelHeader->setGeometry(0, 15, channelStrip->width(), kCell);
     m_groupHeader = new CCursorLabel(groupColumn, "cursolLabel", QLatin1String(look.groupOff),
         QLatin1String(look.groupOn), kGroups, 56, kCell, QLatin1String(kGroupCells), false, 0, 0);
@@ -46,8 +46,8 @@ GroupGridSection::GroupGridSection(QWidget* window, CGrid* grid, QWidget* channe
 
     m_clearGroup = new QButtonGroup(this);
     int id = 0;
-    for (QAbstractButton* button : clearButtons->findChildren<QAbstractButton*>(
-             QString(), Qt::FindDirectChildrenOnly))
+    for (QAbstractButton* button :
+        clearButtons->findChildren<QAbstractButton*>(QString(), Qt::FindDirectChildrenOnly))
         m_clearGroup->addButton(button, id++);
     connect(grid, &CGrid::cursorOff, this, &GroupGridSection::clearHeaders);
 }
@@ -71,8 +71,8 @@ void GroupGridSection::ensureCellVisible(int x, int y)
     QRect cell;
     m_grid->index2PixelRect(QPoint(x, y), cell);
     const QRect inContent = cell.translated(m_grid->mapTo(m_scroll->widget(), QPoint()));
-    m_scroll->ensureVisible(inContent.center().x(), inContent.center().y(),
-        2 * inContent.width(), 2 * inContent.height());
+    m_scroll->ensureVisible(inContent.center().x(), inContent.center().y(), 2 * inContent.width(),
+        2 * inContent.height());
 }
 
 void GroupGridSection::repaintGrid()
@@ -99,8 +99,8 @@ void GroupGridSection::askClearRow(int row)
         grid->clearRow(row);
 }
 
-QList<CSimpleNotifier*> GroupGridSection::createNotifiers(IMemAPI& model, QObject* receiver,
-    const char* pattern, int first, int count, const char* slot)
+QList<CSimpleNotifier*> GroupGridSection::createNotifiers(
+    IMemAPI& model, QObject* receiver, const char* pattern, int first, int count, const char* slot)
 {
     QList<CSimpleNotifier*> made;
     for (int g = 1; g <= kGroups; ++g) {

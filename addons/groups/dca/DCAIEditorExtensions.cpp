@@ -80,11 +80,10 @@ LONG DCAIEditorExtensions::setMemAPI(IMemAPI* memApi)
             QStringLiteral("0%1kDCAName/kNameShort1").arg(n), true, kNameParameters, false);
     }
     m_model->MAPI_connectWidgets(this, 0);
-    m_notifiers = GroupGridSection::createNotifiers(*m_model, this, "FEkInputDCA/kDCAAssign%1",
-        0, kColumns, SLOT(updateDcaInputGrid(int)));
-    dcag_in_cGrid->setDisabledRects(NSGroupWindow::is32ChannelFrame(m_model)
-            ? QStringLiteral("(32, 0, 16, 8)")
-            : QString());
+    m_notifiers = GroupGridSection::createNotifiers(
+        *m_model, this, "FEkInputDCA/kDCAAssign%1", 0, kColumns, SLOT(updateDcaInputGrid(int)));
+    dcag_in_cGrid->setDisabledRects(
+        NSGroupWindow::is32ChannelFrame(m_model) ? QStringLiteral("(32, 0, 16, 8)") : QString());
     dcag_in_cGrid->installEventFilter(this);
     return 0;
 }

@@ -4,10 +4,10 @@
 #include "IClientServices.h"
 
 const TWindowKind<GroupsAddOn> GroupsAddOn::kKinds[3] = {
-    { nullptr, "&Windows[/]Groups[/]Mute Group", nullptr, 2100, 100, kWindowSingleInstance,
-        nullptr, nullptr },
-    { nullptr, "&Windows[/]Groups[/]DCA Group", nullptr, 2100, 200, kWindowSingleInstance,
-        nullptr, nullptr },
+    { nullptr, "&Windows[/]Groups[/]Mute Group", nullptr, 2100, 100, kWindowSingleInstance, nullptr,
+        nullptr },
+    { nullptr, "&Windows[/]Groups[/]DCA Group", nullptr, 2100, 200, kWindowSingleInstance, nullptr,
+        nullptr },
     { nullptr, "&Windows[/]Groups[/]Channel Link", nullptr, 2100, 300, kWindowSingleInstance,
         nullptr, nullptr },
 };

@@ -16,8 +16,7 @@ QWidget* makeMuteWindow(MuteAddOn& addOn, int)
 } // namespace
 
 const TWindowKind<MuteAddOn> MuteAddOn::kKinds[1] = {
-    { "Mute Group", nullptr, nullptr, 2100, 2100, kWindowSingleInstance, nullptr,
-        &makeMuteWindow },
+    { "Mute Group", nullptr, nullptr, 2100, 2100, kWindowSingleInstance, nullptr, &makeMuteWindow },
 };
 
 ZT4R_ADDON(MuteAddOn, NS_mute)

@@ -50,8 +50,8 @@ MuteIEditorExtensions::MuteIEditorExtensions(MuteAddOn* addOn)
     initInputMuteSafeButtons();
     m_input = new GroupGridSection(this, mutg_in_cGrid, mutg_in_label, mutg_in_group,
         mutg_in_scroll, mutg_in_clearGroup, kInputLook);
-    m_output = new GroupGridSection(this, mutg_out_cGrid, mutg_out_label, mutg_out_group,
-        nullptr, mutg_out_clearGroup, kOutputLook);
+    m_output = new GroupGridSection(this, mutg_out_cGrid, mutg_out_label, mutg_out_group, nullptr,
+        mutg_out_clearGroup, kOutputLook);
     mutg_in_scroll->viewport()->setAutoFillBackground(true);
     QPalette viewport = mutg_in_scroll->viewport()->palette();
     viewport.setColor(QPalette::Window, QColor(102, 102, 102));
@@ -94,8 +94,8 @@ LONG MuteIEditorExtensions::setMemAPI(IMemAPI* memApi)
     if (!m_model)
         return 0;
     m_model->MAPI_connectWidgets(this, 0);
-    m_notifiers = GroupGridSection::createNotifiers(*m_model, this, "FEkInputMute/kMuteAssign%1",
-        0, kInputColumns, SLOT(updateMuteInputGrid(int)));
+    m_notifiers = GroupGridSection::createNotifiers(*m_model, this, "FEkInputMute/kMuteAssign%1", 0,
+        kInputColumns, SLOT(updateMuteInputGrid(int)));
     for (const OutputRun& run : kOutputRuns)
         m_notifiers << GroupGridSection::createNotifiers(
             *m_model, this, run.pattern, 0, run.count, SLOT(updateMuteOutputGrid(int)));

@@ -72,8 +72,8 @@ void clickCell(CGrid* grid, int column, int row)
 void hoverCell(CGrid* grid, int column, int row)
 {
     const QPointF at = grid->cellRect(column, row).center();
-    QMouseEvent move(QEvent::MouseMove, at, grid->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
-        Qt::NoModifier);
+    QMouseEvent move(
+        QEvent::MouseMove, at, grid->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(grid, &move);
 }
 
@@ -99,7 +99,8 @@ void saveScreenshot(QWidget* window, const QString& name)
 {
     window->show();
     processEventsFor(50);
-    const QString scale = qApp->devicePixelRatio() > 1.5 ? QStringLiteral("2x") : QStringLiteral("1x");
+    const QString scale
+        = qApp->devicePixelRatio() > 1.5 ? QStringLiteral("2x") : QStringLiteral("1x");
     QDir().mkpath(QStringLiteral(ZT4R_SCREENSHOT_DIR));
     const QString path = QStringLiteral(ZT4R_SCREENSHOT_DIR "/groups_%1_%2.png").arg(name, scale);
     EXPECT_TRUE(window->grab().save(path)) << path.toStdString();

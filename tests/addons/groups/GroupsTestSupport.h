@@ -9,8 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <QPoint>
-#include <QSize>
 #include <QPointer>
+#include <QSize>
 #include <QString>
 
 class CGrid;

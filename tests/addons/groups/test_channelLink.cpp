@@ -21,8 +21,8 @@ using namespace zt4r::test;
 
 namespace {
 
-const WindowFacts kFacts { "{4704273C-5D2D-41B6-981A-379606ECA298}", "ChannelLInk",
-    "ChannelLink", "Channel Link", QSize(732, 550), "" };
+const WindowFacts kFacts { "{4704273C-5D2D-41B6-981A-379606ECA298}", "ChannelLInk", "ChannelLink",
+    "Channel Link", QSize(732, 550), "" };
 
 QString linkAddress(int channel)
 {
@@ -277,10 +277,12 @@ TEST_F(ChannelLinkTest, Screenshots)
             QPixmap shot = m_window->grab();
             QPainter painter(&shot);
             CPopupList* list = popup(5)->openList();
-            painter.drawPixmap(m_window->mapFromGlobal(list->mapToGlobal(QPoint(0, 0))), list->grab());
+            painter.drawPixmap(
+                m_window->mapFromGlobal(list->mapToGlobal(QPoint(0, 0))), list->grab());
             painter.end();
             const QString scale = qApp->devicePixelRatio() > 1.5 ? "2x" : "1x";
-            EXPECT_TRUE(shot.save(QStringLiteral(ZT4R_SCREENSHOT_DIR "/groups_channelLink_popup_%1.png").arg(scale)));
+            EXPECT_TRUE(shot.save(
+                QStringLiteral(ZT4R_SCREENSHOT_DIR "/groups_channelLink_popup_%1.png").arg(scale)));
             popup(5)->cancel();
         }
         delete m_window.data();

@@ -109,8 +109,8 @@ TEST_P(DCACells, ACellWritesItsChannelsAssignment)
 }
 
 INSTANTIATE_TEST_SUITE_P(Corners, DCACells,
-    ::testing::Values(CellCase { 0, 0 }, CellCase { 47, 7 }, CellCase { 48, 3 },
-        CellCase { 55, 4 }, CellCase { 31, 2 }),
+    ::testing::Values(CellCase { 0, 0 }, CellCase { 47, 7 }, CellCase { 48, 3 }, CellCase { 55, 4 },
+        CellCase { 31, 2 }),
     [](const ::testing::TestParamInfo<CellCase>& info) {
         return "Column" + std::to_string(info.param.column) + "Row"
             + std::to_string(info.param.row);

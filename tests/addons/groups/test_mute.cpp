@@ -111,10 +111,9 @@ TEST_P(MuteCells, ACellWritesItsParameterAndChannel)
 }
 
 INSTANTIATE_TEST_SUITE_P(Columns, MuteCells,
-    ::testing::Values(CellCase { true, 0, 0 }, CellCase { true, 47, 7 },
-        CellCase { true, 55, 2 }, CellCase { false, 0, 0 }, CellCase { false, 15, 3 },
-        CellCase { false, 16, 4 }, CellCase { false, 23, 5 }, CellCase { false, 24, 6 },
-        CellCase { false, 26, 7 }),
+    ::testing::Values(CellCase { true, 0, 0 }, CellCase { true, 47, 7 }, CellCase { true, 55, 2 },
+        CellCase { false, 0, 0 }, CellCase { false, 15, 3 }, CellCase { false, 16, 4 },
+        CellCase { false, 23, 5 }, CellCase { false, 24, 6 }, CellCase { false, 26, 7 }),
     [](const ::testing::TestParamInfo<CellCase>& info) {
         return std::string(info.param.input ? "In" : "Out") + std::to_string(info.param.column)
             + "Row" + std::to_string(info.param.row);
