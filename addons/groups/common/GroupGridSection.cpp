@@ -90,12 +90,17 @@ void GroupGridSection::askClearRow(int row)
 {
     if (row < 0 || row >= kGroups)
         return;
-    QMessageBox box(QMessageBox::Question, QStringLiteral("CONFIRMATION"), question(row),
-        QMessageBox::Yes | QMessageBox::No, m_window);
-    box.setDefaultButton(QMessageBox::No);
-    box.setEscapeButton(QMessageBox::No);
+    // The window may close while the question is open: the box goes with it, and nothing of
+    // this section is touched afterwards but through guarded pointers.
     const QPointer<CGrid> grid(m_grid);
-    if (box.exec() == QMessageBox::Yes && grid)
+    const QPointer<QMessageBox> box
+        = new QMessageBox(QMessageBox::Question, QStringLiteral("CONFIRMATION"), question(row),
+            QMessageBox::Yes | QMessageBox::No, m_window);
+    box->setDefaultButton(QMessageBox::No);
+    box->setEscapeButton(QMessageBox::No);
+    const int answer = box->exec();
+    delete box.data();
+    if (answer == QMessageBox::Yes && grid)
         grid->clearRow(row);
 }
 

@@ -230,6 +230,18 @@ TEST_F(DCATest, EnterAnswersNoToTheQuestion)
     EXPECT_EQ(value(assign(7, 1)), 1);
 }
 
+TEST_F(DCATest, ClosingTheWindowWhileTheQuestionIsOpenClearsNothing)
+{
+    open();
+    clickCell(grid(), 3, 6);
+    BoxAnswerer answer([this](QMessageBox*) { delete m_window.data(); });
+    QMetaObject::invokeMethod(
+        m_window.data(), [this] { m_window->dcag_in_clear7->click(); }, Qt::QueuedConnection);
+    EXPECT_TRUE(waitUntil([&] { return m_window.isNull(); }));
+    EXPECT_EQ(answer.shown, 1);
+    EXPECT_EQ(value(assign(3, 7)), 1);
+}
+
 TEST_F(DCATest, On32ChannelsColumns33To48RefuseClicksAndNamesStayEditable)
 {
     open(false);
