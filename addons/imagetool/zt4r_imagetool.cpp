@@ -337,6 +337,22 @@ void paintLabels(QPainter& p, const Spec& s)
     drawPlacedTexts(p, r, s.args);
 }
 
+// Lit cells, the highlight of a header strip: colour;text@x@width[@y@height],...; each cell
+// (the full height unless y and height are given) filled with the named colour, its text dark.
+void paintLitCells(QPainter& p, const Spec& s)
+{
+    const int split = s.args.indexOf(';');
+    const QColor lit = namedColour(s.args.left(split));
+    p.fillRect(QRect(0, 0, s.width, s.height), kPanel);
+    for (const QString& part : s.args.mid(split + 1).split(',')) {
+        const QStringList f = part.split('@');
+        const QRect cell(f.value(1).toInt(), f.value(3).toInt(), f.value(2).toInt(),
+            f.size() > 4 ? f.value(4).toInt() : s.height);
+        p.fillRect(cell, lit);
+        drawFittedText(p, cell, f.value(0), QColor(15, 15, 20));
+    }
+}
+
 // A ball: a shaded disc of a named colour on a clear ground.
 void paintBall(QPainter& p, const Spec& s)
 {
@@ -592,6 +608,7 @@ const std::map<QString, std::function<void(QPainter&, const Spec&)>>& painters()
         { "section", paintSection },
         { "window", paintWindow },
         { "rackmodule", paintRackModule },
+        { "litcells", paintLitCells },
     };
     return table;
 }
