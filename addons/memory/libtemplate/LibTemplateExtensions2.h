@@ -1,0 +1,36 @@
+// LibTemplateExtensions2: the scene library window as the host sees it: bound to the model,
+// its console lists repainted once per burst of library changes.
+#pragma once
+
+#include "CLibTemplate2.h"
+
+class IClientServices;
+class QTimer;
+
+class LibTemplateExtensions2 : public CLibTemplate2 {
+    Q_OBJECT
+public:
+    // The wait from the first change of a burst to the repaint.
+    static constexpr int kRepaintDelayMs = 750;
+
+    LibTemplateExtensions2(
+        IGenericEditorPluginInterface* addOn, IClientServices* services, QWidget* parent = nullptr);
+
+    LONG execModal() override { return E_NOTIMPL; }
+    int pendingChanges() const { return m_pending; }
+    QTimer* repaintTimer() const { return m_timer; }
+    IClientServices* services() const { return m_services; }
+
+public slots:
+    void handle_libAttrChanged(int libKind, int libIndex, int ch);
+    void handle_updateProtectMark(int val);
+    void post_triggerUpdate();
+
+protected:
+    void postInitialize() override;
+
+private:
+    IClientServices* m_services;
+    int m_pending = 0;
+    QTimer* m_timer;
+};
