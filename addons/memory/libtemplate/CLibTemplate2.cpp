@@ -174,12 +174,17 @@ bool CLibTemplate2::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Left || key == Qt::Key_Right) {
-            if (watched == cListFile) {
-                QCoreApplication::sendEvent(cListFile2, event);
-                return true;
-            }
-            if (watched == cListInternal) {
-                QCoreApplication::sendEvent(cListInternal2, event);
+            CListWidge* detail = watched == cListFile ? static_cast<CListWidge*>(cListFile2)
+                : watched == cListInternal            ? static_cast<CListWidge*>(cListInternal2)
+                                                      : nullptr;
+            if (detail) {
+                // The detail list moves sideways from a current row; it takes the number
+                // list's, leaving the selection alone.
+                const auto* number = static_cast<CListWidge*>(watched);
+                const int row = number->indexOfTopLevelItem(number->currentItem());
+                if (QTreeWidgetItem* same = detail->topLevelItem(std::max(row, 0)))
+                    detail->setCurrentItem(same, 0, QItemSelectionModel::NoUpdate);
+                QCoreApplication::sendEvent(detail, event);
                 return true;
             }
         }
