@@ -2,14 +2,44 @@
 #include "CLibTemplate2.h"
 
 #include "COnOffButton.h"
+#include "CSpanningHeader.h"
 
 #include <QCloseEvent>
 #include <QDynamicPropertyChangeEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QScrollBar>
+#include <QStyledItemDelegate>
 #include <algorithm>
 #include <functional>
+
+namespace {
+
+// Where the scene layout puts its time stamp, and the room a cell's text keeps at its sides.
+constexpr int kTimeStampColumn = 12;
+constexpr int kCellMargin = 5;
+// The largest cell picture (FADING), one variant high.
+constexpr QSize kPictureSize(56, 14);
+constexpr int kRowPadding = 2;
+
+// Rows of one fixed height, whatever their cells hold.
+class RowHeightDelegate : public QStyledItemDelegate {
+public:
+    RowHeightDelegate(int height, QObject* parent)
+        : QStyledItemDelegate(parent)
+        , m_height(height)
+    {
+    }
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        return { QStyledItemDelegate::sizeHint(option, index).width(), m_height };
+    }
+
+private:
+    int m_height;
+};
+
+} // namespace
 
 CLibTemplate2::CLibTemplate2(IGenericEditorPluginInterface* addOn, QWidget* parent)
     : TEditorWindow(addOn, parent)
@@ -96,11 +126,26 @@ void CLibTemplate2::goSetupWindow(IMemAPI* api, int library, const QString& titl
     cListInternal2->setPartnerList(cListFile);
 
     // The detail lists keep the number and title columns, hidden, under the number list.
+    const int stampWidth = cListInternal2->fontMetrics().horizontalAdvance(
+                               QStringLiteral("00/00/0000 00:00:00"))
+        + 2 * kCellMargin;
     for (CListWidge* list : { cListFile2, cListInternal2 }) {
         for (int column : { 0, 1 }) {
             list->header()->setSectionResizeMode(column, QHeaderView::Interactive);
             list->setColumnHidden(column, true);
         }
+        // The time stamp reads whole in any font.
+        if (list->columnCount() > kTimeStampColumn)
+            list->setColumnWidth(
+                kTimeStampColumn, std::max(list->columnWidth(kTimeStampColumn), stampWidth));
+        CSpanningHeader::install(list);
+    }
+    // One row height in all four lists, so that the rows of a pair stand side by side.
+    const int rowHeight = std::max(cListInternal->fontMetrics().height(), kPictureSize.height())
+        + kRowPadding;
+    for (CListWidge* list : { cListFile, cListFile2, cListInternal, cListInternal2 }) {
+        list->setIconSize(kPictureSize);
+        list->setItemDelegate(new RowHeightDelegate(rowHeight, list));
     }
     cListFile->setPair(cListFile2);
     cListFile2->setPair(cListFile);
