@@ -125,28 +125,7 @@ void CLibTemplate2::goSetupWindow(IMemAPI* api, int library, const QString& titl
     cListInternal->setPartnerList(cListFile);
     cListInternal2->setPartnerList(cListFile);
 
-    // The detail lists keep the number and title columns, hidden, under the number list.
-    const int stampWidth = cListInternal2->fontMetrics().horizontalAdvance(
-                               QStringLiteral("00/00/0000 00:00:00"))
-        + 2 * kCellMargin;
-    for (CListWidge* list : { cListFile2, cListInternal2 }) {
-        for (int column : { 0, 1 }) {
-            list->header()->setSectionResizeMode(column, QHeaderView::Interactive);
-            list->setColumnHidden(column, true);
-        }
-        // The time stamp reads whole in any font.
-        if (list->columnCount() > kTimeStampColumn)
-            list->setColumnWidth(
-                kTimeStampColumn, std::max(list->columnWidth(kTimeStampColumn), stampWidth));
-        CSpanningHeader::install(list);
-    }
-    // One row height in all four lists, so that the rows of a pair stand side by side.
-    const int rowHeight = std::max(cListInternal->fontMetrics().height(), kPictureSize.height())
-        + kRowPadding;
-    for (CListWidge* list : { cListFile, cListFile2, cListInternal, cListInternal2 }) {
-        list->setIconSize(kPictureSize);
-        list->setItemDelegate(new RowHeightDelegate(rowHeight, list));
-    }
+    layOutPairs();
     cListFile->setPair(cListFile2);
     cListFile2->setPair(cListFile);
     cListFile->installEventFilter(this);
@@ -160,6 +139,40 @@ void CLibTemplate2::goSetupWindow(IMemAPI* api, int library, const QString& titl
         api->MAPI_signalSlot(
             SIGNAL(libRecalled(int, int, int)), this, SLOT(libRecalled(int, int, int)), true);
     }
+}
+
+void CLibTemplate2::layOutPairs()
+{
+    // The detail lists keep the number and title columns, hidden, under the number list.
+    const int stampWidth = cListInternal2->fontMetrics().horizontalAdvance(
+                               QStringLiteral("00/00/0000 00:00:00"))
+        + 2 * kCellMargin;
+    for (CListWidge* list : { cListFile2, cListInternal2 }) {
+        for (int column : { 0, 1 }) {
+            list->header()->setSectionResizeMode(column, QHeaderView::Interactive);
+            list->setColumnHidden(column, true);
+        }
+        // The time stamp reads whole in any font.
+        if (list->columnCount() > kTimeStampColumn)
+            list->setColumnWidth(
+                kTimeStampColumn, std::max(list->columnWidth(kTimeStampColumn), stampWidth));
+    }
+    // One row height in all four lists, so that the rows of a pair stand side by side.
+    const int rowHeight = std::max(cListInternal->fontMetrics().height(), kPictureSize.height())
+        + kRowPadding;
+    for (CListWidge* list : { cListFile, cListFile2, cListInternal, cListInternal2 }) {
+        list->setIconSize(kPictureSize);
+        list->setItemDelegate(new RowHeightDelegate(rowHeight, list));
+    }
+    // The headers of a pair as high as each other, so that the rows start level.
+    QList<CSpanningHeader*> headers;
+    for (CListWidge* list : { cListFile, cListFile2, cListInternal, cListInternal2 })
+        headers << CSpanningHeader::install(list);
+    int headerHeight = 0;
+    for (CSpanningHeader* header : headers)
+        headerHeight = std::max(headerHeight, header->sizeHint().height());
+    for (CSpanningHeader* header : headers)
+        header->setMinimumHeight(headerHeight);
 }
 
 void CLibTemplate2::connectModel()

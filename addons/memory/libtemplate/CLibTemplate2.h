@@ -60,6 +60,8 @@ private:
     // A file command between the joining of the two documents' flags.
     void runFileCommand(COnOffButton* button, const std::function<void()>& command);
     void followScrollBars();
+    // Hidden number and title columns under the detail lists, one row and header height.
+    void layOutPairs();
 
     CLibTemplateFile m_file;
     // Declared after m_file: it goes first.

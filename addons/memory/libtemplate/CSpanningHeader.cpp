@@ -36,6 +36,12 @@ CSpanningHeader* CSpanningHeader::install(CListWidge* list)
     return header;
 }
 
+QSize CSpanningHeader::sizeHint() const
+{
+    const QSize hint = QHeaderView::sizeHint();
+    return { hint.width(), std::max(hint.height(), minimumHeight()) };
+}
+
 QString CSpanningHeader::groupTitle(const QString& firstSubTitle)
 {
     QString title = firstSubTitle.trimmed();

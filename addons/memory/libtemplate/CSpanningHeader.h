@@ -14,6 +14,9 @@ public:
     // The title a column of sub-columns shows: its first sub-column's, without a trailing ",".
     static QString groupTitle(const QString& firstSubTitle);
 
+    // At least the minimum height: the headers of a pair are made as high as each other.
+    QSize sizeHint() const override;
+
 protected:
     void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override;
 
