@@ -3,17 +3,12 @@
 
 #include "CSimpleNotifier.h"
 
-#include <QTimer>
-
 LibTemplateExtensions2::LibTemplateExtensions2(
     IGenericEditorPluginInterface* addOn, IClientServices* services, QWidget* parent)
     : CLibTemplate2(addOn, parent)
     , m_services(services)
-    , m_timer(new QTimer(this))
+    , m_coalescer(new CLibraryRepaintCoalescer([this] { post_triggerUpdate(); }, this))
 {
-    m_timer->setSingleShot(true);
-    m_timer->setInterval(kRepaintDelayMs);
-    connect(m_timer, &QTimer::timeout, this, &LibTemplateExtensions2::post_triggerUpdate);
 }
 
 void LibTemplateExtensions2::postInitialize()
@@ -28,14 +23,12 @@ void LibTemplateExtensions2::postInitialize()
 
 void LibTemplateExtensions2::handle_libAttrChanged(int, int, int)
 {
-    // A burst of changes, of any library, repaints once, a while after its first change.
-    if (m_pending++ == 0)
-        m_timer->start();
+    m_coalescer->changed();
 }
 
 void LibTemplateExtensions2::post_triggerUpdate()
 {
-    m_pending = 0;
+    m_coalescer->reset();
     cListInternal->viewport()->update();
     cListInternal->slotSelectionChanged();
 }

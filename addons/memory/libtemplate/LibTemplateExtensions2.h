@@ -3,22 +3,19 @@
 #pragma once
 
 #include "CLibTemplate2.h"
+#include "LibraryWindowParts.h"
 
 class IClientServices;
-class QTimer;
 
 class LibTemplateExtensions2 : public CLibTemplate2 {
     Q_OBJECT
 public:
-    // The wait from the first change of a burst to the repaint.
-    static constexpr int kRepaintDelayMs = 750;
-
     LibTemplateExtensions2(
         IGenericEditorPluginInterface* addOn, IClientServices* services, QWidget* parent = nullptr);
 
     LONG execModal() override { return E_NOTIMPL; }
-    int pendingChanges() const { return m_pending; }
-    QTimer* repaintTimer() const { return m_timer; }
+    int pendingChanges() const { return m_coalescer->pending(); }
+    QTimer* repaintTimer() const { return m_coalescer->timer(); }
     IClientServices* services() const { return m_services; }
 
 public slots:
@@ -31,6 +28,5 @@ protected:
 
 private:
     IClientServices* m_services;
-    int m_pending = 0;
-    QTimer* m_timer;
+    CLibraryRepaintCoalescer* m_coalescer;
 };
