@@ -1,8 +1,6 @@
 // The one-list library window bound to the model.
 #include "LibTemplateExtensions.h"
 
-#include "CSimpleNotifier.h"
-
 LibTemplateExtensions::LibTemplateExtensions(
     IGenericEditorPluginInterface* addOn, IClientServices* services, QWidget* parent)
     : CLibTemplate(addOn, parent)
@@ -13,12 +11,8 @@ LibTemplateExtensions::LibTemplateExtensions(
 
 void LibTemplateExtensions::postInitialize()
 {
-    IMemAPI* api = memAPI();
     connectModel();
-    api->MAPI_signalSlot(SIGNAL(libAttrChanged(int, int, int)), this,
-        SLOT(handle_libAttrChanged(int, int, int)), true);
-    CSimpleNotifier::Create(*api, this, QStringLiteral("0EkSetupPreference/kPreference"), 14,
-        SLOT(handle_updateProtectMark(int)));
+    NSLibraryWindow::connectLibraryChanges(*memAPI(), this);
 }
 
 void LibTemplateExtensions::handle_libAttrChanged(int, int, int)

@@ -1,8 +1,6 @@
 // The scene library window bound to the model.
 #include "LibTemplateExtensions2.h"
 
-#include "CSimpleNotifier.h"
-
 LibTemplateExtensions2::LibTemplateExtensions2(
     IGenericEditorPluginInterface* addOn, IClientServices* services, QWidget* parent)
     : CLibTemplate2(addOn, parent)
@@ -13,12 +11,8 @@ LibTemplateExtensions2::LibTemplateExtensions2(
 
 void LibTemplateExtensions2::postInitialize()
 {
-    IMemAPI* api = memAPI();
     connectModel();
-    api->MAPI_signalSlot(SIGNAL(libAttrChanged(int, int, int)), this,
-        SLOT(handle_libAttrChanged(int, int, int)), true);
-    CSimpleNotifier::Create(*api, this, QStringLiteral("0EkSetupPreference/kPreference"), 14,
-        SLOT(handle_updateProtectMark(int)));
+    NSLibraryWindow::connectLibraryChanges(*memAPI(), this);
 }
 
 void LibTemplateExtensions2::handle_libAttrChanged(int, int, int)

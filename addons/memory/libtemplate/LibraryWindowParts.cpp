@@ -1,6 +1,9 @@
 // Pieces both library windows share.
 #include "LibraryWindowParts.h"
 
+#include "CSimpleNotifier.h"
+#include "IMemAPI.h"
+
 #include <QDynamicPropertyChangeEvent>
 #include <QScrollBar>
 #include <QTimer>
@@ -27,6 +30,14 @@ bool handleReadyForClose(
     if (value.isValid())
         readyForClose(value.toBool());
     return true;
+}
+
+void connectLibraryChanges(IMemAPI& api, QObject* wrapper)
+{
+    api.MAPI_signalSlot(SIGNAL(libAttrChanged(int, int, int)), wrapper,
+        SLOT(handle_libAttrChanged(int, int, int)), true);
+    CSimpleNotifier::Create(api, wrapper, QStringLiteral("0EkSetupPreference/kPreference"), 14,
+        SLOT(handle_updateProtectMark(int)));
 }
 
 } // namespace NSLibraryWindow

@@ -6,6 +6,7 @@
 
 #include <functional>
 
+class IMemAPI;
 class QEvent;
 class QScrollBar;
 class QTimer;
@@ -17,6 +18,9 @@ void copyScrollSteps(const QScrollBar& own, QScrollBar& outside);
 // the library file through readyForClose; true when event was that property's change.
 bool handleReadyForClose(
     QObject& window, QEvent* event, const std::function<bool(bool)>& readyForClose);
+// A wrapper's ties to the model: the model's libAttrChanged to its handle_libAttrChanged, and
+// a notifier on the protect-mark preference (channel 14) calling handle_updateProtectMark.
+void connectLibraryChanges(IMemAPI& api, QObject* wrapper);
 } // namespace NSLibraryWindow
 
 // A burst of library changes, of any library, gives one repaint a while after its first
