@@ -148,6 +148,14 @@ TEST_F(SceneLibraryTest, KindOneIsTheSceneWindowWithItsPairsAndColumns)
         EXPECT_FALSE(list->header()->isEnabled());
     }
     EXPECT_TRUE(w->onoffProtect->isVisibleTo(w));
+    // The lists take the focus by a click only, the buttons never: a command goes to the list
+    // clicked last.
+    for (CListWidge* list : lists(*w))
+        EXPECT_EQ(list->focusPolicy(), Qt::ClickFocus);
+    for (QPushButton* b : std::initializer_list<QPushButton*> { w->onoffFileOpen,
+             w->onoffFileClose, w->onoffFileSave, w->onoffFileSaveAs, w->onoffStore,
+             w->onoffRecall, w->onoffClear, w->onoffUndo, w->onoffProtect })
+        EXPECT_EQ(b->focusPolicy(), Qt::NoFocus) << b->objectName().toStdString();
     // The rows of a pair stand side by side.
     w->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
