@@ -62,9 +62,12 @@ CLibTemplate2::CLibTemplate2(IGenericEditorPluginInterface* addOn, QWidget* pare
 
 CLibTemplate2::~CLibTemplate2()
 {
-    // The rows point at the documents: they go first.
-    for (CListWidge* list : { cListFile2, cListFile, cListInternal2, cListInternal })
+    // The lists outlive this part of the window: their bars no longer reach it. The rows point
+    // at the documents: they go first.
+    for (CListWidge* list : { cListFile2, cListFile, cListInternal2, cListInternal }) {
+        list->verticalScrollBar()->disconnect(this);
         list->clear();
+    }
 }
 
 void CLibTemplate2::languageChange()
