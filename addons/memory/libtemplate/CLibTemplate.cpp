@@ -3,8 +3,8 @@
 #include "CLibTemplate.h"
 
 #include "COnOffButton.h"
-#include "LibraryWindowParts.h"
 #include "CSimpleNotifier.h"
+#include "LibraryWindowParts.h"
 
 #include <QCloseEvent>
 #include <QHeaderView>

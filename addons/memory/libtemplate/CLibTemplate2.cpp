@@ -2,8 +2,8 @@
 #include "CLibTemplate2.h"
 
 #include "COnOffButton.h"
-#include "LibraryWindowParts.h"
 #include "CSpanningHeader.h"
+#include "LibraryWindowParts.h"
 
 #include <QCloseEvent>
 #include <QHeaderView>
@@ -147,8 +147,8 @@ void CLibTemplate2::goSetupWindow(IMemAPI* api, int library, const QString& titl
 void CLibTemplate2::layOutPairs()
 {
     // The detail lists keep the number and title columns, hidden, under the number list.
-    const int stampWidth = cListInternal2->fontMetrics().horizontalAdvance(
-                               QStringLiteral("00/00/0000 00:00:00"))
+    const int stampWidth
+        = cListInternal2->fontMetrics().horizontalAdvance(QStringLiteral("00/00/0000 00:00:00"))
         + 2 * kCellMargin;
     for (CListWidge* list : { cListFile2, cListInternal2 }) {
         for (int column : { 0, 1 }) {
@@ -161,8 +161,8 @@ void CLibTemplate2::layOutPairs()
                 kTimeStampColumn, std::max(list->columnWidth(kTimeStampColumn), stampWidth));
     }
     // One row height in all four lists, so that the rows of a pair stand side by side.
-    const int rowHeight = std::max(cListInternal->fontMetrics().height(), kPictureSize.height())
-        + kRowPadding;
+    const int rowHeight
+        = std::max(cListInternal->fontMetrics().height(), kPictureSize.height()) + kRowPadding;
     for (CListWidge* list : { cListFile, cListFile2, cListInternal, cListInternal2 }) {
         list->setIconSize(kPictureSize);
         list->setItemDelegate(new RowHeightDelegate(rowHeight, list));

@@ -29,8 +29,20 @@ constexpr short kSceneFocusRecallIn = 6;
 constexpr int kConsoleFileType = 1;
 // Column keys of a scene row.
 enum Column {
-    kNo = 0, kTitle, kLock, kComment, kAll, kRack, kHa, kInPatch, kOutPatch, kIn, kOut,
-    kWithSend, kTime, kFading
+    kNo = 0,
+    kTitle,
+    kLock,
+    kComment,
+    kAll,
+    kRack,
+    kHa,
+    kInPatch,
+    kOutPatch,
+    kIn,
+    kOut,
+    kWithSend,
+    kTime,
+    kFading
 };
 
 // Counts the paints of a widget.
@@ -92,8 +104,7 @@ protected:
     }
     int setValue(short element, short parameter, short channel, int value)
     {
-        return api()->MAPI_setValue(
-            element, parameter, channel, value,
+        return api()->MAPI_setValue(element, parameter, channel, value,
             api()->MAPI_allChangeMarks(nullptr) & ~api()->MAPI_consoleChangeMark(nullptr), 0);
     }
     int value(short element, short parameter, short channel)
@@ -152,9 +163,9 @@ TEST_F(SceneLibraryTest, KindOneIsTheSceneWindowWithItsPairsAndColumns)
     // clicked last.
     for (CListWidge* list : lists(*w))
         EXPECT_EQ(list->focusPolicy(), Qt::ClickFocus);
-    for (QPushButton* b : std::initializer_list<QPushButton*> { w->onoffFileOpen,
-             w->onoffFileClose, w->onoffFileSave, w->onoffFileSaveAs, w->onoffStore,
-             w->onoffRecall, w->onoffClear, w->onoffUndo, w->onoffProtect })
+    for (QPushButton* b : std::initializer_list<QPushButton*> { w->onoffFileOpen, w->onoffFileClose,
+             w->onoffFileSave, w->onoffFileSaveAs, w->onoffStore, w->onoffRecall, w->onoffClear,
+             w->onoffUndo, w->onoffProtect })
         EXPECT_EQ(b->focusPolicy(), Qt::NoFocus) << b->objectName().toStdString();
     // The rows of a pair stand side by side.
     w->show();
@@ -310,14 +321,13 @@ struct TargetCase {
     const char* what;
     Focus focus;
     Command command;
-    bool fileDirty;   // the file document's own flag after the command
+    bool fileDirty; // the file document's own flag after the command
     bool detailDirty; // the detail document's flag
-    bool modelFlag;   // the model's flag of library 0
-    bool consoleRan;  // scene 40 of the console changed
+    bool modelFlag; // the model's flag of library 0
+    bool consoleRan; // scene 40 of the console changed
 };
 
-class SceneTargets : public SceneLibraryTest,
-                     public ::testing::WithParamInterface<TargetCase> { };
+class SceneTargets : public SceneLibraryTest, public ::testing::WithParamInterface<TargetCase> { };
 
 TEST_P(SceneTargets, TheListClickedLastRunsTheCommand)
 {
@@ -387,30 +397,27 @@ INSTANTIATE_TEST_SUITE_P(Focus, SceneTargets,
         TargetCase { "store number", Focus::Number, Command::Store, false, false, false, true },
         TargetCase { "store detail", Focus::Detail, Command::Store, false, false, false, true },
         TargetCase { "store file", Focus::File, Command::Store, true, false, true, false },
-        TargetCase { "store file detail", Focus::FileDetail, Command::Store, false, true, true,
-            false },
+        TargetCase {
+            "store file detail", Focus::FileDetail, Command::Store, false, true, true, false },
         TargetCase { "store none", Focus::None, Command::Store, false, false, false, false },
         TargetCase { "recall number", Focus::Number, Command::Recall, false, false, false, true },
         TargetCase { "recall detail", Focus::Detail, Command::Recall, false, false, false, true },
         TargetCase { "recall file", Focus::File, Command::Recall, true, false, true, false },
-        TargetCase { "recall file detail", Focus::FileDetail, Command::Recall, false, true, true,
-            false },
+        TargetCase {
+            "recall file detail", Focus::FileDetail, Command::Recall, false, true, true, false },
         TargetCase { "recall none", Focus::None, Command::Recall, false, false, false, false },
+        TargetCase { "clear number", Focus::Number, Command::Clear, false, false, false, true },
         TargetCase {
-            "clear number", Focus::Number, Command::Clear, false, false, false, true },
-        TargetCase { "clear file, its only entry", Focus::File, Command::Clear, false, false,
-            false, false },
-        TargetCase { "clear file detail, its only entry", Focus::FileDetail, Command::Clear,
-            false, true, false, false },
+            "clear file, its only entry", Focus::File, Command::Clear, false, false, false, false },
+        TargetCase { "clear file detail, its only entry", Focus::FileDetail, Command::Clear, false,
+            true, false, false },
         TargetCase { "clear none", Focus::None, Command::Clear, false, false, false, false },
-        TargetCase { "undo number, file with data", Focus::Number, Command::Undo, true, false,
-            true, true },
-        TargetCase { "undo none goes to the console", Focus::None, Command::Undo, true, false,
-            true, true },
-        TargetCase { "protect detail", Focus::Detail, Command::Protect, false, false, false,
-            true },
         TargetCase {
-            "protect file", Focus::File, Command::Protect, true, false, true, false },
+            "undo number, file with data", Focus::Number, Command::Undo, true, false, true, true },
+        TargetCase {
+            "undo none goes to the console", Focus::None, Command::Undo, true, false, true, true },
+        TargetCase { "protect detail", Focus::Detail, Command::Protect, false, false, false, true },
+        TargetCase { "protect file", Focus::File, Command::Protect, true, false, true, false },
         TargetCase { "protect none", Focus::None, Command::Protect, false, false, false, false }),
     [](const ::testing::TestParamInfo<TargetCase>& info) { return testName(info.param.what); });
 
@@ -501,7 +508,8 @@ TEST_P(SceneRefusals, LockedScenesRefuseAndEmptyOnesIgnore)
     row->setAttribute("lib_focusrecall", 32);
     row->setAttribute("lib_protect", true);
     auto act = [&](CLibTemplateListItem* r) {
-        return c.doubleClick ? r->doubleClicked(c.column, QPoint()) : r->clicked(c.column, QPoint());
+        return c.doubleClick ? r->doubleClicked(c.column, QPoint())
+                             : r->clicked(c.column, QPoint());
     };
     const QByteArray before = bytesOf(row);
     EXPECT_FALSE(act(row)) << c.what;
@@ -546,7 +554,8 @@ TEST_F(SceneLibraryTest, TitleAndCommentBoxesTakeTheirLengthsEnterAndEsc)
     LibTemplateExtensions2* w = openScene();
     showAndFocus(*w);
     storeScene(*w, 16);
-    for (auto [column, length] : { std::pair { int(kComment), 32 }, std::pair { int(kTitle), 16 } }) {
+    for (auto [column, length] :
+        { std::pair { int(kComment), 32 }, std::pair { int(kTitle), 16 } }) {
         CListWidge* list = column == kTitle ? w->cListInternal : w->cListInternal2;
         auto* row = dynamic_cast<CLibTemplateListItem*>(rowOf(list, 16));
         const char* attribute = column == kTitle ? "lib_title" : "lib_comment";
@@ -644,7 +653,8 @@ TEST_F(SceneLibraryTest, DragsCopyBetweenConsoleAndFileAndRefuseLockedScenes)
 
     // A file row back replaces the console scene.
     storeScene(*w, 31);
-    EXPECT_TRUE(w->cListInternal2->dropRows({ rowOf(w->cListFile2, 2) }, rowOf(w->cListInternal2, 31)));
+    EXPECT_TRUE(
+        w->cListInternal2->dropRows({ rowOf(w->cListFile2, 2) }, rowOf(w->cListInternal2, 31)));
     EXPECT_EQ(bytesOf(rowOf(w->cListInternal, 31)), bytesOf(rowOf(w->cListFile, 2)));
 
     // Onto 000 or a protected scene: refused with the message, nothing written.
@@ -659,7 +669,8 @@ TEST_F(SceneLibraryTest, DragsCopyBetweenConsoleAndFileAndRefuseLockedScenes)
     EXPECT_EQ(bytesOf(rowOf(w->cListInternal, 32)), protectedBytes);
     EXPECT_EQ(messages(), QStringList({ "Error: Protected", "Error: Protected" }));
     EXPECT_TRUE(w->cListInternal->refuseDrop(rowOf(w->cListInternal, 0), 1));
-    EXPECT_FALSE(w->cListInternal->dropRows({ rowOf(w->cListFile, 2) }, rowOf(w->cListInternal, 0)));
+    EXPECT_FALSE(
+        w->cListInternal->dropRows({ rowOf(w->cListFile, 2) }, rowOf(w->cListInternal, 0)));
     EXPECT_EQ(bytesOf(rowOf(w->cListInternal, 0)), zero) << "scene 000 keeps its data";
     EXPECT_EQ(messages().last(), "Error: Read only");
 }
@@ -792,9 +803,9 @@ TEST_F(SceneLibraryTest, BadScenesFilesChangeNothing)
     }
     ASSERT_FALSE(console.isEmpty());
 
-    const std::pair<const char*, QByteArray> cases[] = { { "whole console", console },
-        { "empty", QByteArray() }, { "cut", valid.left(valid.size() / 2) },
-        { "random", QByteArray(2048, char(0xA5)) } };
+    const std::pair<const char*, QByteArray> cases[]
+        = { { "whole console", console }, { "empty", QByteArray() },
+              { "cut", valid.left(valid.size() / 2) }, { "random", QByteArray(2048, char(0xA5)) } };
     for (const auto& [what, bytes] : cases) {
         writeFile(path("bad.ZT4"), bytes);
         QList<QByteArray> entries;
@@ -854,7 +865,8 @@ void shootScene(QWidget& w, const QString& state)
     EXPECT_EQ(grab.size(), w.size() * grab.devicePixelRatio()) << state.toStdString();
     QDir().mkpath(QStringLiteral(ZT4R_SCREENSHOT_DIR));
     const QString scale = QStringLiteral("%1x").arg(qRound(qApp->devicePixelRatio() * 100) / 100.0);
-    const QString file = QStringLiteral(ZT4R_SCREENSHOT_DIR "/scenelib_%1_%2.png").arg(state, scale);
+    const QString file
+        = QStringLiteral(ZT4R_SCREENSHOT_DIR "/scenelib_%1_%2.png").arg(state, scale);
     EXPECT_TRUE(grab.save(file)) << file.toStdString();
 }
 
@@ -884,7 +896,8 @@ TEST_F(SceneLibraryScreens, FileOpenStoredProtectedFocusAndScrolled)
     rowOf(w->cListInternal, 2)->setSelected(true);
     w->libAttrChanged(0, 0, 0);
     shootScene(*w, "fileOpen");
-    w->cListInternal2->horizontalScrollBar()->setValue(w->cListInternal2->columnViewportPosition(kAll)
+    w->cListInternal2->horizontalScrollBar()->setValue(
+        w->cListInternal2->columnViewportPosition(kAll)
         + w->cListInternal2->horizontalScrollBar()->value());
     w->cListFile2->horizontalScrollBar()->setValue(w->cListFile2->horizontalScrollBar()->maximum());
     shootScene(*w, "detailsScrolled");

@@ -53,8 +53,8 @@ TEST_F(SceneLibraryInTheHost, SceneMemoryPageShowsTheBoundSceneLibrary)
         EXPECT_EQ(list->columnCount(), 14) << detail;
     }
     // The rows of a pair stand level in the host's fonts too.
-    for (auto [number, detail] :
-        { std::pair { "cListInternal", "cListInternal2" }, std::pair { "cListFile", "cListFile2" } }) {
+    for (auto [number, detail] : { std::pair { "cListInternal", "cListInternal2" },
+             std::pair { "cListFile", "cListFile2" } }) {
         auto* a = library->findChild<QTreeWidget*>(number);
         auto* b = library->findChild<QTreeWidget*>(detail);
         EXPECT_EQ(a->mapTo(library, a->visualItemRect(a->topLevelItem(30)).topLeft()).y(),
@@ -72,7 +72,8 @@ TEST_F(SceneLibraryInTheHost, SceneMemoryPageShowsTheBoundSceneLibrary)
     const QPixmap grab = scene->grab();
     QDir().mkpath(QStringLiteral(ZT4R_SCREENSHOT_DIR));
     const QString scale = QStringLiteral("%1x").arg(qRound(qApp->devicePixelRatio() * 100) / 100.0);
-    EXPECT_TRUE(grab.save(QStringLiteral(ZT4R_SCREENSHOT_DIR "/scenelib_hostPage_%1.png").arg(scale)));
+    EXPECT_TRUE(
+        grab.save(QStringLiteral(ZT4R_SCREENSHOT_DIR "/scenelib_hostPage_%1.png").arg(scale)));
 }
 
 } // namespace
