@@ -393,7 +393,8 @@ LONG CLibAccessFile::imageValue(quint32 element, quint32 parameter, qint32* out)
     CLibraryBase* lib = library();
     if (!lib || !isSceneLibrary())
         return E_FAIL;
-    quint8* image = entryImage();
+    // A read never makes an image: an empty entry stays empty (and not valid).
+    quint8* image = m_image.get();
     if (!image)
         return E_FAIL;
     const LONG answer = report(lib->GetImageValue(element, parameter, 0, out, image));

@@ -4,9 +4,9 @@
 
 #include "COnOffButton.h"
 #include "CSimpleNotifier.h"
+#include "LibraryWindowParts.h"
 
 #include <QCloseEvent>
-#include <QDynamicPropertyChangeEvent>
 #include <QHeaderView>
 #include <QScrollBar>
 #include <algorithm>
@@ -527,12 +527,8 @@ void CLibTemplate::followScrollBars()
 {
     const std::pair<CListWidge*, QScrollBar*> pairs[]
         = { { cListFile, sbFileListView }, { cListInternal, sbInternalDataListView } };
-    for (const auto& [list, bar] : pairs) {
-        const QScrollBar* own = list->verticalScrollBar();
-        bar->setRange(own->minimum(), own->maximum());
-        bar->setSingleStep(own->singleStep());
-        bar->setPageStep(own->pageStep());
-    }
+    for (const auto& [list, bar] : pairs)
+        NSLibraryWindow::copyScrollSteps(*list->verticalScrollBar(), *bar);
 }
 
 void CLibTemplate::resizeEvent(QResizeEvent* event)
@@ -554,15 +550,8 @@ void CLibTemplate::closeEvent(QCloseEvent* event)
 
 bool CLibTemplate::event(QEvent* event)
 {
-    // Setting the dynamic property "Z_READY_FOR_CLOSE" asks (false) or closes (true) the file.
-    if (event->type() == QEvent::DynamicPropertyChange) {
-        const auto* change = static_cast<QDynamicPropertyChangeEvent*>(event);
-        if (change->propertyName() == "Z_READY_FOR_CLOSE") {
-            const QVariant value = property("Z_READY_FOR_CLOSE");
-            if (value.isValid())
-                readyForClose(value.toBool());
-            return true;
-        }
-    }
+    if (NSLibraryWindow::handleReadyForClose(
+            *this, event, [this](bool clearList) { return readyForClose(clearList); }))
+        return true;
     return TEditorWindow::event(event);
 }

@@ -2,6 +2,7 @@
 #include "LibTemplateAddOn.h"
 
 #include "LibTemplateExtensions.h"
+#include "LibTemplateExtensions2.h"
 
 namespace {
 
@@ -10,6 +11,28 @@ const LibraryColumns kDynamicsColumns { "No.;TITLE;TYPE;;", "35.3;120.0;105.0;20
     "No.;TITLE;R;TYPE;;", "35.3;120.0;20.0;105.0;20.0;20.0" };
 const LibraryColumns kGeqColumns { "No.;TITLE;TYPE", "35.3;120.0;144.0", "No.;TITLE;R;TYPE",
     "35.3;120.0;20.0;144.0" };
+
+// The scene library window's columns: number and title, then the details beside them.
+const char kSceneTitles[] = "No.;TITLE";
+const char kSceneDetailTitles[]
+    = " ; ;@zt4r_scen_bak_rock.png;COMMENT;FOCUS, : : : : : : : ;TIME STAMP;FADING";
+const char kSceneWidths[] = "33.3;120.0";
+const char kSceneDetailWidths[]
+    = "0;0;20.6;234.0;33.6:33.6:33.6:33.6:33.6:33.6:33.6:33.6;130.6;56.6";
+
+// Kind 1: the scene library window over the scene memory.
+QWidget* makeSceneWindow(LibTemplateAddOn& addOn, int)
+{
+    if (!addOn.memApi())
+        return nullptr;
+    auto* window = new LibTemplateExtensions2(&addOn, addOn.services());
+    window->setObjectName(QLatin1String(LibTemplateAddOn::kSceneWindowName));
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->goSetupWindow(addOn.memApi(), NSLibrary::kScene, QLatin1String(kSceneTitles),
+        QLatin1String(kSceneDetailTitles), QLatin1String(kSceneWidths),
+        QLatin1String(kSceneDetailWidths), false, true);
+    return window;
+}
 
 // Kinds 2 to 11: the one-list window over library kind - 1.
 QWidget* makeLibraryWindow(LibTemplateAddOn& addOn, int kind)
@@ -41,14 +64,13 @@ const LibraryColumns& libraryColumns(int library)
     }
 }
 
-// Every kind has a descriptor without menu item; kind 1 (the scene library window) is not made
-// by this build, and kind 12 never makes a window.
+// Every kind has a descriptor without menu item; kind 12 never makes a window.
 #define ZT4R_LIBRARY_KIND(create)                                                                  \
     {                                                                                              \
         nullptr, nullptr, nullptr, 2100, 2100, 0, nullptr, create                                  \
     }
 const TWindowKind<LibTemplateAddOn> LibTemplateAddOn::kKinds[12] = {
-    ZT4R_LIBRARY_KIND(nullptr),
+    ZT4R_LIBRARY_KIND(&makeSceneWindow),
     ZT4R_LIBRARY_KIND(&makeLibraryWindow),
     ZT4R_LIBRARY_KIND(&makeLibraryWindow),
     ZT4R_LIBRARY_KIND(&makeLibraryWindow),

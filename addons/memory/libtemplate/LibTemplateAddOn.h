@@ -11,6 +11,7 @@ public:
     static constexpr Z_GUID kClassId { 0x8FF5A98A, 0x6E8D, 0x4BBD, 0xB9, 0x19, 0xCE, 0xF6, 0xDB,
         0x36, 0x25, 0x35 };
     static constexpr char kWindowName[] = "Library list window";
+    static constexpr char kSceneWindowName[] = "PatchEditorWindow";
     static const TWindowKind<LibTemplateAddOn> kKinds[12];
 
     explicit LibTemplateAddOn(IUnknown* outer = nullptr)

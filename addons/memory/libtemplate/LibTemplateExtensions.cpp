@@ -1,41 +1,28 @@
 // The one-list library window bound to the model.
 #include "LibTemplateExtensions.h"
 
-#include "CSimpleNotifier.h"
-
-#include <QTimer>
-
 LibTemplateExtensions::LibTemplateExtensions(
     IGenericEditorPluginInterface* addOn, IClientServices* services, QWidget* parent)
     : CLibTemplate(addOn, parent)
     , m_services(services)
-    , m_timer(new QTimer(this))
+    , m_coalescer(new CLibraryRepaintCoalescer([this] { post_triggerUpdate(); }, this))
 {
-    m_timer->setSingleShot(true);
-    m_timer->setInterval(kRepaintDelayMs);
-    connect(m_timer, &QTimer::timeout, this, &LibTemplateExtensions::post_triggerUpdate);
 }
 
 void LibTemplateExtensions::postInitialize()
 {
-    IMemAPI* api = memAPI();
     connectModel();
-    api->MAPI_signalSlot(SIGNAL(libAttrChanged(int, int, int)), this,
-        SLOT(handle_libAttrChanged(int, int, int)), true);
-    CSimpleNotifier::Create(*api, this, QStringLiteral("0EkSetupPreference/kPreference"), 14,
-        SLOT(handle_updateProtectMark(int)));
+    NSLibraryWindow::connectLibraryChanges(*memAPI(), this);
 }
 
 void LibTemplateExtensions::handle_libAttrChanged(int, int, int)
 {
-    // A burst of changes, of any library, repaints once, a while after its first change.
-    if (m_pending++ == 0)
-        m_timer->start();
+    m_coalescer->changed();
 }
 
 void LibTemplateExtensions::post_triggerUpdate()
 {
-    m_pending = 0;
+    m_coalescer->reset();
     cListInternal->viewport()->update();
 }
 

@@ -3,23 +3,20 @@
 #pragma once
 
 #include "CLibTemplate.h"
+#include "LibraryWindowParts.h"
 
 class IClientServices;
-class QTimer;
 
 class LibTemplateExtensions : public CLibTemplate {
     Q_OBJECT
     Q_PROPERTY(int dynamicsId READ dynamicsId WRITE setDynamicsId)
 public:
-    // The wait from the first change of a burst to the repaint.
-    static constexpr int kRepaintDelayMs = 750;
-
     LibTemplateExtensions(
         IGenericEditorPluginInterface* addOn, IClientServices* services, QWidget* parent = nullptr);
 
     LONG execModal() override { return E_NOTIMPL; }
-    int pendingChanges() const { return m_pending; }
-    QTimer* repaintTimer() const { return m_timer; }
+    int pendingChanges() const { return m_coalescer->pending(); }
+    QTimer* repaintTimer() const { return m_coalescer->timer(); }
     IClientServices* services() const { return m_services; }
 
 public slots:
@@ -32,6 +29,5 @@ protected:
 
 private:
     IClientServices* m_services;
-    int m_pending = 0;
-    QTimer* m_timer;
+    CLibraryRepaintCoalescer* m_coalescer;
 };

@@ -6,6 +6,7 @@
 #include "LibraryRows.h"
 #include "UserDialogs.h"
 
+#include <QDateTime>
 #include <QHash>
 #include <QLineEdit>
 #include <QMutex>
@@ -182,6 +183,34 @@ bool CItemElemSring::edit(CListWidge* list, const QRect&, IMemAPI*, const QPoint
     return false;
 }
 
+// --- dates -----------------------------------------------------------------------------------
+
+CItemElemDate::CItemElemDate(int column, CBaseListItem* row, const QString& attribute)
+    : CItemElemSring(column, row, attribute, 0, QString(), QString())
+{
+}
+
+bool CItemElemDate::getText(QString& out) const
+{
+    const QVariant v = row()->attribute(attribute().toLatin1().constData());
+    if (v.isNull())
+        return false;
+    const QDateTime when = v.toDateTime();
+    // The all-zero time stamp of an entry never stored reads as no date.
+    if (!when.isValid() || when.toMSecsSinceEpoch() == 0) {
+        out = QString();
+        return false;
+    }
+    out = when.toString(QLatin1String(kFormat));
+    return true;
+}
+
+bool CItemElemDate::setText(const QString& text)
+{
+    return row()->setAttribute(
+        attribute().toLatin1().constData(), QDateTime::fromString(text, Qt::TextDate));
+}
+
 // --- pictures --------------------------------------------------------------------------------
 
 CItemElemPix::CItemElemPix(
@@ -276,6 +305,139 @@ void CItemElemPixEffectiveDynamics::readState()
     const int type = row()->attribute("lib_type").toInt();
     const int channel = api->MAPI_getValue(kBackupKeySelect, kKeySelectSelCh, 0, 0, nullptr);
     m_state = fits(type, m_processor, channel) ? 1 : 0;
+}
+
+// --- focus and fading ------------------------------------------------------------------------
+
+namespace {
+
+const char kFocusRecall[] = "lib_focusrecall";
+const char kFading[] = "lib_fadetime_level_on";
+
+} // namespace
+
+CItemElemPixSwitch::CItemElemPixSwitch(int column, CBaseListItem* row, const QString& attribute)
+    : CItemElemPix(column, row, attribute, true)
+{
+}
+
+bool CItemElemPixSwitch::showsState() const
+{
+    return row()->isValid();
+}
+
+QPixmap CItemElemPixSwitch::pixmap(bool variant)
+{
+    readState();
+    if (showsState()) {
+        if (m_state < 0 || m_state >= pictures().size())
+            return {};
+        return NSLibraryPictures::picture(pictures()[m_state], variant);
+    }
+    return NSLibraryPictures::picture(m_disabled, variant);
+}
+
+bool CItemElemPixSwitch::mayChange(CListWidge* list)
+{
+    if (refusedWithMessage(list) || !isClickable())
+        return false;
+    if (list)
+        list->goClearAllUndo();
+    return true;
+}
+
+CItemElemPixFocus::CItemElemPixFocus(int column, CBaseListItem* row, int mask, bool enabled)
+    : CItemElemPixSwitch(column, row, QLatin1String(kFocusRecall))
+    , m_mask(mask)
+{
+    setEnabled(enabled);
+}
+
+bool CItemElemPixFocus::showsState() const
+{
+    return row()->isValid() && isEnabled();
+}
+
+void CItemElemPixFocus::readState()
+{
+    m_state = (row()->attribute(kFocusRecall).toInt() & m_mask) ? 1 : 0;
+    if (m_linked)
+        m_linked->setEnabled(m_state != 0);
+}
+
+void CItemElemPixFocus::writeState(bool on)
+{
+    const int bits = row()->attribute(kFocusRecall).toInt();
+    row()->setAttribute(kFocusRecall, on ? bits | m_mask : bits & ~m_mask);
+    m_state = on ? 1 : 0;
+    if (m_linked) {
+        if (!on)
+            m_linked->writeState(false);
+        m_linked->setEnabled(on);
+    }
+}
+
+bool CItemElemPixFocus::click(CListWidge* list, const QRect&, IMemAPI*, const QPoint&)
+{
+    if (refusedWithMessage(list) || !isEnabled() || !isClickable())
+        return false;
+    if (list)
+        list->goClearAllUndo();
+    // From the entry as it is now: the model may have changed it since the last paint.
+    readState();
+    writeState(m_state == 0);
+    return true;
+}
+
+CItemElemPixFocusAll::CItemElemPixFocusAll(int column, CBaseListItem* row)
+    : CItemElemPixSwitch(column, row, QLatin1String(kFocusRecall))
+{
+}
+
+void CItemElemPixFocusAll::readState()
+{
+    m_state = row()->attribute(kFocusRecall).toInt() == 0 ? 1 : 0;
+}
+
+void CItemElemPixFocusAll::writeState(bool on)
+{
+    if (on)
+        row()->setAttribute(kFocusRecall, 0);
+}
+
+bool CItemElemPixFocusAll::click(CListWidge* list, const QRect&, IMemAPI*, const QPoint&)
+{
+    if (!mayChange(list))
+        return false;
+    // Whatever it showed, ALL ends on: every focus bit cleared.
+    writeState(true);
+    m_state = 1;
+    return true;
+}
+
+CItemElemPixFading::CItemElemPixFading(int column, CBaseListItem* row)
+    : CItemElemPixSwitch(column, row, QLatin1String(kFading))
+{
+}
+
+void CItemElemPixFading::readState()
+{
+    m_state = row()->attribute(kFading).toInt() != 0 ? 1 : 0;
+}
+
+void CItemElemPixFading::writeState(bool on)
+{
+    row()->setAttribute(kFading, on);
+    m_state = on ? 1 : 0;
+}
+
+bool CItemElemPixFading::click(CListWidge* list, const QRect&, IMemAPI*, const QPoint&)
+{
+    if (!mayChange(list))
+        return false;
+    readState();
+    writeState(m_state == 0);
+    return true;
 }
 
 // --- picture cache ---------------------------------------------------------------------------

@@ -89,6 +89,16 @@ private:
     int m_maxLength;
 };
 
+// A date-time attribute as "MM/dd/yyyy hh:mm:ss"; empty for the all-zero or an invalid one.
+class CItemElemDate : public CItemElemSring {
+public:
+    static constexpr char kFormat[] = "MM/dd/yyyy hh:mm:ss";
+    CItemElemDate(int column, CBaseListItem* row, const QString& attribute);
+    bool getText(QString& out) const override;
+    bool setText(const QString& text) override;
+    bool edit(CListWidge*, const QRect&, IMemAPI*, const QPoint&) override { return false; }
+};
+
 // A picture chosen by state: the state is the last of the ";"-separated attributes that reads
 // true ("None" never does).
 class CItemElemPix : public CBaseListItemElem {
@@ -105,6 +115,7 @@ public:
     virtual void writeState(bool on);
     virtual bool loadPicture(QPixmap& out, const QString& name, bool variant);
     int state() const { return m_state; }
+    bool isClickable() const { return m_clickable; }
 
 protected:
     int m_state = 0;
@@ -143,6 +154,62 @@ public:
 
 private:
     int m_processor;
+};
+
+// A picture cell that shows a picture of its own while disabled (or the entry holds no data).
+class CItemElemPixSwitch : public CItemElemPix {
+public:
+    CItemElemPixSwitch(int column, CBaseListItem* row, const QString& attribute);
+    void setDisabledPicture(const QString& name) { m_disabled = name; }
+    const QString& disabledPicture() const { return m_disabled; }
+    QPixmap pixmap(bool variant) override;
+
+protected:
+    // Whether the state's picture shows (else the disabled one).
+    virtual bool showsState() const;
+    // Read-only and protected entries refuse with a message; the list's undo records are
+    // dropped before the change. True when the click may go on.
+    bool mayChange(CListWidge* list);
+
+private:
+    QString m_disabled;
+};
+
+// One focus-recall bit of "lib_focusrecall". A linked cell (WITH SEND under OUT) is enabled
+// only while this bit is on, and is switched off with it.
+class CItemElemPixFocus : public CItemElemPixSwitch {
+public:
+    CItemElemPixFocus(int column, CBaseListItem* row, int mask, bool enabled);
+    void setLinked(CItemElemPixFocus* linked) { m_linked = linked; }
+    int mask() const { return m_mask; }
+    void readState() override;
+    void writeState(bool on) override;
+    bool click(CListWidge* list, const QRect& cell, IMemAPI* api, const QPoint& pos) override;
+
+protected:
+    bool showsState() const override;
+
+private:
+    int m_mask;
+    CItemElemPixFocus* m_linked = nullptr;
+};
+
+// ALL: on while no focus bit is set; a click clears every bit.
+class CItemElemPixFocusAll : public CItemElemPixSwitch {
+public:
+    CItemElemPixFocusAll(int column, CBaseListItem* row);
+    void readState() override;
+    void writeState(bool on) override;
+    bool click(CListWidge* list, const QRect& cell, IMemAPI* api, const QPoint& pos) override;
+};
+
+// FADING: "lib_fadetime_level_on" switched on and off.
+class CItemElemPixFading : public CItemElemPixSwitch {
+public:
+    CItemElemPixFading(int column, CBaseListItem* row);
+    void readState() override;
+    void writeState(bool on) override;
+    bool click(CListWidge* list, const QRect& cell, IMemAPI* api, const QPoint& pos) override;
 };
 
 // The pictures of every cell of the plug-in: each image holds two variants one above the

@@ -302,7 +302,55 @@ void CBaseListItem::buildLibraryCells(int entry, bool fileRow)
         insertCell(next, type);
     } else if (m_library == 4 && entry == 0) {
         setFlags(flags() & ~Qt::ItemIsDragEnabled);
+    } else if (m_library == NSLibrary::kScene) {
+        buildSceneCells(next);
     }
+}
+
+namespace {
+
+// The focus switches after ALL, one column each: bit and picture stem.
+const struct {
+    int bit;
+    const char* stem;
+} kFocusCells[] = { { 8, "rack" }, { 1, "ha" }, { 2, "inpatch" }, { 4, "outpatch" }, { 16, "in" },
+    { 32, "out" }, { 64, "withsend" } };
+
+QStringList offOn(const QString& stem)
+{
+    return { QStringLiteral("zt4r_scen_btn_focus_%1_off.png").arg(stem),
+        QStringLiteral("zt4r_scen_btn_focus_%1_on.png").arg(stem) };
+}
+
+} // namespace
+
+void CBaseListItem::buildSceneCells(int column)
+{
+    const QString disabled = QStringLiteral("zt4r_scen_btn_focus_outpatch_dis.png");
+    insertCell(column,
+        new CItemElemSring(column, this, QStringLiteral("lib_comment"), 32, QString(), QString()));
+    ++column;
+    auto* all = new CItemElemPixFocusAll(column, this);
+    all->setPictures(offOn(QStringLiteral("all")));
+    all->setDisabledPicture(disabled);
+    insertCell(column++, all);
+    CItemElemPixFocus* out = nullptr;
+    for (const auto& f : kFocusCells) {
+        auto* focus = new CItemElemPixFocus(column, this, f.bit, true);
+        focus->setPictures(offOn(QLatin1String(f.stem)));
+        focus->setDisabledPicture(disabled);
+        insertCell(column++, focus);
+        // WITH SEND follows OUT.
+        if (out)
+            out->setLinked(focus);
+        out = f.bit == 32 ? focus : nullptr;
+    }
+    insertCell(column, new CItemElemDate(column, this, QStringLiteral("lib_data_time")));
+    ++column;
+    auto* fading = new CItemElemPixFading(column, this);
+    fading->setPictures(offOn(QStringLiteral("fading")));
+    fading->setDisabledPicture(QStringLiteral("zt4r_scen_btn_focus_fading_dis.png"));
+    insertCell(column, fading);
 }
 
 // --- list rows -------------------------------------------------------------------------------

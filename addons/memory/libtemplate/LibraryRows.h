@@ -75,6 +75,8 @@ public:
 protected:
     // The cells the row builds for its library and side.
     void buildLibraryCells(int entry, bool fileRow);
+    // Comment, ALL, the seven focus bits, time stamp and fading, from column on.
+    void buildSceneCells(int column);
 
 private:
     IMemAPI::TLibraryDescription describe(int entry);

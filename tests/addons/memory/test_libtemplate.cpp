@@ -21,7 +21,7 @@ namespace {
 
 // --- the plug-in -----------------------------------------------------------------------------
 
-TEST_F(LibraryTest, PlugInTellsOneKindOffersTwelveAndMakesKindsTwoToEleven)
+TEST_F(LibraryTest, PlugInTellsOneKindOffersTwelveAndMakesKindsOneToEleven)
 {
     LONG result = -1;
     EXPECT_EQ(m_addOn->windowCount(&result), 1);
@@ -32,7 +32,7 @@ TEST_F(LibraryTest, PlugInTellsOneKindOffersTwelveAndMakesKindsTwoToEleven)
         bool window;
     };
     const Row rows[]
-        = { { 0, false, false }, { 1, true, false }, { 2, true, true }, { 6, true, true },
+        = { { 0, false, false }, { 1, true, true }, { 2, true, true }, { 6, true, true },
               { 8, true, true }, { 11, true, true }, { 12, true, false }, { 13, false, false } };
     for (const Row& r : rows) {
         TEditorWindowDescriptor* d = m_addOn->windowDescriptor(r.kind, &result);
@@ -48,7 +48,7 @@ TEST_F(LibraryTest, PlugInTellsOneKindOffersTwelveAndMakesKindsTwoToEleven)
         EXPECT_EQ(w != nullptr, r.window) << r.kind;
         EXPECT_EQ(result, r.window ? 0 : E_FAIL) << r.kind;
         if (w) {
-            EXPECT_EQ(w->objectName(), "Library list window");
+            EXPECT_EQ(w->objectName(), r.kind == 1 ? "PatchEditorWindow" : "Library list window");
         }
     }
     EXPECT_EQ(m_addOn->setWindowKind(nullptr, 2), E_NOTIMPL);

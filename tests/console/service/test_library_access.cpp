@@ -308,6 +308,13 @@ TEST_F(LibraryAccess, FileEntryLifeCycle)
     quint8* bytes = nullptr;
     quint32 size = 0;
     EXPECT_EQ(file.getBuffer(1, &bytes, &size), E_FAIL);
+    // Reading an empty scene's focus bits or fading makes no image.
+    quint16 focus = 1;
+    EXPECT_EQ(file.getFocusRecall(1, &focus), E_FAIL);
+    bool fading = true;
+    EXPECT_EQ(file.getFadeTimeLevelOn(1, &fading), E_FAIL);
+    ASSERT_EQ(file.isValid(1, &valid), S_OK);
+    EXPECT_FALSE(valid);
 
     // A set operation gives the entry an image.
     EXPECT_EQ(file.setTitle(1, "Opening         ", 2047), S_OK);
