@@ -1,0 +1,328 @@
+// The 31-band GEQ editor: its notifiers, the coalesced rebinding to the shown rack, the fader
+// looks, the flat question and the names of the patched channels.
+#include "GEQ.h"
+
+#include "CFader.h"
+#include "CLabelDisplay.h"
+#include "CSearchablePopup.h"
+#include "CSimpleNotifier.h"
+#include "GEQAddOn.h"
+#include "RackPatchConfirmations.h"
+#include "TNameObserver.h"
+
+#include <QMessageBox>
+#include <QTimer>
+
+namespace {
+
+constexpr short kRackMount = 125;
+constexpr int kCoalesceMs = 100;
+constexpr int kMount31Band = 1;
+
+// A pop-up's raw selection to a channel name index: index = raw + offset.
+struct NameRange {
+    int first;
+    int last;
+    int offset;
+};
+constexpr NameRange kInputNames[] = { { 1, 27, 55 }, { 79, 126, -79 }, { 127, 153, -71 } };
+constexpr NameRange kOutputNames[] = { { 1, 56, -1 }, { 57, 104, -57 }, { 105, 131, -49 } };
+
+// Channel name indexes to the short name of that channel.
+struct NameBlock {
+    int first;
+    int last;
+    const char* address;
+};
+constexpr NameBlock kNameBlocks[] = { { 0, 55, "kNameInputChannel/kNameShort1" },
+    { 56, 71, "kNameMixModule/kNameShort1" }, { 72, 79, "kNameMatrixModule/kNameShort1" },
+    { 80, 82, "kNameStereoOutModule/kNameShort1" } };
+
+// The destinations a rack output can feed, searched in this order.
+struct Destination {
+    quint32 element;
+    qint32 channels;
+    const char* pattern;
+};
+constexpr Destination kDestinations[] = { { 138, 56, "kPatchInInput/kPatchIn" },
+    { 139, 48, "kPatchInInsertInput/kPatchIn" }, { 140, 16, "kPatchInInsertMix/kPatchIn" },
+    { 141, 8, "kPatchInInsertMatrix/kPatchIn" }, { 142, 3, "kPatchInInsertStereo/kPatchIn" } };
+
+template <std::size_t N> int nameIndex(const NameRange (&table)[N], int raw)
+{
+    for (const NameRange& r : table) {
+        if (raw >= r.first && raw <= r.last)
+            return raw + r.offset;
+    }
+    return -1;
+}
+
+QString mountAddress(int rack)
+{
+    return QString::asprintf("%02XkRackMount/kRackMountType", rack);
+}
+
+} // namespace
+
+GEQ::GEQ(IGenericEditorPluginInterface* addOn, bool locked)
+    : TEditorWindow(addOn)
+    , m_locked(locked)
+{
+    for (int band = 1; band <= kBands; ++band) {
+        auto* fader = findChild<CFader*>(QStringLiteral("band_fader_%1").arg(band));
+        auto* value = findChild<CLabelDisplay*>(QStringLiteral("band_value_%1").arg(band));
+        m_faders << fader;
+        m_values << value;
+        connect(fader, &CFader::textualValueChange, value, &CLabelDisplay::setText);
+        connect(value, &CLabelDisplay::valueChanged, fader, &CFader::acceptNum);
+    }
+    for (CPopup* menu : { inputMenu, outputMenu })
+        menu->setButtonTextColor(Qt::white);
+    inputMenu->setGroupOverride(QStringLiteral("1;16;8;3;48;16;8;3"));
+    outputMenu->setGroupOverride(QStringLiteral("1;48;8;48;16;8;3"));
+    m_outputFinder = new CSearchablePopup(this);
+    m_outputFinder->setPopup(outputMenu, true);
+    for (const Destination& d : kDestinations) {
+        m_outputFinder->addSearchCriteria(d.element, 0, 1, d.channels,
+            QString::fromLatin1(d.pattern), NSPatchCommon::kFirstRackOutputSource);
+    }
+    connect(eqflat, &QAbstractButton::clicked, this, &GEQ::doEQFlatDialog);
+    languageChange();
+    setFixedSize(size().expandedTo(minimumSizeHint()).expandedTo(QSize(836, 468)));
+}
+
+int GEQ::rack() const
+{
+    const int r = m_rackSelection ? m_rackSelection->getValue() : 0;
+    return r >= 0 && r < kRacks ? r : 0;
+}
+
+IClientServices* GEQ::services() const
+{
+    IGenericEditorPluginInterface* plugin = nullptr;
+    const_cast<GEQ*>(this)->addOn(&plugin);
+    auto* addOn = dynamic_cast<GEQAddOn*>(plugin);
+    return addOn ? addOn->services() : nullptr;
+}
+
+void GEQ::selectRack(int r)
+{
+    if (m_rackSelection && r >= 0 && r < kRacks)
+        m_rackSelection->setValue(r);
+}
+
+void GEQ::postInitialize()
+{
+    prepareBinding();
+    postInitialize(-1);
+    if (!memAPI())
+        return;
+    // The notifiers made above join the window's tree: rack 1 until the first rebinding,
+    // which also fits the patch lists to the frame.
+    memAPI()->MAPI_connectWidgets(this, 0);
+    updateUnitChange(-1);
+}
+
+void GEQ::postInitialize(int n)
+{
+    if (!m_rackSelection && memAPI()) {
+        IMemAPI& api = *memAPI();
+        CSimpleNotifier::Create(api, this, QStringLiteral("FEkGEQ/kGEQOnL"), -1,
+            SLOT(updateGainFaders(int)));
+        // A local value, never the model's: rack 1 until one is chosen.
+        m_rackSelection = new CValueRangeProxy(this);
+        m_rackSelection->setValue(0);
+        CSimpleNotifier::Create(api, this, QStringLiteral("00kBackupKeySelect/kKeySelectGEQ"), -1,
+            SLOT(updateUnitChange(int)), m_rackSelection);
+        m_rackSelection->setRange(0, 7);
+        m_rackSelection->disableActiveMode();
+        library->setEnabled(!isLocked());
+        if (!isLocked()) {
+            CSimpleNotifier::Create(api, this,
+                QStringLiteral("00kBackupKeySelect/kKeySelectGEQ"), -1,
+                SLOT(handle_selGEQChange(int)));
+        }
+        setupNameEdit();
+        m_flatNotifier = CSimpleNotifier::Create(api, this, QStringLiteral("FEkGEQ/kGEQFlatL"),
+            -1, SLOT(updateGainFaders(int)));
+        connect(this, &GEQ::rackNoChanged, this, &GEQ::closePatchConfirmDialog);
+        CSimpleNotifier::Create(api, this, QStringLiteral("FEkRackMount/kRackMountType"), -1,
+            SIGNAL(closePatchConfirmDialog()));
+        inputMenu->setUserConfirmAction(
+            new NSPatchCommon::GEQPatchInsInConfirmUserAction(&api, this, inputMenu));
+        outputMenu->setUserConfirmAction(
+            new NSPatchCommon::GEQPatchIConfirmUserAction(&api, this, m_outputFinder));
+        setInsertInSelection(0);
+        setInsertOutSelection(0);
+        connect(inputMenu, &CPopup::rawSelectionChanged, this, &GEQ::setInsertInSelection);
+        connect(outputMenu, &CPopup::rawSelectionChanged, this, &GEQ::setInsertOutSelection);
+        m_outputFinder->setMemAPI(&api);
+        for (int i = 0; i < kRacks; ++i) {
+            if (i != n)
+                CSimpleNotifier::Create(api, this, mountAddress(i), i, SLOT(handle_mountType(int)));
+        }
+    }
+    m_rebindingCount = 0;
+}
+
+void GEQ::setupNameEdit()
+{
+    if (!memAPI())
+        return;
+    delete m_inputNameObserver.data();
+    delete m_outputNameObserver.data();
+    // Eight characters in two parameters.
+    m_inputNameObserver = TNameObserver::CreateAndConnect(inputName, QString(), true, 2, true);
+    m_outputNameObserver = TNameObserver::CreateAndConnect(outputName, QString(), true, 2, true);
+}
+
+void GEQ::showName(QWidget* field, TNameObserver* observer, int index)
+{
+    const NameBlock* block = nullptr;
+    for (const NameBlock& b : kNameBlocks) {
+        if (index >= b.first && index <= b.last)
+            block = &b;
+    }
+    if (!block || !observer || !memAPI()) {
+        field->hide();
+        return;
+    }
+    const int channel = index - block->first;
+    observer->setNamedAddress(QString::asprintf("%02X", channel) + QLatin1String(block->address));
+    memAPI()->MAPI_connectProxy(observer, channel);
+    field->show();
+}
+
+void GEQ::setInsertInSelection(int raw)
+{
+    showName(inputName, m_inputNameObserver, nameIndex(kInputNames, raw));
+}
+
+void GEQ::setInsertOutSelection(int raw)
+{
+    showName(outputName, m_outputNameObserver, nameIndex(kOutputNames, raw));
+}
+
+void GEQ::closeOnMountChange(QDialog* dialog, int r)
+{
+    if (!memAPI() || r < 0 || r >= kRacks)
+        return;
+    // Only a change rejects: the value the notifier takes when it connects is the current one.
+    const int mount = memAPI()->MAPI_getValue(kRackMount, 0, short(r), 0, nullptr);
+    CSimpleNotifier* notifier = CSimpleNotifier::Create(*memAPI(), dialog,
+        QString::asprintf("%02xkRackMount/kRackMountType", r), 0, nullptr);
+    connect(notifier, &CSimpleNotifier::valueChanged, dialog, [dialog, mount](int value) {
+        if (value != mount)
+            dialog->reject();
+    });
+}
+
+void GEQ::doEQFlatDialog()
+{
+    const QPointer<GEQ> self(this);
+    QMessageBox box(QMessageBox::Question, tr("Confirmation"), tr("Reset GEQ Gains?"),
+        QMessageBox::Yes | QMessageBox::No, parentWidget());
+    box.setDefaultButton(QMessageBox::No);
+    box.setEscapeButton(QMessageBox::No);
+    connect(this, &GEQ::rackNoChanged, &box, &QDialog::reject);
+    closeOnMountChange(&box, rack());
+    const int answer = box.exec();
+    if (!self)
+        return;
+    if (answer == QMessageBox::Yes && m_flatNotifier) {
+        // The model clears the flag again after flattening; take its value first, so that
+        // every Yes writes.
+        m_flatNotifier->getValue();
+        m_flatNotifier->setValue(1);
+    }
+    eqflat->setOn(false);
+}
+
+void GEQ::updateUnitChange(int)
+{
+    const int r = rack();
+    if (r != m_shownRack) {
+        m_shownRack = r;
+        emit rackNoChanged();
+    }
+    if (m_rebindingCount++ == 0)
+        QTimer::singleShot(kCoalesceMs, this, &GEQ::performUnitChange);
+}
+
+void GEQ::performUnitChange()
+{
+    if (memAPI()) {
+        IMemAPI& api = *memAPI();
+        const int r = rack();
+        api.MAPI_connectWidgets(this, r);
+        auto* xtnd = dynamic_cast<IMemAPIxtnd*>(api.MAPI_xtnd(nullptr));
+        const bool is48 = !xtnd || xtnd->MAPI_is48ChannelModel(nullptr);
+        const QString groups = is48 ? tr("1;48;16;8;3") : tr("1;32;16;8;3");
+        inputMenu->setGroupOverride(groups);
+        inputMenu->removeMenuRange(154, 182);
+        if (!is48)
+            inputMenu->removeMenuRange(111, 126);
+        inputMenu->removeMenuRange(1, 78);
+        outputMenu->setGroupOverride(groups);
+        if (!is48)
+            outputMenu->removeMenuRange(89, 104);
+        outputMenu->removeMenuRange(1, 56);
+        m_outputFinder->setSourceValue(uchar(2 * r));
+        m_outputFinder->selectMatching(2 * r);
+        handle_mountType(0);
+        ++m_rebindings;
+    }
+    m_rebindingCount = 0;
+}
+
+void GEQ::handle_selGEQChange(int value)
+{
+    // The console counts its GEQ channels from 1, two per rack; 0 selects none.
+    if (value > 0)
+        selectRack((value - 1) / 2);
+    else
+        emit rackNoChanged();
+}
+
+void GEQ::updateGainFaders(int)
+{
+    if (m_faderRefreshCount++ == 0)
+        QTimer::singleShot(kCoalesceMs, this, &GEQ::doUpdateGainFaders);
+}
+
+void GEQ::doUpdateGainFaders()
+{
+    eqflat->setOn(m_flatNotifier && m_flatNotifier->getValue() != 0);
+    if (memAPI() && geq_on_off_switch->memAPIReady()) {
+        const bool on = memAPI()->MAPI_getValue(geq_on_off_switch->element,
+                            geq_on_off_switch->parameter, geq_on_off_switch->channel, 0, nullptr)
+            != 0;
+        // Drawn disabled while the GEQ is off; the faders still take the user's changes.
+        for (CFader* fader : std::as_const(m_faders)) {
+            fader->useDisabledImage(!on);
+            fader->process(nullptr, 0, 0);
+            fader->updateErasePixmap(nullptr);
+            fader->repaint();
+        }
+    }
+    m_faderRefreshCount = 0;
+}
+
+void GEQ::handle_mountType(int)
+{
+    // The link needs a 31-band GEQ in the other rack of the pair.
+    const int partner = rack() ^ 1;
+    const bool shown = memAPI()
+        && memAPI()->MAPI_getValue(kRackMount, 0, short(partner), 0, nullptr) == kMount31Band;
+    linkBtnFrame->setVisible(shown);
+}
+
+void GEQ::languageChange()
+{
+    const QString caption = tr("GEQ Editor");
+    setWindowTitle(isLocked() ? QStringLiteral("%1 [Locked]").arg(caption) : caption);
+    for (QAbstractButton* button :
+        std::initializer_list<QAbstractButton*> { inputMenu, outputMenu, library, eqflat,
+            geq_on_off_switch, link_button })
+        button->setText(QString());
+}
