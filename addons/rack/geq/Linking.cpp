@@ -38,6 +38,9 @@ LinkingIEditorExtensions::LinkingIEditorExtensions(QWidget* parent)
     languageChange();
     adjustSize();
     setFixedSize(size().expandedTo(minimumSizeHint()).expandedTo(QSize(287, 137)));
+    // Places the buttons now, not first when the dialog shows.
+    layout()->setGeometry(rect());
+    groupBox1->layout()->setGeometry(groupBox1->contentsRect());
 }
 
 void LinkingIEditorExtensions::languageChange()
