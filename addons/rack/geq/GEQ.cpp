@@ -7,10 +7,11 @@
 #include "CSearchablePopup.h"
 #include "CSimpleNotifier.h"
 #include "GEQAddOn.h"
+#include "GEQShared.h"
 #include "RackPatchConfirmations.h"
 #include "TNameObserver.h"
 
-#include <QMessageBox>
+#include <QDialog>
 #include <QTimer>
 
 namespace {
@@ -18,44 +19,6 @@ namespace {
 constexpr short kRackMount = 125;
 constexpr int kCoalesceMs = 100;
 constexpr int kMount31Band = 1;
-
-// A pop-up's raw selection to a channel name index: index = raw + offset.
-struct NameRange {
-    int first;
-    int last;
-    int offset;
-};
-constexpr NameRange kInputNames[] = { { 1, 27, 55 }, { 79, 126, -79 }, { 127, 153, -71 } };
-constexpr NameRange kOutputNames[] = { { 1, 56, -1 }, { 57, 104, -57 }, { 105, 131, -49 } };
-
-// Channel name indexes to the short name of that channel.
-struct NameBlock {
-    int first;
-    int last;
-    const char* address;
-};
-constexpr NameBlock kNameBlocks[] = { { 0, 55, "kNameInputChannel/kNameShort1" },
-    { 56, 71, "kNameMixModule/kNameShort1" }, { 72, 79, "kNameMatrixModule/kNameShort1" },
-    { 80, 82, "kNameStereoOutModule/kNameShort1" } };
-
-// The destinations a rack output can feed, searched in this order.
-struct Destination {
-    quint32 element;
-    qint32 channels;
-    const char* pattern;
-};
-constexpr Destination kDestinations[] = { { 138, 56, "kPatchInInput/kPatchIn" },
-    { 139, 48, "kPatchInInsertInput/kPatchIn" }, { 140, 16, "kPatchInInsertMix/kPatchIn" },
-    { 141, 8, "kPatchInInsertMatrix/kPatchIn" }, { 142, 3, "kPatchInInsertStereo/kPatchIn" } };
-
-template <std::size_t N> int nameIndex(const NameRange (&table)[N], int raw)
-{
-    for (const NameRange& r : table) {
-        if (raw >= r.first && raw <= r.last)
-            return raw + r.offset;
-    }
-    return -1;
-}
 
 QString mountAddress(int rack)
 {
@@ -82,10 +45,7 @@ GEQ::GEQ(IGenericEditorPluginInterface* addOn, bool locked)
     outputMenu->setGroupOverride(QStringLiteral("1;48;8;48;16;8;3"));
     m_outputFinder = new CSearchablePopup(this);
     m_outputFinder->setPopup(outputMenu, true);
-    for (const Destination& d : kDestinations) {
-        m_outputFinder->addSearchCriteria(d.element, 0, 1, d.channels,
-            QString::fromLatin1(d.pattern), NSPatchCommon::kFirstRackOutputSource);
-    }
+    NSGEQ::addRackDestinations(m_outputFinder);
     connect(eqflat, &QAbstractButton::clicked, this, &GEQ::doEQFlatDialog);
     languageChange();
     setFixedSize(size().expandedTo(minimumSizeHint()).expandedTo(QSize(836, 468)));
@@ -176,60 +136,33 @@ void GEQ::setupNameEdit()
     m_outputNameObserver = TNameObserver::CreateAndConnect(outputName, QString(), true, 2, true);
 }
 
-void GEQ::showName(QWidget* field, TNameObserver* observer, int index)
-{
-    const NameBlock* block = nullptr;
-    for (const NameBlock& b : kNameBlocks) {
-        if (index >= b.first && index <= b.last)
-            block = &b;
-    }
-    if (!block || !observer || !memAPI()) {
-        field->hide();
-        return;
-    }
-    const int channel = index - block->first;
-    observer->setNamedAddress(QString::asprintf("%02X", channel) + QLatin1String(block->address));
-    memAPI()->MAPI_connectProxy(observer, channel);
-    field->show();
-}
-
 void GEQ::setInsertInSelection(int raw)
 {
-    showName(inputName, m_inputNameObserver, nameIndex(kInputNames, raw));
+    NSGEQ::showChannelName(memAPI(), inputName, m_inputNameObserver, NSGEQ::inputNameIndex(raw));
 }
 
 void GEQ::setInsertOutSelection(int raw)
 {
-    showName(outputName, m_outputNameObserver, nameIndex(kOutputNames, raw));
+    NSGEQ::showChannelName(
+        memAPI(), outputName, m_outputNameObserver, NSGEQ::outputNameIndex(raw));
 }
 
 void GEQ::closeOnMountChange(QDialog* dialog, int r)
 {
-    if (!memAPI() || r < 0 || r >= kRacks)
-        return;
-    // Only a change rejects: the value the notifier takes when it connects is the current one.
-    const int mount = memAPI()->MAPI_getValue(kRackMount, 0, short(r), 0, nullptr);
-    CSimpleNotifier* notifier = CSimpleNotifier::Create(*memAPI(), dialog,
-        QString::asprintf("%02xkRackMount/kRackMountType", r), 0, nullptr);
-    connect(notifier, &CSimpleNotifier::valueChanged, dialog, [dialog, mount](int value) {
-        if (value != mount)
-            dialog->reject();
-    });
+    NSGEQ::rejectOnMountChange(memAPI(), dialog, r);
 }
 
 void GEQ::doEQFlatDialog()
 {
     const QPointer<GEQ> self(this);
-    QMessageBox box(QMessageBox::Question, tr("Confirmation"), tr("Reset GEQ Gains?"),
-        QMessageBox::Yes | QMessageBox::No, parentWidget());
-    box.setDefaultButton(QMessageBox::No);
-    box.setEscapeButton(QMessageBox::No);
-    connect(this, &GEQ::rackNoChanged, &box, &QDialog::reject);
-    closeOnMountChange(&box, rack());
-    const int answer = box.exec();
+    const int shown = rack();
+    const bool yes = NSGEQ::askResetGains(parentWidget(), [this, shown](QDialog* box) {
+        connect(this, &GEQ::rackNoChanged, box, &QDialog::reject);
+        closeOnMountChange(box, shown);
+    });
     if (!self)
         return;
-    if (answer == QMessageBox::Yes && m_flatNotifier) {
+    if (yes && m_flatNotifier) {
         // The model clears the flag again after flattening; take its value first, so that
         // every Yes writes.
         m_flatNotifier->getValue();
@@ -255,18 +188,7 @@ void GEQ::performUnitChange()
         IMemAPI& api = *memAPI();
         const int r = rack();
         api.MAPI_connectWidgets(this, r);
-        auto* xtnd = dynamic_cast<IMemAPIxtnd*>(api.MAPI_xtnd(nullptr));
-        const bool is48 = !xtnd || xtnd->MAPI_is48ChannelModel(nullptr);
-        const QString groups = is48 ? tr("1;48;16;8;3") : tr("1;32;16;8;3");
-        inputMenu->setGroupOverride(groups);
-        inputMenu->removeMenuRange(154, 182);
-        if (!is48)
-            inputMenu->removeMenuRange(111, 126);
-        inputMenu->removeMenuRange(1, 78);
-        outputMenu->setGroupOverride(groups);
-        if (!is48)
-            outputMenu->removeMenuRange(89, 104);
-        outputMenu->removeMenuRange(1, 56);
+        NSGEQ::fitPatchLists(api, inputMenu, outputMenu);
         m_outputFinder->setSourceValue(uchar(2 * r));
         m_outputFinder->selectMatching(2 * r);
         handle_mountType(0);

@@ -69,8 +69,6 @@ protected:
     CValueRangeProxy* rackSelection() const { return m_rackSelection; }
 
 private:
-    void showName(QWidget* field, TNameObserver* observer, int nameIndex);
-
     const bool m_locked;
     QList<CFader*> m_faders;
     QList<CLabelDisplay*> m_values;

@@ -282,8 +282,9 @@ TEST_F(GEQFaders, ARackOrMountChangeWhileAskingRejectsTheQuestion)
         EXPECT_LT(asked.elapsed(), 5000) << "withdrawn";
         EXPECT_EQ(modelValue(kGEQ, kGEQFlatL, 3), 0);
         // A new mount resets the rack's GEQ in the model; a rack change leaves it.
-        if (round == 0)
+        if (round == 0) {
             EXPECT_EQ(gain(3, 1), 45) << "not flattened";
+        }
     }
 }
 
