@@ -29,8 +29,10 @@ QString mountAddress(int rack)
 
 GEQ::GEQ(IGenericEditorPluginInterface* addOn, bool locked)
     : TEditorWindow(addOn)
-    , m_locked(locked)
+    , m_selection(new GEQRackSelection(this, locked))
 {
+    connect(m_selection, &GEQRackSelection::rackNoChanged, this, &GEQ::rackNoChanged);
+    connect(m_selection, &GEQRackSelection::rebindingDue, this, &GEQ::performUnitChange);
     for (int band = 1; band <= kBands; ++band) {
         auto* fader = findChild<CFader*>(QStringLiteral("band_fader_%1").arg(band));
         auto* value = findChild<CLabelDisplay*>(QStringLiteral("band_value_%1").arg(band));
@@ -51,24 +53,9 @@ GEQ::GEQ(IGenericEditorPluginInterface* addOn, bool locked)
     setFixedSize(size().expandedTo(minimumSizeHint()).expandedTo(QSize(836, 468)));
 }
 
-int GEQ::rack() const
-{
-    const int r = m_rackSelection ? m_rackSelection->getValue() : 0;
-    return r >= 0 && r < kRacks ? r : 0;
-}
-
 IClientServices* GEQ::services() const
 {
-    IGenericEditorPluginInterface* plugin = nullptr;
-    const_cast<GEQ*>(this)->addOn(&plugin);
-    auto* addOn = dynamic_cast<GEQAddOn*>(plugin);
-    return addOn ? addOn->services() : nullptr;
-}
-
-void GEQ::selectRack(int r)
-{
-    if (m_rackSelection && r >= 0 && r < kRacks)
-        m_rackSelection->setValue(r);
+    return NSGEQ::servicesOf<GEQAddOn>(*const_cast<GEQ*>(this));
 }
 
 void GEQ::postInitialize()
@@ -80,28 +67,17 @@ void GEQ::postInitialize()
     // The notifiers made above join the window's tree: rack 1 until the first rebinding,
     // which also fits the patch lists to the frame.
     memAPI()->MAPI_connectWidgets(this, 0);
-    updateUnitChange(-1);
+    m_selection->updateUnitChange(-1);
 }
 
 void GEQ::postInitialize(int n)
 {
-    if (!m_rackSelection && memAPI()) {
+    if (!m_selection->exists() && memAPI()) {
         IMemAPI& api = *memAPI();
         CSimpleNotifier::Create(api, this, QStringLiteral("FEkGEQ/kGEQOnL"), -1,
             SLOT(updateGainFaders(int)));
-        // A local value, never the model's: rack 1 until one is chosen.
-        m_rackSelection = new CValueRangeProxy(this);
-        m_rackSelection->setValue(0);
-        CSimpleNotifier::Create(api, this, QStringLiteral("00kBackupKeySelect/kKeySelectGEQ"), -1,
-            SLOT(updateUnitChange(int)), m_rackSelection);
-        m_rackSelection->setRange(0, 7);
-        m_rackSelection->disableActiveMode();
+        m_selection->create(api);
         library->setEnabled(!isLocked());
-        if (!isLocked()) {
-            CSimpleNotifier::Create(api, this,
-                QStringLiteral("00kBackupKeySelect/kKeySelectGEQ"), -1,
-                SLOT(handle_selGEQChange(int)));
-        }
         setupNameEdit();
         m_flatNotifier = CSimpleNotifier::Create(api, this, QStringLiteral("FEkGEQ/kGEQFlatL"),
             -1, SLOT(updateGainFaders(int)));
@@ -122,7 +98,7 @@ void GEQ::postInitialize(int n)
                 CSimpleNotifier::Create(api, this, mountAddress(i), i, SLOT(handle_mountType(int)));
         }
     }
-    m_rebindingCount = 0;
+    m_selection->rebound(false);
 }
 
 void GEQ::setupNameEdit()
@@ -171,17 +147,6 @@ void GEQ::doEQFlatDialog()
     eqflat->setOn(false);
 }
 
-void GEQ::updateUnitChange(int)
-{
-    const int r = rack();
-    if (r != m_shownRack) {
-        m_shownRack = r;
-        emit rackNoChanged();
-    }
-    if (m_rebindingCount++ == 0)
-        QTimer::singleShot(kCoalesceMs, this, &GEQ::performUnitChange);
-}
-
 void GEQ::performUnitChange()
 {
     if (memAPI()) {
@@ -192,18 +157,8 @@ void GEQ::performUnitChange()
         m_outputFinder->setSourceValue(uchar(2 * r));
         m_outputFinder->selectMatching(2 * r);
         handle_mountType(0);
-        ++m_rebindings;
     }
-    m_rebindingCount = 0;
-}
-
-void GEQ::handle_selGEQChange(int value)
-{
-    // The console counts its GEQ channels from 1, two per rack; 0 selects none.
-    if (value > 0)
-        selectRack((value - 1) / 2);
-    else
-        emit rackNoChanged();
+    m_selection->rebound(memAPI() != nullptr);
 }
 
 void GEQ::updateGainFaders(int)

@@ -2,6 +2,7 @@
 // names of the patched channels, meters and link button, rebound when its rack changes.
 #pragma once
 
+#include "GEQRackSelection.h"
 #include "TEditorWindow.h"
 #include "ui_GEQ.h"
 
@@ -12,7 +13,6 @@ class CFader;
 class CLabelDisplay;
 class CSearchablePopup;
 class CSimpleNotifier;
-class CValueRangeProxy;
 class IClientServices;
 class QDialog;
 class TNameObserver;
@@ -26,11 +26,11 @@ public:
     GEQ(IGenericEditorPluginInterface* addOn, bool locked);
 
     // The rack index 0-7 the window shows; 0 before a rack was chosen.
-    int rack() const;
+    int rack() const { return m_selection->rack(); }
     // Locked editors ignore the console's selection and keep their rack in the layout.
-    bool isLocked() const { return m_locked; }
+    bool isLocked() const { return m_selection->isLocked(); }
     // Rebindings made so far (each follows a burst of rack changes).
-    int rebindings() const { return m_rebindings; }
+    int rebindings() const { return m_selection->rebindings(); }
 
     CFader* bandFader(int band) const { return m_faders.value(band - 1); }
     CLabelDisplay* bandValue(int band) const { return m_values.value(band - 1); }
@@ -49,8 +49,6 @@ public slots:
     void setInsertOutSelection(int raw);
     void doEQFlatDialog();
     void performUnitChange();
-    void updateUnitChange(int unit);
-    void handle_selGEQChange(int value);
     void doUpdateGainFaders();
     void updateGainFaders(int);
     void handle_mountType(int);
@@ -63,22 +61,18 @@ protected:
     void languageChange();
     IClientServices* services() const;
     // Sets the rack selection (0-7); other values change nothing.
-    void selectRack(int r);
+    void selectRack(int r) { m_selection->select(r); }
+    GEQRackSelection* selection() const { return m_selection; }
     // Rejects the dialog when the mount type of rack r changes.
     void closeOnMountChange(QDialog* dialog, int r);
-    CValueRangeProxy* rackSelection() const { return m_rackSelection; }
 
 private:
-    const bool m_locked;
+    GEQRackSelection* m_selection;
     QList<CFader*> m_faders;
     QList<CLabelDisplay*> m_values;
-    CValueRangeProxy* m_rackSelection = nullptr;
     CSimpleNotifier* m_flatNotifier = nullptr;
     CSearchablePopup* m_outputFinder = nullptr;
     QPointer<TNameObserver> m_inputNameObserver;
     QPointer<TNameObserver> m_outputNameObserver;
-    int m_rebindingCount = 0;
     int m_faderRefreshCount = 0;
-    int m_rebindings = 0;
-    int m_shownRack = 0;
 };

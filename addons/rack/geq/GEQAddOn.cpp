@@ -2,45 +2,11 @@
 #include "GEQAddOn.h"
 
 #include "GEQIEditorExtensions.h"
+#include "GEQKinds.h"
 #include "Linking.h"
-#include "libHelper.h"
-
-namespace {
-
-// The library window's kind for GEQ entries.
-constexpr int kGEQLibrary = 5;
-
-QWidget* makeEditor(GEQAddOn& addOn, int kind)
-{
-    auto* window = new GEQIEditorExtensions(&addOn, kind != GEQAddOn::kFreeEditor);
-    window->setAttribute(Qt::WA_DeleteOnClose);
-    QObject::connect(window->link_button, &QAbstractButton::clicked, window,
-        &GEQIEditorExtensions::invokePairingDialog);
-    NSLibraryCommon::createLibHelper(window, addOn.services(), window->library, kGEQLibrary);
-    return window;
-}
-
-QWidget* makeLinking(GEQAddOn&, int)
-{
-    return new LinkingIEditorExtensions;
-}
-
-constexpr unsigned short kDialog = kWindowSingleInstance | kWindowModalDialog | kWindowHandToCaller;
-
-} // namespace
 
 // No menu entries: the rack module window and the rack open these by class id.
-const TWindowKind<GEQAddOn> GEQAddOn::kKinds[10] = {
-    { "GEQ Editor - 1", nullptr, nullptr, 2100, 2100, kWindowSingleInstance, nullptr, &makeEditor },
-    { "GEQ Editor - 2", nullptr, nullptr, 2100, 2100, kWindowSingleInstance, nullptr, &makeEditor },
-    { "GEQ Editor - 3", nullptr, nullptr, 2100, 2100, kWindowSingleInstance, nullptr, &makeEditor },
-    { "GEQ Editor - 4", nullptr, nullptr, 2100, 2100, kWindowSingleInstance, nullptr, &makeEditor },
-    { "GEQ Editor - 5", nullptr, nullptr, 2100, 2100, kWindowSingleInstance, nullptr, &makeEditor },
-    { "GEQ Editor - 6", nullptr, nullptr, 2100, 2100, kWindowSingleInstance, nullptr, &makeEditor },
-    { "GEQ Editor - 7", nullptr, nullptr, 2100, 2100, kWindowSingleInstance, nullptr, &makeEditor },
-    { "GEQ Editor - 8", nullptr, nullptr, 2100, 2100, kWindowSingleInstance, nullptr, &makeEditor },
-    { "GEQ Editor - 9", nullptr, nullptr, 2100, 2100, kWindowSingleInstance, nullptr, &makeEditor },
-    { "GEQ LINKING", nullptr, nullptr, 2100, 2100, kDialog, nullptr, &makeLinking },
-};
+const std::array<TWindowKind<GEQAddOn>, 10> GEQAddOn::kKinds
+    = NSGEQ::geqKinds<GEQAddOn, GEQIEditorExtensions, LinkingIEditorExtensions>();
 
 ZT4R_ADDON(GEQAddOn, NS_geq)

@@ -4,6 +4,8 @@
 
 #include "TAddOn.h"
 
+#include <array>
+
 class GEQAddOn : public TAddOn<GEQAddOn> {
 public:
     static constexpr char kClassName[] = "GEQAddOn";
@@ -12,7 +14,7 @@ public:
         0xDF, 0x27, 0xD8 };
     static constexpr int kFreeEditor = 9;
     static constexpr int kLinkDialog = 10;
-    static const TWindowKind<GEQAddOn> kKinds[10];
+    static const std::array<TWindowKind<GEQAddOn>, 10> kKinds;
 
     explicit GEQAddOn(IUnknown* outer = nullptr)
         : TAddOn(outer)

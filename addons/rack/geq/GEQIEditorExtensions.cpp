@@ -3,29 +3,11 @@
 
 #include "CSimpleNotifier.h"
 #include "GEQAddOn.h"
-#include "IClientServices.h"
-
-#include <QDialog>
+#include "GEQShared.h"
 
 GEQIEditorExtensions::GEQIEditorExtensions(GEQAddOn* addOn, bool locked)
     : GEQ(addOn, locked)
 {
-}
-
-LONG GEQIEditorExtensions::savePrivateData(QVariant& data)
-{
-    if (isLocked())
-        data = rack();
-    return 0;
-}
-
-LONG GEQIEditorExtensions::loadPrivateData(const QVariant& data)
-{
-    bool ok = false;
-    const int r = data.toInt(&ok);
-    if (isLocked() && ok && r >= 0)
-        selectRack(r);
-    return 0;
 }
 
 void GEQIEditorExtensions::prepareBinding()
@@ -50,25 +32,9 @@ void GEQIEditorExtensions::invokePairingDialog()
     };
     // The click changes nothing by itself: the button shows the link state.
     showLink();
-    IClientServices* host = services();
-    QWidget* window = nullptr;
-    if (!host
-        || host->UI_openEditor(
-               guidToQUuid(GEQAddOn::kClassId), GEQAddOn::kLinkDialog, &window, nullptr, false)
-            != 0
-        || !window)
-        return;
-    auto* dialog = qobject_cast<QDialog*>(window);
-    auto* extensions = dynamic_cast<IEditorExtensions*>(window);
-    if (dialog && extensions) {
-        const int r = rack();
-        const int even = r - r % 2;
-        closeOnMountChange(dialog, even);
-        closeOnMountChange(dialog, even + 1);
-        connect(this, &GEQ::rackNoChanged, dialog, &QDialog::reject);
-        dialog->setProperty("channel", r);
-        extensions->execModal();
-    }
+    const int even = rack() - rack() % 2;
+    NSGEQ::runLinkDialog(
+        services(), guidToQUuid(GEQAddOn::kClassId), memAPI(), selection(), { even, even + 1 });
     if (self)
         showLink();
 }

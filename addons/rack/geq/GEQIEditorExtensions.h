@@ -12,10 +12,10 @@ class GEQIEditorExtensions final : public GEQ {
 public:
     GEQIEditorExtensions(GEQAddOn* addOn, bool locked);
 
-    int channel() const { return rackSelection() ? rack() : 0; }
+    int channel() const { return rack(); }
     // A locked editor keeps its rack; a free one keeps nothing.
-    LONG savePrivateData(QVariant& data) override;
-    LONG loadPrivateData(const QVariant& data) override;
+    LONG savePrivateData(QVariant& data) override { return selection()->save(data); }
+    LONG loadPrivateData(const QVariant& data) override { return selection()->load(data); }
     LONG execModal() override { return E_NOTIMPL; }
 
 public slots:

@@ -4,11 +4,14 @@
 #include "CPopup.h"
 #include "CSearchablePopup.h"
 #include "CSimpleNotifier.h"
+#include "GEQRackSelection.h"
+#include "IClientServices.h"
 #include "IMemAPI.h"
 #include "RackPatchConfirmations.h"
 #include "TNameObserver.h"
 
 #include <QCoreApplication>
+#include <QDialog>
 #include <QMessageBox>
 
 namespace {
@@ -135,6 +138,25 @@ bool askResetGains(QWidget* parent, const std::function<void(QDialog*)>& closers
     box.setEscapeButton(QMessageBox::No);
     closers(&box);
     return box.exec() == QMessageBox::Yes;
+}
+
+void runLinkDialog(IClientServices* host, const QUuid& classId, IMemAPI* memApi,
+    GEQRackSelection* selection, const QList<int>& mountClosers)
+{
+    constexpr int kLinkDialog = 10;
+    QWidget* window = nullptr;
+    if (!host || host->UI_openEditor(classId, kLinkDialog, &window, nullptr, false) != 0
+        || !window)
+        return;
+    auto* dialog = qobject_cast<QDialog*>(window);
+    auto* extensions = dynamic_cast<IEditorExtensions*>(window);
+    if (!dialog || !extensions)
+        return;
+    for (int r : mountClosers)
+        rejectOnMountChange(memApi, dialog, r);
+    QObject::connect(selection, &GEQRackSelection::rackNoChanged, dialog, &QDialog::reject);
+    dialog->setProperty("channel", selection->rack());
+    extensions->execModal();
 }
 
 } // namespace NSGEQ

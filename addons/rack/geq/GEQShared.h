@@ -2,9 +2,16 @@
 // destinations a rack output feeds, the patch lists fitted to the frame, and the flat question.
 #pragma once
 
+#include "IEditorExtensions.h"
+
+#include <QList>
+#include <QUuid>
+
 #include <functional>
 
 class CPopup;
+class GEQRackSelection;
+class IClientServices;
 class CSearchablePopup;
 class IMemAPI;
 class QDialog;
@@ -28,5 +35,19 @@ void rejectOnMountChange(IMemAPI* memApi, QDialog* dialog, int r);
 // "Reset GEQ Gains?" with Yes and No (No for Enter and Esc) on parent; closers() connects
 // what withdraws it. True for Yes.
 bool askResetGains(QWidget* parent, const std::function<void(QDialog*)>& closers);
+// Opens kind 10 of classId, the plug-in's link dialog, through the host (made and bound, not
+// run); makes it reject when the selection's rack changes or a rack in mountClosers gets
+// another mount; tells it the rack and runs it. Nothing without a host or a dialog.
+void runLinkDialog(IClientServices* host, const QUuid& classId, IMemAPI* memApi,
+    GEQRackSelection* selection, const QList<int>& mountClosers);
+
+// The client services of the plug-in object AddOn that made window.
+template <class AddOn> IClientServices* servicesOf(IEditorExtensions& window)
+{
+    IGenericEditorPluginInterface* plugin = nullptr;
+    window.addOn(&plugin);
+    auto* addOn = dynamic_cast<AddOn*>(plugin);
+    return addOn ? addOn->services() : nullptr;
+}
 
 } // namespace NSGEQ

@@ -30,11 +30,9 @@ LinkingIEditorExtensions::LinkingIEditorExtensions(QWidget* parent)
 void LinkingIEditorExtensions::languageChange()
 {
     setWindowTitle(tr("GEQ LINKING"));
-    groupBox1->setTitle(tr("Make Link?"));
+    LinkingDialog::languageChange();
     left2right_button->setText(tr("%1 -> %2"));
     right2left_button->setText(tr("%2 -> %1"));
-    resetBoth_button->setText(tr("Reset Both"));
-    cancel_button->setText(tr("Cancel"));
 }
 
 void LinkingIEditorExtensions::askAndWrite(int r)

@@ -28,6 +28,13 @@ LinkingDialog::LinkingDialog(const QString& address, QWidget* parent)
     groupBox1->layout()->setGeometry(groupBox1->contentsRect());
 }
 
+void LinkingDialog::languageChange()
+{
+    groupBox1->setTitle(tr("Make Link?"));
+    resetBoth_button->setText(tr("Reset Both"));
+    cancel_button->setText(tr("Cancel"));
+}
+
 LONG LinkingDialog::setMemAPI(IMemAPI* memApi)
 {
     m_memApi = memApi;

@@ -40,8 +40,9 @@ public slots:
     void setAddress(const QString& address) { m_address = address; }
 
 protected:
-    // The texts of the plug-in's dialog; run by the derived constructor.
-    virtual void languageChange() = 0;
+    // The texts of the dialog; each plug-in's own class adds its caption and arrows and runs
+    // it from its constructor.
+    virtual void languageChange();
     // Asks for rack r, a valid GEQ channel, and writes the answer while the dialog exists.
     virtual void askAndWrite(int r) = 0;
     // Runs the question or the dialog; false when the dialog went meanwhile.

@@ -36,8 +36,10 @@ int boundValue(IMemAPI* memApi, const TMemProxy& proxy)
 
 Vari15GEQ::Vari15GEQ(IGenericEditorPluginInterface* addOn, bool locked)
     : TEditorWindow(addOn)
-    , m_locked(locked)
+    , m_selection(new GEQRackSelection(this, locked))
 {
+    connect(m_selection, &GEQRackSelection::rackNoChanged, this, &Vari15GEQ::rackNoChanged);
+    connect(m_selection, &GEQRackSelection::rebindingDue, this, &Vari15GEQ::performUnitChange);
     const char* names[] = { "A", "B" };
     for (int s = kA; s <= kB; ++s) {
         Section& section = m_sections[s];
@@ -72,24 +74,9 @@ Vari15GEQ::Vari15GEQ(IGenericEditorPluginInterface* addOn, bool locked)
     setFixedSize(size().expandedTo(minimumSizeHint()).expandedTo(QSize(836, 468)));
 }
 
-int Vari15GEQ::rack() const
-{
-    const int r = m_rackSelection ? m_rackSelection->getValue() : 0;
-    return r >= 0 && r < kRacks ? r : 0;
-}
-
 IClientServices* Vari15GEQ::services() const
 {
-    IGenericEditorPluginInterface* plugin = nullptr;
-    const_cast<Vari15GEQ*>(this)->addOn(&plugin);
-    auto* addOn = dynamic_cast<Vari15GEQAddOn*>(plugin);
-    return addOn ? addOn->services() : nullptr;
-}
-
-void Vari15GEQ::selectRack(int r)
-{
-    if (m_rackSelection && r >= 0 && r < kRacks)
-        m_rackSelection->setValue(r);
+    return NSGEQ::servicesOf<Vari15GEQAddOn>(*const_cast<Vari15GEQ*>(this));
 }
 
 void Vari15GEQ::postInitialize()
@@ -101,30 +88,19 @@ void Vari15GEQ::postInitialize()
     // The notifiers made above join the window's tree: rack 1 until the first rebinding,
     // which also fits the patch lists to the frame.
     memAPI()->MAPI_connectWidgets(this, 0);
-    updateUnitChange(-1);
+    m_selection->updateUnitChange(-1);
 }
 
 void Vari15GEQ::postInitialize(int)
 {
-    if (!m_rackSelection && memAPI()) {
+    if (!m_selection->exists() && memAPI()) {
         IMemAPI& api = *memAPI();
         CSimpleNotifier::Create(api, this, QStringLiteral("FEkGEQ/kGEQOnL"), -1,
             SLOT(updateGainFadersA(int)));
         CSimpleNotifier::Create(api, this, QStringLiteral("FEkGEQ/kGEQOnR"), -1,
             SLOT(updateGainFadersB(int)));
-        // A local value, never the model's: rack 1 until one is chosen.
-        m_rackSelection = new CValueRangeProxy(this);
-        m_rackSelection->setValue(0);
-        CSimpleNotifier::Create(api, this, QStringLiteral("00kBackupKeySelect/kKeySelectGEQ"), -1,
-            SLOT(updateUnitChange(int)), m_rackSelection);
-        m_rackSelection->setRange(0, 7);
-        m_rackSelection->disableActiveMode();
-        library->setEnabled(!m_locked);
-        if (!m_locked) {
-            CSimpleNotifier::Create(api, this,
-                QStringLiteral("00kBackupKeySelect/kKeySelectGEQ"), -1,
-                SLOT(handle_selGEQChange(int)));
-        }
+        m_selection->create(api);
+        library->setEnabled(!isLocked());
         setupNameEdit();
         m_sections[kA].flat = CSimpleNotifier::Create(api, this,
             QStringLiteral("FEkGEQ/kGEQFlatL"), -1, SLOT(updateGainFadersA(int)));
@@ -156,7 +132,7 @@ void Vari15GEQ::postInitialize(int)
         for (const Section& section : m_sections)
             section.finder->setMemAPI(&api);
     }
-    m_rebindingCount = 0;
+    m_selection->rebound(false);
 }
 
 void Vari15GEQ::setupNameEdit()
@@ -188,17 +164,6 @@ void Vari15GEQ::showOutputName(int s, int raw)
         memAPI(), section.outputName, section.outputObserver, NSGEQ::outputNameIndex(raw));
 }
 
-void Vari15GEQ::updateUnitChange(int)
-{
-    const int r = rack();
-    if (r != m_shownRack) {
-        m_shownRack = r;
-        emit rackNoChanged();
-    }
-    if (m_rebindingCount++ == 0)
-        QTimer::singleShot(kCoalesceMs, this, &Vari15GEQ::performUnitChange);
-}
-
 void Vari15GEQ::performUnitChange()
 {
     if (memAPI()) {
@@ -212,18 +177,8 @@ void Vari15GEQ::performUnitChange()
             section.finder->setSourceValue(uchar(2 * r + s));
             section.finder->selectMatching(2 * r + s);
         }
-        ++m_rebindings;
     }
-    m_rebindingCount = 0;
-}
-
-void Vari15GEQ::handle_selGEQChange(int value)
-{
-    // The console counts its GEQ channels from 1, two per rack; 0 selects none.
-    if (value > 0)
-        selectRack((value - 1) / 2);
-    else
-        emit rackNoChanged();
+    m_selection->rebound(memAPI() != nullptr);
 }
 
 void Vari15GEQ::requestRefresh(int s, bool availability)
@@ -292,7 +247,7 @@ void Vari15GEQ::doEQFlatDialog(int s)
 void Vari15GEQ::languageChange()
 {
     const QString caption = tr("Vari15GEQ Editor");
-    setWindowTitle(m_locked ? QStringLiteral("%1 [Locked]").arg(caption) : caption);
+    setWindowTitle(isLocked() ? QStringLiteral("%1 [Locked]").arg(caption) : caption);
     for (QAbstractButton* button : findChildren<QAbstractButton*>())
         button->setText(QString());
 }

@@ -2,6 +2,7 @@
 // left, the disabled look of bands that can no longer be used, the patches and the link.
 #pragma once
 
+#include "GEQRackSelection.h"
 #include "TEditorWindow.h"
 #include "ui_Vari15GEQ.h"
 
@@ -13,7 +14,6 @@ class CLabelDisplay;
 class CNameEditor;
 class CSearchablePopup;
 class CSimpleNotifier;
-class CValueRangeProxy;
 class IClientServices;
 class QDialog;
 class StateDisplayWidget;
@@ -28,10 +28,10 @@ public:
 
     Vari15GEQ(IGenericEditorPluginInterface* addOn, bool locked);
 
-    bool isLocked() const { return m_locked; }
+    bool isLocked() const { return m_selection->isLocked(); }
     // The rack index 0-7 the window shows; 0 before a rack was chosen.
-    int rack() const;
-    int rebindings() const { return m_rebindings; }
+    int rack() const { return m_selection->rack(); }
+    int rebindings() const { return m_selection->rebindings(); }
     // Refreshes of a section's counter and fader looks made so far.
     int refreshes(int section) const { return m_sections[section].refreshes; }
     CFader* bandFader(int section, int band) const { return m_sections[section].faders.value(band - 1); }
@@ -46,8 +46,6 @@ public slots:
     void postInitialize(int n);
     void setupNameEdit();
     void performUnitChange();
-    void updateUnitChange(int unit);
-    void handle_selGEQChange(int value);
     void updateAvailableFadersA(int) { requestRefresh(kA, true); }
     void updateAvailableFadersB(int) { requestRefresh(kB, true); }
     void setInsertSelectionInA(int raw) { showInputName(kA, raw); }
@@ -68,8 +66,8 @@ protected:
     virtual void prepareBinding() { }
     void languageChange();
     IClientServices* services() const;
-    void selectRack(int r);
-    CValueRangeProxy* rackSelection() const { return m_rackSelection; }
+    void selectRack(int r) { m_selection->select(r); }
+    GEQRackSelection* selection() const { return m_selection; }
     // The counter and the fader looks of a section from the model.
     void refreshSection(int section);
 
@@ -100,10 +98,6 @@ private:
     void showInputName(int section, int raw);
     void showOutputName(int section, int raw);
 
-    const bool m_locked;
+    GEQRackSelection* m_selection;
     Section m_sections[2];
-    CValueRangeProxy* m_rackSelection = nullptr;
-    int m_rebindingCount = 0;
-    int m_rebindings = 0;
-    int m_shownRack = 0;
 };

@@ -4,6 +4,8 @@
 
 #include "TAddOn.h"
 
+#include <array>
+
 class Vari15GEQAddOn : public TAddOn<Vari15GEQAddOn> {
 public:
     static constexpr char kClassName[] = "Vari15GEQAddOn";
@@ -12,7 +14,7 @@ public:
         0xA2, 0xCB, 0xA2 };
     static constexpr int kFreeEditor = 9;
     static constexpr int kLinkDialog = 10;
-    static const TWindowKind<Vari15GEQAddOn> kKinds[10];
+    static const std::array<TWindowKind<Vari15GEQAddOn>, 10> kKinds;
 
     explicit Vari15GEQAddOn(IUnknown* outer = nullptr)
         : TAddOn(outer)

@@ -3,30 +3,12 @@
 
 #include "CSimpleNotifier.h"
 #include "GEQShared.h"
-#include "IClientServices.h"
 #include "Vari15GEQAddOn.h"
 
-#include <QDialog>
 
 Vari15GEQIEditorExtensions::Vari15GEQIEditorExtensions(Vari15GEQAddOn* addOn, bool locked)
     : Vari15GEQ(addOn, locked)
 {
-}
-
-LONG Vari15GEQIEditorExtensions::savePrivateData(QVariant& data)
-{
-    if (isLocked())
-        data = rack();
-    return 0;
-}
-
-LONG Vari15GEQIEditorExtensions::loadPrivateData(const QVariant& data)
-{
-    bool ok = false;
-    const int r = data.toInt(&ok);
-    if (isLocked() && ok && r >= 0)
-        selectRack(r);
-    return 0;
 }
 
 void Vari15GEQIEditorExtensions::prepareBinding()
@@ -50,23 +32,10 @@ void Vari15GEQIEditorExtensions::invokePairingDialog()
         if (m_linkNotifier)
             handle_linkModeChange(m_linkNotifier->getValue());
     };
+    // The click changes nothing by itself: the button shows the link state.
     showLink();
-    IClientServices* host = services();
-    QWidget* window = nullptr;
-    if (!host
-        || host->UI_openEditor(guidToQUuid(Vari15GEQAddOn::kClassId), Vari15GEQAddOn::kLinkDialog,
-               &window, nullptr, false)
-            != 0
-        || !window)
-        return;
-    auto* dialog = qobject_cast<QDialog*>(window);
-    auto* extensions = dynamic_cast<IEditorExtensions*>(window);
-    if (dialog && extensions) {
-        NSGEQ::rejectOnMountChange(memAPI(), dialog, rack());
-        connect(this, &Vari15GEQ::rackNoChanged, dialog, &QDialog::reject);
-        dialog->setProperty("channel", rack());
-        extensions->execModal();
-    }
+    NSGEQ::runLinkDialog(
+        services(), guidToQUuid(Vari15GEQAddOn::kClassId), memAPI(), selection(), { rack() });
     if (self)
         showLink();
 }

@@ -12,9 +12,9 @@ class Vari15GEQIEditorExtensions final : public Vari15GEQ {
 public:
     Vari15GEQIEditorExtensions(Vari15GEQAddOn* addOn, bool locked);
 
-    int channel() const { return rackSelection() ? rack() : 0; }
-    LONG savePrivateData(QVariant& data) override;
-    LONG loadPrivateData(const QVariant& data) override;
+    int channel() const { return rack(); }
+    LONG savePrivateData(QVariant& data) override { return selection()->save(data); }
+    LONG loadPrivateData(const QVariant& data) override { return selection()->load(data); }
     LONG execModal() override { return E_NOTIMPL; }
 
 public slots:

@@ -27,11 +27,9 @@ Vari15GEQLinkingIEditorExtensions::Vari15GEQLinkingIEditorExtensions(QWidget* pa
 void Vari15GEQLinkingIEditorExtensions::languageChange()
 {
     setWindowTitle(tr("GEQ LINK"));
-    groupBox1->setTitle(tr("Make Link?"));
+    LinkingDialog::languageChange();
     left2right_button->setText(tr("A -> B"));
     right2left_button->setText(tr("B -> A"));
-    resetBoth_button->setText(tr("Reset Both"));
-    cancel_button->setText(tr("Cancel"));
 }
 
 void Vari15GEQLinkingIEditorExtensions::askAndWrite(int r)
