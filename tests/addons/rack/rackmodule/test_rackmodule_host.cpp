@@ -1,6 +1,7 @@
-// The rack module in the editor host, beside the rack and the 31-band GEQ plug-ins: "Windows >
+// The rack module in the editor host, beside the rack and both GEQ plug-ins: "Windows >
 // Rack" names the module entries after the racks, an entry opens its locked window with the
-// GEQ editor of its rack inside, and a double-click on a rack slot opens the free window.
+// GEQ editor of its rack inside (a Vari15 rack its two sections), and a double-click on a
+// rack slot opens the free window.
 #include "BoxAnswerer.h"
 #include "CFader.h"
 #include "CPixmapSwitcher.h"
@@ -63,14 +64,15 @@ protected:
         });
         return found.value(r);
     }
-    // The GEQ editor inside a module window once it shows rack r.
-    static QWidget* embeddedGEQ(QWidget* module, int r)
+    // The GEQ editor of a class inside a module window once it shows rack r.
+    static QWidget* embeddedGEQ(QWidget* module, int r,
+        const char* className = "GEQIEditorExtensions", const char* fader1 = "band_fader_1")
     {
         QWidget* page = module->findChild<QWidget*>(QStringLiteral("page_frame"));
         for (QWidget* w : page->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-            if (QLatin1String(w->metaObject()->className()) != "GEQIEditorExtensions")
+            if (QLatin1String(w->metaObject()->className()) != QLatin1String(className))
                 continue;
-            auto* fader = w->findChild<CFader*>(QStringLiteral("band_fader_1"));
+            auto* fader = w->findChild<CFader*>(QLatin1String(fader1));
             if (w->property("channel").toInt() == r && fader && fader->channel == r)
                 return w;
         }
@@ -119,6 +121,24 @@ TEST_F(RackModuleInTheHost, TheRackMenuOpensModulesWithTheGEQEditorInside)
     EXPECT_EQ(free->windowTitle(), "Rack Module Editor");
     EXPECT_TRUE(waitUntil([&] { return embeddedGEQ(free, 1) != nullptr; }));
 
+    // A Vari15 rack shows its two sections.
+    {
+        zt4r::test::BoxAnswerer yes([](QMessageBox* box) { zt4r::test::clickYes(box); });
+        slotOf(rack, 2)->findChild<CPopup*>(QStringLiteral("popupMountModule"))->choose(2);
+    }
+    emit menu("Rack")->aboutToShow();
+    ASSERT_TRUE(waitUntil([&] { return rackItems().value(4) == "3 - Vari15GEQ"; }));
+    menuEntry("Rack", "3 - Vari15GEQ")->trigger();
+    ASSERT_TRUE(waitUntil([&] { return modules().size() == 3; }));
+    QWidget* vari15 = nullptr;
+    for (QWidget* m : modules())
+        if (m != locked && m != free)
+            vari15 = m;
+    EXPECT_TRUE(waitUntil([&] {
+        return embeddedGEQ(vari15, 2, "Vari15GEQIEditorExtensions", "band_fader_B_1") != nullptr;
+    }));
+
+    closeWindow(vari15);
     closeWindow(free);
     closeWindow(locked);
     closeWindow(rack);
