@@ -20,8 +20,8 @@ void write(short element, short parameter, short channel, int value)
 
 GEQIEditorExtensions* openEditor(GEQAddOn* addOn)
 {
-    auto* w = static_cast<GEQIEditorExtensions*>(
-        addOn->createWindow(GEQAddOn::kFreeEditor, nullptr));
+    auto* w
+        = static_cast<GEQIEditorExtensions*>(addOn->createWindow(GEQAddOn::kFreeEditor, nullptr));
     w->setMemAPI(model());
     w->show();
     QCoreApplication::processEvents();

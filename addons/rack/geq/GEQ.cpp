@@ -74,13 +74,13 @@ void GEQ::postInitialize(int n)
 {
     if (!m_selection->exists() && memAPI()) {
         IMemAPI& api = *memAPI();
-        CSimpleNotifier::Create(api, this, QStringLiteral("FEkGEQ/kGEQOnL"), -1,
-            SLOT(updateGainFaders(int)));
+        CSimpleNotifier::Create(
+            api, this, QStringLiteral("FEkGEQ/kGEQOnL"), -1, SLOT(updateGainFaders(int)));
         m_selection->create(api);
         library->setEnabled(!isLocked());
         setupNameEdit();
-        m_flatNotifier = CSimpleNotifier::Create(api, this, QStringLiteral("FEkGEQ/kGEQFlatL"),
-            -1, SLOT(updateGainFaders(int)));
+        m_flatNotifier = CSimpleNotifier::Create(
+            api, this, QStringLiteral("FEkGEQ/kGEQFlatL"), -1, SLOT(updateGainFaders(int)));
         connect(this, &GEQ::rackNoChanged, this, &GEQ::closePatchConfirmDialog);
         CSimpleNotifier::Create(api, this, QStringLiteral("FEkRackMount/kRackMountType"), -1,
             SIGNAL(closePatchConfirmDialog()));
@@ -119,8 +119,7 @@ void GEQ::setInsertInSelection(int raw)
 
 void GEQ::setInsertOutSelection(int raw)
 {
-    NSGEQ::showChannelName(
-        memAPI(), outputName, m_outputNameObserver, NSGEQ::outputNameIndex(raw));
+    NSGEQ::showChannelName(memAPI(), outputName, m_outputNameObserver, NSGEQ::outputNameIndex(raw));
 }
 
 void GEQ::closeOnMountChange(QDialog* dialog, int r)
@@ -198,8 +197,7 @@ void GEQ::languageChange()
 {
     const QString caption = tr("GEQ Editor");
     setWindowTitle(isLocked() ? QStringLiteral("%1 [Locked]").arg(caption) : caption);
-    for (QAbstractButton* button :
-        std::initializer_list<QAbstractButton*> { inputMenu, outputMenu, library, eqflat,
-            geq_on_off_switch, link_button })
+    for (QAbstractButton* button : std::initializer_list<QAbstractButton*> {
+             inputMenu, outputMenu, library, eqflat, geq_on_off_switch, link_button })
         button->setText(QString());
 }

@@ -13,8 +13,8 @@ GEQIEditorExtensions::GEQIEditorExtensions(GEQAddOn* addOn, bool locked)
 void GEQIEditorExtensions::prepareBinding()
 {
     if (!m_linkNotifier && memAPI()) {
-        m_linkNotifier = CSimpleNotifier::Create(*memAPI(), this,
-            QStringLiteral("FEkGEQ/kGEQLink"), -1, SLOT(handle_linkModeChange(int)));
+        m_linkNotifier = CSimpleNotifier::Create(*memAPI(), this, QStringLiteral("FEkGEQ/kGEQLink"),
+            -1, SLOT(handle_linkModeChange(int)));
     }
 }
 

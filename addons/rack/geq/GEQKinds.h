@@ -43,8 +43,8 @@ template <class AddOn, class Editor, class Dialog> std::array<TWindowKind<AddOn>
         kinds[k] = { captions[k], nullptr, nullptr, 2100, 2100, kWindowSingleInstance, nullptr,
             &makeEditor<AddOn, Editor> };
     }
-    kinds[kFreeEditor]
-        = { "GEQ LINKING", nullptr, nullptr, 2100, 2100, kDialog, nullptr, &makeDialog<AddOn, Dialog> };
+    kinds[kFreeEditor] = { "GEQ LINKING", nullptr, nullptr, 2100, 2100, kDialog, nullptr,
+        &makeDialog<AddOn, Dialog> };
     return kinds;
 }
 

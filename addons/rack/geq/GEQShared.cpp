@@ -122,8 +122,8 @@ void rejectOnMountChange(IMemAPI* memApi, QDialog* dialog, int r)
         return;
     // Only a change rejects: the value the notifier takes when it connects is the current one.
     const int mount = memApi->MAPI_getValue(kRackMount, 0, short(r), 0, nullptr);
-    CSimpleNotifier* notifier = CSimpleNotifier::Create(*memApi, dialog,
-        QString::asprintf("%02xkRackMount/kRackMountType", r), 0, nullptr);
+    CSimpleNotifier* notifier = CSimpleNotifier::Create(
+        *memApi, dialog, QString::asprintf("%02xkRackMount/kRackMountType", r), 0, nullptr);
     QObject::connect(notifier, &CSimpleNotifier::valueChanged, dialog, [dialog, mount](int value) {
         if (value != mount)
             dialog->reject();
@@ -145,8 +145,7 @@ void runLinkDialog(IClientServices* host, const QUuid& classId, IMemAPI* memApi,
 {
     constexpr int kLinkDialog = 10;
     QWidget* window = nullptr;
-    if (!host || host->UI_openEditor(classId, kLinkDialog, &window, nullptr, false) != 0
-        || !window)
+    if (!host || host->UI_openEditor(classId, kLinkDialog, &window, nullptr, false) != 0 || !window)
         return;
     auto* dialog = qobject_cast<QDialog*>(window);
     auto* extensions = dynamic_cast<IEditorExtensions*>(window);

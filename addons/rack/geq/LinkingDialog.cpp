@@ -61,8 +61,7 @@ LONG LinkingDialog::execModal()
         IMemAPI::TSymbolicAddress table[] = { { "kGEQ", 0xFFFF, 0xFFFF }, { nullptr, 0, 0 } };
         m_memApi->MAPI_resolveAddressTable(table);
         m_geq = table[0].element == 0xFFFF ? -1 : short(table[0].element);
-        if (m_geq >= 0 && m_channel >= 0
-            && m_channel < m_memApi->MAPI_channelCount(m_geq, nullptr))
+        if (m_geq >= 0 && m_channel >= 0 && m_channel < m_memApi->MAPI_channelCount(m_geq, nullptr))
             askAndWrite(m_channel);
     }
     if (self)

@@ -132,8 +132,8 @@ void RackModule::postInitialize(int)
         SLOT(updateUnitChange(int)), m_holder);
     m_holder->setRange(0, 7);
     m_holder->disableActiveMode();
-    m_mountNotifier = CSimpleNotifier::Create(api, this,
-        QStringLiteral("FEkRackMount/kRackMountType"), -1, SLOT(handle_typeChange(int)));
+    m_mountNotifier = CSimpleNotifier::Create(
+        api, this, QStringLiteral("FEkRackMount/kRackMountType"), -1, SLOT(handle_typeChange(int)));
     if (!m_locked) {
         CSimpleNotifier::Create(api, this, QStringLiteral("00kBackupKeySelect/kKeySelectGEQ"), -1,
             SLOT(handle_geqChange(int)));

@@ -12,8 +12,7 @@ constexpr int kFirstEffectRack = 4;
 
 } // namespace
 
-RackModuleMenuHelper::RackModuleMenuHelper(
-    IMemAPI* memApi, QMenu* menu, IClientServices* services)
+RackModuleMenuHelper::RackModuleMenuHelper(IMemAPI* memApi, QMenu* menu, IClientServices* services)
     : m_memApi(memApi)
     , m_menu(menu)
     , m_services(services)

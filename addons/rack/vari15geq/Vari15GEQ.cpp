@@ -95,17 +95,17 @@ void Vari15GEQ::postInitialize(int)
 {
     if (!m_selection->exists() && memAPI()) {
         IMemAPI& api = *memAPI();
-        CSimpleNotifier::Create(api, this, QStringLiteral("FEkGEQ/kGEQOnL"), -1,
-            SLOT(updateGainFadersA(int)));
-        CSimpleNotifier::Create(api, this, QStringLiteral("FEkGEQ/kGEQOnR"), -1,
-            SLOT(updateGainFadersB(int)));
+        CSimpleNotifier::Create(
+            api, this, QStringLiteral("FEkGEQ/kGEQOnL"), -1, SLOT(updateGainFadersA(int)));
+        CSimpleNotifier::Create(
+            api, this, QStringLiteral("FEkGEQ/kGEQOnR"), -1, SLOT(updateGainFadersB(int)));
         m_selection->create(api);
         library->setEnabled(!isLocked());
         setupNameEdit();
-        m_sections[kA].flat = CSimpleNotifier::Create(api, this,
-            QStringLiteral("FEkGEQ/kGEQFlatL"), -1, SLOT(updateGainFadersA(int)));
-        m_sections[kB].flat = CSimpleNotifier::Create(api, this,
-            QStringLiteral("FEkGEQ/kGEQFlatR"), -1, SLOT(updateGainFadersB(int)));
+        m_sections[kA].flat = CSimpleNotifier::Create(
+            api, this, QStringLiteral("FEkGEQ/kGEQFlatL"), -1, SLOT(updateGainFadersA(int)));
+        m_sections[kB].flat = CSimpleNotifier::Create(
+            api, this, QStringLiteral("FEkGEQ/kGEQFlatR"), -1, SLOT(updateGainFadersB(int)));
         m_sections[kA].availability = CSimpleNotifier::Create(api, this,
             QStringLiteral("FEkGEQ/kAvailableBandsL"), -1, SLOT(updateAvailableFadersA(int)));
         m_sections[kB].availability = CSimpleNotifier::Create(api, this,
@@ -124,11 +124,11 @@ void Vari15GEQ::postInitialize(int)
             showOutputName(s, 0);
         }
         connect(inputA_Menu, &CPopup::rawSelectionChanged, this, &Vari15GEQ::setInsertSelectionInA);
-        connect(outputA_Menu, &CPopup::rawSelectionChanged, this,
-            &Vari15GEQ::setInsertSelectionOutA);
+        connect(
+            outputA_Menu, &CPopup::rawSelectionChanged, this, &Vari15GEQ::setInsertSelectionOutA);
         connect(inputB_Menu, &CPopup::rawSelectionChanged, this, &Vari15GEQ::setInsertSelectionInB);
-        connect(outputB_Menu, &CPopup::rawSelectionChanged, this,
-            &Vari15GEQ::setInsertSelectionOutB);
+        connect(
+            outputB_Menu, &CPopup::rawSelectionChanged, this, &Vari15GEQ::setInsertSelectionOutB);
         for (const Section& section : m_sections)
             section.finder->setMemAPI(&api);
     }

@@ -34,7 +34,10 @@ public:
     int rebindings() const { return m_selection->rebindings(); }
     // Refreshes of a section's counter and fader looks made so far.
     int refreshes(int section) const { return m_sections[section].refreshes; }
-    CFader* bandFader(int section, int band) const { return m_sections[section].faders.value(band - 1); }
+    CFader* bandFader(int section, int band) const
+    {
+        return m_sections[section].faders.value(band - 1);
+    }
     CLabelDisplay* availableBands(int section) const { return m_sections[section].available; }
     CSearchablePopup* outputFinder(int section) const { return m_sections[section].finder; }
 

@@ -5,7 +5,6 @@
 #include "GEQShared.h"
 #include "Vari15GEQAddOn.h"
 
-
 Vari15GEQIEditorExtensions::Vari15GEQIEditorExtensions(Vari15GEQAddOn* addOn, bool locked)
     : Vari15GEQ(addOn, locked)
 {

@@ -38,7 +38,8 @@ TEST(GEQAddOnKinds, TenKindsWithoutMenusAndTheDialogHandedOutUnrun)
         EXPECT_EQ(result, 0);
         EXPECT_EQ(d->classId, QUuid("{0C7E9F91-94A8-4EE9-A1F8-934524DF27D8}"));
         EXPECT_EQ(*d->caption,
-            kind == 10 ? QStringLiteral("GEQ LINKING") : QStringLiteral("GEQ Editor - %1").arg(kind));
+            kind == 10 ? QStringLiteral("GEQ LINKING")
+                       : QStringLiteral("GEQ Editor - %1").arg(kind));
         EXPECT_EQ(d->flags, kind == 10 ? 0x29 : 0x1) << kind;
         EXPECT_EQ(d->menuPath, nullptr);
         EXPECT_EQ(d->shortcut, nullptr);
@@ -304,8 +305,7 @@ TEST_F(GEQTest, PatchedChannelsAreNamedAndOtherEntriesHideTheName)
         const char* name;
     } rows[] = { { w->inputMenu, w->inputName, 90, "IN12" },
         { w->inputMenu, w->inputName, 130, "MIX4" }, { w->inputMenu, w->inputName, 28, nullptr },
-        { w->outputMenu, w->outputName, 12, "IN12" },
-        { w->outputMenu, w->outputName, 108, "MIX4" },
+        { w->outputMenu, w->outputName, 12, "IN12" }, { w->outputMenu, w->outputName, 108, "MIX4" },
         { w->outputMenu, w->outputName, 140, nullptr } };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.raw);
@@ -377,14 +377,17 @@ TEST_F(GEQFaders, KeysMoveAClickedFaderAndAValueFieldTakesAGain)
     const struct {
         int key;
         int gain;
-    } keys[] = { // the model takes gains in steps of 0.5 dB { Qt::Key_Up, 5 }, { Qt::Key_Down, -5 }, { Qt::Key_PageUp, 30 },
-        { Qt::Key_PageDown, -30 }, { Qt::Key_Home, -150 }, { Qt::Key_End, 150 } };
+    } keys[] = { // the model takes gains in steps of 0.5 dB { Qt::Key_Up, 5 }, { Qt::Key_Down, -5
+                 // }, { Qt::Key_PageUp, 30 },
+        { Qt::Key_PageDown, -30 }, { Qt::Key_Home, -150 }, { Qt::Key_End, 150 }
+    };
     for (const auto& k : keys) {
         SCOPED_TRACE(k.key);
         consoleSets(kGEQ, 9 + 15, 0, 0);
         ASSERT_TRUE(waitUntil([&] { return fader->value() == 0; }));
         // A click on the thumb gives the focus without moving it.
-        QTest::mouseClick(fader, Qt::LeftButton, {}, QPoint(fader->width() / 2, fader->thumbTop() + 2));
+        QTest::mouseClick(
+            fader, Qt::LeftButton, {}, QPoint(fader->width() / 2, fader->thumbTop() + 2));
         ASSERT_TRUE(fader->hasFocus());
         QTest::keyClick(fader, Qt::Key(k.key));
         EXPECT_TRUE(waitUntil([&] { return gain(0, 16) == k.gain; })) << gain(0, 16);

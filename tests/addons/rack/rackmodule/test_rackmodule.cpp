@@ -142,8 +142,8 @@ protected:
     RackModuleEditorExtensions* module(int kind)
     {
         QWidget* window = nullptr;
-        EXPECT_EQ(m_services.UI_openEditor(guidToQUuid(RackModuleAddOn::kClassId), kind, &window,
-                      nullptr, false),
+        EXPECT_EQ(m_services.UI_openEditor(
+                      guidToQUuid(RackModuleAddOn::kClassId), kind, &window, nullptr, false),
             S_OK);
         m_windows << window;
         return dynamic_cast<RackModuleEditorExtensions*>(window);
@@ -153,8 +153,8 @@ protected:
         m_console.sendParameterChange(element, parameter, channel, value);
         settle();
         ASSERT_TRUE(waitUntil([&] {
-            return api()->MAPI_getValue(short(element), short(parameter), short(channel), 0,
-                       nullptr)
+            return api()->MAPI_getValue(
+                       short(element), short(parameter), short(channel), 0, nullptr)
                 == value;
         }));
         processEventsFor(20);
@@ -210,8 +210,8 @@ TEST_F(RackModuleTest, TheRackMenuNamesEachModuleEntryAfterItsRack)
     EXPECT_EQ(items.at(0)->text(), "RACK");
     const QString effect6 = m_addOn->menuHelpers().first()->mountName(5);
     EXPECT_FALSE(effect6.isEmpty());
-    const QStringList expected = { "1 - BLANK", "2 - 31BandGEQ", "3 - Vari15GEQ",
-        "4 - BLANK", "5 - " + m_addOn->menuHelpers().first()->mountName(4).simplified(),
+    const QStringList expected = { "1 - BLANK", "2 - 31BandGEQ", "3 - Vari15GEQ", "4 - BLANK",
+        "5 - " + m_addOn->menuHelpers().first()->mountName(4).simplified(),
         "6 - " + effect6.simplified(), "7 - ?? PEQ ??",
         "8 - " + m_addOn->menuHelpers().first()->mountName(7).simplified() };
     for (int k = 1; k <= 8; ++k)

@@ -83,8 +83,8 @@ protected:
 TEST_F(RackModuleInTheHost, TheRackMenuOpensModulesWithTheGEQEditorInside)
 {
     EXPECT_EQ(rackItems(),
-        QStringList({ "RACK", "-", "1 - BLANK", "2 - BLANK", "3 - BLANK", "4 - BLANK",
-            "5 - BLANK", "6 - BLANK", "7 - BLANK", "8 - BLANK" }));
+        QStringList({ "RACK", "-", "1 - BLANK", "2 - BLANK", "3 - BLANK", "4 - BLANK", "5 - BLANK",
+            "6 - BLANK", "7 - BLANK", "8 - BLANK" }));
     menuEntry("Rack", "RACK")->trigger();
     ASSERT_TRUE(waitUntil([&] { return windowsNamed("Rack").size() == 1; }));
     QWidget* rack = windowsNamed("Rack").first();

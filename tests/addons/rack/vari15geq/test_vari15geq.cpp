@@ -72,12 +72,12 @@ protected:
     {
         consoleSets(kRackMount, 0, r, 2);
         QWidget* window = nullptr;
-        m_services.UI_openEditor(
-            guidToQUuid(Vari15GEQAddOn::kClassId), 5, &window, nullptr, false);
+        m_services.UI_openEditor(guidToQUuid(Vari15GEQAddOn::kClassId), 5, &window, nullptr, false);
         m_windows << window;
         auto* w = dynamic_cast<Vari15GEQIEditorExtensions*>(window);
         w->setChannel(r);
-        EXPECT_TRUE(waitUntil([&] { return w->rebindings() >= 1 && w->bandFader(0, 1)->channel == r; }));
+        EXPECT_TRUE(
+            waitUntil([&] { return w->rebindings() >= 1 && w->bandFader(0, 1)->channel == r; }));
         processEventsFor(150);
         return w;
     }
@@ -163,8 +163,9 @@ TEST_F(Vari15Test, TheCounterShowsTheBandsLeftInWhiteOrAmber)
             consoleSets(kGEQ, kGainL1 + 2 * used, 2, 30);
         ASSERT_EQ(modelValue(kGEQ, kAvailableBandsL, 2), s.left);
         CLabelDisplay* counter = w->availableBands(Vari15GEQ::kA);
-        EXPECT_TRUE(waitUntil([&] { return counter->text() == QStringLiteral(" %1 ").arg(s.left); }))
-            << counter->text().toStdString();
+        EXPECT_TRUE(waitUntil([&] {
+            return counter->text() == QStringLiteral(" %1 ").arg(s.left);
+        })) << counter->text().toStdString();
         EXPECT_EQ(counter->palette().color(QPalette::WindowText),
             s.amber ? QColor(255, 204, 0) : QColor(255, 255, 255));
     }
