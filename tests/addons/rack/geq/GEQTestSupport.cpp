@@ -1,0 +1,108 @@
+// The GEQ test fixture: the plug-in's own windows opened as the host does.
+#include "GEQTestSupport.h"
+
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QImage>
+#include <QSet>
+
+namespace zt4r::test {
+
+LONG GEQServices::UI_openEditor(const QUuid& id, int kind, QWidget** out, const QRect*, bool show)
+{
+    if (id != guidToQUuid(GEQAddOn::kClassId))
+        return RecordingServices::UI_openEditor(id, kind, out, nullptr, show);
+    calls << QStringLiteral("open geq %1").arg(kind);
+    LONG result = 0;
+    QWidget* window = m_addOn->createWindow(kind, &result);
+    if (!window)
+        return E_FAIL;
+    m_addOn->editorExtensions(window, &result)->setMemAPI(model);
+    if (kind == GEQAddOn::kLinkDialog && onDialog)
+        onDialog(window);
+    if (out)
+        *out = window;
+    return S_OK;
+}
+
+GEQTest::GEQTest()
+    : m_addOn(TComObjectBlock::create<GEQAddOn>(nullptr))
+    , m_services(m_addOn)
+{
+    m_services.model = api();
+    api()->MAPI_associate(m_proxy.get(), &m_prefs, 0, &m_services);
+    m_addOn->setServices(api(), &m_services);
+}
+
+GEQTest::~GEQTest()
+{
+    for (const QPointer<QWidget>& w : m_windows)
+        delete w.data();
+    m_addOn->Release();
+}
+
+GEQIEditorExtensions* GEQTest::editor(int kind)
+{
+    QWidget* window = nullptr;
+    EXPECT_EQ(
+        m_services.UI_openEditor(guidToQUuid(GEQAddOn::kClassId), kind, &window, nullptr, false),
+        S_OK);
+    m_windows << window;
+    auto* geq = dynamic_cast<GEQIEditorExtensions*>(window);
+    EXPECT_NE(geq, nullptr);
+    if (geq)
+        waitForRebinding(geq, 1);
+    return geq;
+}
+
+void GEQTest::waitForRebinding(GEQIEditorExtensions* window, int rebindings)
+{
+    ASSERT_TRUE(waitUntil([&] { return window->rebindings() >= rebindings; }));
+    processEventsFor(20);
+}
+
+void GEQTest::consoleSets(int element, int parameter, int channel, int value)
+{
+    m_console.sendParameterChange(element, parameter, channel, value);
+    settle();
+    ASSERT_TRUE(waitUntil([&] {
+        return modelValue(short(element), short(parameter), short(channel)) == value;
+    })) << element
+        << "/" << parameter << " at " << channel;
+    processEventsFor(20);
+}
+
+void GEQTest::setFrame(bool is48)
+{
+    auto* xtnd = dynamic_cast<IMemAPIxtnd*>(api()->MAPI_xtnd(nullptr));
+    ASSERT_NE(xtnd, nullptr);
+    xtnd->MAPI_setModelVariant(is48);
+}
+
+std::pair<short, short> GEQTest::resolve(const char* name) const
+{
+    IMemAPI::TSymbolicAddress table[] = { { name, 0xFFFF, 0xFFFF }, { nullptr, 0, 0 } };
+    api()->MAPI_resolveAddressTable(table);
+    return { short(table[0].element), short(table[0].parameter) };
+}
+
+void shoot(QWidget& widget, const QString& state, QSize size)
+{
+    const QPixmap grab = widget.grab();
+    const qreal ratio = grab.devicePixelRatio();
+    EXPECT_EQ(grab.size(), QSize(qRound(size.width() * ratio), qRound(size.height() * ratio)))
+        << state.toStdString();
+    const QImage image = grab.toImage();
+    QSet<QRgb> colours;
+    for (int y = 0; y < image.height(); y += 3)
+        for (int x = 0; x < image.width(); x += 3)
+            colours.insert(image.pixel(x, y));
+    EXPECT_GT(colours.size(), 8) << state.toStdString();
+    QDir().mkpath(QStringLiteral(ZT4R_SCREENSHOT_DIR));
+    const QString file = QStringLiteral(ZT4R_SCREENSHOT_DIR "/geq_%1_%2.png")
+                             .arg(state, ratio > 1.5 ? QStringLiteral("2x") : QStringLiteral("1x"));
+    EXPECT_TRUE(image.save(file)) << file.toStdString();
+}
+
+} // namespace zt4r::test
