@@ -5,7 +5,9 @@
 #include "CSearchablePopup.h"
 #include "CSimpleNotifier.h"
 #include "RackPatchConfirmations.h"
+#include "CImageStrip.h"
 #include "TNameObserver.h"
+#include "WidgetUtilities.h"
 
 #include <QElapsedTimer>
 #include <QTimer>
@@ -95,6 +97,13 @@ void setLabelColour(CPopup* popup, const QColor& colour)
 
 } // namespace
 
+void EFFECT::setFittedText(QLabel* label, const QString& text)
+{
+    label->setFont(NS_Widgets::fittingFont(
+        label->font().family(), std::min(label->height(), 11), text, label->width() - 2));
+    label->setText(text);
+}
+
 EFFECT::EFFECT(IGenericEditorPluginInterface* addOn)
     : TEditorWindow(addOn)
     , m_tapClock(std::make_unique<ElapsedTapClock>())
@@ -107,9 +116,8 @@ EFFECT::EFFECT(IGenericEditorPluginInterface* addOn)
     pageStack->addWidget(WSPage2, 1);
     pageStack->raiseWidget(0);
 
-    connect(dial_group_balance, &CValueControl::textualValueChange, parm_disp_balance,
-        &QLabel::setText);
-    connect(tempo_dial, &CValueControl::textualValueChange, parm_disp_tempo, &QLabel::setText);
+    showTextOf(dial_group_balance, parm_disp_balance);
+    showTextOf(tempo_dial, parm_disp_tempo);
     connect(tap_tempo, &QAbstractButton::pressed, this, &EFFECT::tapTime);
     connect(this, &EFFECT::elapsedBPM, tempo_dial, &CValueControl::setValue);
     connect(playButton, &QAbstractButton::pressed, this, &EFFECT::FreezePlayPressEvent);
@@ -121,7 +129,7 @@ EFFECT::EFFECT(IGenericEditorPluginInterface* addOn)
         auto* dial = findChild<CDial*>(QStringLiteral("dial_group_%1").arg(n));
         auto* display = findChild<QLabel*>(QStringLiteral("parm_disp_%1").arg(n));
         if (dial && display)
-            connect(dial, &CValueControl::textualValueChange, display, &QLabel::setText);
+            showTextOf(dial, display);
     }
 
     // The type list and the patch lists.
@@ -142,6 +150,19 @@ EFFECT::EFFECT(IGenericEditorPluginInterface* addOn)
 }
 
 EFFECT::~EFFECT() = default;
+
+void EFFECT::showTextOf(CDial* dial, QLabel* label)
+{
+    connect(dial, &CValueControl::textualValueChange, label, [label](const QString& text) {
+        // Some values are pictures: their text is the picture's name.
+        if (text.startsWith(QLatin1String("zt4r_")) && text.endsWith(QLatin1String(".png"))) {
+            label->setText(QString());
+            label->setPixmap(NS_Utilities::loadPixmap(text));
+            return;
+        }
+        setFittedText(label, text);
+    });
+}
 
 int EFFECT::unit() const
 {

@@ -84,6 +84,8 @@ public slots:
     void handle_Amb7RoomSizeChanged(int value);
 
 protected:
+    // Texts in the small cells of the window take the largest font that fits them.
+    static void setFittedText(QLabel* label, const QString& text);
     void connectControls() override { }
     // The set-up of the first binding, then the controls' binding and the first rebinding.
     void postInitialize() override;
@@ -92,6 +94,8 @@ protected:
     void unitChanged();
 
 private:
+    // The label shows the dial's value text.
+    void showTextOf(CDial* dial, QLabel* label);
     void makeUnitHolder();
     void showPatchName(CPopup* popup, CNameEditor* editor, TNameObserver*& observer, int value,
         bool input);

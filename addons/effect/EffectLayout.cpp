@@ -129,7 +129,7 @@ void EFFECT::layOutPositions(int u)
         if (position == kUnshownPosition)
             position = unsigned(p);
         if (auto* label = findChild<QLabel*>(names.name)) {
-            label->setText(name);
+            setFittedText(label, name);
             label->setVisible(shown);
         }
         if (QWidget* group = findChild<QWidget*>(names.group)) {

@@ -74,8 +74,10 @@ TEST_P(EffectTypeLayout, DialsShowTheTypesPositionsAndEditTheirParameters)
             EXPECT_EQ(name->text(), i.name) << p;
             EXPECT_EQ(dial->CValueControl::tableId(), i.half == -1 ? 4096 : 0) << p;
             pairs += i.half == -1 ? 1 : 0;
+            // A value that is a picture shows no text, never the picture's name.
+            const QString text = dial->currentText();
             if (i.shown) {
-                EXPECT_EQ(value->text(), dial->currentText()) << p;
+                EXPECT_EQ(value->text(), text.endsWith(".png") ? QString() : text) << p;
             }
         } else {
             EXPECT_TRUE(dial->namedAddress().isEmpty()) << "an unmapped dial is unbound " << p;
