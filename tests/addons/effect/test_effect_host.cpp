@@ -5,6 +5,7 @@
 #include "EditorHostFixture.h"
 #include "TestSupport.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QLabel>
 #include <QMdiArea>
@@ -88,6 +89,58 @@ TEST_F(EffectInTheHost, ALockedEditorOpenedHiddenMovesIntoAPageAndTakesItsUnit)
     QPointer<QWidget> watched = editor;
     delete page.data();
     EXPECT_TRUE(watched.isNull()) << "the editor goes with its page";
+}
+
+} // namespace
+
+namespace {
+
+// The type pop-up reports the entry of an effect type id as a pick.
+void pickType(QWidget* editor, int typeId)
+{
+    auto* popup = editor->findChild<QWidget*>("effect_type");
+    ASSERT_NE(popup, nullptr);
+    QMetaObject::invokeMethod(popup, "setRawSelection", Q_ARG(int, typeId));
+}
+
+QWidget* addOnPage(QWidget* editor)
+{
+    return editor->findChild<QWidget*>("addonPage");
+}
+
+QWidget* embedded(QWidget* editor, const char* name)
+{
+    return addOnPage(editor)->findChild<QWidget*>(
+        QLatin1String(name), Qt::FindDirectChildrenOnly);
+}
+
+TEST_F(EffectInTheHost, AnAmb7TypeShowsItsReverbWindowOnTheAddOnPage)
+{
+    QWidget* editor = openEditor(9, true);
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(laidOut(editor));
+    auto* pageButton = editor->findChild<QAbstractButton*>("page_button");
+    ASSERT_NE(pageButton, nullptr);
+    EXPECT_FALSE(pageButton->isEnabled());
+
+    // AMB-7 HALL, ROOM and PLATE are the type ids 45 to 47.
+    pickType(editor, 45);
+    ASSERT_TRUE(waitUntil([&] { return embedded(editor, "AMB-7 HALL") != nullptr; }));
+    QWidget* hall = embedded(editor, "AMB-7 HALL");
+    EXPECT_TRUE(waitUntil([&] { return pageButton->isEnabled(); }));
+    EXPECT_EQ(hall->pos(),
+        QPoint((addOnPage(editor)->width() - hall->width()) / 2,
+            (addOnPage(editor)->height() - hall->height()) / 2))
+        << "centred";
+    EXPECT_TRUE(waitUntil([&] { return addOnPage(editor)->isVisible(); })) << "first shown";
+    processEventsFor(400);
+    editor->grab().save(QStringLiteral(ZT4R_SCREENSHOT_DIR "/effect_hall_addon_%1.png")
+            .arg(editor->devicePixelRatioF() > 1.5 ? "2x" : "1x"));
+
+    // The generic page chosen for the hall.
+    pageButton->click();
+    EXPECT_TRUE(waitUntil([&] { return !addOnPage(editor)->isVisible(); }));
+    closeWindow(editor);
 }
 
 } // namespace
