@@ -3,9 +3,6 @@
 
 #include "TestSupport.h"
 
-#include <QDir>
-#include <QImage>
-#include <QSet>
 
 namespace zt4r::test {
 
@@ -127,24 +124,6 @@ std::pair<short, short> EffectTest::resolve(const char* name) const
     IMemAPI::TSymbolicAddress table[] = { { name, 0xFFFF, 0xFFFF }, { nullptr, 0, 0 } };
     api()->MAPI_resolveAddressTable(table);
     return { short(table[0].element), short(table[0].parameter) };
-}
-
-void shoot(QWidget& widget, const QString& state, QSize size)
-{
-    const QPixmap grab = widget.grab();
-    const qreal ratio = grab.devicePixelRatio();
-    EXPECT_EQ(grab.size(), QSize(qRound(size.width() * ratio), qRound(size.height() * ratio)))
-        << state.toStdString();
-    const QImage image = grab.toImage();
-    QSet<QRgb> colours;
-    for (int y = 0; y < image.height(); y += 3)
-        for (int x = 0; x < image.width(); x += 3)
-            colours.insert(image.pixel(x, y));
-    EXPECT_GT(colours.size(), 8) << state.toStdString();
-    QDir().mkpath(QStringLiteral(ZT4R_SCREENSHOT_DIR));
-    const QString file = QStringLiteral(ZT4R_SCREENSHOT_DIR "/effect_%1_%2.png")
-                             .arg(state, ratio > 1.5 ? QStringLiteral("2x") : QStringLiteral("1x"));
-    EXPECT_TRUE(image.save(file)) << file.toStdString();
 }
 
 } // namespace zt4r::test

@@ -6,6 +6,7 @@
 #include "ConsoleTestSupport.h"
 #include "EFFECTIEditorExtensions.h"
 #include "EffectAddOn.h"
+#include "EffectScreenshot.h"
 
 #include <QPointer>
 
@@ -72,8 +73,9 @@ protected:
     QList<QPointer<QWidget>> m_windows;
 };
 
-// Saves the widget as build/screenshots/effect_<state>_<scale>.png and checks that it has the
-// size given and is not blank.
-void shoot(QWidget& widget, const QString& state, QSize size);
+inline void shoot(QWidget& widget, const QString& state, QSize size)
+{
+    shootEffect(widget, state, size);
+}
 
 } // namespace zt4r::test

@@ -133,7 +133,6 @@ TEST_F(EffectInTheHost, AnAmb7TypeShowsItsReverbWindowOnTheAddOnPage)
             (addOnPage(editor)->height() - hall->height()) / 2))
         << "centred";
     EXPECT_TRUE(waitUntil([&] { return addOnPage(editor)->isVisible(); })) << "first shown";
-    processEventsFor(400);
     editor->grab().save(QStringLiteral(ZT4R_SCREENSHOT_DIR "/effect_hall_addon_%1.png")
             .arg(editor->devicePixelRatioF() > 1.5 ? "2x" : "1x"));
 

@@ -10,11 +10,9 @@
 #include "FormChecks.h"
 #include "ReverbAddOn.h"
 #include "TestSupport.h"
+#include "../effect/EffectScreenshot.h"
 
-#include <QDir>
-#include <QImage>
 #include <QPointer>
-#include <QSet>
 #include <QTest>
 
 namespace zt4r::test {
@@ -318,19 +316,8 @@ TEST_F(ReverbScreens, RoomAndPlate)
         consoleSets(127, 10, 0, shot.type);
         ReverbForm* w = open(shot.kind, 0);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
-        processEventsFor(400); // the panel's slide ends
-        const QPixmap grab = w->grab();
-        const qreal ratio = grab.devicePixelRatio();
-        EXPECT_EQ(grab.size(), shot.size * ratio);
-        const QImage image = grab.toImage();
-        QSet<QRgb> colours;
-        for (int y = 0; y < image.height(); y += 3)
-            for (int x = 0; x < image.width(); x += 3)
-                colours.insert(image.pixel(x, y));
-        EXPECT_GT(colours.size(), 8);
-        QDir().mkpath(QStringLiteral(ZT4R_SCREENSHOT_DIR));
-        EXPECT_TRUE(image.save(QStringLiteral(ZT4R_SCREENSHOT_DIR "/effect_reverb_%1_%2.png")
-                .arg(QLatin1String(shot.state), ratio > 1.5 ? "2x" : "1x")));
+        ASSERT_TRUE(waitUntil([&] { return w->roles().panel->status() == CAnimMenu::Open; }));
+        shootEffect(*w, QStringLiteral("reverb_") + QLatin1String(shot.state), shot.size);
     }
 }
 
