@@ -2,10 +2,10 @@
 // tap tempo and the freeze messages.
 #include "Effect.h"
 
+#include "CImageStrip.h"
 #include "CSearchablePopup.h"
 #include "CSimpleNotifier.h"
 #include "RackPatchConfirmations.h"
-#include "CImageStrip.h"
 #include "TNameObserver.h"
 #include "WidgetUtilities.h"
 
@@ -62,9 +62,9 @@ struct NameBlock {
     int first;
     const char* parameter;
 };
-constexpr NameBlock kNameBlocks[] = { { 80, "kNameStereoOutModule/kNameShort1" },
-    { 72, "kNameMatrixModule/kNameShort1" }, { 56, "kNameMixModule/kNameShort1" },
-    { 0, "kNameInputChannel/kNameShort1" } };
+constexpr NameBlock kNameBlocks[]
+    = { { 80, "kNameStereoOutModule/kNameShort1" }, { 72, "kNameMatrixModule/kNameShort1" },
+          { 56, "kNameMixModule/kNameShort1" }, { 0, "kNameInputChannel/kNameShort1" } };
 
 // The output finders search the sources fed to these port blocks.
 struct FinderBlock {
@@ -79,8 +79,8 @@ constexpr FinderBlock kFinderBlocks[] = { { 138, 56, "kPatchInInput/kPatchIn" },
 void setPatchOverrides(CPopup* popup, bool input, bool is48)
 {
     if (input)
-        popup->setGroupOverride(is48 ? QStringLiteral("1;16;8;3;48;16;8;3")
-                                     : QStringLiteral("1;16;8;3;32;16;8;3"));
+        popup->setGroupOverride(
+            is48 ? QStringLiteral("1;16;8;3;48;16;8;3") : QStringLiteral("1;16;8;3;32;16;8;3"));
     else
         popup->setGroupOverride(
             is48 ? QStringLiteral("1;48;8;48;16;8;3") : QStringLiteral("1;32;8;32;16;8;3"));
@@ -135,7 +135,8 @@ EFFECT::EFFECT(IGenericEditorPluginInterface* addOn)
     // The type list and the patch lists.
     effect_type->setButtonTextColor(Qt::white);
     effect_type->setReportRepeatedPick(true);
-    for (CPopup* popup : { leftInputChMenu, rightInputChMenu, leftOutputChMenu, rightOutputChMenu }) {
+    for (CPopup* popup :
+        { leftInputChMenu, rightInputChMenu, leftOutputChMenu, rightOutputChMenu }) {
         popup->setButtonTextColor(Qt::white);
         setPatchOverrides(popup, popup->tableId() == kInputPatchTable, true);
     }
@@ -253,8 +254,8 @@ void EFFECT::postInitialize()
 void EFFECT::makeUnitHolder()
 {
     auto* holder = new CValueRangeProxy(this);
-    m_unitHolder = static_cast<CValueRangeProxy*>(CSimpleNotifier::Create(*memAPI(), this,
-        QStringLiteral("00kBackupKeySelect/kKeySelectEff"), -1, nullptr, holder));
+    m_unitHolder = static_cast<CValueRangeProxy*>(CSimpleNotifier::Create(
+        *memAPI(), this, QStringLiteral("00kBackupKeySelect/kKeySelectEff"), -1, nullptr, holder));
     // A local value, units 0 to 3: the holder neither follows the selection nor writes it.
     m_unitHolder->setRange(0, kUnits);
     m_unitHolder->disableActiveMode();

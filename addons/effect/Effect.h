@@ -46,7 +46,10 @@ public:
     int rebindings() const { return m_rebindings; }
     void setTapClock(std::unique_ptr<ITapClock> clock);
     CValueRangeProxy* unitHolder() const { return m_unitHolder; }
-    CSearchablePopup* outputFinder(bool right) const { return right ? m_rightFinder : m_leftFinder; }
+    CSearchablePopup* outputFinder(bool right) const
+    {
+        return right ? m_rightFinder : m_leftFinder;
+    }
     // The page shown last for a unit and an effect type row (entered as true when new); shared
     // by every window of the plug-in.
     static bool& addOnPageShown(int unit, int row);
@@ -97,8 +100,8 @@ private:
     // The label shows the dial's value text.
     void showTextOf(CDial* dial, QLabel* label);
     void makeUnitHolder();
-    void showPatchName(CPopup* popup, CNameEditor* editor, TNameObserver*& observer, int value,
-        bool input);
+    void showPatchName(
+        CPopup* popup, CNameEditor* editor, TNameObserver*& observer, int value, bool input);
     void sendFreeze(const char* name, int argument);
     // The steps of a rebinding.
     void bindTypePopup(int unit, int row);

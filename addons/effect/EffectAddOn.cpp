@@ -21,26 +21,16 @@ QWidget* makeEditor(EFFECTAddOn& addOn, int kind)
 
 } // namespace
 
-const TWindowKind<EFFECTAddOn> EFFECTAddOn::kKinds[9] = {
-    { "Effect Editor - 1", nullptr, nullptr, 2100, 2100, kWindowSingleInstance, nullptr,
-        &makeEditor },
-    { "Effect Editor - 2", nullptr, nullptr, 2100, 2100, kWindowSingleInstance, nullptr,
-        &makeEditor },
-    { "Effect Editor - 3", nullptr, nullptr, 2100, 2100, kWindowSingleInstance, nullptr,
-        &makeEditor },
-    { "Effect Editor - 4", nullptr, nullptr, 2100, 2100, kWindowSingleInstance, nullptr,
-        &makeEditor },
-    { "Effect Editor - 5", nullptr, nullptr, 2100, 2100, kWindowSingleInstance, nullptr,
-        &makeEditor },
-    { "Effect Editor - 6", nullptr, nullptr, 2100, 2100, kWindowSingleInstance, nullptr,
-        &makeEditor },
-    { "Effect Editor - 7", nullptr, nullptr, 2100, 2100, kWindowSingleInstance, nullptr,
-        &makeEditor },
-    { "Effect Editor - 8", nullptr, nullptr, 2100, 2100, kWindowSingleInstance, nullptr,
-        &makeEditor },
-    { "Effect Editor - 9", nullptr, nullptr, 2100, 2100, kWindowSingleInstance, nullptr,
-        &makeEditor },
-};
+#define EFFECT_KIND(n)                                                                             \
+    {                                                                                              \
+        "Effect Editor - " #n, nullptr, nullptr, 2100, 2100, kWindowSingleInstance, nullptr,       \
+            &makeEditor                                                                            \
+    }
+
+// Kinds 1 to 8 are locked to a unit, kind 9 follows the console's selection.
+const TWindowKind<EFFECTAddOn> EFFECTAddOn::kKinds[9]
+    = { EFFECT_KIND(1), EFFECT_KIND(2), EFFECT_KIND(3), EFFECT_KIND(4), EFFECT_KIND(5),
+          EFFECT_KIND(6), EFFECT_KIND(7), EFFECT_KIND(8), EFFECT_KIND(9) };
 
 LONG EFFECTAddOn::setServices(IMemAPI* memApi, IClientServices* services)
 {

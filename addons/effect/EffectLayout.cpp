@@ -34,12 +34,14 @@ struct SpecialGroup {
     const char* group;
     const char* value;
 };
-constexpr SpecialGroup kSpecialGroups[] = { { 64, 64, "dial_group_mixBalance", "parm_disp_mixBalance" },
-    { 65, 65, "dial_group_bypassButton", "void" }, { 66, 66, "dial_group_tempo", "parm_disp_tempo" },
-    { 67, 68, "void", "void" }, { 69, 71, "dial_group_plyRec", "void" }, { 72, 72, "void", "void" },
-    { 73, 78, "dial_group_rev51", "void" }, { 79, 80, "dial_group_trigger", "void" },
-    { 81, 83, "dial_group_solo", "void" }, { 84, 84, "dial_group_GR", "void" },
-    { 85, 85, "dial_group_GR_51", "void" }, { 86, 88, "dial_group_VQ283", "void" } };
+constexpr SpecialGroup kSpecialGroups[]
+    = { { 64, 64, "dial_group_mixBalance", "parm_disp_mixBalance" },
+          { 65, 65, "dial_group_bypassButton", "void" },
+          { 66, 66, "dial_group_tempo", "parm_disp_tempo" }, { 67, 68, "void", "void" },
+          { 69, 71, "dial_group_plyRec", "void" }, { 72, 72, "void", "void" },
+          { 73, 78, "dial_group_rev51", "void" }, { 79, 80, "dial_group_trigger", "void" },
+          { 81, 83, "dial_group_solo", "void" }, { 84, 84, "dial_group_GR", "void" },
+          { 85, 85, "dial_group_GR_51", "void" }, { 86, 88, "dial_group_VQ283", "void" } };
 
 PositionNames positionNames(int p)
 {
@@ -169,8 +171,8 @@ void EFFECT::embedAddOnPage(int u, int row, int typeId)
         pageStack->raiseWidget(0);
         return;
     }
-    const QPoint centre((addonPage->width() - editor->width()) / 2,
-        (addonPage->height() - editor->height()) / 2);
+    const QPoint centre(
+        (addonPage->width() - editor->width()) / 2, (addonPage->height() - editor->height()) / 2);
     services->UI_reparentEditor(editor, addonPage, centre, true);
     page_button->setEnabled(true);
     page_button->setOn(addOnPageShown(u, row));
@@ -240,8 +242,7 @@ void EFFECT::handle_pageChange(bool on)
     page_button->setOn(on);
     if (memAPI()) {
         const int u = unit();
-        addOnPageShown(u, memAPI()->MAPI_getValue(kEffect, kEffectType, short(u), 0, nullptr))
-            = on;
+        addOnPageShown(u, memAPI()->MAPI_getValue(kEffect, kEffectType, short(u), 0, nullptr)) = on;
     }
     if (m_pending++ == 0)
         QTimer::singleShot(kRebindDelayMs, this, &EFFECT::performUnitChange);

@@ -23,8 +23,8 @@ protected:
     bool m_captionSet = false;
 };
 
-template <class Form> class AddOnEffect_IEditorExtensions final : public Form,
-                                                                  public ReverbWindowExtensions {
+template <class Form>
+class AddOnEffect_IEditorExtensions final : public Form, public ReverbWindowExtensions {
 public:
     explicit AddOnEffect_IEditorExtensions(IGenericEditorPluginInterface* addOn)
         : m_addOn(addOn)
@@ -61,8 +61,8 @@ public:
             return S_OK;
         const QByteArray name = Form::objectName().toLatin1();
         m_ownType = m_memApi->MAPI_effectTypeFromName(name.constData(), nullptr, nullptr);
-        m_typeNotifier = CSimpleNotifier::Create(*api, this, QStringLiteral("FEkEffect/kEffectType"),
-            -1, SLOT(effectTypeChanged(int)));
+        m_typeNotifier = CSimpleNotifier::Create(
+            *api, this, QStringLiteral("FEkEffect/kEffectType"), -1, SLOT(effectTypeChanged(int)));
         m_utilityNotifier = CSimpleNotifier::Create(*api, this,
             QStringLiteral("FEkEffect/kEffectUtility"), -1, SLOT(effectUtilityChanged(int)));
         Form::postInitialize(api);
@@ -84,7 +84,8 @@ public:
         if (!m_memApi || !m_typeNotifier || !m_utilityNotifier)
             return;
         if (!NS_Utilities::mainThreadRunning()) {
-            QMetaObject::invokeMethod(this, [this] { effectChanged(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this] { effectChanged(); }, Qt::QueuedConnection);
             return;
         }
         if (Form::isHidden())

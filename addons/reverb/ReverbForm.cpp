@@ -67,10 +67,10 @@ reverbEffect::reverbEffect(QWidget* parent)
 {
     setupUi(this);
     // The graph keeps the widget's own reverb type for the hall.
-    finishForm({ largeHallGraph, largeHallReverbGraph, largeHallZoomPDMenu, largeHallIncZoomTgl,
-                   largeHallDecZoomTgl, largeHallAutoZoomButton, largeHallAnimMenu,
-                   largeHallOpenCloseLabel, largeHallAnimDial, largeHallParams,
-                   largeHallParamReverbTime },
+    finishForm(
+        { largeHallGraph, largeHallReverbGraph, largeHallZoomPDMenu, largeHallIncZoomTgl,
+            largeHallDecZoomTgl, largeHallAutoZoomButton, largeHallAnimMenu,
+            largeHallOpenCloseLabel, largeHallAnimDial, largeHallParams, largeHallParamReverbTime },
         4);
 }
 
@@ -79,10 +79,10 @@ reverbRoomEffect::reverbRoomEffect(QWidget* parent)
 {
     setupUi(this);
     warmRoomReverbGraph->setReverbType(2);
-    finishForm({ warmRoomGraph, warmRoomReverbGraph, warmRoomZoomPDMenu, warmRoomIncZoomTgl,
-                   warmRoomDecZomTgl, warmRoomAutoZoomButton, warmRoomAnimMenu,
-                   warmRoomOpenCloseLabel, warmRoomAnimDial, warmRoomParams,
-                   warmRoomParamReverbTime },
+    finishForm(
+        { warmRoomGraph, warmRoomReverbGraph, warmRoomZoomPDMenu, warmRoomIncZoomTgl,
+            warmRoomDecZomTgl, warmRoomAutoZoomButton, warmRoomAnimMenu, warmRoomOpenCloseLabel,
+            warmRoomAnimDial, warmRoomParams, warmRoomParamReverbTime },
         1);
 }
 

@@ -42,8 +42,8 @@ public slots:
     {
         QWidget* window = nullptr;
         if (!m_services
-            || m_services->UI_openEditor(guidToQUuid(kEffectEditorClassId), kind, &window,
-                   nullptr, show)
+            || m_services->UI_openEditor(
+                   guidToQUuid(kEffectEditorClassId), kind, &window, nullptr, show)
                 != S_OK)
             return nullptr;
         return window;

@@ -3,7 +3,6 @@
 
 #include "TestSupport.h"
 
-
 namespace zt4r::test {
 
 LONG EffectServices::UI_openEditor(
@@ -53,8 +52,8 @@ EffectTest::~EffectTest()
 EFFECTIEditorExtensions* EffectTest::open(int kind, bool show)
 {
     QWidget* window = nullptr;
-    EXPECT_EQ(m_services.UI_openEditor(
-                  guidToQUuid(EFFECTAddOn::kClassId), kind, &window, nullptr, false),
+    EXPECT_EQ(
+        m_services.UI_openEditor(guidToQUuid(EFFECTAddOn::kClassId), kind, &window, nullptr, false),
         S_OK);
     m_windows << window;
     auto* editor = dynamic_cast<EFFECTIEditorExtensions*>(window);
@@ -71,7 +70,8 @@ void EffectTest::waitForRebindings(EFFECT* window, int count)
 {
     EXPECT_TRUE(waitUntil([&] {
         return window->rebindings() >= count && window->pendingRebindings() == 0;
-    })) << "rebindings " << window->rebindings() << " of " << count;
+    })) << "rebindings "
+        << window->rebindings() << " of " << count;
 }
 
 void EffectTest::consoleSets(int element, int parameter, int channel, int value)

@@ -103,8 +103,8 @@ TEST_P(EffectFormChecks, FormIsSound)
 }
 
 INSTANTIATE_TEST_SUITE_P(KindsAndFrames, EffectFormChecks,
-    ::testing::Values(FormCase { 9, true }, FormCase { 1, true }, FormCase { 9, false },
-        FormCase { 8, false }),
+    ::testing::Values(
+        FormCase { 9, true }, FormCase { 1, true }, FormCase { 9, false }, FormCase { 8, false }),
     [](const ::testing::TestParamInfo<FormCase>& info) {
         return "Kind" + std::to_string(info.param.kind) + (info.param.is48 ? "On48" : "On32");
     });
@@ -259,8 +259,8 @@ TEST_F(EffectUnits, TapsGiveTheMeanOfTheLastThreeIntervals)
     const struct {
         qint64 interval;
         int tempo; // -1: none
-    } taps[] = { { -1, -1 }, { 500, 120 }, { 500, 120 }, { 400, 128 }, { 400, 138 },
-        { 3000, -1 }, { 250, 240 }, { 0, -1 }, { 500, 120 } };
+    } taps[] = { { -1, -1 }, { 500, 120 }, { 500, 120 }, { 400, 128 }, { 400, 138 }, { 3000, -1 },
+        { 250, 240 }, { 0, -1 }, { 500, 120 } };
     for (const auto& tap : taps) {
         next = tap.interval;
         const int before = int(tempos.count());

@@ -110,8 +110,7 @@ QWidget* addOnPage(QWidget* editor)
 
 QWidget* embedded(QWidget* editor, const char* name)
 {
-    return addOnPage(editor)->findChild<QWidget*>(
-        QLatin1String(name), Qt::FindDirectChildrenOnly);
+    return addOnPage(editor)->findChild<QWidget*>(QLatin1String(name), Qt::FindDirectChildrenOnly);
 }
 
 TEST_F(EffectInTheHost, AnAmb7TypeShowsItsReverbWindowOnTheAddOnPage)
@@ -134,7 +133,7 @@ TEST_F(EffectInTheHost, AnAmb7TypeShowsItsReverbWindowOnTheAddOnPage)
         << "centred";
     EXPECT_TRUE(waitUntil([&] { return addOnPage(editor)->isVisible(); })) << "first shown";
     editor->grab().save(QStringLiteral(ZT4R_SCREENSHOT_DIR "/effect_hall_addon_%1.png")
-            .arg(editor->devicePixelRatioF() > 1.5 ? "2x" : "1x"));
+                            .arg(editor->devicePixelRatioF() > 1.5 ? "2x" : "1x"));
 
     // The generic page chosen for the hall.
     pageButton->click();

@@ -1,5 +1,6 @@
 // The reverb plug-in over the real model and the virtual console: its kinds and editor
 // associations, the unit caption, the three forms, and the rack check that ends a window.
+#include "../effect/EffectScreenshot.h"
 #include "AddOnEffect_IEditorExtensions.h"
 #include "CAnimMenu.h"
 #include "CPixmapSwitcher.h"
@@ -10,7 +11,6 @@
 #include "FormChecks.h"
 #include "ReverbAddOn.h"
 #include "TestSupport.h"
-#include "../effect/EffectScreenshot.h"
 
 #include <QPointer>
 #include <QTest>
@@ -179,8 +179,8 @@ TEST_P(ReverbForms, SizeZoomColoursAndPanel)
 }
 
 INSTANTIATE_TEST_SUITE_P(Algorithms, ReverbForms,
-    ::testing::Values(FormRow { 1, "AMB-7 HALL", { 530, 450 }, 4, { 220, 221, 215 },
-                          "largeHallDecZoomTgl" },
+    ::testing::Values(
+        FormRow { 1, "AMB-7 HALL", { 530, 450 }, 4, { 220, 221, 215 }, "largeHallDecZoomTgl" },
         FormRow { 10, "AMB-7 ROOM", { 530, 450 }, 1, { 0, 204, 255 }, "warmRoomDecZomTgl" },
         FormRow { 19, "AMB-7 PLATE", { 530, 451 }, 3, { 255, 0, 0 }, "plate1DecZoomTgl" }),
     [](const ::testing::TestParamInfo<FormRow>& info) {
