@@ -136,8 +136,23 @@ TEST_F(EffectInTheHost, AnAmb7TypeShowsItsReverbWindowOnTheAddOnPage)
                             .arg(editor->devicePixelRatioF() > 1.5 ? "2x" : "1x"));
 
     // The generic page chosen for the hall.
+    QPointer<QWidget> watchedHall = hall;
     pageButton->click();
     EXPECT_TRUE(waitUntil([&] { return !addOnPage(editor)->isVisible(); }));
+    // The hall window goes with its type; the room's page is shown, the hall's generic page is
+    // remembered. The test body runs inside the host's event loop, so the deferred deletion is
+    // delivered here.
+    pickType(editor, 46);
+    EXPECT_TRUE(waitUntil([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return watchedHall.isNull();
+    })) << "the hall window goes";
+    ASSERT_TRUE(waitUntil([&] { return embedded(editor, "AMB-7 ROOM") != nullptr; }));
+    EXPECT_TRUE(waitUntil([&] { return addOnPage(editor)->isVisible(); })) << "the room's page";
+    pickType(editor, 45);
+    ASSERT_TRUE(waitUntil([&] { return embedded(editor, "AMB-7 HALL") != nullptr; }));
+    EXPECT_TRUE(pageButton->isEnabled());
+    EXPECT_FALSE(addOnPage(editor)->isVisible()) << "the hall's generic page is remembered";
     closeWindow(editor);
 }
 
