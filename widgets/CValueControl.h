@@ -51,6 +51,8 @@ public slots:
     // A number typed into a value display: converted with the table's curve, clamped and
     // written; a number that is not finite changes nothing.
     void acceptNum(double number);
+    // A raw value set as a user's turn would: clamped, written and reported.
+    void setValue(int value) { userChange(value); }
     void process(const quint8* rawData, int operation, quint32 extra) override;
 
 protected:

@@ -31,7 +31,7 @@ public:
             return 0;
         m_memApi = memApi;
         if (m_memApi) {
-            m_memApi->MAPI_connectWidgets(this, 0);
+            connectControls();
             postInitialize();
         }
         return 0;
@@ -49,6 +49,9 @@ public:
     IMemAPI* memAPI() const { return m_memApi; }
 
 protected:
+    // Binds the window's controls at index 0; a window whose set-up must come first binds them
+    // in postInitialize instead.
+    virtual void connectControls() { m_memApi->MAPI_connectWidgets(this, 0); }
     // Runs once the controls are bound.
     virtual void postInitialize() { }
 

@@ -576,6 +576,32 @@ void paintRackModule(QPainter& p, const Spec& s)
     }
 }
 
+// A time grid per zoom step, one frame each: "steps;rows"; the longer the step, the denser
+// its vertical lines.
+void paintTimeGrid(QPainter& p, const Spec& s)
+{
+    const QStringList a = s.args.split(';');
+    const int steps = std::max(1, a.value(0).toInt());
+    const int rows = std::max(1, a.value(1).toInt());
+    for (int i = 0; i < steps; ++i) {
+        const QRect r = frameRect(s, steps, i);
+        paintGrid(p, r, 4 + i, rows, QColor(12, 20, 34), QColor(36, 52, 74));
+    }
+}
+
+// A horizontal level bar per state: "states;colour", state i lit to i / (states - 1).
+void paintLevelBar(QPainter& p, const Spec& s)
+{
+    const QStringList a = s.args.split(';');
+    const int states = std::max(2, a.value(0).toInt());
+    const QColor lit = namedColour(a.value(1));
+    for (int i = 0; i < states; ++i) {
+        const QRect r = frameRect(s, states, i);
+        p.fillRect(r, QColor(28, 34, 30));
+        p.fillRect(QRect(r.x(), r.y(), r.width() * i / (states - 1), r.height()), lit);
+    }
+}
+
 void paintPanelStyle(QPainter& p, const Spec& s)
 {
     paintPanel(p, QRect(0, 0, s.width, s.height), s.args);
@@ -609,6 +635,8 @@ const std::map<QString, std::function<void(QPainter&, const Spec&)>>& painters()
         { "window", paintWindow },
         { "rackmodule", paintRackModule },
         { "litcells", paintLitCells },
+        { "timegrid", paintTimeGrid },
+        { "levelbar", paintLevelBar },
     };
     return table;
 }

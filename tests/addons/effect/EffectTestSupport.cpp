@@ -1,0 +1,129 @@
+// The effect editor test fixture: its windows opened as the host opens them.
+#include "EffectTestSupport.h"
+
+#include "TestSupport.h"
+
+namespace zt4r::test {
+
+LONG EffectServices::UI_openEditor(
+    const QUuid& id, int kind, QWidget** out, const QRect*, bool show)
+{
+    if (id != guidToQUuid(EFFECTAddOn::kClassId))
+        return RecordingServices::UI_openEditor(id, kind, out, nullptr, show);
+    calls << QStringLiteral("open effect %1").arg(kind);
+    LONG result = 0;
+    QWidget* window = m_addOn->createWindow(kind, &result);
+    if (!window)
+        return E_FAIL;
+    m_addOn->editorExtensions(window, &result)->setMemAPI(model);
+    m_addOn->setWindowKind(window, kind & kWindowKindMask);
+    if (out)
+        *out = window;
+    return S_OK;
+}
+
+LONG EffectServices::UI_reparentEditor(
+    QWidget* window, QWidget* parent, const QPoint& at, bool show)
+{
+    if (!window)
+        return E_FAIL;
+    window->setParent(parent);
+    window->move(at);
+    window->setVisible(show);
+    return S_OK;
+}
+
+EffectTest::EffectTest()
+    : m_addOn(TComObjectBlock::create<EFFECTAddOn>(nullptr))
+    , m_services(m_addOn)
+{
+    m_services.model = api();
+    api()->MAPI_associate(m_proxy.get(), &m_prefs, 0, &m_services);
+    m_addOn->setServices(api(), &m_services);
+}
+
+EffectTest::~EffectTest()
+{
+    for (const QPointer<QWidget>& w : m_windows)
+        delete w.data();
+    m_addOn->Release();
+}
+
+EFFECTIEditorExtensions* EffectTest::open(int kind, bool show)
+{
+    QWidget* window = nullptr;
+    EXPECT_EQ(
+        m_services.UI_openEditor(guidToQUuid(EFFECTAddOn::kClassId), kind, &window, nullptr, false),
+        S_OK);
+    m_windows << window;
+    auto* editor = dynamic_cast<EFFECTIEditorExtensions*>(window);
+    EXPECT_NE(editor, nullptr);
+    if (!editor)
+        return nullptr;
+    if (show)
+        editor->show();
+    waitForRebindings(editor, 1);
+    return editor;
+}
+
+void EffectTest::waitForRebindings(EFFECT* window, int count)
+{
+    EXPECT_TRUE(waitUntil([&] {
+        return window->rebindings() >= count && window->pendingRebindings() == 0;
+    })) << "rebindings "
+        << window->rebindings() << " of " << count;
+}
+
+void EffectTest::consoleSets(int element, int parameter, int channel, int value)
+{
+    m_console.sendParameterChange(element, parameter, channel, value);
+    settle();
+    ASSERT_TRUE(waitUntil([&] {
+        return modelValue(short(element), short(parameter), short(channel)) == value;
+    })) << element
+        << "/" << parameter << " at " << channel;
+    processEventsFor(20);
+}
+
+int EffectTest::libraryEntryOf(int row) const
+{
+    for (int entry = 1; entry <= 60; ++entry) {
+        QObject* info = nullptr;
+        if (api()->MAPI_libraryInfo(9, entry, &info, nullptr, false, 0) == S_OK && info
+            && info->property("lib_type").toInt() == row)
+            return entry;
+    }
+    return -1;
+}
+
+void EffectTest::loadType(EFFECT* window, int unit, int row)
+{
+    const int before = window->rebindings();
+    const bool changes = modelValue(127, 10, short(unit)) != row;
+    auto* xtnd = dynamic_cast<IMemAPIxtnd*>(api()->MAPI_xtnd(nullptr));
+    const int entry = libraryEntryOf(row);
+    ASSERT_GT(entry, 0) << "no preset of type " << row;
+    ASSERT_EQ(xtnd->MAPI_recallEffect(entry, unit), S_OK);
+    ASSERT_EQ(modelValue(127, 10, short(unit)), row);
+    // The same type again changes its values only; the dials follow them without a rebinding.
+    if (window->unit() == unit && changes)
+        waitForRebindings(window, before + 1);
+    else
+        processEventsFor(50);
+}
+
+void EffectTest::setFrame(bool is48)
+{
+    auto* xtnd = dynamic_cast<IMemAPIxtnd*>(api()->MAPI_xtnd(nullptr));
+    ASSERT_NE(xtnd, nullptr);
+    xtnd->MAPI_setModelVariant(is48);
+}
+
+std::pair<short, short> EffectTest::resolve(const char* name) const
+{
+    IMemAPI::TSymbolicAddress table[] = { { name, 0xFFFF, 0xFFFF }, { nullptr, 0, 0 } };
+    api()->MAPI_resolveAddressTable(table);
+    return { short(table[0].element), short(table[0].parameter) };
+}
+
+} // namespace zt4r::test

@@ -1,0 +1,272 @@
+// The effect editor's rebinding over the real model: what each position of an effect type
+// shows and edits, the type list and its picks, the coalescing of requests, the add-on page,
+// keys and the screenshots.
+#include "CDial.h"
+#include "CPopup.h"
+#include "EffectTestSupport.h"
+#include "StateDisplayWidget.h"
+#include "TestSupport.h"
+
+#include <QLabel>
+#include <QTest>
+
+namespace zt4r::test {
+namespace {
+
+class EffectLayout : public EffectTest {
+protected:
+    IMemAPIxtnd* xtnd() const { return dynamic_cast<IMemAPIxtnd*>(api()->MAPI_xtnd(nullptr)); }
+    // What the model says of a position of the unit's type.
+    struct Info {
+        bool ok;
+        bool shown;
+        int half;
+        int parameter;
+        QString name;
+    };
+    Info info(int unit, int position) const
+    {
+        Info i {};
+        unsigned int pos = unsigned(position);
+        unsigned short element = 127;
+        auto parameter = static_cast<unsigned short>(position + 11);
+        unsigned char disabled = 1;
+        i.ok = xtnd()->MAPI_rackEffectInfo(
+                   &i.half, &pos, &i.name, &element, &parameter, unit, &disabled)
+            == S_OK;
+        i.shown = disabled == 0;
+        i.parameter = parameter;
+        return i;
+    }
+    static QStringList typeEntries(CPopup* popup)
+    {
+        QStringList raws;
+        for (const CPopup::Entry& e : popup->entries())
+            raws << QString::number(e.raw);
+        return raws;
+    }
+};
+
+// Rows of three effect types of the console's table: the dials follow the model's layout.
+class EffectTypeLayout : public EffectLayout, public ::testing::WithParamInterface<int> { };
+
+TEST_P(EffectTypeLayout, DialsShowTheTypesPositionsAndEditTheirParameters)
+{
+    EFFECTIEditorExtensions* w = open(9);
+    loadType(w, 0, GetParam());
+    int shownDials = 0;
+    int pairs = 0;
+    for (int p = 0; p < EFFECT::kGenericDials; ++p) {
+        const Info i = info(0, p);
+        auto* dial = child<CDial>(w, QStringLiteral("dial_group_%1").arg(p + 1));
+        auto* name = child<QLabel>(w, QStringLiteral("parm_name_%1").arg(p + 1));
+        auto* value = child<QLabel>(w, QStringLiteral("parm_disp_%1").arg(p + 1));
+        EXPECT_EQ(dial->isVisible(), i.shown) << p;
+        EXPECT_EQ(name->isVisible(), i.shown) << p;
+        EXPECT_EQ(value->isVisible(), i.shown) << p;
+        shownDials += i.shown ? 1 : 0;
+        if (i.ok) {
+            EXPECT_EQ(dial->namedAddress(),
+                QStringLiteral("FEkEffect/kEffectParam%1").arg(i.parameter - 10))
+                << p;
+            EXPECT_EQ(dial->parameter, i.parameter) << p;
+            EXPECT_EQ(dial->channel, 0);
+            EXPECT_EQ(name->text(), i.name) << p;
+            EXPECT_EQ(dial->CValueControl::tableId(), i.half == -1 ? 4096 : 0) << p;
+            pairs += i.half == -1 ? 1 : 0;
+            // A value that is a picture shows no text, never the picture's name.
+            const QString text = dial->currentText();
+            if (i.shown) {
+                EXPECT_EQ(value->text(), text.endsWith(".png") ? QString() : text) << p;
+            }
+        } else {
+            EXPECT_TRUE(dial->namedAddress().isEmpty()) << "an unmapped dial is unbound " << p;
+        }
+    }
+    EXPECT_GT(shownDials, 0);
+    EXPECT_EQ(w->effectImageDisplay->state(), GetParam()) << "the type's own picture";
+    QString io;
+    xtnd()->MAPI_effectIOText(&io, GetParam());
+    EXPECT_EQ(w->effect_ioType->text(), io);
+    // The groups shared by several positions end with their last position.
+    EXPECT_EQ(w->dial_group_plyRec->isVisible(), info(0, 71).shown);
+    EXPECT_EQ(w->dial_group_solo->isVisible(), info(0, 83).shown);
+    EXPECT_EQ(w->dial_group_GR->isVisible(), info(0, 84).shown);
+    EXPECT_EQ(w->dial_group_tempo->isVisible(), info(0, 66).shown);
+    EXPECT_TRUE(w->dial_group_mix_balance->isVisible());
+}
+
+// Reverb hall, stereo delay (pairs of positions), freeze and the last row.
+INSTANTIATE_TEST_SUITE_P(Types, EffectTypeLayout, ::testing::Values(0, 8, 41, 67));
+
+TEST_F(EffectLayout, TheTypeListOfUnitsOneAndThreeLacksTheirMissingTypes)
+{
+    EFFECTIEditorExtensions* w = open(1);
+    for (int u = 0; u < 4; ++u) {
+        const int before = w->rebindings();
+        w->setChannel(u);
+        if (u > 0)
+            waitForRebindings(w, before + 1);
+        const QStringList raws = typeEntries(w->effect_type);
+        ASSERT_FALSE(raws.isEmpty());
+        for (int gone = 48; gone <= 53; ++gone)
+            EXPECT_FALSE(raws.contains(QString::number(gone))) << u << " " << gone;
+        const bool odd = u == 1 || u == 3;
+        EXPECT_EQ(raws.contains("18"), !odd) << u;
+        EXPECT_EQ(raws.contains("41"), !odd) << u;
+        EXPECT_TRUE(raws.contains("47"));
+    }
+}
+
+TEST_F(EffectLayout, PickingTheRunningTypeRebindsWithoutRecallAnotherRecalls)
+{
+    EFFECTIEditorExtensions* w = open(9);
+    loadType(w, 0, 0);
+    // A changed parameter of the running type stays when the same type is picked again.
+    const auto [effect, param3] = resolve("kEffect/kEffectParam3");
+    consoleSets(effect, param3, 0, 5);
+    int typeId = 0;
+    xtnd()->MAPI_effectTypeFromName(nullptr, &typeId, nullptr);
+    CPopup* popup = w->effect_type;
+    ASSERT_EQ(popup->currentRawSelection(), typeId);
+    int runs = w->rebindings();
+    popup->choose(popup->positionOfRaw(typeId));
+    waitForRebindings(w, runs + 1);
+    EXPECT_EQ(modelValue(effect, param3, 0), 5);
+
+    // Another type: its preset is recalled, reaches the console and lays the dials out anew.
+    const int entry = libraryEntryOf(8);
+    ASSERT_GT(entry, 0);
+    m_console.clearReceived();
+    runs = w->rebindings();
+    popup->choose(popup->positionOfRaw(entry - 1));
+    EXPECT_TRUE(waitUntil([&] { return modelValue(127, 10, 0) == 8; }));
+    waitForRebindings(w, runs + 1);
+    EXPECT_EQ(w->effectImageDisplay->state(), 8);
+    int stereoDelay = 8;
+    xtnd()->MAPI_effectTypeFromName(nullptr, &stereoDelay, nullptr);
+    EXPECT_EQ(popup->currentRawSelection(), stereoDelay);
+    // The recall leaves as the console's library recall function.
+    const QByteArray recall("LibRcl__EFFECT__");
+    EXPECT_TRUE(waitUntil([&] {
+        for (const QByteArray& m : m_console.received())
+            if (m.contains(recall))
+                return true;
+        return false;
+    })) << "the recall reaches the console";
+}
+
+TEST_F(EffectLayout, RequestsWithinTheDelayGiveOneRebinding)
+{
+    EFFECTIEditorExtensions* w = open(9);
+    const int runs = w->rebindings();
+    w->updateUnitChange(-1);
+    w->updateUnitChange(-1);
+    w->updateUnitChange(-1);
+    EXPECT_EQ(w->pendingRebindings(), 3);
+    waitForRebindings(w, runs + 1);
+    processEventsFor(250);
+    EXPECT_EQ(w->rebindings(), runs + 1);
+
+    // A request made while a rebinding runs gives one more.
+    bool asked = false;
+    QObject::connect(w->effect_type, &CPopup::dynamicListCreated, w, [&] {
+        if (!asked) {
+            asked = true;
+            w->updateUnitChange(-1);
+        }
+    });
+    w->updateUnitChange(-1);
+    waitForRebindings(w, runs + 3);
+    processEventsFor(250);
+    EXPECT_EQ(w->rebindings(), runs + 3);
+}
+
+TEST_F(EffectLayout, WithoutADedicatedEditorTheAddOnPageCannotBeChosen)
+{
+    EFFECTIEditorExtensions* w = open(9);
+    loadType(w, 0, 58);
+    EXPECT_FALSE(w->page_button->isOn());
+    EXPECT_FALSE(w->page_button->isEnabled());
+    EXPECT_EQ(w->pageStack->visibleId(), 0);
+}
+
+// ---- keys
+
+class EffectKeys : public EffectLayout { };
+
+TEST_F(EffectKeys, AClickedDialTakesTheArrowsAndPages)
+{
+    EFFECTIEditorExtensions* w = open(9);
+    loadType(w, 0, 0);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    CDial* dial = w->dial_group_1;
+    const short parameter = dial->parameter;
+    consoleSets(127, parameter, 0, 10);
+    QTest::mouseClick(dial, Qt::LeftButton, {}, QPoint(15, 15));
+    EXPECT_TRUE(dial->hasFocus());
+    QTest::keyClick(dial, Qt::Key_Up);
+    EXPECT_TRUE(waitUntil([&] { return modelValue(127, parameter, 0) == 11; }));
+    QTest::keyClick(dial, Qt::Key_Down);
+    QTest::keyClick(dial, Qt::Key_Down);
+    EXPECT_TRUE(waitUntil([&] { return modelValue(127, parameter, 0) == 9; }));
+    QTest::keyClick(dial, Qt::Key_Home);
+    EXPECT_TRUE(waitUntil([&] {
+        return modelValue(127, parameter, 0) == api()->MAPI_getMinValue(127, parameter, 0, nullptr);
+    }));
+    QTest::keyClick(dial, Qt::Key_End);
+    EXPECT_TRUE(waitUntil([&] {
+        return modelValue(127, parameter, 0) == api()->MAPI_getMaxValue(127, parameter, 0, nullptr);
+    }));
+    EXPECT_EQ(w->parm_disp_1->text(), dial->currentText());
+}
+
+TEST_F(EffectKeys, TheTypeListTakesArrowsEnterAndEsc)
+{
+    EFFECTIEditorExtensions* w = open(9);
+    loadType(w, 0, 0);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    CPopup* popup = w->effect_type;
+    popup->dynamicPopup();
+    ASSERT_TRUE(waitUntil([&] { return popup->openList() != nullptr; }));
+    QTest::keyClick(popup->openList(), Qt::Key_Right);
+    QTest::keyClick(popup->openList(), Qt::Key_Escape);
+    EXPECT_TRUE(waitUntil([&] { return popup->openList() == nullptr; }));
+    processEventsFor(150);
+    EXPECT_EQ(modelValue(127, 10, 0), 0);
+
+    const int runs = w->rebindings();
+    popup->dynamicPopup();
+    ASSERT_TRUE(waitUntil([&] { return popup->openList() != nullptr; }));
+    QTest::keyClick(popup->openList(), Qt::Key_Right);
+    QTest::keyClick(popup->openList(), Qt::Key_Return);
+    EXPECT_TRUE(waitUntil([&] { return modelValue(127, 10, 0) != 0; }));
+    waitForRebindings(w, runs + 1);
+    EXPECT_NE(w->effectImageDisplay->state(), 0);
+}
+
+// ---- screenshots
+
+class EffectScreens : public EffectLayout { };
+
+TEST_F(EffectScreens, TypesBypassAndFreeze)
+{
+    EFFECTIEditorExtensions* w = open(9);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    const QSize size(836, 468);
+    loadType(w, 0, 0);
+    shoot(*w, QStringLiteral("hall"), size);
+    loadType(w, 0, 8);
+    shoot(*w, QStringLiteral("stereodelay"), size);
+    const auto [effect, bypass] = resolve("kEffect/kEffectBypass");
+    consoleSets(effect, bypass, 0, 1);
+    EXPECT_TRUE(w->bypass->isOn());
+    shoot(*w, QStringLiteral("bypassed"), size);
+    consoleSets(effect, bypass, 0, 0);
+    loadType(w, 0, 41);
+    EXPECT_TRUE(w->dial_group_plyRec->isVisible());
+    shoot(*w, QStringLiteral("freeze"), size);
+}
+
+} // namespace
+} // namespace zt4r::test
