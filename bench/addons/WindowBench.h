@@ -59,6 +59,19 @@ template <class AddOn, class Window> struct AddOnWindow {
     Window* window;
 };
 
+// One round: a window of kind 1 made and bound to the model, its pending events run.
+template <class AddOn, class Window> void openAndBind(benchmark::State& state)
+{
+    for (auto _ : state) {
+        AddOnWindow<AddOn, Window> w;
+        w.window->setMemAPI(model());
+        QCoreApplication::processEvents();
+        state.PauseTiming();
+        w.window->setMemAPI(nullptr);
+        state.ResumeTiming();
+    }
+}
+
 // Runs the benchmarks named on the command line under an offscreen application.
 inline int runBenchmarks(int argc, char** argv)
 {
