@@ -28,7 +28,7 @@ void BM_SourcePickShownOnAllStrips(benchmark::State& state)
     int source = 0;
     for (auto _ : state) {
         source = source == MatrixChannelStrip::kStereoInputs ? MatrixChannelStrip::kMixBuses
-                                                               : MatrixChannelStrip::kStereoInputs;
+                                                             : MatrixChannelStrip::kStereoInputs;
         CPopup* popup = strips[4]->sendStatePopup;
         popup->choose(popup->positionOfRaw(source));
         // Shown: the pending repaints run.

@@ -38,11 +38,10 @@ CMastStereo::~CMastStereo() = default;
 
 void CMastStereo::connectReadOuts()
 {
-    connect(fadMainFaderLR, &CValueControl::textualValueChange, lblFaderLR,
-        &CLabelDisplay::setText);
-    connect(lblFaderLR, &CLabelDisplay::valueChanged, fadMainFaderLR, &CValueControl::acceptNum);
     connect(
-        fadMainFaderC, &CValueControl::textualValueChange, lblFaderC, &CLabelDisplay::setText);
+        fadMainFaderLR, &CValueControl::textualValueChange, lblFaderLR, &CLabelDisplay::setText);
+    connect(lblFaderLR, &CLabelDisplay::valueChanged, fadMainFaderLR, &CValueControl::acceptNum);
+    connect(fadMainFaderC, &CValueControl::textualValueChange, lblFaderC, &CLabelDisplay::setText);
     connect(lblFaderC, &CLabelDisplay::valueChanged, fadMainFaderC, &CValueControl::acceptNum);
     connect(dialPanLR, &CValueControl::textualValueChange, lblPanLR, &CLabelDisplay::setText);
     for (CCompositeAux* sends : { CompositeAuxL, CompositeAuxR, CompositeAuxC }) {
@@ -76,8 +75,8 @@ void CMastStereo::initialise()
     onofOnLR->setOnStateTrigger(1);
     onofOnC->setOnStateTrigger(1);
 
-    for (auto [label, fader] : { std::pair { hotChannelLR, fadMainFaderLR },
-             std::pair { hotChannelC, fadMainFaderC } }) {
+    for (auto [label, fader] :
+        { std::pair { hotChannelLR, fadMainFaderLR }, std::pair { hotChannelC, fadMainFaderC } }) {
         new EditorOpener(label, fader, kSelectedChannelClass, kAdditionalView,
             EditorOpener::kControlButton, kSelectedChannelBase);
         new EditorOpener(label, fader, kSelectedChannelClass, kMainView, 0, kSelectedChannelBase);
@@ -104,10 +103,10 @@ void CMastStereo::setupNameEdit()
 void CMastStereo::languageChange()
 {
     setWindowTitle(tr("Form1"));
-    for (COnOffButton* button : { onofEqLR, onofEqC, onofDyn1LR, onofDyn1C, stInsertButton,
-             monoInsertButton, onofOnLR, onofOnC, onofCueLR, onofCueC,
-             static_cast<COnOffButton*>(onofSelectL), static_cast<COnOffButton*>(onofSelectR),
-             static_cast<COnOffButton*>(onofSelectC) })
+    for (COnOffButton* button :
+        { onofEqLR, onofEqC, onofDyn1LR, onofDyn1C, stInsertButton, monoInsertButton, onofOnLR,
+            onofOnC, onofCueLR, onofCueC, static_cast<COnOffButton*>(onofSelectL),
+            static_cast<COnOffButton*>(onofSelectR), static_cast<COnOffButton*>(onofSelectC) })
         button->setText(QString());
     lblPanLR->setText(tr("Centre"));
     lblFaderLR->setFormat(QStringLiteral("%.2f"));

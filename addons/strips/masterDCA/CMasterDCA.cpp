@@ -44,8 +44,8 @@ CMasterDCA::CMasterDCA(QWidget* parent, const char* name, Qt::WindowFlags flags)
     m_allSafe = new CSimpleNotifier(this, "allRecallSafe");
     m_allSafe->setNamedAddress(QLatin1String(kAllSafeAddress));
     for (CSimpleNotifier* notifier : { m_ownSafe, m_allSafe })
-        connect(notifier, &CSimpleNotifier::valueChanged, this,
-            &CMasterDCA::handle_safeRecallLogic);
+        connect(
+            notifier, &CSimpleNotifier::valueChanged, this, &CMasterDCA::handle_safeRecallLogic);
     m_index = -1;
 }
 

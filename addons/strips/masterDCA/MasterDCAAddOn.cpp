@@ -19,8 +19,8 @@ constexpr int kControlIndex = 7;
 } // namespace
 
 const TWindowKind<MasterDCAAddOn> MasterDCAAddOn::kKinds[1] = {
-    { "DCA", "&Windows[/]Overview[/]DCA", "Ctrl+Alt+8", 300, 209, kWindowSingleInstance,
-        "OVERVIEW", &makeDcaWindow },
+    { "DCA", "&Windows[/]Overview[/]DCA", "Ctrl+Alt+8", 300, 209, kWindowSingleInstance, "OVERVIEW",
+        &makeDcaWindow },
 };
 
 TEditorWindowDescriptor* MasterDCAAddOn::windowDescriptor(int kind, LONG* result)

@@ -3,16 +3,14 @@
 #pragma once
 
 #include "CMasterDCA.h"
-#include "IEditorExtensions.h"
-#include "TLayerWindow.h"
-
-#include <QList>
-#include <QVariant>
+#include "TStripWindow.h"
 
 class IMemAPI;
 class MasterDCAAddOn;
 
-class MasterDCAIEditorExtensions : public TLayerWindow<CMasterDCA>, public IEditorExtensions {
+// The fold mask is kept with the window layout as for every strip window, although nothing
+// folds.
+class MasterDCAIEditorExtensions : public TStripWindow<CMasterDCA> {
     Q_OBJECT
 public:
     static constexpr int kStripCount = 8;
@@ -21,18 +19,6 @@ public:
         Qt::WindowFlags flags, int stripCount, const QString& caption, int firstChannel);
     ~MasterDCAIEditorExtensions() override;
 
-    // The fold mask as an unsigned number, kept for the window layout although nothing folds.
-    LONG savePrivateData(QVariant& data) override;
-    // A number restores the fold mask (from any thread); anything else leaves it.
-    LONG loadPrivateData(const QVariant& data) override;
     LONG setMemAPI(IMemAPI* memApi) override;
-    LONG execModal() override { return E_NOTIMPL; }
-    LONG addOn(IGenericEditorPluginInterface** out) override;
-
-    virtual IMemAPI* memAPI() const { return m_memApi; }
-    QList<CMasterDCA*> dcaStrips() const;
-
-private:
-    IMemAPI* m_memApi = nullptr;
-    MasterDCAAddOn* m_addOn;
+    QList<CMasterDCA*> dcaStrips() const { return strips(); }
 };

@@ -160,9 +160,8 @@ void MatrixChannelStrip::languageChange()
     sendStatePopup->setLabels(tr("MIX;CH 1-16;CH17-32;CH33-48;STIN 1-4"));
     labSend->setText(tr("---"));
     faderDisplay->setFormat(QStringLiteral("%.2f"));
-    for (COnOffButton* button : { static_cast<COnOffButton*>(sendStatePopup), eqButton,
-             compButton, insertButton, cueButton, onButton,
-             static_cast<COnOffButton*>(selectButton) })
+    for (COnOffButton* button : { static_cast<COnOffButton*>(sendStatePopup), eqButton, compButton,
+             insertButton, cueButton, onButton, static_cast<COnOffButton*>(selectButton) })
         button->setText(QString());
     faderDisplay->setText(QString());
 }

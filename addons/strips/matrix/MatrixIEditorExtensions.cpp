@@ -19,49 +19,15 @@ bool is48ChannelModel(IMemAPI* memApi)
 MatrixIEditorExtensions::MatrixIEditorExtensions(MatrixAddOn* addOn, QWidget* parent,
     const char* name, Qt::WindowFlags flags, int stripCount, const QString& caption,
     int firstChannel)
-    : TLayerWindow<MatrixChannelStrip>(parent, name, flags, stripCount, caption, firstChannel)
-    , m_addOn(addOn)
+    : TStripWindow(addOn, parent, name, flags, stripCount, caption, firstChannel)
 {
 }
 
 MatrixIEditorExtensions::~MatrixIEditorExtensions() = default;
 
-LONG MatrixIEditorExtensions::savePrivateData(QVariant& data)
-{
-    data = QVariant(uint(getBitMask()));
-    return 0;
-}
-
-LONG MatrixIEditorExtensions::loadPrivateData(const QVariant& data)
-{
-    // An empty or non-numeric record is no mask: folding everything away for it would lose the
-    // window's contents.
-    bool ok = false;
-    const uint mask = data.isValid() ? data.toUInt(&ok) : 0;
-    if (ok)
-        marshalSetBitMask(mask);
-    return 0;
-}
-
-LONG MatrixIEditorExtensions::addOn(IGenericEditorPluginInterface** out)
-{
-    if (!out || !m_addOn)
-        return E_FAIL;
-    *out = m_addOn;
-    return 0;
-}
-
-QList<MatrixChannelStrip*> MatrixIEditorExtensions::matrixStrips() const
-{
-    return stripGroup() ? stripGroup()->strips() : QList<MatrixChannelStrip*>();
-}
-
 LONG MatrixIEditorExtensions::setMemAPI(IMemAPI* memApi)
 {
-    if (memApi == m_memApi)
-        return 0;
-    m_memApi = memApi;
-    if (!m_memApi)
+    if (!takeMemAPI(memApi) || !m_memApi)
         return 0;
     connectStrips(m_memApi, "MatrixChannelStrip", 0, 1);
     const bool all48 = is48ChannelModel(m_memApi);

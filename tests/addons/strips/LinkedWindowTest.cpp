@@ -5,16 +5,19 @@
 #include "CNameEditor.h"
 #include "COnOffButton.h"
 #include "CValueControl.h"
-#include "TNameObserver.h"
 #include "ConsoleSysEx.h"
+#include "IGenericEditorPluginInterface.h"
+#include "TEditorWindowDescriptor.h"
+#include "TNameObserver.h"
 #include "TestSupport.h"
 
 #include <QDir>
 #include <QGuiApplication>
 #include <QImage>
+#include <QKeySequence>
+#include <QLineEdit>
 #include <QPixmap>
 #include <QSet>
-#include <QLineEdit>
 #include <QTest>
 #include <QWidget>
 
@@ -170,6 +173,41 @@ void LinkedWindowTest::expectNameEditing(CNameEditor* editor, TNameObserver* obs
     QTest::keyClicks(editor, "Z");
     QTest::keyClick(editor, Qt::Key_Escape);
     ASSERT_TRUE(waitUntil([&] { return editor->text() == "ABCDEFGH"; }));
+}
+
+void expectOverviewKind(IGenericEditorPluginInterface& addOn, const OverviewKind& kind)
+{
+    LONG result = -1;
+    EXPECT_EQ(addOn.windowCount(&result), 1);
+    EXPECT_EQ(result, 0);
+    for (bool menu : { false, true }) {
+        TEditorWindowDescriptor* d
+            = menu ? addOn.menuWindowDescriptor(1, &result) : addOn.windowDescriptor(1, &result);
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(result, 0);
+        EXPECT_EQ(d->classId, QUuid(QLatin1String(kind.classId)));
+        EXPECT_EQ(*d->caption, QLatin1String(kind.caption));
+        EXPECT_EQ(*d->menuPath, QStringLiteral("&Windows[/]Overview[/]") + kind.caption);
+        EXPECT_EQ(*d->shortcut, QKeySequence(QLatin1String(kind.shortcut)));
+        EXPECT_EQ(d->menuGroup, 300);
+        EXPECT_EQ(d->menuOrder, kind.menuOrder);
+        EXPECT_EQ(d->flags, kWindowSingleInstance);
+        EXPECT_STREQ(d->controlTag, "OVERVIEW");
+        EXPECT_EQ(d->controlIndex, kind.controlIndex);
+        EXPECT_EQ(d->controlKind, 0);
+        EXPECT_EQ(addOn.freeWindowDescriptor(d), 0);
+        EXPECT_EQ(
+            menu ? addOn.menuWindowDescriptor(2, &result) : addOn.windowDescriptor(2, &result),
+            nullptr);
+        EXPECT_EQ(result, E_FAIL);
+    }
+    // No window is no success.
+    EXPECT_EQ(addOn.createWindow(2, &result), nullptr);
+    EXPECT_EQ(result, E_FAIL);
+    EXPECT_EQ(addOn.setWindowKind(nullptr, 1), E_NOTIMPL);
+    QWidget plain;
+    EXPECT_EQ(addOn.editorExtensions(&plain, &result), nullptr);
+    EXPECT_EQ(result, 0);
 }
 
 void shootAs(QWidget& window, const QString& prefix, const QString& state)

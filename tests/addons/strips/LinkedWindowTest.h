@@ -13,6 +13,7 @@ class CLabelDisplay;
 class CMemProxyWidget;
 class CNameEditor;
 class CValueControl;
+class IGenericEditorPluginInterface;
 class QWidget;
 class TNameObserver;
 
@@ -54,6 +55,18 @@ protected:
 
     RecordingServices m_services;
 };
+
+// The one window kind of an overview strip plug-in.
+struct OverviewKind {
+    const char* classId;
+    const char* caption;
+    const char* shortcut;
+    int menuOrder;
+    int controlIndex;
+};
+// The plug-in offers the kind as its only one, under "&Windows[/]Overview", answers E_FAIL and
+// no window for kind 2, and no extensions for a widget that is not its window.
+void expectOverviewKind(IGenericEditorPluginInterface& addOn, const OverviewKind& kind);
 
 // Saves the window as build/screenshots/<prefix>_<state>_<1x|2x>.png, after checking that it
 // is the whole window and not blank.

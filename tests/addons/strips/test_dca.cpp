@@ -22,33 +22,17 @@ TEST(MasterDCAAddOnContract, OneKindWithItsDescriptorWindowAndResults)
 {
     std::unique_ptr<MasterDCAAddOn, AddOnDeleter> addOn(
         TComObjectBlock::create<MasterDCAAddOn>(nullptr));
+    expectOverviewKind(
+        *addOn, { "{BA017FF8-2A53-42CA-B39C-E56EA927E017}", "DCA", "Ctrl+Alt+8", 209, 7 });
     LONG result = -1;
-    EXPECT_EQ(addOn->windowCount(&result), 1);
-    TEditorWindowDescriptor* d = addOn->windowDescriptor(1, &result);
-    ASSERT_NE(d, nullptr);
-    EXPECT_EQ(d->classId, QUuid(QStringLiteral("{BA017FF8-2A53-42CA-B39C-E56EA927E017}")));
-    EXPECT_EQ(*d->caption, "DCA");
-    EXPECT_EQ(*d->menuPath, "&Windows[/]Overview[/]DCA");
-    EXPECT_EQ(*d->shortcut, QKeySequence("Ctrl+Alt+8"));
-    EXPECT_EQ(d->menuGroup, 300);
-    EXPECT_EQ(d->menuOrder, 209);
-    EXPECT_STREQ(d->controlTag, "OVERVIEW");
-    EXPECT_EQ(d->controlIndex, 7);
-    EXPECT_EQ(d->controlKind, 0);
-    EXPECT_EQ(addOn->freeWindowDescriptor(d), 0);
-    EXPECT_EQ(addOn->menuWindowDescriptor(2, &result), nullptr);
-    EXPECT_EQ(result, E_FAIL);
-    EXPECT_EQ(addOn->createWindow(2, &result), nullptr);
-    EXPECT_EQ(result, E_FAIL);
     std::unique_ptr<QWidget> window(addOn->createWindow(1, &result));
     ASSERT_TRUE(window);
     EXPECT_EQ(result, 0);
     EXPECT_EQ(window->windowTitle(), "DCA");
     EXPECT_EQ(window->size(), QSize(8 * 54, 203));
     EXPECT_NE(addOn->editorExtensions(window.get(), &result), nullptr);
-    QWidget plain;
-    EXPECT_EQ(addOn->editorExtensions(&plain, &result), nullptr);
-    const QList<CMasterDCA*> strips = static_cast<MasterDCAIEditorExtensions*>(window.get())->dcaStrips();
+    const QList<CMasterDCA*> strips
+        = static_cast<MasterDCAIEditorExtensions*>(window.get())->dcaStrips();
     ASSERT_EQ(strips.size(), 8);
     for (int i = 0; i < 8; ++i) {
         EXPECT_EQ(strips[i]->objectName(), QStringLiteral("ChannelStrip%1").arg(i + 1));
@@ -104,8 +88,8 @@ TEST_P(DcaRecallSafe, TheLampIsLitByTheDcasOwnOrTheDcaWideSafe)
 }
 
 INSTANTIATE_TEST_SUITE_P(OwnAndAll, DcaRecallSafe,
-    ::testing::Values(SafeCase { 0, 0, 0 }, SafeCase { 0, 1, 1 }, SafeCase { 1, 0, 1 },
-        SafeCase { 1, 1, 1 }),
+    ::testing::Values(
+        SafeCase { 0, 0, 0 }, SafeCase { 0, 1, 1 }, SafeCase { 1, 0, 1 }, SafeCase { 1, 1, 1 }),
     [](const ::testing::TestParamInfo<SafeCase>& info) {
         return std::to_string(info.param.own) + std::to_string(info.param.all);
     });
@@ -157,7 +141,8 @@ TEST_F(DcaWindow, NoLayerMenuAndTheLayoutRecordKeepsTheHeight)
     EXPECT_FALSE(menu.actions()[0]->isEnabled());
     EXPECT_FALSE(menu.actions()[1]->isEnabled());
     EXPECT_FALSE(m_window->layerHandler()->executeLayerMenu(m_window.data(), QPoint(10, 10)));
-    for (const QVariant& record : { QVariant(5u), QVariant(QStringLiteral("text")), QVariant(0u) }) {
+    for (const QVariant& record :
+        { QVariant(5u), QVariant(QStringLiteral("text")), QVariant(0u) }) {
         EXPECT_EQ(m_window->loadPrivateData(record), 0);
         processEventsFor(10);
         EXPECT_EQ(m_window->height(), 203) << record.toString().toStdString();

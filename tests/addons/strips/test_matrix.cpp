@@ -21,28 +21,9 @@ struct AddOnDeleter {
 TEST(MatrixAddOnContract, OneKindWithItsDescriptorWindowAndResults)
 {
     std::unique_ptr<MatrixAddOn, AddOnDeleter> addOn(TComObjectBlock::create<MatrixAddOn>(nullptr));
+    expectOverviewKind(
+        *addOn, { "{A10B8F09-8960-4E7F-998D-EC4BE8E35FC5}", "MATRIX", "Ctrl+Alt+6", 207, 5 });
     LONG result = -1;
-    EXPECT_EQ(addOn->windowCount(&result), 1);
-    TEditorWindowDescriptor* d = addOn->windowDescriptor(1, &result);
-    ASSERT_NE(d, nullptr);
-    EXPECT_EQ(d->classId, QUuid(QStringLiteral("{A10B8F09-8960-4E7F-998D-EC4BE8E35FC5}")));
-    EXPECT_EQ(*d->caption, "MATRIX");
-    EXPECT_EQ(*d->menuPath, "&Windows[/]Overview[/]MATRIX");
-    EXPECT_EQ(*d->shortcut, QKeySequence("Ctrl+Alt+6"));
-    EXPECT_EQ(d->menuGroup, 300);
-    EXPECT_EQ(d->menuOrder, 207);
-    EXPECT_EQ(d->flags, kWindowSingleInstance);
-    EXPECT_STREQ(d->controlTag, "OVERVIEW");
-    EXPECT_EQ(d->controlIndex, 5);
-    EXPECT_EQ(d->controlKind, 0);
-    EXPECT_EQ(addOn->freeWindowDescriptor(d), 0);
-    EXPECT_EQ(addOn->windowDescriptor(2, &result), nullptr);
-    EXPECT_EQ(result, E_FAIL);
-    // No window is no success.
-    EXPECT_EQ(addOn->createWindow(2, &result), nullptr);
-    EXPECT_EQ(result, E_FAIL);
-    EXPECT_EQ(addOn->setWindowKind(nullptr, 1), E_NOTIMPL);
-
     std::unique_ptr<QWidget> window(addOn->createWindow(1, &result));
     ASSERT_TRUE(window);
     EXPECT_EQ(result, 0);
@@ -59,8 +40,6 @@ TEST(MatrixAddOnContract, OneKindWithItsDescriptorWindowAndResults)
     std::unique_ptr<MatrixAddOn, AddOnDeleter> other(TComObjectBlock::create<MatrixAddOn>(nullptr));
     EXPECT_EQ(other->editorExtensions(window.get(), &result), nullptr);
     EXPECT_EQ(result, 0);
-    QWidget plain;
-    EXPECT_EQ(addOn->editorExtensions(&plain, &result), nullptr);
     const QList<MatrixChannelStrip*> strips
         = static_cast<MatrixIEditorExtensions*>(window.get())->matrixStrips();
     ASSERT_EQ(strips.size(), 8);
@@ -143,8 +122,8 @@ TEST_P(MatrixSources, StripThreeShowsTheSendsOfTheSourceIntoMatrixThree)
     // Three parameters per matrix bus: matrix 3 is the sixth after the first.
     const Address first = resolve((std::string(c.element) + "/kMatrix1Level").c_str(), 0);
     const Address level = { first.element, short(first.parameter + 6), 0 };
-    EXPECT_EQ(boundTo(sends->child(0)), (Address { level.element, level.parameter,
-                                            short(c.firstChannel) }));
+    EXPECT_EQ(boundTo(sends->child(0)),
+        (Address { level.element, level.parameter, short(c.firstChannel) }));
     EXPECT_EQ(boundTo(sends->child(c.children - 1)),
         (Address { level.element, level.parameter, short(c.lastChannel) }));
     // The strip's own controls stay on matrix 3.
@@ -242,7 +221,8 @@ TEST_F(MatrixWindow, StripKsNumberOpensSelectedChannelOnMatrixChannel72PlusK)
                 ctrl ? Qt::ControlModifier : Qt::KeyboardModifiers());
             ASSERT_EQ(m_services.calls.size(), 1);
             EXPECT_EQ(m_services.calls[0],
-                QStringLiteral("open {95304b36-33f5-4803-b8d7-8dffc9e2c22b} %1 1").arg(ctrl ? 2 : 1));
+                QStringLiteral("open {95304b36-33f5-4803-b8d7-8dffc9e2c22b} %1 1")
+                    .arg(ctrl ? 2 : 1));
             EXPECT_EQ(probe.property("channel").toInt(), 72 + k - 1);
             m_services.nextWindow = nullptr;
         }

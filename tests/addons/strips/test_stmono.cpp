@@ -21,25 +21,9 @@ TEST(MasterStereoAddOnContract, OneKindWithItsDescriptorWindowAndResults)
 {
     std::unique_ptr<MasterStereoAddOn, AddOnDeleter> addOn(
         TComObjectBlock::create<MasterStereoAddOn>(nullptr));
+    expectOverviewKind(
+        *addOn, { "{65CCF5BB-C352-4318-B528-591848CA8354}", "STEREO/MONO", "Ctrl+Alt+7", 208, 6 });
     LONG result = -1;
-    EXPECT_EQ(addOn->windowCount(&result), 1);
-    TEditorWindowDescriptor* d = addOn->windowDescriptor(1, &result);
-    ASSERT_NE(d, nullptr);
-    EXPECT_EQ(d->classId, QUuid(QStringLiteral("{65CCF5BB-C352-4318-B528-591848CA8354}")));
-    EXPECT_EQ(*d->caption, "STEREO/MONO");
-    EXPECT_EQ(*d->menuPath, "&Windows[/]Overview[/]STEREO/MONO");
-    EXPECT_EQ(*d->shortcut, QKeySequence("Ctrl+Alt+7"));
-    EXPECT_EQ(d->menuGroup, 300);
-    EXPECT_EQ(d->menuOrder, 208);
-    EXPECT_EQ(d->flags, kWindowSingleInstance);
-    EXPECT_STREQ(d->controlTag, "OVERVIEW");
-    EXPECT_EQ(d->controlIndex, 6);
-    EXPECT_EQ(d->controlKind, 0);
-    EXPECT_EQ(addOn->freeWindowDescriptor(d), 0);
-    EXPECT_EQ(addOn->windowDescriptor(2, &result), nullptr);
-    EXPECT_EQ(result, E_FAIL);
-    EXPECT_EQ(addOn->createWindow(2, &result), nullptr);
-    EXPECT_EQ(result, E_FAIL);
     std::unique_ptr<QWidget> window(addOn->createWindow(1, &result));
     ASSERT_TRUE(window);
     EXPECT_EQ(result, 0);
@@ -47,8 +31,6 @@ TEST(MasterStereoAddOnContract, OneKindWithItsDescriptorWindowAndResults)
     EXPECT_EQ(window->size(), QSize(162, 463));
     EXPECT_TRUE(window->testAttribute(Qt::WA_DeleteOnClose));
     EXPECT_NE(addOn->editorExtensions(window.get(), &result), nullptr);
-    QWidget plain;
-    EXPECT_EQ(addOn->editorExtensions(&plain, &result), nullptr);
     CMastStereo* strip = static_cast<LayerIEditorExtensions*>(window.get())->stereoStrip();
     ASSERT_NE(strip, nullptr);
     EXPECT_EQ(strip->objectName(), "ChannelStrip1");
@@ -109,9 +91,7 @@ INSTANTIATE_TEST_SUITE_P(Codes, StMonoCodes,
         CodeCase { "metDyn1C", "kMeterStereo/kMeterOutDYNGR", 2 },
         CodeCase { "onofEqC", "kStereoEQ/kEQOn", 2 },
         CodeCase { "dialPanLR", "kStereoBalance/kBalance", 1 }),
-    [](const ::testing::TestParamInfo<CodeCase>& info) {
-        return std::string(info.param.control);
-    });
+    [](const ::testing::TestParamInfo<CodeCase>& info) { return std::string(info.param.control); });
 
 struct FoldCase {
     const char* label;
@@ -131,8 +111,8 @@ TEST_P(StMonoFolds, TheThreeSendBlocksFoldTogetherAndTheWindowFollows)
     m_window->setBitMask(c.mask);
     const int x[3] = { 0, 54, 108 };
     int i = 0;
-    for (CCompositeAux* sends : { strip()->CompositeAuxL, strip()->CompositeAuxR,
-             strip()->CompositeAuxC }) {
+    for (CCompositeAux* sends :
+        { strip()->CompositeAuxL, strip()->CompositeAuxR, strip()->CompositeAuxC }) {
         EXPECT_EQ(sends->collapsedLayers(), c.collapsed) << i;
         EXPECT_EQ(sends->pos(), QPoint(x[i], c.sendsY)) << i;
         EXPECT_EQ(sends->height(), strip()->CompositeAuxL->height()) << i;
@@ -144,9 +124,9 @@ TEST_P(StMonoFolds, TheThreeSendBlocksFoldTogetherAndTheWindowFollows)
 
 INSTANTIATE_TEST_SUITE_P(Masks, StMonoFolds,
     ::testing::Values(FoldCase { "ShowAll", 0x3Fu, 0x0, 110, 463 },
-        FoldCase { "Send1To4", 0x37u, 0x1, 110, 437 }, FoldCase { "Send5To8", 0x2Fu, 0x2, 110, 436 },
-        FoldCase { "BothSends", 0x27u, 0x3, 110, 410 },
-        FoldCase { "HideAll", 0x0u, 0x3, 0, 262 }),
+        FoldCase { "Send1To4", 0x37u, 0x1, 110, 437 },
+        FoldCase { "Send5To8", 0x2Fu, 0x2, 110, 436 },
+        FoldCase { "BothSends", 0x27u, 0x3, 110, 410 }, FoldCase { "HideAll", 0x0u, 0x3, 0, 262 }),
     [](const ::testing::TestParamInfo<FoldCase>& info) { return std::string(info.param.label); });
 
 TEST_F(StMonoWindow, TheLabelsComeWithTheBindingAndTheNamesEditTheirBuses)
@@ -186,7 +166,8 @@ TEST_F(StMonoWindow, EditsSendOnceAndTheConsoleMovesTheControls)
     showWindow();
     expectOneEditAndTheConsolesChange(strip()->fadMainFaderC, resolve("kStereoFader/kFader", 2));
     expectOneEditAndTheConsolesChange(strip()->onofOnLR, resolve("kStereoOn/kChannelOn", 0));
-    expectOneEditAndTheConsolesChange(strip()->monoInsertButton, resolve("kStereoInsert/kInsertOn", 2));
+    expectOneEditAndTheConsolesChange(
+        strip()->monoInsertButton, resolve("kStereoInsert/kInsertOn", 2));
 }
 
 TEST_F(StMonoWindow, KeysTypeBothLevelsAndCtrlOnMOpensTheMonoBusAdditionalView)
@@ -206,7 +187,8 @@ TEST_F(StMonoWindow, KeysTypeBothLevelsAndCtrlOnMOpensTheMonoBusAdditionalView)
         QWidget probe;
         m_services.nextWindow = &probe;
         m_services.calls.clear();
-        QTest::mouseDClick(o.label, Qt::LeftButton, o.ctrl ? Qt::ControlModifier : Qt::KeyboardModifiers());
+        QTest::mouseDClick(
+            o.label, Qt::LeftButton, o.ctrl ? Qt::ControlModifier : Qt::KeyboardModifiers());
         ASSERT_EQ(m_services.calls.size(), 1);
         EXPECT_EQ(m_services.calls[0],
             QStringLiteral("open {95304b36-33f5-4803-b8d7-8dffc9e2c22b} %1 1").arg(o.kind));

@@ -90,8 +90,8 @@ TEST_F(StripsInTheHost, CtrlAlt6To8OpenTheMatrixStereoMonoAndDcaWindowsOnceEach)
     for (const Row& row : rows) {
         QAction* entry = menuEntry("Overview", row.entry);
         ASSERT_NE(entry, nullptr) << row.entry;
-        EXPECT_EQ(entry->shortcut(),
-            QKeySequence(QStringLiteral("Ctrl+Alt+%1").arg(QChar(row.key))));
+        EXPECT_EQ(
+            entry->shortcut(), QKeySequence(QStringLiteral("Ctrl+Alt+%1").arg(QChar(row.key))));
         QWidget* window = openByKey(row.key, row.windowClass, row.title);
         ASSERT_NE(window, nullptr) << row.entry;
         QTest::keyClick(&m_window, row.key, Qt::ControlModifier | Qt::AltModifier);
