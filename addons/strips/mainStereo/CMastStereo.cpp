@@ -4,6 +4,7 @@
 
 #include "EditorOpener.h"
 #include "FormProperties.h"
+#include "StripChannelCommon.h"
 #include "TNameObserver.h"
 
 #include <QUuid>
@@ -19,7 +20,6 @@ constexpr int kAdditionalView = 2;
 const char* const kNameAddresses[3] = { "FEkNameStereoOutModule/kNameShort1",
     "FDkNameStereoOutModule/kNameShort1", "F8kNameStereoOutModule/kNameShort1" };
 constexpr int kNameParameters = 2;
-constexpr int kNameLength = 8;
 
 } // namespace
 
@@ -43,14 +43,9 @@ void CMastStereo::connectReadOuts()
     connect(lblFaderLR, &CLabelDisplay::valueChanged, fadMainFaderLR, &CValueControl::acceptNum);
     connect(fadMainFaderC, &CValueControl::textualValueChange, lblFaderC, &CLabelDisplay::setText);
     connect(lblFaderC, &CLabelDisplay::valueChanged, fadMainFaderC, &CValueControl::acceptNum);
-    connect(dialPanLR, &CValueControl::textualValueChange, lblPanLR, &CLabelDisplay::setText);
-    for (CCompositeAux* sends : { CompositeAuxL, CompositeAuxR, CompositeAuxC }) {
-        connect(sends, &CCompositeAux::alternativeDisplayBegin, lblPanLR,
-            &CLabelDisplay::altDisplayBegin);
-        connect(
-            sends, &CCompositeAux::alternativeDisplayEnd, lblPanLR, &CLabelDisplay::altDisplayEnd);
-        connect(sends, &CCompositeAux::textualValueChange, lblPanLR, &CLabelDisplay::setText);
-    }
+    NSStripChannel::connectPanReadOut(dialPanLR, CompositeAuxL, lblPanLR);
+    NSStripChannel::connectSendReadOut(CompositeAuxR, lblPanLR);
+    NSStripChannel::connectSendReadOut(CompositeAuxC, lblPanLR);
 }
 
 void CMastStereo::initialise()
@@ -87,16 +82,10 @@ void CMastStereo::setupNameEdit()
 {
     CNameEditor* editors[3] = { nameEdNameL, nameEdNameR, nameEdNameC };
     for (int i = 0; i < 3; ++i) {
-        CNameEditor* editor = editors[i];
-        editor->setMaxLength(kNameLength);
-        QPalette palette = editor->palette();
-        palette.setColor(QPalette::Base, QColor(102, 102, 102));
-        palette.setColor(QPalette::Text, Qt::white);
-        editor->setPalette(palette);
-        editor->acceptOnFocusOut = true;
+        NSStripChannel::styleNameEditor(editors[i]);
         if (!m_names[i])
             m_names[i] = TNameObserver::CreateAndConnect(
-                editor, QLatin1String(kNameAddresses[i]), true, kNameParameters, false);
+                editors[i], QLatin1String(kNameAddresses[i]), true, kNameParameters, false);
     }
 }
 

@@ -13,24 +13,11 @@ QWidget* makeStereoWindow(MasterStereoAddOn& addOn, int)
     return window;
 }
 
-// The STEREO/MONO entry's place among the overview windows' controls.
-constexpr int kControlIndex = 6;
-
 } // namespace
 
 const TWindowKind<MasterStereoAddOn> MasterStereoAddOn::kKinds[1] = {
     { "STEREO/MONO", "&Windows[/]Overview[/]STEREO/MONO", "Ctrl+Alt+7", 300, 208,
         kWindowSingleInstance, "OVERVIEW", &makeStereoWindow },
 };
-
-TEditorWindowDescriptor* MasterStereoAddOn::windowDescriptor(int kind, LONG* result)
-{
-    TEditorWindowDescriptor* descriptor = TAddOn::windowDescriptor(kind, result);
-    if (descriptor) {
-        descriptor->controlIndex = kControlIndex;
-        descriptor->controlKind = kind - 1;
-    }
-    return descriptor;
-}
 
 ZT4R_ADDON(MasterStereoAddOn, NS_editor_MainStereo)

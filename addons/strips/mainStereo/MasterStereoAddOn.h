@@ -1,9 +1,9 @@
 // MasterStereoAddOn: the plug-in object of the STEREO/MONO window.
 #pragma once
 
-#include "TAddOn.h"
+#include "TOverviewAddOn.h"
 
-class MasterStereoAddOn : public TAddOn<MasterStereoAddOn> {
+class MasterStereoAddOn : public TOverviewAddOn<MasterStereoAddOn> {
 public:
     static constexpr char kClassName[] = "MasterStereoAddOn";
     // {65CCF5BB-C352-4318-B528-591848CA8354}
@@ -11,22 +11,11 @@ public:
         0xCA, 0x83, 0x54 };
     static constexpr int kStereoView = 1;
     static const TWindowKind<MasterStereoAddOn> kKinds[1];
+    // The entry's place among the overview windows' controls.
+    static constexpr int kControlIndex = 6;
 
     explicit MasterStereoAddOn(IUnknown* outer = nullptr)
-        : TAddOn(outer)
+        : TOverviewAddOn(outer)
     {
-    }
-
-    // The kit's descriptor with the window-control place of the overview windows.
-    TEditorWindowDescriptor* windowDescriptor(int kind, LONG* result) override;
-    TEditorWindowDescriptor* menuWindowDescriptor(int kind, LONG* result) override
-    {
-        return windowDescriptor(kind, result);
-    }
-    // The extensions of this plug-in's own windows only: the input channel windows' class has
-    // the same name.
-    IEditorExtensions* editorExtensions(QWidget* window, LONG* result) override
-    {
-        return NSAddOn::ownExtensions(this, window, result);
     }
 };

@@ -5,6 +5,7 @@
 #include "CSimpleNotifier.h"
 #include "FormProperties.h"
 #include "IMemAPI.h"
+#include "StripChannelCommon.h"
 #include "TNameObserver.h"
 
 namespace {
@@ -12,7 +13,6 @@ namespace {
 constexpr int kFaderTable = 3;
 const char kNameAddress[] = "FEkDCAName/kNameShort1";
 constexpr int kNameParameters = 2;
-constexpr int kNameLength = 8;
 // The DCA's own recall safe and the DCA-wide one, each read at the DCA's channel.
 const char kOwnSafeAddress[] = "FEkSetupRecallSafeDCA/kRecallSafeOn";
 const char kAllSafeAddress[] = "FEkSetupRecallSafeDCAAll/kRecallSafeOn";
@@ -31,12 +31,7 @@ CMasterDCA::CMasterDCA(QWidget* parent, const char* name, Qt::WindowFlags flags)
 
     setAttribute(Qt::WA_StaticContents);
     fadFader->setTableId(kFaderTable);
-    edName->setMaxLength(kNameLength);
-    QPalette palette = edName->palette();
-    palette.setColor(QPalette::Base, QColor(18, 19, 24));
-    palette.setColor(QPalette::Text, Qt::white);
-    edName->setPalette(palette);
-    edName->acceptOnFocusOut = true;
+    NSStripChannel::styleNameEditor(edName);
     m_nameObserver = TNameObserver::CreateAndConnect(
         edName, QLatin1String(kNameAddress), true, kNameParameters, false);
     m_ownSafe = new CSimpleNotifier(this, "ownRecallSafe");

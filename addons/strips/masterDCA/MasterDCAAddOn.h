@@ -1,9 +1,9 @@
 // MasterDCAAddOn: the plug-in object of the DCA window.
 #pragma once
 
-#include "TAddOn.h"
+#include "TOverviewAddOn.h"
 
-class MasterDCAAddOn : public TAddOn<MasterDCAAddOn> {
+class MasterDCAAddOn : public TOverviewAddOn<MasterDCAAddOn> {
 public:
     static constexpr char kClassName[] = "MasterDCAAddOn";
     // {BA017FF8-2A53-42CA-B39C-E56EA927E017}: the master window opens the DCA window by it.
@@ -11,21 +11,11 @@ public:
         0x27, 0xE0, 0x17 };
     static constexpr int kDcaView = 1;
     static const TWindowKind<MasterDCAAddOn> kKinds[1];
+    // The entry's place among the overview windows' controls.
+    static constexpr int kControlIndex = 7;
 
     explicit MasterDCAAddOn(IUnknown* outer = nullptr)
-        : TAddOn(outer)
+        : TOverviewAddOn(outer)
     {
-    }
-
-    // The kit's descriptor with the window-control place of the overview windows.
-    TEditorWindowDescriptor* windowDescriptor(int kind, LONG* result) override;
-    TEditorWindowDescriptor* menuWindowDescriptor(int kind, LONG* result) override
-    {
-        return windowDescriptor(kind, result);
-    }
-    // The extensions of this plug-in's own windows only.
-    IEditorExtensions* editorExtensions(QWidget* window, LONG* result) override
-    {
-        return NSAddOn::ownExtensions(this, window, result);
     }
 };

@@ -13,24 +13,11 @@ QWidget* makeMatrixWindow(MatrixAddOn& addOn, int)
     return window;
 }
 
-// The MATRIX entry's place among the overview windows' controls.
-constexpr int kControlIndex = 5;
-
 } // namespace
 
 const TWindowKind<MatrixAddOn> MatrixAddOn::kKinds[1] = {
     { "MATRIX", "&Windows[/]Overview[/]MATRIX", "Ctrl+Alt+6", 300, 207, kWindowSingleInstance,
         "OVERVIEW", &makeMatrixWindow },
 };
-
-TEditorWindowDescriptor* MatrixAddOn::windowDescriptor(int kind, LONG* result)
-{
-    TEditorWindowDescriptor* descriptor = TAddOn::windowDescriptor(kind, result);
-    if (descriptor) {
-        descriptor->controlIndex = kControlIndex;
-        descriptor->controlKind = kind - 1;
-    }
-    return descriptor;
-}
 
 ZT4R_ADDON(MatrixAddOn, NS_matrix)

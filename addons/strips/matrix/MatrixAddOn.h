@@ -1,9 +1,9 @@
 // MatrixAddOn: the plug-in object of the MATRIX window.
 #pragma once
 
-#include "TAddOn.h"
+#include "TOverviewAddOn.h"
 
-class MatrixAddOn : public TAddOn<MatrixAddOn> {
+class MatrixAddOn : public TOverviewAddOn<MatrixAddOn> {
 public:
     static constexpr char kClassName[] = "MatrixAddOn";
     // {A10B8F09-8960-4E7F-998D-EC4BE8E35FC5}
@@ -11,21 +11,11 @@ public:
         0xE3, 0x5F, 0xC5 };
     static constexpr int kMatrixView = 1;
     static const TWindowKind<MatrixAddOn> kKinds[1];
+    // The entry's place among the overview windows' controls.
+    static constexpr int kControlIndex = 5;
 
     explicit MatrixAddOn(IUnknown* outer = nullptr)
-        : TAddOn(outer)
+        : TOverviewAddOn(outer)
     {
-    }
-
-    // The kit's descriptor with the window-control place of the overview windows.
-    TEditorWindowDescriptor* windowDescriptor(int kind, LONG* result) override;
-    TEditorWindowDescriptor* menuWindowDescriptor(int kind, LONG* result) override
-    {
-        return windowDescriptor(kind, result);
-    }
-    // The extensions of this plug-in's own windows only.
-    IEditorExtensions* editorExtensions(QWidget* window, LONG* result) override
-    {
-        return NSAddOn::ownExtensions(this, window, result);
     }
 };

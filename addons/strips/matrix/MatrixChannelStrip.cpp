@@ -5,6 +5,7 @@
 #include "EditorOpener.h"
 #include "FormProperties.h"
 #include "IMemAPI.h"
+#include "StripChannelCommon.h"
 #include "TNameObserver.h"
 
 #include <QUuid>
@@ -23,7 +24,6 @@ constexpr int kFaderTable = 3;
 const char kNameAddress[] = "FEkNameMatrixModule/kNameShort1";
 // A bus's name: eight characters in two four-character parameters.
 constexpr int kNameParameters = 2;
-constexpr int kNameLength = 8;
 
 // What the sends show for each source: "%1" is the channel code of each child counted from
 // the child index start, "@" steps the parameter to this strip's matrix bus.
@@ -60,13 +60,8 @@ MatrixChannelStrip::~MatrixChannelStrip() = default;
 
 void MatrixChannelStrip::connectReadOuts()
 {
-    for (CCompositeAux* sends : { CompositeAux, Stereo }) {
-        connect(sends, &CCompositeAux::alternativeDisplayBegin, labSend,
-            &CLabelDisplay::altDisplayBegin);
-        connect(
-            sends, &CCompositeAux::alternativeDisplayEnd, labSend, &CLabelDisplay::altDisplayEnd);
-        connect(sends, &CCompositeAux::textualValueChange, labSend, &CLabelDisplay::setText);
-    }
+    NSStripChannel::connectSendReadOut(CompositeAux, labSend);
+    NSStripChannel::connectSendReadOut(Stereo, labSend);
     connect(fader, &CValueControl::textualValueChange, faderDisplay, &CLabelDisplay::setText);
     connect(faderDisplay, &CLabelDisplay::valueChanged, fader, &CValueControl::acceptNum);
     connect(chIndex_Display, &CHotspotLabel::hotspotDoubleClicked, this,
@@ -114,13 +109,7 @@ void MatrixChannelStrip::setLayerNumber(int n)
 
 void MatrixChannelStrip::setupNameEdit()
 {
-    nameEdName->setMaxLength(kNameLength);
-    // Light text on the strip's dark face, as the other read-outs.
-    QPalette palette = nameEdName->palette();
-    palette.setColor(QPalette::Base, QColor(18, 19, 24));
-    palette.setColor(QPalette::Text, Qt::white);
-    nameEdName->setPalette(palette);
-    nameEdName->acceptOnFocusOut = true;
+    NSStripChannel::styleNameEditor(nameEdName);
     if (!m_nameObserver)
         m_nameObserver = TNameObserver::CreateAndConnect(
             nameEdName, QLatin1String(kNameAddress), true, kNameParameters, false);
