@@ -21,6 +21,10 @@ MatrixIEditorExtensions::MatrixIEditorExtensions(MatrixAddOn* addOn, QWidget* pa
     int firstChannel)
     : TStripWindow(addOn, parent, name, flags, stripCount, caption, firstChannel)
 {
+    // From the start: a pick before the binding is the source the binding shows.
+    for (MatrixChannelStrip* strip : matrixStrips())
+        connect(strip, &MatrixChannelStrip::sendStateChanged, this,
+            &MatrixIEditorExtensions::handle_sendStateChanged);
 }
 
 MatrixIEditorExtensions::~MatrixIEditorExtensions() = default;
@@ -32,14 +36,15 @@ LONG MatrixIEditorExtensions::setMemAPI(IMemAPI* memApi)
     connectStrips(m_memApi, "MatrixChannelStrip", 0, 1);
     const bool all48 = is48ChannelModel(m_memApi);
     for (MatrixChannelStrip* strip : matrixStrips()) {
-        if (!strip->sendStatePopup)
-            continue;
-        connect(strip, &MatrixChannelStrip::sendStateChanged, this,
-            &MatrixIEditorExtensions::handle_sendStateChanged, Qt::UniqueConnection);
-        if (!all48)
+        if (strip->sendStatePopup && !all48)
             strip->sendStatePopup->removeMenuRange(
                 MatrixChannelStrip::kInputs33To48, MatrixChannelStrip::kInputs33To48);
     }
+    // A source picked before the binding shows now; one the frame lacks gives way to MIX.
+    if (m_sendSource != MatrixChannelStrip::kMixBuses)
+        handle_sendStateChanged(all48 || m_sendSource != MatrixChannelStrip::kInputs33To48
+                ? m_sendSource
+                : int(MatrixChannelStrip::kMixBuses));
     return 0;
 }
 

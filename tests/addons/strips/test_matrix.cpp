@@ -113,8 +113,12 @@ class MatrixSources : public MatrixWindow, public ::testing::WithParamInterface<
 TEST_P(MatrixSources, StripThreeShowsTheSendsOfTheSourceIntoMatrixThree)
 {
     const SourceCase& c = GetParam();
-    bind();
+    open();
     MatrixChannelStrip* third = strip(2);
+    third->setSendState(c.state);
+    EXPECT_EQ(third->sendState(), 0) << "not bound: nothing changes";
+    EXPECT_EQ(third->CompositeAux->numChildren(), 16);
+    bind();
     third->setSendState(c.state);
     CCompositeAux* sends = third->CompositeAux;
     ASSERT_EQ(sends->numChildren(), c.children);
@@ -149,6 +153,20 @@ TEST_F(MatrixWindow, APickInOneStripMovesAllEightAndAnotherPickMovesThemBack)
         EXPECT_EQ(s->CompositeAux->child(15)->channel, 31);
     // Strip 1's pop-up was not used, and still its pick of MIX is a change.
     pick(0, MatrixChannelStrip::kMixBuses);
+    expectSource(MatrixChannelStrip::kMixBuses, "zt4r_mtrx_bak_ch1_send_mix.png");
+}
+
+TEST_F(MatrixWindow, ASourcePickedBeforeTheBindingShowsOnceBoundUnlessTheFrameLacksIt)
+{
+    open();
+    pick(6, MatrixChannelStrip::kInputs1To16);
+    bind();
+    expectSource(MatrixChannelStrip::kInputs1To16, "zt4r_mtrx_bak_ch1_send_ch1_16.png");
+    delete m_window.data();
+    setFrame(false);
+    open();
+    pick(2, MatrixChannelStrip::kInputs33To48);
+    bind();
     expectSource(MatrixChannelStrip::kMixBuses, "zt4r_mtrx_bak_ch1_send_mix.png");
 }
 
