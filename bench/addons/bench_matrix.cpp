@@ -8,7 +8,6 @@
 namespace {
 
 using zt4r::bench::model;
-using zt4r::bench::PaintCounter;
 
 using Window = zt4r::bench::AddOnWindow<MatrixAddOn, MatrixIEditorExtensions>;
 
@@ -46,29 +45,9 @@ void BM_TenThousandChanges(benchmark::State& state)
     w.window->show();
     for (int i = 0; i < 10; ++i)
         QCoreApplication::processEvents();
-    IMemAPI::TAddressList list;
-    model()->MAPI_resolveNamedAddress(&list, QStringLiteral("00kMatrixFader/kFader"));
-    const short element = list.entries[0].element;
-    const short parameter = list.entries[0].parameter;
-    delete[] list.entries;
-    const unsigned marks = model()->MAPI_allChangeMarks(nullptr);
-    int round = 0;
-    PaintCounter faderPaints;
-    CFader* last = w.window->matrixStrips()[7]->fader;
-    last->installEventFilter(&faderPaints);
-    for (auto _ : state) {
-        ++round;
-        for (int n = 0; n < 10000; ++n)
-            model()->MAPI_setValue(element, parameter, short(n % 8), (n + round) % 1000, marks, 0);
-        const int wanted = (9999 + round) % 1000;
-        while (last->value() != wanted)
-            QCoreApplication::processEvents();
-        QCoreApplication::processEvents();
-    }
-    state.SetItemsProcessed(state.iterations() * 10000);
-    // Paints of one fader per burst of 1,250 changes to it.
-    state.counters["faderPaints"]
-        = benchmark::Counter(faderPaints.paints, benchmark::Counter::kAvgIterations);
+    // One fader's paints per burst of 1,250 changes to it.
+    zt4r::bench::changeBursts(
+        state, "kMatrixFader/kFader", 8, w.window->matrixStrips()[7]->fader, 7);
 }
 BENCHMARK(BM_TenThousandChanges)->Unit(benchmark::kMillisecond);
 
