@@ -73,19 +73,19 @@ template <class AddOn, class Window> void openAndBind(benchmark::State& state)
     }
 }
 
-// Rounds of 10,000 model changes of one parameter ("element/parameter") over the channels
+// Rounds of 10,000 changes in api of one parameter ("element/parameter") over the channels
 // 0 .. channels - 1, each until `watched`, the control of channel watchedChannel, shows its last
 // value; counts the control's paints per round.
-inline void changeBursts(benchmark::State& state, const char* name, int channels,
+inline void changeBursts(benchmark::State& state, IMemAPI& api, const char* name, int channels,
     CValueControl* watched, int watchedChannel)
 {
     constexpr int kChanges = 10000;
     IMemAPI::TAddressList list;
-    model()->MAPI_resolveNamedAddress(&list, QStringLiteral("00") + QLatin1String(name));
+    api.MAPI_resolveNamedAddress(&list, QStringLiteral("00") + QLatin1String(name));
     const short element = list.entries[0].element;
     const short parameter = list.entries[0].parameter;
     delete[] list.entries;
-    const unsigned marks = model()->MAPI_allChangeMarks(nullptr);
+    const unsigned marks = api.MAPI_allChangeMarks(nullptr);
     // The watched channel's last change of a round.
     const int last = watchedChannel + channels * ((kChanges - 1 - watchedChannel) / channels);
     int round = 0;
@@ -94,7 +94,7 @@ inline void changeBursts(benchmark::State& state, const char* name, int channels
     for (auto _ : state) {
         ++round;
         for (int n = 0; n < kChanges; ++n)
-            model()->MAPI_setValue(
+            api.MAPI_setValue(
                 element, parameter, short(n % channels), (n + round) % 1000, marks, 0);
         const int wanted = (last + round) % 1000;
         while (watched->value() != wanted)

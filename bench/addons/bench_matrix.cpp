@@ -47,7 +47,7 @@ void BM_TenThousandChanges(benchmark::State& state)
         QCoreApplication::processEvents();
     // One fader's paints per burst of 1,250 changes to it.
     zt4r::bench::changeBursts(
-        state, "kMatrixFader/kFader", 8, w.window->matrixStrips()[7]->fader, 7);
+        state, *model(), "kMatrixFader/kFader", 8, w.window->matrixStrips()[7]->fader, 7);
 }
 BENCHMARK(BM_TenThousandChanges)->Unit(benchmark::kMillisecond);
 

@@ -26,7 +26,8 @@ void BM_TenThousandChanges(benchmark::State& state)
     for (int i = 0; i < 10; ++i)
         QCoreApplication::processEvents();
     // Paints of one fader per burst of 625 changes to it.
-    zt4r::bench::changeBursts(state, "kMixFader/kFader", 16, w.window->mixStrips()[15]->fader, 15);
+    zt4r::bench::changeBursts(
+        state, *model(), "kMixFader/kFader", 16, w.window->mixStrips()[15]->fader, 15);
 }
 BENCHMARK(BM_TenThousandChanges)->Unit(benchmark::kMillisecond);
 
