@@ -228,6 +228,12 @@ void CCompositeAux::setHeaderHeight(int pixels)
     relayout();
 }
 
+void CCompositeAux::setTopBand(int pixels)
+{
+    m_topBand = std::max(0, pixels);
+    relayout();
+}
+
 void CCompositeAux::setAddressingMode(int mode)
 {
     m_mode = mode;
@@ -343,7 +349,7 @@ int CCompositeAux::layerOf(int childIndex) const
 
 int CCompositeAux::layersHeight() const
 {
-    int total = 0;
+    int total = m_topBand;
     for (int j = 0; j < m_layerList.size(); ++j) {
         const bool collapsed = j < kLayerBits && ((m_collapsed >> j) & 1u);
         total += collapsed ? m_headerHeight : std::max(0, listEntry(m_layerList, j, 0));
@@ -355,13 +361,13 @@ void CCompositeAux::relayout()
 {
     if (m_layerList.isEmpty() || m_headerList.isEmpty()) {
         // One row of every child below the header.
-        const int h = std::max(1, height() - m_headerHeight);
+        const int h = std::max(1, height() - m_topBand - m_headerHeight);
         for (int i = 0; i < m_children.size(); ++i)
-            m_children[i]->setGeometry(
-                m_margin + i * m_separation, m_headerHeight, m_separation - 1, h);
+            m_children[i]->setGeometry(m_margin + i * m_separation, m_topBand + m_headerHeight,
+                m_separation - 1, h);
         return;
     }
-    int top = 0;
+    int top = m_topBand;
     int first = 0;
     for (int j = 0; j < m_layerList.size(); ++j) {
         const int count = std::max(0, listEntry(m_headerList, j, 0));
@@ -408,7 +414,7 @@ void CCompositeAux::paintEvent(QPaintEvent*)
         painter.fillRect(rect(), QColor(36, 38, 44));
     }
     // The layers' headers: a rule and the numbers of its sends.
-    int top = 0;
+    int top = m_topBand;
     int first = 0;
     painter.setFont(NS_Widgets::fittingFont(font().family(), std::max(6, m_headerHeight - 2)));
     for (int j = 0; j < m_layerList.size(); ++j) {

@@ -83,6 +83,7 @@ class CCompositeAux : public QWidget {
     Q_PROPERTY(QString pixmap READ pixmapName WRITE setPixmapName)
     Q_PROPERTY(QString sendImages READ sendImages WRITE setSendImages)
     Q_PROPERTY(int publicSetting READ publicSetting WRITE setPublicSetting)
+    Q_PROPERTY(int topBand READ topBand WRITE setTopBand)
 public:
     explicit CCompositeAux(QWidget* parent = nullptr, const char* name = nullptr);
     ~CCompositeAux() override;
@@ -97,6 +98,10 @@ public:
     void setMargin(int pixels);
     int headerHeight() const { return m_headerHeight; }
     void setHeaderHeight(int pixels);
+    // A band above the first layer (for a control of the block, such as a source pop-up); it
+    // counts in the layers' height, folded or not.
+    int topBand() const { return m_topBand; }
+    void setTopBand(int pixels);
     int addressingMode() const { return m_mode; }
     void setAddressingMode(int mode);
     int childIndexStart() const { return m_indexStart; }
@@ -160,6 +165,7 @@ private:
     int m_separation = 9;
     int m_margin = 15;
     int m_headerHeight = 14;
+    int m_topBand = 0;
     int m_mode = 0;
     int m_indexStart = 1;
     QStringList m_headerList;

@@ -43,6 +43,11 @@ void appendChannelLayers(CLayerData& layers, const ChannelLayers& widgets)
 void connectPanReadOut(CValueControl* pan, CCompositeAux* sends, CLabelDisplay* label)
 {
     QObject::connect(pan, &CValueControl::textualValueChange, label, &CLabelDisplay::setText);
+    connectSendReadOut(sends, label);
+}
+
+void connectSendReadOut(CCompositeAux* sends, CLabelDisplay* label)
+{
     QObject::connect(
         sends, &CCompositeAux::alternativeDisplayBegin, label, &CLabelDisplay::altDisplayBegin);
     QObject::connect(
@@ -89,9 +94,7 @@ void applyMeterLook(CThresholdMeter* meter, IMemAPI* api, int channel, int type,
     const MeterLook& gate, const MeterLook& compressor)
 {
     meter->disconnectMemAPI();
-    const MeterLook* look = type == 0 ? &gate
-        : type >= 1 && type <= 3      ? &compressor
-                                      : nullptr;
+    const MeterLook* look = type == 0 ? &gate : type >= 1 && type <= 3 ? &compressor : nullptr;
     if (look) {
         meter->setCombinedImage(QLatin1String(look->image));
         meter->setSubImages(look->subImages);

@@ -34,6 +34,8 @@ void appendChannelLayers(CLayerData& layers, const ChannelLayers& widgets);
 
 // The pan's text and the sends' alternative display share one label.
 void connectPanReadOut(CValueControl* pan, CCompositeAux* sends, CLabelDisplay* label);
+// The label shows the value of the send being touched, while it is touched.
+void connectSendReadOut(CCompositeAux* sends, CLabelDisplay* label);
 
 // A channel name of eight characters, white on grey, accepted when the focus leaves.
 void styleNameEditor(CNameEditor* editor);

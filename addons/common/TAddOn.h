@@ -9,10 +9,11 @@
 #include "TEditorWindowDescriptor.h"
 #include "Z_GUID.h"
 
+#include <QWidget>
+
 #include <iterator>
 
 class IClientServices;
-class QWidget;
 
 // One window kind of a plug-in: one row of its kind table. Kinds are numbered from 1 in the
 // order of the table.
@@ -39,6 +40,18 @@ inline void setResult(LONG* result, LONG value)
 {
     if (result)
         *result = value;
+}
+// The window's extensions when owner made the window (its addOn answers owner), else null;
+// result 0 either way. Plug-ins whose window classes share a name tell their own apart.
+inline IEditorExtensions* ownExtensions(
+    IGenericEditorPluginInterface* owner, QWidget* window, LONG* result)
+{
+    setResult(result, 0);
+    auto* extensions = dynamic_cast<IEditorExtensions*>(window);
+    IGenericEditorPluginInterface* maker = nullptr;
+    if (!extensions || extensions->addOn(&maker) != 0 || maker != owner)
+        return nullptr;
+    return extensions;
 }
 } // namespace NSAddOn
 

@@ -2,6 +2,7 @@
 
 // The set-up the window benchmarks share: the real console model, a paint counter, one window
 // of a plug-in opened over the model, and the run under an offscreen application.
+#include "CValueControl.h"
 #include "IMemAPI.h"
 #include "TComObject.h"
 #include "qtoptserver/CAppServer.h"
@@ -58,6 +59,53 @@ template <class AddOn, class Window> struct AddOnWindow {
     AddOn* addOn;
     Window* window;
 };
+
+// One round: a window of kind 1 made and bound to the model, its pending events run.
+template <class AddOn, class Window> void openAndBind(benchmark::State& state)
+{
+    for (auto _ : state) {
+        AddOnWindow<AddOn, Window> w;
+        w.window->setMemAPI(model());
+        QCoreApplication::processEvents();
+        state.PauseTiming();
+        w.window->setMemAPI(nullptr);
+        state.ResumeTiming();
+    }
+}
+
+// Rounds of 10,000 changes in api of one parameter ("element/parameter") over the channels
+// 0 .. channels - 1, each until `watched`, the control of channel watchedChannel, shows its last
+// value; counts the control's paints per round.
+inline void changeBursts(benchmark::State& state, IMemAPI& api, const char* name, int channels,
+    CValueControl* watched, int watchedChannel)
+{
+    constexpr int kChanges = 10000;
+    IMemAPI::TAddressList list;
+    api.MAPI_resolveNamedAddress(&list, QStringLiteral("00") + QLatin1String(name));
+    const short element = list.entries[0].element;
+    const short parameter = list.entries[0].parameter;
+    delete[] list.entries;
+    const unsigned marks = api.MAPI_allChangeMarks(nullptr);
+    // The watched channel's last change of a round.
+    const int last = watchedChannel + channels * ((kChanges - 1 - watchedChannel) / channels);
+    int round = 0;
+    PaintCounter paints;
+    watched->installEventFilter(&paints);
+    for (auto _ : state) {
+        ++round;
+        for (int n = 0; n < kChanges; ++n)
+            api.MAPI_setValue(
+                element, parameter, short(n % channels), (n + round) % 1000, marks, 0);
+        const int wanted = (last + round) % 1000;
+        while (watched->value() != wanted)
+            QCoreApplication::processEvents();
+        // Shown: the pending repaints run.
+        QCoreApplication::processEvents();
+    }
+    state.SetItemsProcessed(state.iterations() * kChanges);
+    state.counters["faderPaints"]
+        = benchmark::Counter(paints.paints, benchmark::Counter::kAvgIterations);
+}
 
 // Runs the benchmarks named on the command line under an offscreen application.
 inline int runBenchmarks(int argc, char** argv)

@@ -7,8 +7,6 @@
 
 namespace {
 
-using zt4r::bench::PaintCounter;
-
 // One console model for the whole run.
 IMemAPI* model()
 {
@@ -72,30 +70,9 @@ void BM_TenThousandChanges(benchmark::State& state)
     Windows w;
     w.bind();
     w.show();
-    IMemAPI::TAddressList list;
-    model()->MAPI_resolveNamedAddress(&list, QStringLiteral("00kInputFader/kFader"));
-    const short element = list.entries[0].element;
-    const short parameter = list.entries[0].parameter;
-    delete[] list.entries;
-    const unsigned marks = model()->MAPI_allChangeMarks(nullptr);
-    int round = 0;
-    PaintCounter faderPaints;
-    CFader* last = w.windows[2]->channelStrips()[15]->fadFader;
-    last->installEventFilter(&faderPaints);
-    for (auto _ : state) {
-        ++round;
-        // 10,000 = 208 x 48 + 16: the last change goes to channel 16 (index 15); the watched
-        // fader of channel 48 gets its last at n = 9983.
-        for (int n = 0; n < 10000; ++n)
-            model()->MAPI_setValue(element, parameter, short(n % 48), (n + round) % 1000, marks, 0);
-        const int wanted = (9983 + round) % 1000;
-        while (last->value() != wanted)
-            QCoreApplication::processEvents();
-        QCoreApplication::processEvents();
-    }
-    state.SetItemsProcessed(state.iterations() * 10000);
-    state.counters["faderPaints"]
-        = benchmark::Counter(faderPaints.paints, benchmark::Counter::kAvgIterations);
+    // The watched fader of channel 48 gets its last change at n = 9983.
+    zt4r::bench::changeBursts(
+        state, *model(), "kInputFader/kFader", 48, w.windows[2]->channelStrips()[15]->fadFader, 47);
 }
 BENCHMARK(BM_TenThousandChanges)->Unit(benchmark::kMillisecond);
 

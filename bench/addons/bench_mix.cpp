@@ -14,14 +14,7 @@ using Window = zt4r::bench::AddOnWindow<MixerAddOn, MixerIEditorExtensions>;
 
 void BM_OpenAndBind(benchmark::State& state)
 {
-    for (auto _ : state) {
-        Window w;
-        w.window->setMemAPI(model());
-        QCoreApplication::processEvents();
-        state.PauseTiming();
-        w.window->setMemAPI(nullptr);
-        state.ResumeTiming();
-    }
+    zt4r::bench::openAndBind<MixerAddOn, MixerIEditorExtensions>(state);
 }
 BENCHMARK(BM_OpenAndBind)->Unit(benchmark::kMillisecond);
 
@@ -32,30 +25,9 @@ void BM_TenThousandChanges(benchmark::State& state)
     w.window->show();
     for (int i = 0; i < 10; ++i)
         QCoreApplication::processEvents();
-    IMemAPI::TAddressList list;
-    model()->MAPI_resolveNamedAddress(&list, QStringLiteral("00kMixFader/kFader"));
-    const short element = list.entries[0].element;
-    const short parameter = list.entries[0].parameter;
-    delete[] list.entries;
-    const unsigned marks = model()->MAPI_allChangeMarks(nullptr);
-    int round = 0;
-    PaintCounter faderPaints;
-    w.window->mixStrips()[15]->fader->installEventFilter(&faderPaints);
-    for (auto _ : state) {
-        ++round;
-        for (int n = 0; n < 10000; ++n)
-            model()->MAPI_setValue(element, parameter, short(n % 16), (n + round) % 1000, marks, 0);
-        CFader* last = w.window->mixStrips()[15]->fader;
-        const int wanted = (9999 + round) % 1000;
-        while (last->value() != wanted)
-            QCoreApplication::processEvents();
-        // Shown: the pending repaints run.
-        QCoreApplication::processEvents();
-    }
-    state.SetItemsProcessed(state.iterations() * 10000);
     // Paints of one fader per burst of 625 changes to it.
-    state.counters["faderPaints"]
-        = benchmark::Counter(faderPaints.paints, benchmark::Counter::kAvgIterations);
+    zt4r::bench::changeBursts(
+        state, *model(), "kMixFader/kFader", 16, w.window->mixStrips()[15]->fader, 15);
 }
 BENCHMARK(BM_TenThousandChanges)->Unit(benchmark::kMillisecond);
 

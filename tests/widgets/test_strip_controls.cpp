@@ -446,6 +446,22 @@ TEST_F(Composite, CollapsingFoldsLayersToTheirHeaderAndReportsAlsoWhenSetFromOut
     EXPECT_EQ(moved.last().at(0).toInt(), 300);
 }
 
+TEST_F(Composite, ATopBandStaysAboveTheLayersFoldedOrNot)
+{
+    CCompositeAux* composite = makeSends(16);
+    composite->setHeaderHeight(15);
+    composite->setLayerList("40;40;40;38");
+    composite->setTopBand(15);
+    composite->setLayerCollapsed(0x0);
+    EXPECT_EQ(composite->height(), 173);
+    EXPECT_EQ(composite->child(0)->y(), 30) << "below the band and the first header";
+    EXPECT_EQ(composite->child(4)->y(), 70);
+    composite->setLayerCollapsed(0xF);
+    EXPECT_EQ(composite->height(), 75);
+    composite->setLayerCollapsed(0x1);
+    EXPECT_EQ(composite->child(4)->y(), 45) << "the second layer moves up under the band";
+}
+
 TEST_F(Composite, FixedMarksBeyondTheChildrenWaitForThem)
 {
     CCompositeAux* composite = makeSends(8);

@@ -30,6 +30,12 @@ public:
     {
         return windowDescriptor(kind, result);
     }
+    // The extensions of this plug-in's own windows only: the STEREO/MONO window's class has
+    // the same name.
+    IEditorExtensions* editorExtensions(QWidget* window, LONG* result) override
+    {
+        return NSAddOn::ownExtensions(this, window, result);
+    }
     // No window without a model; no "CH33-48" on the 32-channel frame.
     QWidget* createWindow(int kind, LONG* result) override;
     // 0: a helper for the new "Overview" menu; 1: none; 2: the newest helper refreshes it.

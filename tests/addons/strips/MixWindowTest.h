@@ -2,26 +2,15 @@
 // console model linked with the virtual console, and helpers over its strips.
 #pragma once
 
-#include "ConsoleTestSupport.h"
+#include "LinkedWindowTest.h"
 #include "MixerAddOn.h"
 #include "MixerIEditorExtensions.h"
 
 #include <QPointer>
 
-#include <vector>
-
-class CMemProxyWidget;
-
 namespace zt4r::test {
 
-struct Address {
-    short element;
-    short parameter;
-    short channel;
-    bool operator==(const Address&) const = default;
-};
-
-class MixWindowTest : public LinkedConsole {
+class MixWindowTest : public LinkedWindowTest {
 protected:
     MixWindowTest();
     ~MixWindowTest() override;
@@ -30,24 +19,16 @@ protected:
     void showWindow();
     MixerIEditorExtensions& window() const { return *m_window; }
     MixerChannelStrip* strip(int i) const { return m_window->mixStrips().value(i); }
-    // The element and parameter of "element/parameter" at a channel.
-    Address resolve(const char* name, int channel) const;
-    // The parameter changes the console received since the last clear.
-    std::vector<Address> changesReceived() const;
-    // Waits until the console holds count changes, then a little longer for a stray one.
-    std::vector<Address> awaitChanges(size_t count);
-    int modelValue(const Address& a) const;
-    // A value the console sends, once the model holds it and the window has followed.
-    void consoleSets(const Address& a, int value);
-    static Address boundTo(CMemProxyWidget* proxy);
 
-    RecordingServices m_services;
     MixerAddOn* m_addOn;
     QPointer<MixerIEditorExtensions> m_window;
 };
 
 // Saves the window as build/screenshots/mix_<state>_<1x|2x>.png, after checking that it is the
 // whole window and not blank.
-void shoot(QWidget& window, const QString& state);
+inline void shoot(QWidget& window, const QString& state)
+{
+    shootAs(window, QStringLiteral("mix"), state);
+}
 
 } // namespace zt4r::test
