@@ -9,10 +9,11 @@
 #include "TEditorWindowDescriptor.h"
 #include "Z_GUID.h"
 
+#include <QWidget>
+
 #include <iterator>
 
 class IClientServices;
-class QWidget;
 
 // One window kind of a plug-in: one row of its kind table. Kinds are numbered from 1 in the
 // order of the table.
