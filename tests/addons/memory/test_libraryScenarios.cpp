@@ -125,4 +125,59 @@ TEST_F(LibraryScenarios, APresetRefusesAStoreWithTheModelsText)
     EXPECT_TRUE(functionsReceived().isEmpty()) << "nothing reaches the console";
 }
 
+// A recall into a chosen processor or rack: the console is told the library, the entry and
+// the console object of the target the window chose (a type-2 dynamics entry into either
+// processor, an effect into rack 5, a GEQ into a mounted rack).
+struct TargetCase {
+    const char* what;
+    int library;
+    int entry;
+    int dynamicsId; // -1: none
+    short keyParameter; // a selection key set first (0: none)
+    int keyValue;
+    const char* told;
+    friend void PrintTo(const TargetCase& c, std::ostream* out) { *out << c.what; }
+};
+
+class RecallTargets : public LibraryScenarios, public ::testing::WithParamInterface<TargetCase> { };
+
+TEST_P(RecallTargets, TheConsoleIsToldTheChosenTarget)
+{
+    const TargetCase& c = GetParam();
+    const unsigned marks = api()->MAPI_allChangeMarks(nullptr);
+    // Racks 1 and 2 hold graphic EQs, rack 5 an effect.
+    const int mounts[8] = { 1, 2, 0, 0, 3, 0, 0, 0 };
+    for (int rack = 0; rack < 8; ++rack)
+        api()->MAPI_setValue(125, 0, short(rack), mounts[rack], marks, 0);
+    selectInput(kChannel);
+    if (c.keyParameter)
+        api()->MAPI_setValue(kBackupKeySelect, c.keyParameter, 0, c.keyValue, marks, 0);
+    settle();
+    LibTemplateExtensions* w = open(c.library);
+    ASSERT_NE(w, nullptr);
+    w->cListInternal->setQuestion([](const QString&) { return true; });
+    w->show();
+    QApplication::setActiveWindow(w);
+    if (c.dynamicsId >= 0)
+        w->setDynamicsId(c.dynamicsId);
+    ASSERT_TRUE(rowOf(w->cListInternal, c.entry)->isValid());
+    m_console.clearReceived();
+    chooseConsoleRow(w, c.entry);
+    ASSERT_TRUE(w->cListInternal->recallAllowed());
+    w->MainRecallEvent();
+    ASSERT_TRUE(m_console.waitIdle());
+    settle();
+    EXPECT_EQ(functionsReceived(), QStringList({ QLatin1String(c.told) }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Targets, RecallTargets,
+    ::testing::Values(TargetCase { "dynamics into DYN 1", 7, 5, 0, 0, 0, "LibRcl__ DYNA____ 5 3" },
+        // The second processor of input channel c is console object 1280 + c.
+        TargetCase { "dynamics into DYN 2", 7, 5, 1, 0, 0, "LibRcl__ DYNA____ 5 1283" },
+        // Effect 0 is the effect of rack 5.
+        TargetCase { "effect into rack 5", 9, 1, -1, kKeySelectEff, 0, "LibRcl__ EFFECT__ 1 0" },
+        TargetCase {
+            "GEQ into a mounted rack", 8, 0, -1, kKeySelectGEQ, 1, "LibRcl__ GEQ_____ 0 0" }),
+    [](const ::testing::TestParamInfo<TargetCase>& info) { return testName(info.param.what); });
+
 } // namespace
