@@ -4,8 +4,9 @@
 #include "CompIMPEventFilter.h"
 #include "CompIMPNotificationSink.h"
 #include "CompIMPServices.h"
-#include "CompIPersistStream.h"
+#include "CompIMPSessionEnd.h"
 #include "CompIPageList.h"
+#include "CompIPersistStream.h"
 #include "ComponentModule.h"
 #include "EditorIPrefsQuery.h"
 #include "GenericEditorLog.h"
@@ -92,6 +93,7 @@ HRESULT CompIMPInitialise::loadComponent()
     createPart(m_eventFilter);
     createPart(m_sessionStream);
     createPart(m_hostServices);
+    createPart(m_sessionEnd);
     ComponentModule::addLiveObject();
     return S_OK;
 }
@@ -104,7 +106,8 @@ HRESULT CompIMPInitialise::NonDelegatingQueryInterface(
     if (own != E_NOINTERFACE)
         return own;
     TComObjectBlock* parts[] = { self->m_hostServices.get(), self->m_eventFilter.get(),
-        self->m_sessionStream.get(), self->m_notificationSink.get(), self->m_propertyPages.get() };
+        self->m_sessionStream.get(), self->m_notificationSink.get(), self->m_propertyPages.get(),
+        self->m_sessionEnd.get() };
     for (TComObjectBlock* part : parts)
         if (part && part->NonDelegatingQueryInterface(iid, out) == S_OK)
             return S_OK;

@@ -20,6 +20,7 @@
 class CompIMPEventFilter;
 class CompIMPNotificationSink;
 class CompIMPServices;
+class CompIMPSessionEnd;
 class CompIPersistStream;
 class CompISpecifyPropertyPages;
 class CUserInterfaceServer;
@@ -133,6 +134,7 @@ private:
     TComPtr<CompIMPEventFilter> m_eventFilter;
     TComPtr<CompIPersistStream> m_sessionStream;
     TComPtr<CompIMPServices> m_hostServices;
+    TComPtr<CompIMPSessionEnd> m_sessionEnd;
     QList<TInputOutput*> m_proxies; // created and destroyed by the component
     TComPtr<IUnknown> m_hostObject;
     TComPtr<IUnknown> m_portService;

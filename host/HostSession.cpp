@@ -1,23 +1,20 @@
-// The host's session file and the synchronisation with the console.
+// The host's session file and the question before the session ends.
 #include "HostSession.h"
 
 #include "HostLog.h"
-#include "HostRecallProgress.h"
 
 #include "UserDialogs.h"
+#include "hostapi/IMPSessionEnd.h"
 
 #include "win/checkedfile.h"
 #include "win/errorinfo.h"
 #include "win/streams.h"
 
 #include <QDir>
-#include <QFileInfo>
-#include <QMenu>
 
 namespace {
 
 const QString kCaption = QStringLiteral("Session");
-const QString kFilter = QStringLiteral("ZT4R sessions (*.zt4rsession);;All files (*)");
 
 // Releases a stream at the end of a scope.
 struct StreamRef {
@@ -31,11 +28,9 @@ struct StreamRef {
 
 } // namespace
 
-HostSession::HostSession(std::function<IPersistStream*()> session,
-    std::function<IMPServices*()> services, QObject* parent)
+HostSession::HostSession(std::function<IPersistStream*()> session, QObject* parent)
     : QObject(parent)
     , m_session(std::move(session))
-    , m_services(std::move(services))
 {
 }
 
@@ -130,97 +125,28 @@ bool HostSession::restore(const QByteArray& captured, bool changed)
     return true;
 }
 
-bool HostSession::openInteractive(QWidget* parent)
+bool HostSession::libraryFilesMayGo() const
 {
-    if (!maySessionEnd(parent))
-        return false;
-    const QString path = NS_Utilities::userDialogs().openFileName(
-        parent, QStringLiteral("Open session"), kFilter, nullptr);
-    if (path.isEmpty())
-        return false;
-    QString error;
-    if (!open(path, &error)) {
-        NS_Utilities::showCritical(parent, kCaption, error);
-        return false;
-    }
-    return true;
-}
-
-bool HostSession::saveInteractive(QWidget* parent)
-{
-    if (m_fileName.isEmpty())
-        return saveAsInteractive(parent);
-    QString error;
-    if (!save(m_fileName, &error)) {
-        NS_Utilities::showCritical(parent, kCaption, error);
-        return false;
-    }
-    return true;
-}
-
-bool HostSession::saveAsInteractive(QWidget* parent)
-{
-    const QString start
-        = m_fileName.isEmpty() ? QStringLiteral("Untitled.zt4rsession") : m_fileName;
-    QString path = NS_Utilities::userDialogs().saveFileName(
-        parent, QStringLiteral("Save session as"), start, kFilter, nullptr);
-    if (path.isEmpty())
-        return false;
-    if (QFileInfo(path).suffix().isEmpty())
-        path += QStringLiteral(".zt4rsession");
-    QString error;
-    if (!save(path, &error)) {
-        NS_Utilities::showCritical(parent, kCaption, error);
-        return false;
-    }
-    return true;
+    IPersistStream* session = m_session ? m_session() : nullptr;
+    IMPSessionEnd* end = nullptr;
+    if (!session
+        || session->QueryInterface(IID_IMPSessionEnd, reinterpret_cast<void**>(&end)) != S_OK
+        || !end)
+        return true;
+    const HRESULT answer = end->MayEndSession();
+    end->Release();
+    return answer != S_FALSE;
 }
 
 bool HostSession::maySessionEnd(QWidget* parent)
 {
+    if (!libraryFilesMayGo())
+        return false;
     if (!isDirty())
         return true;
-    const QMessageBox::StandardButton answer
-        = NS_Utilities::userDialogs().message(parent, QMessageBox::Question, kCaption,
-            QStringLiteral("The session has unsaved changes. Save them first?"),
-            QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Save,
-            QMessageBox::Cancel);
-    if (answer == QMessageBox::Save)
-        return saveInteractive(parent);
-    return answer == QMessageBox::Discard;
-}
-
-HRESULT HostSession::synchronise(bool toConsole, QWidget* parent)
-{
-    IMPServices* services = m_services ? m_services() : nullptr;
-    if (!services)
-        return E_UNEXPECTED;
-    const QString title = toConsole ? QStringLiteral("Synchronise to the console")
-                                    : QStringLiteral("Synchronise from the console");
-    HostRecallProgress progress(title, parent);
-    connect(&progress, &HostRecallProgress::cancelRequested, this,
-        [services] { services->CancelTotalRecall(); });
-    const HRESULT result = services->TotalRecall(toConsole, &progress, 0);
-    if (result != S_OK && result != E_ABORT)
-        NS_Utilities::showWarning(parent, title,
-            QStringLiteral("The synchronisation did not complete (%1).")
-                .arg(HostLog::resultText(result)));
-    return result;
-}
-
-QMenu* HostSession::createMenu(QWidget* parent)
-{
-    auto* menu = new QMenu(QStringLiteral("&Session"), parent);
-    menu->addAction(QStringLiteral("&Open..."), QKeySequence::Open, this,
-        [this, parent] { openInteractive(parent); });
-    menu->addAction(QStringLiteral("&Save"), QKeySequence::Save, this,
-        [this, parent] { saveInteractive(parent); });
-    menu->addAction(QStringLiteral("Save &As..."), QKeySequence::SaveAs, this,
-        [this, parent] { saveAsInteractive(parent); });
-    menu->addSeparator();
-    menu->addAction(QStringLiteral("Synchronise &to console..."), this,
-        [this, parent] { synchronise(true, parent); });
-    menu->addAction(QStringLiteral("Synchronise &from console..."), this,
-        [this, parent] { synchronise(false, parent); });
-    return menu;
+    // File > Save Session is the way to keep them: this question saves nothing itself.
+    return NS_Utilities::userDialogs().message(parent, QMessageBox::Question, kCaption,
+               QStringLiteral("The session has unsaved changes. Quit without saving them?"),
+               QMessageBox::Yes | QMessageBox::No, QMessageBox::No, QMessageBox::No)
+        == QMessageBox::Yes;
 }

@@ -1,9 +1,7 @@
-// The host's session: the component's session stream kept in a file (Open, Save, Save As), the
-// question before a changed session is dropped, and the synchronisation with the console
-// through the component's host services, with its progress shown.
+// The host's session: the component's session stream kept in a file, carried across a restart
+// of the component, and the question before the session ends at quit.
 #pragma once
 
-#include "hostapi/IMPServices.h"
 #include "win/objidl.h"
 
 #include <QObject>
@@ -11,16 +9,14 @@
 
 #include <functional>
 
-class QMenu;
 class QWidget;
 
 class HostSession : public QObject {
     Q_OBJECT
 public:
-    // The component's interfaces as they are at each use (the component may be restarted);
-    // they stay the caller's, either may give null.
-    HostSession(std::function<IPersistStream*()> session, std::function<IMPServices*()> services,
-        QObject* parent = nullptr);
+    // The component's session stream as it is at each use (the component may be restarted);
+    // it stays the caller's and may give null.
+    explicit HostSession(std::function<IPersistStream*()> session, QObject* parent = nullptr);
 
     // The file is the host stream as the component writes it. A save replaces the file only
     // once it is complete; a load hands the file to the component, which refuses a foreign
@@ -37,24 +33,16 @@ public:
     // Unsaved changes: the component says so, or the last save did not reach its file.
     bool isDirty() const;
 
-    // With the user, through the utilities' dialogs (GUI thread). Open asks first whether a
-    // changed session may go; Save asks for a name only for a session without a file.
-    bool openInteractive(QWidget* parent);
-    bool saveInteractive(QWidget* parent);
-    bool saveAsInteractive(QWidget* parent);
-    // True when the session may end: it is saved, the user saved it now, or chose to drop it.
+    // At quit, with the user through the utilities' dialogs (GUI thread): first the editor's
+    // library question when a library file is modified, then, for unsaved changes, whether to
+    // quit without saving them. True when the session may end; No to either keeps it.
     bool maySessionEnd(QWidget* parent);
 
-    // A total recall with the console (toConsole: the editor's memory is sent) with a progress
-    // dialog whose Cancel button cancels it. The result is the component's; a failure is shown.
-    HRESULT synchronise(bool toConsole, QWidget* parent);
-
-    // The "&Session" menu: Open, Save, Save As and the two synchronisations.
-    QMenu* createMenu(QWidget* parent);
-
 private:
+    // The component's answer whether its library files may go; true when it gives none.
+    bool libraryFilesMayGo() const;
+
     std::function<IPersistStream*()> m_session;
-    std::function<IMPServices*()> m_services;
     QString m_fileName;
     bool m_saveFailed = false;
     bool m_carriedChanges = false; // restored with changes no file holds

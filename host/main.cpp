@@ -120,10 +120,9 @@ int run(int& argc, char** argv, const HostOptions& options, ComponentLibrary& li
                 // exit, not quit: the window refuses to close while the component runs.
                 host.whenDisposed([](bool) { QCoreApplication::exit(0); });
             };
-            // The session file and the synchronisation; a changed session is not dropped
-            // without a word when the user closes the window.
-            HostSession session(
-                [&host] { return host.session(); }, [&host] { return host.services(); });
+            // The session stream carried across a restart; a changed session or library file
+            // is not dropped without a word when the user closes the window.
+            HostSession session([&host] { return host.session(); });
             // The component reads the console's ports when it starts, so a new choice
             // restarts it; the session travels across, windows and changes included.
             auto chooseConsole = [&] {

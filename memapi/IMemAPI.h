@@ -391,7 +391,7 @@ private:
     std::shared_ptr<std::atomic<bool>> m_alive;
 };
 
-// The extension that plug-ins reach through MAPI_xtnd and a dynamic cast; slots 96-120.
+// The extension that plug-ins reach through MAPI_xtnd and a dynamic cast; slots 96-121.
 class IMemAPIxtnd : public StdIMemAPI {
 public:
     virtual int MAPI_effectTypeFromName(const char* name, int* type, LONG* err) = 0;
@@ -429,6 +429,9 @@ public:
     virtual LONG MAPI_totalRecallEx(void* selection, bool send, unsigned int flags,
         IMPClientProgressHandler* handler, LONG* status, QProgressDialog* dialog)
         = 0;
+    // The library question before a session goes (New, Open, the host's quit): true when no
+    // library file is modified or the user lets them go (the flags are then cleared).
+    virtual bool MAPI_confirmDiscardLibraryFiles(QWidget* parent) = 0;
 };
 
 // A custom event that carries a data pointer to an observer proxy.

@@ -5,6 +5,7 @@
 #include "WidgetUtilities.h"
 
 #include "win/checkedfile.h"
+#include "win/errorinfo.h"
 
 #include <QAtomicInt>
 #include <QCoreApplication>
@@ -275,12 +276,17 @@ LONG TDocuSaveLoad::DSL_load(QWidget* parent, int)
     }
     QDataStream stream(&file);
     stream.setVersion(kStreamVersion);
+    zt4rTakeErrorDescription(); // a reason left by an earlier call is not this file's
     const LONG tested = DSL_loadTest(stream, fileType);
     file.seek(0);
     stream.resetStatus();
     if (tested != 0) {
-        showWarning(parent, messageCaption(parent, DSL_documentTitle()),
-                    QStringLiteral("Different Kinds of Data!"));
+        // The document's reason in words, when it names one, under the refusal.
+        const QString reason = zt4rTakeErrorDescription().trimmed();
+        QString text = QStringLiteral("Different Kinds of Data!");
+        if (!reason.isEmpty())
+            text += QStringLiteral("\n\n") + reason;
+        showWarning(parent, messageCaption(parent, DSL_documentTitle()), text);
         DSL_setDocumentDirty(wasDirty);
         return E_ABORT;
     }

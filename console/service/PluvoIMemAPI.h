@@ -313,7 +313,7 @@ public:
     LONG checkBlockData(int block, int index, const unsigned char* data, unsigned int size,
         QString* reason = nullptr);
     // Asked before a new or loaded session while a library file has unsaved changes.
-    bool confirmDiscardLibraryFiles(QWidget* parent);
+    bool MAPI_confirmDiscardLibraryFiles(QWidget* parent) override;
     // The user key document, created on first use.
     class CUserKeyFile* userKeyDocument();
 

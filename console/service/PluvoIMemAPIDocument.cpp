@@ -11,6 +11,7 @@
 #include "QktContainer.h"
 #include "TBlockFile.h"
 #include "ThreadUtilities.h"
+#include "UserDialogs.h"
 #include "WidgetUtilities.h"
 #include "mem_desc_names.h"
 #include "mem_types.h"
@@ -153,7 +154,7 @@ QString PluvoIMemAPIQObject::DSL_applicationName() const
     return kTitle;
 }
 
-bool PluvoIMemAPI::confirmDiscardLibraryFiles(QWidget* parent)
+bool PluvoIMemAPI::MAPI_confirmDiscardLibraryFiles(QWidget* parent)
 {
     static const struct {
         int kind;
@@ -171,10 +172,11 @@ bool PluvoIMemAPI::confirmDiscardLibraryFiles(QWidget* parent)
         return false;
     if (!parent)
         parent = MAPI_workspace(nullptr);
-    const QMessageBox::StandardButton answer = QMessageBox::question(parent, kTitle,
-        QStringLiteral("Library file has been modified. Close %1 anyway?\n\n(%2)")
-            .arg(kTitle, names.join(QLatin1Char('/'))),
-        QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+    const QMessageBox::StandardButton answer
+        = NS_Utilities::userDialogs().message(parent, QMessageBox::Question, kTitle,
+            QStringLiteral("Library file has been modified. Close %1 anyway?\n\n(%2)")
+                .arg(kTitle, names.join(QLatin1Char('/'))),
+            QMessageBox::Yes | QMessageBox::No, QMessageBox::No, QMessageBox::No);
     if (answer != QMessageBox::Yes)
         return false;
     for (const auto& k : kKinds)
@@ -188,7 +190,7 @@ void PluvoIMemAPIQObject::DSL_newDocument()
         return;
     QWidget* workspace = m_model->MAPI_workspace(nullptr);
     QWidget* parent = workspace ? workspace->parentWidget() : nullptr;
-    if (!m_model->confirmDiscardLibraryFiles(parent))
+    if (!m_model->MAPI_confirmDiscardLibraryFiles(parent))
         return;
     m_model->MAPI_setIgnoreIntermediateChanges(true);
     DSL_discardCurrentDocument(parent, 0);
@@ -202,7 +204,7 @@ LONG PluvoIMemAPIQObject::DSL_load(QWidget* parent, int flags)
     if (!m_model)
         return E_ABORT;
     QWidget* workspace = m_model->MAPI_workspace(nullptr);
-    if (!m_model->confirmDiscardLibraryFiles(workspace ? workspace->parentWidget() : nullptr))
+    if (!m_model->MAPI_confirmDiscardLibraryFiles(workspace ? workspace->parentWidget() : nullptr))
         return E_ABORT;
     return NS_Utilities::TDocuSaveLoad::DSL_load(parent, flags);
 }
@@ -262,8 +264,10 @@ LONG PluvoIMemAPIQObject::DSL_loadTest(QDataStream& stream, int fileType)
     } else {
         reason = QStringLiteral("unknown file type");
     }
-    if (result != S_OK)
+    if (result != S_OK) {
         qCWarning(lcConsole) << "file refused:" << reason;
+        zt4rSetErrorDescription(reason); // the caller's message names it
+    }
     return result == S_OK ? S_OK : E_FAIL;
 }
 

@@ -1,8 +1,8 @@
 // The host's session: the session file written only when complete and read back through the
-// component, the question before a changed session goes, and the synchronisation with its
-// progress reported from the recall's own thread and its Cancel.
-#include "HostRecallProgress.h"
+// component, and the questions before the session ends at quit.
 #include "HostSession.h"
+
+#include "hostapi/IMPSessionEnd.h"
 
 #include "ChildProcess.h"
 #include "ScriptedDialogs.h"
@@ -11,30 +11,46 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QMenu>
-#include <QProgressDialog>
-#include <QPushButton>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
-#include <thread>
-
 namespace {
 
+// The component's answer before the session ends: its library question, answered as set.
+class SessionEndDouble : public IMPSessionEnd {
+public:
+    HRESULT answer = S_OK;
+    int asked = 0;
+
+    HRESULT QueryInterface(REFIID, void** out) override
+    {
+        *out = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG AddRef() override { return 2; }
+    ULONG Release() override { return 1; }
+    HRESULT MayEndSession() override
+    {
+        ++asked;
+        return answer;
+    }
+};
+
 // The component's session stream: Save writes "SESSION:" and the document, Load accepts only
-// that and takes the document.
+// that and takes the document. It answers IMPSessionEnd when `end` is set.
 class SessionDouble : public IPersistStream {
 public:
     QByteArray document = "mixer state";
     bool dirty = true;
     HRESULT saveResult = S_OK;
     int loads = 0;
+    IMPSessionEnd* end = nullptr;
 
-    HRESULT QueryInterface(REFIID, void** out) override
+    HRESULT QueryInterface(REFIID iid, void** out) override
     {
-        *out = nullptr;
-        return E_NOINTERFACE;
+        *out = iid == IID_IMPSessionEnd ? end : nullptr;
+        return *out ? S_OK : E_NOINTERFACE;
     }
     ULONG AddRef() override { return 2; }
     ULONG Release() override { return 1; }
@@ -78,7 +94,7 @@ protected:
 
     QTemporaryDir m_dir;
     SessionDouble m_component;
-    HostSession m_session { [this] { return &m_component; }, nullptr };
+    HostSession m_session { [this] { return &m_component; } };
     QString m_error;
 };
 
@@ -153,129 +169,53 @@ TEST_F(HostSessionTest, ARefusedFileLoadsNothing)
     EXPECT_TRUE(m_session.fileName().isEmpty());
 }
 
-TEST_F(HostSessionTest, ADirtySessionAsksBeforeItGoes)
+// At quit: the library question first (when the component has one), then whether to quit
+// without saving; No to either keeps the session, and neither question saves a file.
+TEST_F(HostSessionTest, QuitAsksTheLibraryQuestionThenTheSessionQuestion)
 {
     struct Case {
+        const char* what;
+        bool answersEnd; // the component answers IMPSessionEnd
+        HRESULT libraryAnswer;
         bool dirty;
-        QMessageBox::StandardButton answer;
+        QMessageBox::StandardButton answer; // to the session question, when asked
         bool mayEnd;
-        bool saved;
+        size_t questions;
     };
     const Case cases[] = {
-        { false, QMessageBox::NoButton, true, false },
-        { true, QMessageBox::Save, true, true },
-        { true, QMessageBox::Discard, true, false },
-        { true, QMessageBox::Cancel, false, false },
+        { "clean, no library question", false, S_OK, false, QMessageBox::NoButton, true, 0 },
+        { "clean, libraries may go", true, S_OK, false, QMessageBox::NoButton, true, 0 },
+        { "clean, libraries kept", true, S_FALSE, false, QMessageBox::NoButton, false, 0 },
+        { "dirty, Yes", true, S_OK, true, QMessageBox::Yes, true, 1 },
+        { "dirty, No", true, S_OK, true, QMessageBox::No, false, 1 },
+        { "dirty, closed", false, S_OK, true, QMessageBox::NoButton, false, 1 },
+        { "dirty, libraries kept: not asked", true, S_FALSE, true, QMessageBox::Yes, false, 0 },
+        { "component without a model", true, E_UNEXPECTED, true, QMessageBox::Yes, true, 1 },
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(int(c.answer));
-        QFile::remove(file("asked.zt4rsession"));
+        SCOPED_TRACE(c.what);
         zt4r::test::ScriptedDialogs dialogs;
+        SessionEndDouble end;
+        end.answer = c.libraryAnswer;
+        m_component.end = c.answersEnd ? &end : nullptr;
         m_component.dirty = c.dirty;
         if (c.answer != QMessageBox::NoButton)
             dialogs.answerMessage(c.answer);
-        if (c.answer == QMessageBox::Save)
-            dialogs.answerFile(file("asked"));
         EXPECT_EQ(m_session.maySessionEnd(nullptr), c.mayEnd);
-        EXPECT_EQ(dialogs.messages().size(), c.dirty ? 1u : 0u);
-        EXPECT_EQ(QFile::exists(file("asked.zt4rsession")), c.saved);
-        EXPECT_TRUE(dialogs.allAnswersUsed());
+        EXPECT_EQ(end.asked, c.answersEnd ? 1 : 0);
+        const auto messages = dialogs.messages();
+        ASSERT_EQ(messages.size(), c.questions);
+        if (!messages.empty()) {
+            EXPECT_EQ(messages[0].text,
+                QStringLiteral("The session has unsaved changes. Quit without saving them?"));
+            EXPECT_EQ(messages[0].buttons, QMessageBox::Yes | QMessageBox::No);
+            EXPECT_EQ(messages[0].defaultButton, QMessageBox::No);
+            EXPECT_EQ(messages[0].escapeButton, QMessageBox::No);
+        }
+        EXPECT_TRUE(dialogs.shown().size() == messages.size()) << "no file dialog";
+        EXPECT_EQ(m_component.dirty, c.dirty) << "nothing saved";
     }
-}
-
-// A total recall that reports from a thread of its own, as the console model's does, and
-// waits on the GUI thread, handling events, until it ends or is cancelled.
-class ServicesDouble : public IMPServices {
-public:
-    int cancels = 0;
-    int lastShown = -1;
-    bool cancelFromDialog = false;
-
-    HRESULT QueryInterface(REFIID, void** out) override
-    {
-        *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return 2; }
-    ULONG Release() override { return 1; }
-    HRESULT TotalRecall(bool, IMPClientProgressHandler* handler, uint32_t) override
-    {
-        std::thread recall([handler] {
-            const char16_t* texts[] = { u"Scenes", u"Libraries", u"Setup" };
-            for (int i = 0; i < 3; ++i)
-                handler->progress(nullptr, i + 1, 3, reinterpret_cast<const OLECHAR*>(texts[i]));
-            handler->status(nullptr, 0);
-        });
-        recall.join();
-        auto* progress = static_cast<HostRecallProgress*>(handler);
-        zt4r::test::waitUntil([&] { return progress->dialog()->value() == 3; });
-        lastShown = progress->dialog()->value();
-        label = progress->dialog()->labelText();
-        QDir().mkpath(QStringLiteral(ZT4R_SCREENSHOT_DIR));
-        progress->dialog()->grab().save(
-            QStringLiteral(ZT4R_SCREENSHOT_DIR "/host_synchronise_progress.png"));
-        if (!cancelFromDialog)
-            return S_OK;
-        // The user presses Cancel.
-        QPushButton* cancel = progress->dialog()->findChild<QPushButton*>();
-        if (cancel)
-            cancel->click();
-        return cancels ? E_ABORT : S_OK;
-    }
-    HRESULT NumberText(LONG, OLECHAR**) override { return E_NOTIMPL; }
-    HRESULT CancelTotalRecall() override
-    {
-        ++cancels;
-        return E_ABORT;
-    }
-    HRESULT StatusIcons(OLECHAR**, OLECHAR**) override { return E_NOTIMPL; }
-    HRESULT RecallFeatureSet(ULONG*, OLECHAR**, ULONG*, bool*, ULONG*) override
-    {
-        return E_NOTIMPL;
-    }
-    QString label;
-};
-
-TEST(HostSynchronise, ProgressFromTheRecallThreadAndCancel)
-{
-    SessionDouble component;
-    ServicesDouble services;
-    HostSession session([&] { return &component; }, [&] { return &services; });
-    EXPECT_EQ(session.synchronise(true, nullptr), S_OK);
-    EXPECT_EQ(services.lastShown, 3);
-    EXPECT_EQ(services.label, QStringLiteral("Setup"));
-    EXPECT_EQ(services.cancels, 0);
-
-    services.cancelFromDialog = true;
-    EXPECT_EQ(session.synchronise(false, nullptr), E_ABORT);
-    EXPECT_EQ(services.cancels, 1);
-}
-
-TEST(HostSynchronise, AFailedRecallIsShown)
-{
-    class Failing : public ServicesDouble {
-    public:
-        HRESULT TotalRecall(bool, IMPClientProgressHandler*, uint32_t) override { return E_FAIL; }
-    } services;
-    zt4r::test::ScriptedDialogs dialogs;
-    HostSession session(nullptr, [&] { return &services; });
-    EXPECT_EQ(session.synchronise(true, nullptr), E_FAIL);
-    ASSERT_EQ(dialogs.messages().size(), 1u);
-    EXPECT_EQ(dialogs.messages()[0].icon, QMessageBox::Warning);
-}
-
-TEST(HostSynchronise, TheSessionMenu)
-{
-    HostSession session(nullptr, nullptr);
-    QWidget window;
-    QMenu* menu = session.createMenu(&window);
-    QStringList texts;
-    for (QAction* action : menu->actions())
-        texts << action->text();
-    EXPECT_EQ(texts,
-        (QStringList { QStringLiteral("&Open..."), QStringLiteral("&Save"),
-            QStringLiteral("Save &As..."), QString(), QStringLiteral("Synchronise &to console..."),
-            QStringLiteral("Synchronise &from console...") }));
+    m_component.end = nullptr;
 }
 
 } // namespace

@@ -110,7 +110,7 @@ private:
     QMainWindow m_window;
     QWidget* m_container = nullptr;
     bool m_started = false;
-    HostSession m_session { [this] { return m_stream; }, nullptr };
+    HostSession m_session { [this] { return m_stream; } };
 };
 
 TEST(HostSessionReopen, ASavedSessionGivesBackItsWindowsAndValuesInALaterRun)

@@ -182,6 +182,7 @@ public:
     {
         return E_NOTIMPL;
     }
+    bool MAPI_confirmDiscardLibraryFiles(QWidget*) override { return true; }
 
     CompanionDouble* companion() const { return static_cast<CompanionDouble*>(m_qself); }
 

@@ -96,8 +96,9 @@ void CLibrary::setupLibraryPage(int library, QWidget* page)
         return;
     }
     window->setParent(page, Qt::Widget);
-    // The page is narrower than a free library window's minimum; the window's layout keeps
-    // its lists whole all the same.
+    // The window keeps its lists whole at the page's width (the tab window's side margins are
+    // narrow so that the page is as wide as a free window's minimum); no minimum may make the
+    // page grow past the tab window.
     window->setMinimumSize(0, 0);
     window->move(0, 0);
     layout->addWidget(window, 0, 0);

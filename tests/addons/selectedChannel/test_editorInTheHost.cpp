@@ -21,6 +21,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -44,6 +45,7 @@ protected:
     explicit EditorInTheHost(bool online = false)
     {
         QString error;
+        QDir().mkpath(QStringLiteral(ZT4R_SCREENSHOT_DIR));
         EXPECT_TRUE(m_library.load(QStringLiteral(ZT4R_RUNTIME_COMPONENT), &error))
             << error.toStdString();
         if (online) {
@@ -59,9 +61,6 @@ protected:
                     HostMIDIPorts::portId(HostVirtualConsole::kPortName, true) });
         }
         EXPECT_TRUE(m_host->start(&error)) << error.toStdString();
-        // The host's Session menu before its MIDI menu, as the host program has them.
-        m_window.menuBar()->insertMenu(
-            m_window.menuBar()->actions().value(0), m_session.createMenu(&m_window));
         m_window.show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&m_window));
         EXPECT_TRUE(m_host->showPage(m_window.pageContainer(), &error)) << error.toStdString();
@@ -124,8 +123,7 @@ protected:
     std::unique_ptr<EditorHost> m_host;
     std::unique_ptr<HostMainWindow> m_windowHolder = std::make_unique<HostMainWindow>();
     HostMainWindow& m_window = *m_windowHolder;
-    HostSession m_session { [this] { return m_host ? m_host->session() : nullptr; },
-        [this] { return m_host ? m_host->services() : nullptr; } };
+    HostSession m_session { [this] { return m_host ? m_host->session() : nullptr; } };
     zt4r::test::ScriptedDialogs m_dialogs;
     QTemporaryDir m_dir;
 };
@@ -138,8 +136,8 @@ TEST_F(EditorInTheHost, SaveAndSaveAsLeaveTheOpenWindowsOpen)
     ASSERT_TRUE(m_session.save(m_dir.filePath("first.zt4rsession"), &error)) << error.toStdString();
     settle();
     EXPECT_TRUE(window && window->isVisible());
-    m_dialogs.answerFile(m_dir.filePath("second.zt4rsession"));
-    ASSERT_TRUE(m_session.saveAsInteractive(&m_window));
+    ASSERT_TRUE(m_session.save(m_dir.filePath("second.zt4rsession"), &error))
+        << error.toStdString();
     settle();
     EXPECT_TRUE(window && window->isVisible());
     EXPECT_EQ(selectedChannelWindows().size(), 1);
@@ -173,11 +171,8 @@ TEST_F(EditorInTheHost, ADamagedSessionIsRefusedWithTheFileAndTheReason)
     file.write(bytes.left(bytes.size() / 2)); // cut in the middle
     file.close();
 
-    m_dialogs.answerFile(path);
-    EXPECT_FALSE(m_session.openInteractive(&m_window));
-    const auto messages = m_dialogs.messages();
-    ASSERT_EQ(messages.size(), 1u);
-    const QString text = messages.front().text;
+    EXPECT_FALSE(m_session.open(path, &error));
+    const QString text = error;
     EXPECT_TRUE(text.contains("damaged.zt4rsession")) << text.toStdString();
     // The reason in words, not a result code.
     EXPECT_TRUE(text.contains("cut short")) << text.toStdString();
@@ -187,7 +182,7 @@ TEST_F(EditorInTheHost, ADamagedSessionIsRefusedWithTheFileAndTheReason)
     EXPECT_EQ(selectedChannelWindows().size(), 1);
 
     QMessageBox box(
-        QMessageBox::Critical, messages.front().caption, text, QMessageBox::Ok, &m_window);
+        QMessageBox::Critical, QStringLiteral("Session"), text, QMessageBox::Ok, &m_window);
     box.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
     const qreal scale = qApp->devicePixelRatio();
@@ -270,7 +265,7 @@ TEST_F(EditorInTheHost, EveryMenuKeyTriggersItsActionOnce)
     QStringList keys;
     for (QAction* action : keyed)
         keys << action->shortcut().toString();
-    for (const char* expected : { "Ctrl+O", "Ctrl+S", "Ctrl+W", "Ctrl+Alt+W", "Ctrl+T", "Ctrl+3" })
+    for (const char* expected : { "Ctrl+W", "Ctrl+Alt+W", "Ctrl+T", "Ctrl+3" })
         EXPECT_TRUE(keys.contains(QLatin1String(expected))) << expected;
     // Ctrl+W (Close) last but one, Close All last: each needs a window to act on.
     std::stable_sort(keyed.begin(), keyed.end(), [](QAction* a, QAction* b) {
