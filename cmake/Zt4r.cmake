@@ -89,6 +89,9 @@ function(zt4r_test name)
     if(ZT4R_SANITIZE)
         set(label ${ZT4R_SANITIZE})
     endif()
+    # A discovered test's ENVIRONMENT holds one variable: gtest_discover_tests splits a list
+    # into separate properties. The runs at 200 % set QT_SCALE_FACTOR alone; the test main
+    # chooses the offscreen platform when none is set.
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
         PROPERTIES LABELS ${label} ENVIRONMENT QT_QPA_PLATFORM=offscreen TIMEOUT 300)
     set_property(GLOBAL APPEND PROPERTY ZT4R_TEST_TARGETS ${name})
