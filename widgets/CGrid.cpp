@@ -8,6 +8,7 @@
 #include <QBuffer>
 #include <QDataStream>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRegularExpression>
@@ -614,8 +615,14 @@ void CGrid::userToggle(int column, int row)
         ? QPoint(fieldOf(column, row), slot)
         : reported(column, row);
     m_cancelled = false;
+    // A slot may ask a question, and the grid's window may close while it is open.
+    const QPointer<CGrid> self(this);
     emit aboutToChangeValue(this, at.x(), at.y());
+    if (!self)
+        return;
     emit aboutToChangeValue(this, at.x(), at.y(), isCellOn(column, row) ? 0 : value);
+    if (!self)
+        return;
     if (m_cancelled) {
         m_cancelled = false;
         qCDebug(lcWidgets) << "grid change cancelled at" << column << row;
