@@ -145,6 +145,22 @@ int CPatchWindowCommon::modelValue(short element, short parameter, short channel
     return m_mem ? m_mem->MAPI_getValue(element, parameter, channel, 0, nullptr) : 0;
 }
 
+int CPatchWindowCommon::portSource(int port) const
+{
+    using namespace NSPatchCommon;
+    if (port < 0)
+        return 0;
+    if (port < 16)
+        return modelValue(kPatchOutOmniOutSrc, 0, short(port));
+    if (port < 64)
+        return modelValue(kPatchOutSlotOutSrc, short((port - 16) % 16), short((port - 16) / 16));
+    if (port < 80)
+        return modelValue(kPatchOutRackSrc, short((port - 64) % 2), short((port - 64) / 2));
+    if (port < 82)
+        return modelValue(kPatchOutD2trSrc, 0, short(port - 80));
+    return 0;
+}
+
 void CPatchWindowCommon::confirmPatchChange(CGrid* grid, const QString& text, bool replaces)
 {
     IPrefsQuery* prefs = m_mem ? m_mem->MAPI_prefs() : nullptr;

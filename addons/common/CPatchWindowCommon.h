@@ -45,6 +45,9 @@ public:
     QString valueText(int list, int value, int channel = 0) const;
     // The model's value of a parameter (0 without a model).
     int modelValue(short element, short parameter, short channel) const;
+    // The source feeding output port p of the output patch grid (0-15 omni outputs, 16-63 slot
+    // outputs, 64-79 rack inputs, 80-81 2-track outputs); 0 for other ports.
+    int portSource(int port) const;
 
 public slots:
     void onRowHeaderCreate(QWidget* row);

@@ -11,6 +11,8 @@
 #include "FormChecks.h"
 #include "TestSupport.h"
 
+#include <QPointer>
+
 #include <QApplication>
 #include <QDir>
 #include <QMessageBox>
