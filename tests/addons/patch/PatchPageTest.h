@@ -42,7 +42,7 @@ inline std::unique_ptr<BoxAnswerer> answerWith(const QString& button)
 // Lays out every layout of the window from the top, as showing it would.
 inline void layOut(QWidget* window)
 {
-    for (int pass = 0; pass < 2; ++pass) {
+    for (int pass = 0; pass < 4; ++pass) {
         if (window->layout())
             window->layout()->activate();
         for (QWidget* child : window->findChildren<QWidget*>()) {
@@ -62,8 +62,9 @@ inline QStringList patchFormProblems(
     options.imagesTsv = imagesTsv;
     options.reachingOut = QStringList { QStringLiteral("columnHeaderGroup"),
         QStringLiteral("rowHeaderGroup"), QStringLiteral("patchGrid") };
-    // The scroll area's parts and the row header's spacer take turns by the scroll bars.
-    options.unplacedParents = QStringLiteral("^(gridView|rowHeader)$");
+    // The scroll area's parts and the row header's spacer take turns by the scroll bars; the
+    // headers' clip frames follow their frames as they show.
+    options.unplacedParents = QStringLiteral("^(gridView|rowHeader|columnHeader)$");
     QStringList problems = formProblems(
         [&] {
             QWidget* window = make();
