@@ -119,8 +119,10 @@ TEST_F(DirectOutPatchTest, Screenshots)
     for (bool is48 : { true, false }) {
         open(is48);
         preferences(false, false);
-        click(m_window->grid(), 0, 0);
-        click(m_window->grid(), 20, 6);
+        // The model stays between the frames: other cells, so that none is switched off.
+        const int shift = is48 ? 0 : 1;
+        click(m_window->grid(), 0 + shift, 0);
+        click(m_window->grid(), 20 + shift, 6);
         QTest::mouseMove(m_window->grid(), m_window->grid()->cellRect(8, 6).center());
         shoot(m_window.get(), QStringLiteral("directout"), is48);
         m_window.reset();

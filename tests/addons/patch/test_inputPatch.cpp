@@ -255,8 +255,10 @@ TEST_F(InputPatchTest, Screenshots)
     for (bool is48 : { true, false }) {
         open(is48);
         preferences(false, false);
-        click(m_window->grid(), 2, 0);
-        click(m_window->grid(), 50, 4);
+        // The model stays between the frames: other cells, so that none is switched off.
+        const int shift = is48 ? 0 : 1;
+        click(m_window->grid(), 2 + shift, 0);
+        click(m_window->grid(), 50 + shift, 4);
         auto* view = m_window->page()->scrollView();
         view->horizontalScrollBar()->setValue(0);
         view->verticalScrollBar()->setValue(0);

@@ -77,8 +77,10 @@ TEST_F(OutputInsertTest, Screenshots)
     for (bool is48 : { true, false }) {
         open(is48);
         preferences(false, false);
-        click(m_window->sendGrid(), 1, 0);
-        click(m_window->returnGrid(), 2, 1);
+        // The model stays between the frames: other cells, so that none is switched off.
+        const int shift = is48 ? 0 : 1;
+        click(m_window->sendGrid(), 1 + shift, 0);
+        click(m_window->returnGrid(), 2 + shift, 1);
         QTest::mouseMove(m_window->sendGrid(), m_window->sendGrid()->cellRect(4, 3).center());
         shoot(m_window.get(), QStringLiteral("outputinsert"), is48);
         m_window.reset();

@@ -147,8 +147,10 @@ TEST_F(OutputPatchTest, Screenshots)
     for (bool is48 : { true, false }) {
         open(is48);
         preferences(false, false);
-        click(m_window->grid(), 0, 0);
-        click(m_window->grid(), 5, 17);
+        // The model stays between the frames: other cells, so that none is switched off.
+        const int shift = is48 ? 0 : 1;
+        click(m_window->grid(), 0 + shift, 0);
+        click(m_window->grid(), 5 + shift, 17);
         QTest::mouseMove(m_window->grid(), m_window->grid()->cellRect(3, 4).center());
         shoot(m_window.get(), QStringLiteral("output"), is48);
         m_window.reset();
