@@ -81,6 +81,8 @@ TEST_F(OutputInsertTest, Screenshots)
         const int shift = is48 ? 0 : 1;
         click(m_window->sendGrid(), 1 + shift, 0);
         click(m_window->returnGrid(), 2 + shift, 1);
+        EXPECT_TRUE(m_window->sendGrid()->isCellOn(1 + shift, 0));
+        EXPECT_TRUE(m_window->returnGrid()->isCellOn(2 + shift, 1));
         QTest::mouseMove(m_window->sendGrid(), m_window->sendGrid()->cellRect(4, 3).center());
         shoot(m_window.get(), QStringLiteral("outputinsert"), is48);
         m_window.reset();
