@@ -87,6 +87,18 @@ protected:
         m_window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
     }
+    // The form checks of a window made and bound on the frame.
+    QStringList formProblemsOn(bool is48)
+    {
+        EXPECT_EQ(m_model->xtnd()->MAPI_setModelVariant(is48), S_OK);
+        return patchFormProblems(
+            [this] {
+                auto* window = new Window(nullptr, &m_services);
+                window->setMemAPI(api());
+                return window;
+            },
+            *api(), QStringLiteral(ZT4R_IMAGES_TSV));
+    }
     void preferences(bool p5, bool p13)
     {
         m_prefs.set(5, p5 ? 1 : 0);

@@ -102,14 +102,7 @@ INSTANTIATE_TEST_SUITE_P(Preferences, DirectOutQuestions,
 TEST_F(DirectOutPatchTest, FormAndPicturesOnBothFrames)
 {
     for (bool is48 : { true, false }) {
-        ASSERT_EQ(m_model->xtnd()->MAPI_setModelVariant(is48), S_OK);
-        const QStringList problems = patchFormProblems(
-            [&] {
-                auto* w = new DirectOutPatchIEditorExtensions(nullptr, &m_services);
-                w->setMemAPI(api());
-                return w;
-            },
-            *api(), QStringLiteral(ZT4R_IMAGES_TSV));
+        const QStringList problems = formProblemsOn(is48);
         EXPECT_TRUE(problems.isEmpty()) << problems.join('\n').toStdString();
     }
 }

@@ -155,14 +155,7 @@ TEST_F(InputInsertTest, AReturnIsAskedAboutWhenItReplacesOne)
 TEST_F(InputInsertTest, FormAndPicturesOnBothFrames)
 {
     for (bool is48 : { true, false }) {
-        ASSERT_EQ(m_model->xtnd()->MAPI_setModelVariant(is48), S_OK);
-        const QStringList problems = patchFormProblems(
-            [&] {
-                auto* w = new InputInsertPatchIEditorExtensions(nullptr, &m_services);
-                w->setMemAPI(api());
-                return w;
-            },
-            *api(), QStringLiteral(ZT4R_IMAGES_TSV));
+        const QStringList problems = formProblemsOn(is48);
         EXPECT_TRUE(problems.isEmpty()) << problems.join('\n').toStdString();
     }
 }

@@ -62,13 +62,7 @@ TEST_F(OutputInsertTest, ASendNamesTheBus)
 
 TEST_F(OutputInsertTest, FormAndPictures)
 {
-    const QStringList problems = patchFormProblems(
-        [&] {
-            auto* w = new OutputInsertPatchIEditorExtensions(nullptr, &m_services);
-            w->setMemAPI(api());
-            return w;
-        },
-        *api(), QStringLiteral(ZT4R_IMAGES_TSV));
+    const QStringList problems = formProblemsOn(true);
     EXPECT_TRUE(problems.isEmpty()) << problems.join('\n').toStdString();
 }
 

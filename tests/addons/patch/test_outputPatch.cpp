@@ -132,13 +132,7 @@ TEST_F(OutputPatchTest, BusNamesBindAndMonitorNamesAreReadOnly)
 
 TEST_F(OutputPatchTest, FormAndPictures)
 {
-    const QStringList problems = patchFormProblems(
-        [&] {
-            auto* w = new OutputPatchIEditorExtensions(nullptr, &m_services);
-            w->setMemAPI(api());
-            return w;
-        },
-        *api(), QStringLiteral(ZT4R_IMAGES_TSV));
+    const QStringList problems = formProblemsOn(true);
     EXPECT_TRUE(problems.isEmpty()) << problems.join('\n').toStdString();
 }
 
