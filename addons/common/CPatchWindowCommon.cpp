@@ -101,14 +101,14 @@ void CPatchWindowCommon::onVerticalPairModeChange(int mode)
         refreshRowLabels(m_mem, m_rows[i], i, mode == 1);
 }
 
-bool CPatchWindowCommon::windowIsActive() const
+QWidget* CPatchWindowCommon::activeEditor() const
 {
-    if (!m_services)
-        return false;
     QWidget* active = nullptr;
-    if (m_services->UI_activeEditor(&active) < 0 || !active)
-        return false;
-    return active == m_window || active->findChild<QWidget*>(m_window->objectName()) == m_window;
+    if (!m_services || m_services->UI_activeEditor(&active) < 0 || !active)
+        return nullptr;
+    const bool holds
+        = active == m_window || active->findChild<QWidget*>(m_window->objectName()) == m_window;
+    return holds ? active : nullptr;
 }
 
 bool CPatchWindowCommon::eventFilter(QObject* watched, QEvent* event)
@@ -116,11 +116,12 @@ bool CPatchWindowCommon::eventFilter(QObject* watched, QEvent* event)
     const QEvent::Type type = event->type();
     auto* grid = qobject_cast<CGrid*>(watched);
     if (grid && (type == QEvent::Enter || type == QEvent::Leave) && qApp
-        && QApplication::focusWidget() && windowIsActive()) {
-        if (type == QEvent::Enter && !grid->hasFocus())
+        && QApplication::focusWidget()) {
+        QWidget* active = activeEditor();
+        if (active && type == QEvent::Enter && !grid->hasFocus())
             grid->setFocus(Qt::MouseFocusReason);
-        else if (type == QEvent::Leave && grid->hasFocus())
-            m_window->setFocus(Qt::MouseFocusReason);
+        else if (active && type == QEvent::Leave && !active->hasFocus())
+            active->setFocus(Qt::MouseFocusReason);
     }
     return QObject::eventFilter(watched, event);
 }

@@ -64,7 +64,8 @@ protected:
 
 private:
     void colourRow(int row, bool highlighted);
-    bool windowIsActive() const;
+    // The host's active editor when it is this window or holds it, else null.
+    QWidget* activeEditor() const;
 
     QWidget* m_window;
     IClientServices* m_services;

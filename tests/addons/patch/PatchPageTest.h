@@ -76,6 +76,19 @@ inline QStringList patchFormProblems(
     return problems;
 }
 
+// Host services whose active editor the test names.
+class PatchPageServices : public RecordingServices {
+public:
+    QPointer<QWidget> active;
+    LONG UI_activeEditor(QWidget** out) override
+    {
+        if (!out || !active)
+            return E_FAIL;
+        *out = active;
+        return S_OK;
+    }
+};
+
 template <class Window> class PatchPageTest : public LinkedConsole {
 protected:
     // Makes the window on the frame and binds it.
@@ -152,7 +165,7 @@ protected:
         EXPECT_TRUE(image.save(file)) << file.toStdString();
     }
 
-    RecordingServices m_services;
+    PatchPageServices m_services;
     std::unique_ptr<Window> m_window;
 };
 

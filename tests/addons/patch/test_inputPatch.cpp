@@ -214,6 +214,78 @@ TEST_F(InputPatchTest, TheCursorLightsItsRowAndItsPort)
     EXPECT_EQ(labelBack(6), QColor(10, 109, 255));
 }
 
+// With the mouse over the grid of the active window the grid takes the keys: arrows move its
+// cursor, which stays in view with two cells to spare, and Space toggles the cell.
+TEST_F(InputPatchTest, TheKeyboardWorksTheGridUnderTheMouse)
+{
+    open(true);
+    preferences(false, false);
+    CGrid* grid = m_window->grid();
+    // The page sits in a tab window, which the host may name its active editor.
+    QWidget tabWindow;
+    m_window->setParent(&tabWindow);
+    tabWindow.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&tabWindow));
+    tabWindow.activateWindow();
+    auto* name = m_window->common()->rows().at(0)->findChild<CNameEditor*>();
+    name->setFocus();
+    ASSERT_TRUE(waitUntil([&] { return name->hasFocus(); }));
+    QEvent enter(QEvent::Enter);
+    QApplication::sendEvent(grid, &enter);
+    EXPECT_FALSE(grid->hasFocus()) << "not the active window";
+    m_services.active = &tabWindow;
+    QApplication::sendEvent(grid, &enter);
+    ASSERT_TRUE(waitUntil([&] { return grid->hasFocus(); }));
+
+    QTest::keyClick(grid, Qt::Key_Right);
+    for (int i = 0; i < 70; ++i)
+        QTest::keyClick(grid, Qt::Key_Right);
+    QTest::keyClick(grid, Qt::Key_Down);
+    EXPECT_EQ(grid->cursorCell(), QPoint(70, 1));
+    EXPECT_EQ(m_window->page()->cursorLabel()->currentCell(), 70);
+    QScrollArea* view = m_window->page()->scrollView();
+    const QRect cell = grid->cellRect(71, 1);
+    const int right = cell.right() - view->horizontalScrollBar()->value();
+    EXPECT_GT(view->horizontalScrollBar()->value(), 0);
+    EXPECT_LE(right, view->viewport()->width()) << "the next cell is in view too";
+    QTest::keyClick(grid, Qt::Key_Space);
+    const IMemAPI::TSymbolicAddress patch = resolved("kPatchInInput/kPatchIn");
+    EXPECT_EQ(modelValue(patch.element, patch.parameter, 1), 71);
+
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(grid, &leave);
+    EXPECT_TRUE(waitUntil([&] { return tabWindow.hasFocus(); }));
+    m_window.reset();
+}
+
+TEST_F(InputPatchTest, ANameTakesEightCharactersAndEscapeWritesNothing)
+{
+    open(true);
+    const IMemAPI::TSymbolicAddress first = resolved("kNameInputChannel/kNameShort1");
+    const int before = modelValue(first.element, first.parameter, 4);
+    auto* name = m_window->common()->rows().at(4)->findChild<CNameEditor*>();
+    name->setFocus();
+    name->selectAll();
+    QTest::keyClicks(name, QStringLiteral("ABCDEFGHIJ"));
+    EXPECT_EQ(name->text(), QStringLiteral("ABCDEFGH"));
+    QTest::keyClick(name, Qt::Key_Escape);
+    processEventsFor(50);
+    EXPECT_EQ(modelValue(first.element, first.parameter, 4), before);
+}
+
+TEST_F(InputPatchTest, ThePresetWritesEveryChannelOnThe32ChannelFrameToo)
+{
+    open(false);
+    const IMemAPI::TSymbolicAddress patch = resolved("kPatchInInput/kPatchIn");
+    auto yes = answerWith(QStringLiteral("Yes"));
+    m_window->presetButton->click();
+    EXPECT_EQ(yes->shown, 1);
+    EXPECT_EQ(modelValue(patch.element, patch.parameter, 31), 32);
+    // Channels 33-48 are missing on this frame; what the model keeps of them is its own rule.
+    EXPECT_EQ(modelValue(patch.element, patch.parameter, 48), 113);
+    EXPECT_TRUE(consoleHas(patch.element, patch.parameter, 55, 120));
+}
+
 TEST_F(InputPatchTest, ATypedNameReachesTheConsoleAndPairModeRelabels)
 {
     open(true);
