@@ -68,6 +68,33 @@ INSTANTIATE_TEST_SUITE_P(Cells, InputPatchClicks,
     ::testing::Values(ClickCase { 0, 0 }, ClickCase { 47, 47 }, ClickCase { 119, 55 },
         ClickCase { 112, 48 }, ClickCase { 60, 3 }));
 
+// On the 32-channel frame the columns after IN32 are the stereo inputs, slots and racks: the
+// inputs 33-48 the frame lacks are skipped.
+TEST_F(InputPatchTest, The32ChannelColumnsSkipTheMissingInputs)
+{
+    open(false);
+    preferences(false, false);
+    const IMemAPI::TSymbolicAddress patch = resolved("kPatchInInput/kPatchIn");
+    struct Cell {
+        int column;
+        int row;
+        int channel;
+        int value;
+    };
+    for (const Cell& c : { Cell { 31, 0, 0, 32 }, Cell { 32, 1, 1, 49 }, Cell { 103, 32, 48, 120 },
+             Cell { 40, 39, 55, 57 } }) {
+        click(m_window->grid(), c.column, c.row);
+        EXPECT_EQ(modelValue(patch.element, patch.parameter, c.channel), c.value) << c.column;
+        EXPECT_TRUE(consoleHas(patch.element, patch.parameter, c.channel, c.value)) << c.column;
+    }
+    m_console.sendParameterChange(patch.element, patch.parameter, 5, 60);
+    EXPECT_TRUE(waitUntil([&] { return m_window->grid()->isCellOn(43, 5); }));
+    // A source the frame lacks shows nowhere.
+    m_console.sendParameterChange(patch.element, patch.parameter, 6, 40);
+    EXPECT_TRUE(waitUntil([&] { return m_window->grid()->getValue(6, false) == 40; }));
+    EXPECT_EQ(m_window->grid()->getValue(6, true), -1);
+}
+
 TEST_F(InputPatchTest, ARowHoldsOneSourceAndConsoleChangesShow)
 {
     open(true);
