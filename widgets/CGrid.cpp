@@ -8,6 +8,7 @@
 #include <QBuffer>
 #include <QDataStream>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRegularExpression>
@@ -284,6 +285,24 @@ int CGrid::fieldOf(int column, int row) const
     return m_orientation == 1 || kind() != Kind::Lines ? column : row;
 }
 
+int CGrid::lineValue(int slot, int field) const
+{
+    const bool skips = m_altThreshold >= 0 && field >= m_altThreshold;
+    return field + m_lines[slot].x1 + (skips ? kSkippedChannels : 0);
+}
+
+int CGrid::lineField(int slot, int value) const
+{
+    int field = value - m_lines[slot].x1;
+    if (m_altThreshold >= 0 && field >= m_altThreshold) {
+        field -= kSkippedChannels;
+        // A value among the skipped ones has no field.
+        if (field < m_altThreshold)
+            return -1;
+    }
+    return field;
+}
+
 int CGrid::bitOf(int column) const
 {
     return column < m_bitColumns.size() ? m_bitColumns[column] : column;
@@ -297,7 +316,7 @@ bool CGrid::isCellOn(int column, int row) const
     const int value = m_values[slot];
     switch (kind()) {
     case Kind::Lines:
-        return value != 0 && value - m_lines[slot].x1 == fieldOf(column, row);
+        return value != 0 && lineField(slot, value) == fieldOf(column, row);
     case Kind::Multi:
         return value != 0;
     case Kind::Bits:
@@ -325,7 +344,7 @@ int CGrid::toggledValue(int column, int row) const
     const bool on = isCellOn(column, row);
     switch (kind()) {
     case Kind::Lines:
-        return on ? 0 : fieldOf(column, row) + m_lines[slot].x1;
+        return on ? 0 : lineValue(slot, fieldOf(column, row));
     case Kind::Multi:
         return on ? 0 : 1;
     case Kind::Bits:
@@ -355,7 +374,7 @@ int CGrid::getValue(int line, bool asField) const
         return value;
     if (value == 0)
         return -1;
-    return kind() == Kind::Lines ? value - m_lines[line].x1 : value - 1;
+    return kind() == Kind::Lines ? lineField(line, value) : value - 1;
 }
 
 // --- geometry --------------------------------------------------------------------------------
@@ -614,8 +633,14 @@ void CGrid::userToggle(int column, int row)
         ? QPoint(fieldOf(column, row), slot)
         : reported(column, row);
     m_cancelled = false;
+    // A slot may ask a question, and the grid's window may close while it is open.
+    const QPointer<CGrid> self(this);
     emit aboutToChangeValue(this, at.x(), at.y());
+    if (!self)
+        return;
     emit aboutToChangeValue(this, at.x(), at.y(), isCellOn(column, row) ? 0 : value);
+    if (!self)
+        return;
     if (m_cancelled) {
         m_cancelled = false;
         qCDebug(lcWidgets) << "grid change cancelled at" << column << row;

@@ -80,10 +80,15 @@ public:
     // "(first column, first row, columns, rows)" groups separated by ";"; a null text clears.
     QString disabledRects() const { return m_disabledText; }
     void setDisabledRects(const QString& rects);
-    // Kept for the forms: lines are addressed as they were appended, so neither changes the
-    // mapping of cells.
+    // Appended-line grids: with a threshold t, the fields from t on stand for the values 16
+    // higher (the inputs 33-48 a 32-channel console lacks are skipped); -1, none. swapChannels
+    // is kept for the forms and changes no mapping.
     int altChannelThreshold() const { return m_altThreshold; }
-    void setAltChannelThreshold(int threshold) { m_altThreshold = threshold; }
+    void setAltChannelThreshold(int threshold)
+    {
+        m_altThreshold = threshold;
+        update();
+    }
     void swapChannels(int a, int b, int c, int d);
     // The grid follows its addresses itself; kept for the forms.
     bool autoUpdates() const { return m_autoUpdates; }
@@ -158,6 +163,10 @@ private:
     IMemAPI::TSingleBaseAddress slotAddress(int slot) const;
     int fieldOf(int column, int row) const;
     int bitOf(int column) const;
+    // The value of field of an appended line, and the field of a value (-1 for none).
+    static constexpr int kSkippedChannels = 16;
+    int lineValue(int slot, int field) const;
+    int lineField(int slot, int value) const;
     // The value a click on the cell writes to its slot.
     int toggledValue(int column, int row) const;
     // The signals' coordinates of a cell.

@@ -143,7 +143,8 @@ void CTabDialog::showPage(int ipage)
     if (ipage >= m_pagesAdded || !CAppServer::s_marshallDispatcher)
         return;
     QCoreApplication::postEvent(CAppServer::s_marshallDispatcher,
-        new TMarshallEvent(new ShowPageAction(this), &ShowPageAction::perform, ipage));
+        new TMarshallEvent(
+            new ShowPageAction(this, ++m_lastShow), &ShowPageAction::perform, ipage));
 }
 
 void CTabDialog::showPageNow(int page)
@@ -167,9 +168,10 @@ void CTabDialog::showPageNow(int page)
 }
 
 // A child of its window, so that an action whose event never runs goes with the window.
-ShowPageAction::ShowPageAction(CTabDialog* dialog)
+ShowPageAction::ShowPageAction(CTabDialog* dialog, quint64 serial)
     : QObject(dialog)
     , m_dialog(dialog)
+    , m_serial(serial)
 {
 }
 
@@ -179,10 +181,11 @@ void ShowPageAction::perform(QObject* action, int ipage)
     if (!self)
         return;
     QPointer<CTabDialog> dialog = self->m_dialog;
+    const quint64 serial = self->m_serial;
     // Deleted here, not later: a deferred deletion could outlive the plug-in file that holds
     // the action's code when the host unloads it.
     delete self;
-    if (ipage >= 0 && dialog)
+    if (ipage >= 0 && dialog && dialog->showStillWanted(serial))
         dialog->showPage(~ipage);
 }
 

@@ -48,6 +48,12 @@ public:
     // Changes to the stored tab; E_FAIL for null. An index outside the pages changes nothing.
     LONG restorePageState(const QVariant* state);
 
+    // With folding on, a deferred show overtaken by a later one before the event loop got to
+    // it is dropped: only the page asked for last is opened. Off unless a window turns it on.
+    void setFoldPendingShows(bool fold) { m_foldShows = fold; }
+    // Whether the deferred show numbered serial may still run.
+    bool showStillWanted(quint64 serial) const { return !m_foldShows || serial == m_lastShow; }
+
     int pageCount() const { return int(m_pages.size()); }
     const tabDialogInfo& page(int index) const { return m_pages.at(index); }
     QColor pageColour() const { return m_pageColour; }
@@ -69,6 +75,8 @@ private:
     QColor m_pageColour { 67, 68, 78 };
     CQKTabWidget* m_tabWidget = nullptr;
     QWidgetStack* m_pageStack = nullptr;
+    bool m_foldShows = false;
+    quint64 m_lastShow = 0;
 };
 
 // One deferred page show, a child of its tab window: the event finds it gone (and drops the
@@ -76,12 +84,13 @@ private:
 class ShowPageAction : public QObject {
     Q_OBJECT
 public:
-    explicit ShowPageAction(CTabDialog* dialog);
+    explicit ShowPageAction(CTabDialog* dialog, quint64 serial = 0);
     // The marshalling callback: deletes the action, then shows the page.
     static void perform(QObject* action, int ipage);
 
 private:
     QPointer<CTabDialog> m_dialog;
+    quint64 m_serial;
 };
 
 } // namespace NSTabCommon

@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QMessageBox>
+#include <QPointer>
 
 namespace NSPatchCommon {
 
@@ -73,15 +74,20 @@ PortAddress portAddress(int port)
 
 int execConfirmDialog(QWidget* parent, QObject* closer, const QString& text)
 {
-    QMessageBox box(QMessageBox::Question, tr("Confirmation"), text,
-        QMessageBox::Yes | QMessageBox::No, parent);
-    box.setDefaultButton(QMessageBox::No);
-    box.setEscapeButton(QMessageBox::No);
+    // On the heap: a parent deleted while the box is open (its window closed) takes the box
+    // with it, which must not be an object of this frame; the answer is then No.
+    const QPointer<QMessageBox> box = new QMessageBox(QMessageBox::Question, tr("Confirmation"),
+        text, QMessageBox::Yes | QMessageBox::No, parent);
+    box->setDefaultButton(QMessageBox::No);
+    box->setEscapeButton(QMessageBox::No);
     if (closer && closer->metaObject()->indexOfSignal("closePatchConfirmDialog()") >= 0)
-        QObject::connect(closer, SIGNAL(closePatchConfirmDialog()), &box, SLOT(reject()));
+        QObject::connect(closer, SIGNAL(closePatchConfirmDialog()), box, SLOT(reject()));
     ++openQuestions;
-    const int result = box.exec();
+    const int result = box->exec();
     --openQuestions;
+    if (!box)
+        return QMessageBox::No;
+    delete box.data();
     return result;
 }
 

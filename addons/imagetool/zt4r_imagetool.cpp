@@ -602,6 +602,47 @@ void paintLevelBar(QPainter& p, const Spec& s)
     }
 }
 
+// A patch grid's port strip: cells 13 pixels wide, 14 and 15 pixels apart in turn, numbered
+// from 1 in each group: state;colour;group sizes (comma-separated). State "on" lights every
+// cell in the colour.
+void paintPortStrip(QPainter& p, const Spec& s)
+{
+    const QStringList a = s.args.split(';');
+    const bool lit = a.value(0) == "on";
+    const QColor colour = namedColour(a.value(1));
+    p.fillRect(QRect(0, 0, s.width, s.height), QColor(51, 51, 51));
+    int x = 0;
+    int cell = 0;
+    for (const QString& group : a.value(2).split(',')) {
+        const int count = group.toInt();
+        for (int n = 1; n <= count; ++n, ++cell) {
+            const QRect r(x, 0, 13, s.height);
+            p.fillRect(r, lit ? colour : QColor(28, 29, 36));
+            drawFittedText(p, r, QString::number(n), lit ? QColor(15, 15, 20) : colour);
+            x += cell % 2 == 0 ? 14 : 15;
+        }
+    }
+}
+
+// Headings over a patch grid's port strip: band height;text@x@width,...; each heading in the
+// band above the strip, with a rule along its width.
+void paintPortHeadings(QPainter& p, const Spec& s)
+{
+    const int split = s.args.indexOf(';');
+    const int band = s.args.left(split).toInt();
+    p.fillRect(QRect(0, 0, s.width, s.height), kPanel);
+    for (const QString& part : s.args.mid(split + 1).split(',')) {
+        const QStringList f = part.split('@');
+        const int x = f.value(1).toInt();
+        const int w = f.value(2).toInt();
+        drawFittedText(p, QRect(x, 2, w, band - 8), f.value(0), kCaptionText);
+        p.setPen(kCaptionText.darker(150));
+        p.drawLine(x + 1, band - 4, x + w - 2, band - 4);
+        p.drawLine(x + 1, band - 4, x + 1, band - 1);
+        p.drawLine(x + w - 2, band - 4, x + w - 2, band - 1);
+    }
+}
+
 void paintPanelStyle(QPainter& p, const Spec& s)
 {
     paintPanel(p, QRect(0, 0, s.width, s.height), s.args);
@@ -637,6 +678,8 @@ const std::map<QString, std::function<void(QPainter&, const Spec&)>>& painters()
         { "litcells", paintLitCells },
         { "timegrid", paintTimeGrid },
         { "levelbar", paintLevelBar },
+        { "portstrip", paintPortStrip },
+        { "portheadings", paintPortHeadings },
     };
     return table;
 }
