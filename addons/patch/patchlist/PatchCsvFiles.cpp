@@ -367,13 +367,12 @@ QString reportText(const TTransferReport& report, bool exported, const QString& 
         lines << (exported ? QStringLiteral("Not written: %1") : QStringLiteral("Refused: %1"))
                      .arg(failure);
     if (report.uncoded)
-        lines << QStringLiteral("%1 patches have no code in the files and were written as NONE.")
-                     .arg(report.uncoded);
+        lines << QStringLiteral("Patches without a code, written as NONE: %1").arg(report.uncoded);
     if (report.unknownCodes)
-        lines << QStringLiteral("%1 source codes name no source and were left as they were.")
+        lines << QStringLiteral("Source codes naming no source (those patches are kept): %1")
                      .arg(report.unknownCodes);
     if (report.refused)
-        lines << QStringLiteral("%1 values were refused by the console.").arg(report.refused);
+        lines << QStringLiteral("Values the console model refused: %1").arg(report.refused);
     lines << report.notes;
     return lines.join(QLatin1Char('\n'));
 }
