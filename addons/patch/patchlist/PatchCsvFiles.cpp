@@ -81,10 +81,15 @@ QString lineEndMissing()
     return QStringLiteral("the line has no end (the file is cut short)");
 }
 
-// The field of a row after its destination, or a reason when it is too long.
-bool fieldFits(const QByteArray& field, QString* reason)
+// The rest of a row as its field, or why the row is refused: it has no end, or the field is
+// too long.
+bool takeField(TLineReader& reader, QByteArray* field, QString* reason)
 {
-    if (field.size() < kLongestField)
+    if (!reader.takeLine(field)) {
+        *reason = lineEndMissing();
+        return false;
+    }
+    if (field->size() < kLongestField)
         return true;
     *reason = QStringLiteral("a field of %1 characters or more").arg(kLongestField);
     return false;
@@ -114,10 +119,8 @@ TCsvParse parseNames(TLineReader& reader, const TNameRows& names)
     for (int i = 0; i < names.channelCount; ++i) {
         const int line = reader.line();
         QByteArray field;
-        if (!reader.takeLine(&field))
-            return refuse(line, lineEndMissing());
         QString reason;
-        if (!fieldFits(field, &reason))
+        if (!takeField(reader, &field, &reason))
             return refuse(line, reason);
         const QByteArray name = padded(field, kNameLength);
         if (!isPlainText(name))
@@ -148,10 +151,8 @@ TCsvParse parsePatches(TLineReader& reader, const TFileFormat& format,
             }
             reader.skip(int(expected.size()));
             QByteArray field;
-            if (!reader.takeLine(&field))
-                return refuse(line, lineEndMissing());
             QString reason;
-            if (!fieldFits(field, &reason))
+            if (!takeField(reader, &field, &reason))
                 return refuse(line, reason);
             out.rows.append({ group.element, short(group.firstParameter + r % perChannel),
                 short(r / perChannel), padded(field, kCodeLength) });

@@ -176,11 +176,14 @@ void PatchListIEditorExtensions::handle_VerticalChange(int mode)
 }
 
 QString PatchListIEditorExtensions::chooseFolder(
-    const QString& caption, const QString& first, const QString& second)
+    const QString& caption, QString& remembered, const QString& other)
 {
     const QString start
-        = !first.isEmpty() ? first : !second.isEmpty() ? second : QDir::currentPath();
-    return NS_Utilities::userDialogs().existingDirectory(this, caption, start);
+        = !remembered.isEmpty() ? remembered : !other.isEmpty() ? other : QDir::currentPath();
+    const QString folder = NS_Utilities::userDialogs().existingDirectory(this, caption, start);
+    if (!folder.isEmpty())
+        remembered = folder;
+    return folder;
 }
 
 void PatchListIEditorExtensions::showReport(
@@ -201,7 +204,6 @@ void PatchListIEditorExtensions::exportEvent()
         tr("Choose a folder where CSV files are saved."), m_lastExportFolder, m_lastImportFolder);
     if (folder.isEmpty())
         return;
-    m_lastExportFolder = folder;
     const NSPatchCsv::TTransferReport report
         = NSPatchCsv::exportFiles(*m_api, folder, [this](const QString& in, const QString& name) {
               export_confirm question(in, name, this);
@@ -219,7 +221,6 @@ void PatchListIEditorExtensions::importEvent()
         tr("Choose a folder where CSV files are located."), m_lastImportFolder, m_lastExportFolder);
     if (folder.isEmpty())
         return;
-    m_lastImportFolder = folder;
     const NSPatchCsv::TTransferReport report = NSPatchCsv::importFiles(*m_api, folder);
     showReport(tr("Import CSV Files"), NSPatchCsv::reportText(report, false, folder),
         !report.failed.isEmpty() || report.refused > 0);

@@ -44,8 +44,9 @@ protected:
     void postInitialize() override;
 
 private:
-    // The folder chosen for an export or import, starting in the last one; empty: cancelled.
-    QString chooseFolder(const QString& caption, const QString& first, const QString& second);
+    // The folder chosen for an export or import, starting in the one remembered (else the
+    // other's, else the current one) and remembered; empty: cancelled.
+    QString chooseFolder(const QString& caption, QString& remembered, const QString& other);
     void showReport(const QString& caption, const QString& text, bool failed);
 
     IMemAPI* m_api = nullptr;
