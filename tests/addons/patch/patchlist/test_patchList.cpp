@@ -202,6 +202,17 @@ TEST_F(PatchListTest, AnInputPopupPatchesItsChannelAndAsks)
         settle();
         return m_console.value(138, 0, 3) == 7;
     }));
+    // With preference 13 alone, replacing a patch is asked about, clearing it is not.
+    m_prefs.set(5, 0);
+    m_prefs.set(13, 1);
+    {
+        BoxAnswerer yes([](QMessageBox* box) { box->button(QMessageBox::Yes)->click(); });
+        popup->choose(popup->positionOfRaw(9));
+        EXPECT_EQ(yes.shown, 1);
+        popup->choose(popup->positionOfRaw(0));
+        EXPECT_EQ(yes.shown, 1);
+    }
+    EXPECT_EQ(value(138, 0, 3), 0);
 }
 
 // An output row moves its bus to the port picked and off the ports that had it; the monitor
