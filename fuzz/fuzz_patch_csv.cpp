@@ -67,7 +67,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             __builtin_trap();
         static QTemporaryDir folder;
         QFile out(QDir(folder.path()).filePath(QString::fromLatin1(format.fileName)));
-        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(bytes) != bytes.size())
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)
+            || out.write(bytes) != bytes.size())
             return 0;
         out.close();
         const QList<int> before = snapshot(api);

@@ -125,15 +125,15 @@ TCsvParse parseNames(TLineReader& reader, const TNameRows& names)
         const QByteArray name = padded(field, kNameLength);
         if (!isPlainText(name))
             return refuse(line, QStringLiteral("expected a name of plain ASCII characters"));
-        out.rows.append({ names.element, names.firstParameter, short(names.firstChannel + i),
-            name });
+        out.rows.append(
+            { names.element, names.firstParameter, short(names.firstChannel + i), name });
     }
     out.accepted = true;
     return out;
 }
 
-TCsvParse parsePatches(TLineReader& reader, const TFileFormat& format,
-    const TChannelCount& channelCount)
+TCsvParse parsePatches(
+    TLineReader& reader, const TFileFormat& format, const TChannelCount& channelCount)
 {
     TCsvParse out;
     for (int g = 0; g < format.groupCount; ++g) {
@@ -145,7 +145,8 @@ TCsvParse parsePatches(TLineReader& reader, const TFileFormat& format,
             const int line = reader.line();
             const QByteArray expected = destinations.at(group.firstDestination + r) + ',';
             if (!reader.startsWith(expected)) {
-                return refuse(line, reader.endsWithin(expected)
+                return refuse(line,
+                    reader.endsWithin(expected)
                         ? lineEndMissing()
                         : QStringLiteral("expected %1").arg(quoted(expected)));
             }
@@ -199,8 +200,8 @@ TCsvParse parseFile(int fileIndex, const QByteArray& bytes, const TChannelCount&
     if (!reader.startsWith(format.header))
         return refuse(1, QStringLiteral("expected %1").arg(quoted(format.header)));
     if (!reader.takeLine(&header) || header != format.header)
-        return refuse(1,
-            QStringLiteral("expected the line to end after %1").arg(quoted(format.header)));
+        return refuse(
+            1, QStringLiteral("expected the line to end after %1").arg(quoted(format.header)));
     return format.names ? parseNames(reader, *format.names)
                         : parsePatches(reader, format, channelCount);
 }
@@ -247,8 +248,8 @@ TApplyCount applyRows(IMemAPI& api, int fileIndex, const QList<TCsvRow>& rows)
                 quint32 word = 0;
                 for (int i = 0; i < kCodeLength; ++i)
                     word = (word << 8) | uchar(row.field.at(w * kCodeLength + i));
-                if (api.MAPI_setValue(row.element, short(row.parameter + w), row.channel,
-                        int(word), kAllChangeMarks, 1)
+                if (api.MAPI_setValue(row.element, short(row.parameter + w), row.channel, int(word),
+                        kAllChangeMarks, 1)
                     != 0)
                     ++count.refused;
             }
@@ -256,8 +257,7 @@ TApplyCount applyRows(IMemAPI& api, int fileIndex, const QList<TCsvRow>& rows)
         }
         const TPatchGroup* group = groupOf(format, row.element);
         const int value = group ? valueOfCode(group->sourceTable, row.field) : -1;
-        if (value < 0
-            || value > api.MAPI_getMaxValue(row.element, row.parameter, 0, nullptr)) {
+        if (value < 0 || value > api.MAPI_getMaxValue(row.element, row.parameter, 0, nullptr)) {
             ++count.unknownCodes;
             continue;
         }
@@ -273,9 +273,8 @@ QString findInFolder(const QString& folder, const QString& fileName)
     const QDir dir(folder);
     if (dir.exists(fileName))
         return fileName;
-    const QStringList entries = dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System
-            | QDir::NoDotAndDotDot,
-        QDir::Name);
+    const QStringList entries = dir.entryList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
     for (const QString& entry : entries)
         if (entry.compare(fileName, Qt::CaseInsensitive) == 0)
             return entry;
@@ -302,8 +301,8 @@ TTransferReport exportFiles(IMemAPI& api, const QString& folder, const TAskOverw
             yesToAll = answer == kYesToAll;
         }
         const QString name = existing.isEmpty() ? fileName : existing;
-        const FileWrite written = writeFileChecked(
-            QDir(folder).filePath(name), writeFile(f, api, &report.uncoded));
+        const FileWrite written
+            = writeFileChecked(QDir(folder).filePath(name), writeFile(f, api, &report.uncoded));
         if (written)
             report.done << name;
         else
@@ -315,9 +314,8 @@ TTransferReport exportFiles(IMemAPI& api, const QString& folder, const TAskOverw
 TTransferReport importFiles(IMemAPI& api, const QString& folder)
 {
     TTransferReport report;
-    const TChannelCount channels = [&api](short element) {
-        return int(api.MAPI_channelCount(element, nullptr));
-    };
+    const TChannelCount channels
+        = [&api](short element) { return int(api.MAPI_channelCount(element, nullptr)); };
     for (int f = 0; f < kFileCount; ++f) {
         const TFileFormat& format = fileFormat(f);
         const QString name = findInFolder(folder, QString::fromLatin1(format.fileName));

@@ -22,13 +22,19 @@ struct TCodeRun {
     int last;
 };
 
-enum TTable { kInputDestinations, kInsertDestinations, kInputSources, kOutputPorts,
-    kOutputSources, kTableCount };
+enum TTable {
+    kInputDestinations,
+    kInsertDestinations,
+    kInputSources,
+    kOutputPorts,
+    kOutputSources,
+    kTableCount
+};
 
-constexpr TCodeRun kInputDestinationRuns[] = {
-    { kNumbered, "CH", 1, 48 }, { kLeftRight, "ST", 1, 4 }, { kLeftRight, "FX", 1, 4 } };
-constexpr TCodeRun kInsertDestinationRuns[] = {
-    { kNumbered, "IC", 1, 48 }, { kLeftRight, "IS", 1, 4 }, { kLeftRight, "IF", 1, 4 } };
+constexpr TCodeRun kInputDestinationRuns[]
+    = { { kNumbered, "CH", 1, 48 }, { kLeftRight, "ST", 1, 4 }, { kLeftRight, "FX", 1, 4 } };
+constexpr TCodeRun kInsertDestinationRuns[]
+    = { { kNumbered, "IC", 1, 48 }, { kLeftRight, "IS", 1, 4 }, { kLeftRight, "IF", 1, 4 } };
 // Indexed by the input patch value: 0 none, 1-48 inputs, 49-56 stereo inputs, 57-120 slot
 // inputs, 121-136 effect returns, 137-148 graphic EQs, 149-158 two-track inputs.
 constexpr TCodeRun kInputSourceRuns[] = { { kSingle, "NONE", 0, 0 }, { kNumbered, "AD", 1, 48 },

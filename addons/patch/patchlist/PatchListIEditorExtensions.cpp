@@ -120,8 +120,8 @@ LONG PatchListIEditorExtensions::setMemAPI(IMemAPI* memApi)
         NSFormProperties::applyQt3Properties(inputFrame);
     }
     for (const int base : { patchLayout::kInputBase, patchLayout::kOutputBase }) {
-        patchLayout layout(base == patchLayout::kInputBase ? inputFrame : outputFrame, base,
-            m_is48, m_api);
+        patchLayout layout(
+            base == patchLayout::kInputBase ? inputFrame : outputFrame, base, m_is48, m_api);
         connect(&layout, &patchLayout::inPatchCreated, this,
             &PatchListIEditorExtensions::inWidgetCreated);
         connect(&layout, &patchLayout::outPatchCreated, this,
@@ -178,8 +178,9 @@ void PatchListIEditorExtensions::handle_VerticalChange(int mode)
 QString PatchListIEditorExtensions::chooseFolder(
     const QString& caption, QString& remembered, const QString& other)
 {
-    const QString start
-        = !remembered.isEmpty() ? remembered : !other.isEmpty() ? other : QDir::currentPath();
+    const QString start = !remembered.isEmpty() ? remembered
+        : !other.isEmpty()                      ? other
+                                                : QDir::currentPath();
     const QString folder = NS_Utilities::userDialogs().existingDirectory(this, caption, start);
     if (!folder.isEmpty())
         remembered = folder;

@@ -13,8 +13,8 @@ export_confirm::export_confirm(const QString& folder, const QString& fileName, Q
     setupUi(this);
     pixmapLabel->setPixmap(
         QPixmap::fromImage(NS_Utilities::registeredImage(QStringLiteral("zt4r_ptch_warn.png"))));
-    warning_text->setText(tr("The file %1/%3 already exists.\nDo you want to overwrite it?")
-                              .arg(folder, fileName));
+    warning_text->setText(
+        tr("The file %1/%3 already exists.\nDo you want to overwrite it?").arg(folder, fileName));
     // The buttons stand for the answers; the dialog ends with the id of the one pressed.
     const struct {
         QPushButton* button;

@@ -28,7 +28,9 @@ constexpr int kFirstStereoRow32 = 33;
 
 patchLayout::patchLayout(QWidget* frame, int base, bool is48, IMemAPI* mem)
     : CGridLayout(frame, QPoint(8, 11), base,
-        base == kOutputBase ? kOutputRows : is48 ? kInputRows48 : kInputRows32,
+        base == kOutputBase ? kOutputRows
+            : is48          ? kInputRows48
+                            : kInputRows32,
         base == kOutputBase ? kOutputPerColumn : kInputPerColumn, kColumnGap, 2, false,
         QPoint(0, 0))
     , m_is48(is48)

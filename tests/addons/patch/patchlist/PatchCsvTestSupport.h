@@ -26,8 +26,7 @@ struct CsvAddress {
     }
     bool operator<(const CsvAddress& o) const
     {
-        return std::tie(element, parameter, channel)
-            < std::tie(o.element, o.parameter, o.channel);
+        return std::tie(element, parameter, channel) < std::tie(o.element, o.parameter, o.channel);
     }
 };
 

@@ -104,12 +104,12 @@ TEST_F(PatchCsvTest, ExportWritesTheFiveFilesByteForByte)
     in << "~VOX 48~";
     EXPECT_EQ(files["INNAME.CSV"], rows(in));
     EXPECT_EQ(files["INNAME.CSV"].size(), 489);
-    EXPECT_EQ(files["STNAME.CSV"], rows({ "ST,NAME", "PIANO L ", "NAME49  ", "NAME50  ",
-                                       "NAME51  ", "NAME52  ", "NAME53  ", "NAME54  ",
-                                       "NAME55  " }));
-    EXPECT_EQ(files["FXNAME.CSV"], rows({ "FX,NAME", "NAME56  ", "NAME57  ", "NAME58  ",
-                                       "NAME59  ", "NAME60  ", "NAME61  ", "NAME62  ",
-                                       "FX4 R   " }));
+    EXPECT_EQ(files["STNAME.CSV"],
+        rows({ "ST,NAME", "PIANO L ", "NAME49  ", "NAME50  ", "NAME51  ", "NAME52  ", "NAME53  ",
+            "NAME54  ", "NAME55  " }));
+    EXPECT_EQ(files["FXNAME.CSV"],
+        rows({ "FX,NAME", "NAME56  ", "NAME57  ", "NAME58  ", "NAME59  ", "NAME60  ", "NAME61  ",
+            "NAME62  ", "FX4 R   " }));
 
     QList<QByteArray> inPatch { "IN PATCH,SOURCE" };
     for (int c = 1; c <= 48; ++c)
@@ -137,7 +137,8 @@ TEST_F(PatchCsvTest, ExportWritesTheFiveFilesByteForByte)
     for (int r = 1; r <= 8; ++r)
         outPatch << QByteArray("R") + QByteArray::number(r) + " A,NONE"
                  << QByteArray("R") + QByteArray::number(r) + " B,NONE";
-    outPatch << "2T L,ST L" << "2T R,MONO";
+    outPatch << "2T L,ST L"
+             << "2T R,MONO";
     outPatch[1] = "OM 1,MX 1";
     outPatch[16] = "OM16,DR48";
     outPatch[17] = "S1 1,MT 8";
@@ -156,8 +157,8 @@ struct OverwriteCase {
     bool cancelled;
 };
 
-class PatchCsvOverwrite : public PatchCsvTest, public ::testing::WithParamInterface<OverwriteCase> {
-};
+class PatchCsvOverwrite : public PatchCsvTest,
+                          public ::testing::WithParamInterface<OverwriteCase> { };
 
 TEST_P(PatchCsvOverwrite, AsksPerFileUntilYesToAll)
 {
@@ -176,15 +177,14 @@ TEST_P(PatchCsvOverwrite, AsksPerFileUntilYesToAll)
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, PatchCsvOverwrite,
-    ::testing::Values(OverwriteCase { "Yes", { kYes, kYes, kYes, kYes, kYes }, kFiles, kFiles,
-                          false },
-        OverwriteCase { "NoOnTheFirst", { kNo, kYes, kYes, kYes, kYes }, kFiles,
-            kFiles.mid(1), false },
+    ::testing::Values(
+        OverwriteCase { "Yes", { kYes, kYes, kYes, kYes, kYes }, kFiles, kFiles, false },
+        OverwriteCase {
+            "NoOnTheFirst", { kNo, kYes, kYes, kYes, kYes }, kFiles, kFiles.mid(1), false },
         OverwriteCase { "YesToAll", { kYesToAll }, kFiles.mid(0, 1), kFiles, false },
-        OverwriteCase { "YesThenYesToAll", { kYes, kYesToAll }, kFiles.mid(0, 2), kFiles,
-            false },
-        OverwriteCase { "CancelOnTheThird", { kYes, kNo, kCancel }, kFiles.mid(0, 3),
-            kFiles.mid(0, 1), true }),
+        OverwriteCase { "YesThenYesToAll", { kYes, kYesToAll }, kFiles.mid(0, 2), kFiles, false },
+        OverwriteCase {
+            "CancelOnTheThird", { kYes, kNo, kCancel }, kFiles.mid(0, 3), kFiles.mid(0, 1), true }),
     [](const auto& info) { return std::string(info.param.what); });
 
 // Files written on this platform in lower case are found, asked about and replaced in place.
@@ -259,8 +259,8 @@ struct BadInputCase {
     const char* reason; // in the report, when refused
 };
 
-class PatchCsvBadInput : public PatchCsvTest, public ::testing::WithParamInterface<BadInputCase> {
-};
+class PatchCsvBadInput : public PatchCsvTest,
+                         public ::testing::WithParamInterface<BadInputCase> { };
 
 TEST_P(PatchCsvBadInput, ARefusedFileChangesNothing)
 {
@@ -310,11 +310,10 @@ INSTANTIATE_TEST_SUITE_P(Files, PatchCsvBadInput,
         BadInputCase { "FirstRowNamesChannel2",
             [](QByteArray& b) { b.replace("CH 1,AD 1", "CH 2,AD 1"); }, true, 0,
             "line 2: expected \"CH 1,\"" },
-        BadInputCase { "ThreeLetterSource", [](QByteArray& b) { b.replace("CH 1,AD 1", "CH 1,ABC"); },
-            false, 1, "" },
+        BadInputCase { "ThreeLetterSource",
+            [](QByteArray& b) { b.replace("CH 1,AD 1", "CH 1,ABC"); }, false, 1, "" },
         BadInputCase { "SourceWithMoreText",
-            [](QByteArray& b) { b.replace("CH 1,AD 1", "CH 1,AD 5 and a remark"); }, false, 5,
-            "" },
+            [](QByteArray& b) { b.replace("CH 1,AD 1", "CH 1,AD 5 and a remark"); }, false, 5, "" },
         BadInputCase { "CarriageReturnsOnly",
             [](QByteArray& b) {
                 b.replace("\r\n", "\r");
@@ -341,8 +340,8 @@ INSTANTIATE_TEST_SUITE_P(Files, PatchCsvBadInput,
         BadInputCase { "Empty", [](QByteArray& b) { b.clear(); }, true, 0,
             "line 1: expected \"IN PATCH,SOURCE\"" },
         BadInputCase { "LongerThanItsBuffer",
-            [](QByteArray& b) { b.replace(",NONE\r\n", ",NONE and a long remark\r\n"); }, true,
-            0, "line 89: the line has no end (the file is cut short)" },
+            [](QByteArray& b) { b.replace(",NONE\r\n", ",NONE and a long remark\r\n"); }, true, 0,
+            "line 89: the line has no end (the file is cut short)" },
         BadInputCase { "LongSourceFieldInTheLastRow",
             [](QByteArray& b) {
                 b.chop(2);
@@ -376,7 +375,8 @@ TEST_F(PatchCsvTest, AFolderOrABadNameRefusesItsFileOnly)
     const TTransferReport report = importFiles(*api(), folder());
     const QString text = reportText(report, false, folder());
     EXPECT_TRUE(text.contains("Refused: INPATCH.CSV: a folder, not a file")) << text.toStdString();
-    EXPECT_TRUE(text.contains("Refused: INNAME.CSV, line 2: expected a name of plain ASCII characters"))
+    EXPECT_TRUE(
+        text.contains("Refused: INNAME.CSV, line 2: expected a name of plain ASCII characters"))
         << text.toStdString();
     EXPECT_TRUE(text.contains("Imported: STNAME.CSV, FXNAME.CSV, OUTPATCH.CSV"))
         << text.toStdString();
@@ -400,8 +400,8 @@ TEST_F(PatchCsvTest, MissingAndHeaderOnlyFiles)
     const QMap<CsvAddress, int> before = csvSnapshot(*api());
     const TTransferReport report = importFiles(*api(), folder());
     EXPECT_EQ(report.done, QStringList { "FXNAME.CSV" });
-    EXPECT_EQ(report.skipped, (QStringList { "INNAME.CSV", "STNAME.CSV", "INPATCH.CSV",
-                                  "OUTPATCH.CSV" }));
+    EXPECT_EQ(report.skipped,
+        (QStringList { "INNAME.CSV", "STNAME.CSV", "INPATCH.CSV", "OUTPATCH.CSV" }));
     EXPECT_EQ(csvDifferences(csvSnapshot(*api()), before), QStringList());
     EXPECT_TRUE(reportText(report, false, folder())
                     .contains("Not found: INNAME.CSV, STNAME.CSV, INPATCH.CSV, OUTPATCH.CSV"));
@@ -434,8 +434,8 @@ TEST_F(PatchCsvTest, AFailedWriteKeepsTheOldFile)
     if (geteuid() != 0) {
         QFile::setPermissions(folder(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
         const TTransferReport locked = exportAnswering({ kYesToAll });
-        QFile::setPermissions(folder(),
-            QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QFile::setPermissions(
+            folder(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         EXPECT_TRUE(locked.done.isEmpty());
         EXPECT_EQ(locked.failed.size(), 5);
     }

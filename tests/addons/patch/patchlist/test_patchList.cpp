@@ -54,7 +54,10 @@ protected:
         return m_window->inputRows().at(row)->findChild<CLabelDisplay*>();
     }
     // Where a row sits in its list frame.
-    QPoint place(QWidget* row) const { return row->mapTo(row->parentWidget()->parentWidget(), QPoint()); }
+    QPoint place(QWidget* row) const
+    {
+        return row->mapTo(row->parentWidget()->parentWidget(), QPoint());
+    }
     void shoot(QWidget* widget, const QString& state)
     {
         widget->show();
@@ -100,8 +103,8 @@ TEST_P(PatchListForm, FormIsSound)
             [&] { return patchLayout::makeInputRow(&group, n, is48, api()); }, *api(), options);
         EXPECT_TRUE(row.isEmpty()) << n << ": " << row.join('\n').toStdString();
     }
-    const QStringList out = formProblems(
-        [&] { return patchLayout::makeOutputRow(&group, 1); }, *api(), options);
+    const QStringList out
+        = formProblems([&] { return patchLayout::makeOutputRow(&group, 1); }, *api(), options);
     EXPECT_TRUE(out.isEmpty()) << out.join('\n').toStdString();
     const QStringList question = formProblems(
         [] { return new export_confirm(QStringLiteral("/tmp"), QStringLiteral("INNAME.CSV")); },
@@ -118,8 +121,7 @@ TEST_F(PatchListTest, TheKindAndWithoutAModelNoRows)
     TEditorWindowDescriptor* d = m_addOn->windowDescriptor(1, &result);
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(m_addOn->windowCount(nullptr), 1);
-    EXPECT_EQ(d->classId,
-        QUuid(QStringLiteral("{27CE54AF-193B-40FD-BDE0-EC7B149F5906}")));
+    EXPECT_EQ(d->classId, QUuid(QStringLiteral("{27CE54AF-193B-40FD-BDE0-EC7B149F5906}")));
     EXPECT_EQ(d->menuPath, nullptr);
     ASSERT_NE(d->caption, nullptr);
     EXPECT_EQ(*d->caption, "PatchList Editor");
@@ -164,7 +166,8 @@ TEST_F(PatchListTest, RowsOnBothFrames)
         EXPECT_GE(popup->positionOfRaw(32), 0);
         // The name of the stereo input row is channel 48's.
         setName(*api(), 48, "PIANO L");
-        EXPECT_TRUE(waitUntil([&] { return m_window->inputName(stereo)->text().trimmed() == "PIANO L"; }));
+        EXPECT_TRUE(
+            waitUntil([&] { return m_window->inputName(stereo)->text().trimmed() == "PIANO L"; }));
 
         const QList<QWidget*>& out = m_window->outputRows();
         ASSERT_EQ(out.size(), 30);
@@ -189,7 +192,8 @@ TEST_F(PatchListTest, AnInputPopupPatchesItsChannelAndAsks)
         BoxAnswerer no([](QMessageBox* box) { box->button(QMessageBox::No)->click(); });
         popup->choose(popup->positionOfRaw(7));
         EXPECT_EQ(no.shown, 1);
-        EXPECT_TRUE(no.text.startsWith("Change patch?\n[CH 4] : NONE -> IN 7")) << no.text.toStdString();
+        EXPECT_TRUE(no.text.startsWith("Change patch?\n[CH 4] : NONE -> IN 7"))
+            << no.text.toStdString();
     }
     EXPECT_EQ(value(138, 0, 3), 0);
     {
@@ -390,7 +394,10 @@ TEST_F(PatchListTest, Screenshots)
     export_confirm question(QStringLiteral("/home/user/patches"), QStringLiteral("INPATCH.CSV"));
     shoot(&question, "question");
     NSPatchCsv::TTransferReport report;
-    report.done << "INNAME.CSV" << "STNAME.CSV" << "FXNAME.CSV" << "OUTPATCH.CSV";
+    report.done << "INNAME.CSV"
+                << "STNAME.CSV"
+                << "FXNAME.CSV"
+                << "OUTPATCH.CSV";
     report.failed << "INPATCH.CSV, line 2: expected \"CH 1,\"";
     report.unknownCodes = 1;
     QMessageBox summary(QMessageBox::Warning, "Import CSV Files",
