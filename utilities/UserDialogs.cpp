@@ -1,9 +1,22 @@
 #include "UserDialogs.h"
 
 #include <QAtomicPointer>
+#include <QDialog>
 #include <QFileDialog>
 
 namespace NS_Utilities {
+
+QString TUserDialogs::existingDirectory(QWidget* parent, const QString& caption,
+                                        const QString& startFolder)
+{
+    return QFileDialog::getExistingDirectory(parent, caption, startFolder,
+                                             QFileDialog::ShowDirsOnly);
+}
+
+int TUserDialogs::execDialog(QDialog& dialog)
+{
+    return dialog.exec();
+}
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include <QMessageBox>
 #include <QString>
 
+class QDialog;
 class QWidget;
 
 namespace NS_Utilities {
@@ -26,6 +27,11 @@ public:
                                                 QMessageBox::StandardButtons buttons,
                                                 QMessageBox::StandardButton defaultButton,
                                                 QMessageBox::StandardButton escapeButton) = 0;
+    // The folder chosen, starting in startFolder, or empty when cancelled.
+    virtual QString existingDirectory(QWidget* parent, const QString& caption,
+                                      const QString& startFolder);
+    // Runs a dialog of the caller's modally; its result (0 when it was closed otherwise).
+    virtual int execDialog(QDialog& dialog);
 };
 
 // The provider in use: the Qt dialogs unless one was set.

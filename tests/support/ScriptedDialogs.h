@@ -5,6 +5,9 @@
 
 #include "UserDialogs.h"
 
+#include <QDialog>
+#include <QLabel>
+
 #include <deque>
 #include <vector>
 
@@ -17,12 +20,13 @@ public:
         QString filter;   // the filter the user picked
     };
     struct Shown {
-        QString kind;   // "save", "open" or "message"
+        QString kind;   // "save", "open", "message", "folder" or "dialog"
         QWidget* parent;
         QMessageBox::Icon icon;
         QString caption;
-        QString text;   // the message, or the start name of a save dialog
-        QString filter;
+        QString text;   // the message, the start name of a save or folder dialog, or the
+                        // texts of a dialog's labels, one a line
+        QString filter; // a file dialog's filter, or the object name of a dialog
         QMessageBox::StandardButtons buttons;
         QMessageBox::StandardButton defaultButton;
         QMessageBox::StandardButton escapeButton;
@@ -38,6 +42,9 @@ public:
         m_files.push_back({path, filter});
     }
     void answerMessage(QMessageBox::StandardButton button) { m_buttons.push_back(button); }
+    // Queues the result of the next dialog run by execDialog; without one it is closed (0).
+    // A folder dialog takes its answer from answerFile.
+    void answerDialog(int result) { m_dialogResults.push_back(result); }
 
     const std::vector<Shown>& shown() const { return m_shown; }
     std::vector<Shown> messages() const
@@ -48,7 +55,18 @@ public:
                 out.push_back(s);
         return out;
     }
-    bool allAnswersUsed() const { return m_files.empty() && m_buttons.empty(); }
+    std::vector<Shown> dialogs() const
+    {
+        std::vector<Shown> out;
+        for (const Shown& s : m_shown)
+            if (s.kind == QLatin1String("dialog"))
+                out.push_back(s);
+        return out;
+    }
+    bool allAnswersUsed() const
+    {
+        return m_files.empty() && m_buttons.empty() && m_dialogResults.empty();
+    }
 
     QString saveFileName(QWidget* parent, const QString& caption, const QString& startName,
                          const QString& filter, QString* selectedFilter) override
@@ -79,6 +97,30 @@ public:
         return answer;
     }
 
+    QString existingDirectory(QWidget* parent, const QString& caption,
+                              const QString& startFolder) override
+    {
+        m_shown.push_back({QStringLiteral("folder"), parent, QMessageBox::NoIcon, caption,
+                           startFolder, QString(), {}, QMessageBox::NoButton,
+                           QMessageBox::NoButton});
+        return nextFile(nullptr);
+    }
+    int execDialog(QDialog& dialog) override
+    {
+        QStringList texts;
+        for (const QLabel* label : dialog.findChildren<QLabel*>())
+            if (!label->text().isEmpty())
+                texts << label->text();
+        m_shown.push_back({QStringLiteral("dialog"), dialog.parentWidget(), QMessageBox::NoIcon,
+                           dialog.windowTitle(), texts.join(u'\n'), dialog.objectName(), {},
+                           QMessageBox::NoButton, QMessageBox::NoButton});
+        if (m_dialogResults.empty())
+            return 0;
+        const int result = m_dialogResults.front();
+        m_dialogResults.pop_front();
+        return result;
+    }
+
 private:
     QString nextFile(QString* selectedFilter)
     {
@@ -94,6 +136,7 @@ private:
     NS_Utilities::TUserDialogs* m_previous = nullptr;
     std::deque<FileAnswer> m_files;
     std::deque<QMessageBox::StandardButton> m_buttons;
+    std::deque<int> m_dialogResults;
     std::vector<Shown> m_shown;
 };
 

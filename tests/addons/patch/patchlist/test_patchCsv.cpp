@@ -1,0 +1,444 @@
+// The patch list CSV files over the real console model linked with the virtual console: the
+// bytes an export writes, the overwrite question, a round trip on both frames, bad input and
+// failed writes.
+#include "ConsoleTestSupport.h"
+#include "PatchCsvFiles.h"
+#include "PatchCsvTestSupport.h"
+
+#include <QTemporaryDir>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <csignal>
+
+using namespace zt4r::test;
+using namespace NSPatchCsv;
+
+namespace {
+
+const QStringList kFiles { "INNAME.CSV", "STNAME.CSV", "FXNAME.CSV", "INPATCH.CSV",
+    "OUTPATCH.CSV" };
+
+class PatchCsvTest : public LinkedConsole {
+protected:
+    PatchCsvTest() { EXPECT_TRUE(m_dir.isValid()); }
+
+    void setFrame(bool is48)
+    {
+        auto* xtnd = dynamic_cast<IMemAPIxtnd*>(api()->MAPI_xtnd(nullptr));
+        ASSERT_NE(xtnd, nullptr);
+        xtnd->MAPI_setModelVariant(is48);
+    }
+    // Every name blank and every patch cleared, so that only what a test sets is distinctive.
+    void clearAll()
+    {
+        for (const CsvAddress& a : csvAddresses(*api()))
+            setValue(*api(), a.element, a.parameter, a.channel, a.element == 147 ? 0x20202020 : 0);
+    }
+    QString folder() const { return m_dir.path(); }
+    QString path(const QString& name) const { return QDir(folder()).filePath(name); }
+    TTransferReport exportAnswering(std::vector<int> answers, QStringList* asked = nullptr)
+    {
+        return exportFiles(*api(), folder(), [&](const QString&, const QString& name) {
+            if (asked)
+                *asked << name;
+            if (answers.empty())
+                return int(kCancel);
+            const int a = answers.front();
+            answers.erase(answers.begin());
+            return a;
+        });
+    }
+    void fillWithOldFiles()
+    {
+        for (const QString& name : kFiles)
+            writeBytes(path(name), "old " + name.toLatin1());
+    }
+
+    QTemporaryDir m_dir;
+};
+
+QByteArray rows(const QList<QByteArray>& lines)
+{
+    QByteArray out;
+    for (const QByteArray& l : lines)
+        out += l + "\r\n";
+    return out;
+}
+
+// The export of a model with distinctive names and patches, byte for byte.
+TEST_F(PatchCsvTest, ExportWritesTheFiveFilesByteForByte)
+{
+    clearAll();
+    for (short c = 0; c < 64; ++c)
+        setName(*api(), c, QByteArray::number(c).rightJustified(2, '0').prepend("NAME"));
+    setName(*api(), 0, "Kick In");
+    setName(*api(), 47, "~VOX 48~");
+    setValue(*api(), 147, 0, 2, 0x41424344); // "ABCD"
+    setValue(*api(), 147, 1, 2, 0x45000000); // "E" and three zero bytes, written as blanks
+    setName(*api(), 48, "PIANO L");
+    setName(*api(), 63, "FX4 R");
+    const struct {
+        short element, parameter, channel;
+        int value;
+    } patches[] = { { 138, 0, 0, 5 }, { 138, 0, 9, 48 }, { 138, 0, 47, 120 }, { 138, 0, 48, 49 },
+        { 138, 0, 55, 57 }, { 139, 0, 2, 100 }, { 149, 0, 0, 1 }, { 149, 0, 15, 78 },
+        { 150, 0, 0, 24 }, { 150, 15, 2, 182 }, { 151, 0, 0, 5 }, { 151, 1, 7, 18 },
+        { 152, 0, 0, 25 }, { 152, 0, 1, 27 } };
+    for (const auto& p : patches) {
+        setValue(*api(), p.element, p.parameter, p.channel, p.value);
+        ASSERT_EQ(api()->MAPI_getValue(p.element, p.parameter, p.channel, 0, nullptr), p.value)
+            << p.element << "/" << p.channel;
+    }
+
+    const TTransferReport report = exportAnswering({});
+    EXPECT_EQ(report.done, kFiles);
+    EXPECT_TRUE(report.failed.isEmpty());
+    const QMap<QString, QByteArray> files = folderBytes(folder());
+    ASSERT_EQ(files.keys().size(), 5);
+
+    QList<QByteArray> in { "IN,NAME", "Kick In ", "NAME01  ", "ABCDE   " };
+    for (int c = 3; c < 47; ++c)
+        in << QByteArray("NAME") + QByteArray::number(c).rightJustified(2, '0') + "  ";
+    in << "~VOX 48~";
+    EXPECT_EQ(files["INNAME.CSV"], rows(in));
+    EXPECT_EQ(files["INNAME.CSV"].size(), 489);
+    EXPECT_EQ(files["STNAME.CSV"],
+        rows({ "ST,NAME", "PIANO L ", "NAME49  ", "NAME50  ", "NAME51  ", "NAME52  ", "NAME53  ",
+            "NAME54  ", "NAME55  " }));
+    EXPECT_EQ(files["FXNAME.CSV"],
+        rows({ "FX,NAME", "NAME56  ", "NAME57  ", "NAME58  ", "NAME59  ", "NAME60  ", "NAME61  ",
+            "NAME62  ", "FX4 R   " }));
+
+    QList<QByteArray> inPatch { "IN PATCH,SOURCE" };
+    for (int c = 1; c <= 48; ++c)
+        inPatch << QByteArray("CH") + QByteArray::number(c).rightJustified(2, ' ') + ",NONE";
+    inPatch[1] = "CH 1,AD 5";
+    inPatch[10] = "CH10,AD48";
+    inPatch[48] = "CH48,S416";
+    for (const char* st : { "ST1L", "ST1R", "ST2L", "ST2R", "ST3L", "ST3R", "ST4L", "ST4R" })
+        inPatch << QByteArray(st) + ",NONE";
+    inPatch[49] = "ST1L,AD1L";
+    inPatch[56] = "ST4R,S1 1";
+    for (int c = 1; c <= 48; ++c)
+        inPatch << QByteArray("IC") + QByteArray::number(c).rightJustified(2, ' ') + ",NONE";
+    inPatch[57 + 2] = "IC 3,S312";
+    EXPECT_EQ(files["INPATCH.CSV"], rows(inPatch));
+    EXPECT_EQ(files["INPATCH.CSV"].size(), 17 + 104 * 11);
+
+    QList<QByteArray> outPatch { "OUT PATCH,SOURCE" };
+    for (int c = 1; c <= 16; ++c)
+        outPatch << QByteArray("OM") + QByteArray::number(c).rightJustified(2, ' ') + ",NONE";
+    for (int s = 1; s <= 3; ++s)
+        for (int c = 1; c <= 16; ++c)
+            outPatch << QByteArray("S") + QByteArray::number(s)
+                    + QByteArray::number(c).rightJustified(2, ' ') + ",NONE";
+    for (int r = 1; r <= 8; ++r)
+        outPatch << QByteArray("R") + QByteArray::number(r) + " A,NONE"
+                 << QByteArray("R") + QByteArray::number(r) + " B,NONE";
+    outPatch << "2T L,ST L"
+             << "2T R,MONO";
+    outPatch[1] = "OM 1,MX 1";
+    outPatch[16] = "OM16,DR48";
+    outPatch[17] = "S1 1,MT 8";
+    outPatch[64] = "S316,CUER";
+    outPatch[65] = "R1 A,MX 5";
+    outPatch[80] = "R8 B,MT 2";
+    EXPECT_EQ(files["OUTPATCH.CSV"], rows(outPatch));
+    EXPECT_EQ(files["OUTPATCH.CSV"].size(), 18 + 82 * 11);
+}
+
+struct OverwriteCase {
+    const char* what;
+    std::vector<int> answers;
+    QStringList asked; // the files asked about, in order
+    QStringList written; // the files that hold new bytes afterwards
+    bool cancelled;
+};
+
+class PatchCsvOverwrite : public PatchCsvTest,
+                          public ::testing::WithParamInterface<OverwriteCase> { };
+
+TEST_P(PatchCsvOverwrite, AsksPerFileUntilYesToAll)
+{
+    const OverwriteCase& c = GetParam();
+    fillWithOldFiles();
+    QStringList asked;
+    const TTransferReport report = exportAnswering(c.answers, &asked);
+    EXPECT_EQ(asked, c.asked);
+    EXPECT_EQ(report.cancelled, c.cancelled);
+    EXPECT_EQ(reportText(report, true, folder()).isEmpty(), c.cancelled);
+    const QMap<QString, QByteArray> files = folderBytes(folder());
+    for (const QString& name : kFiles) {
+        const bool isNew = !files.value(name).startsWith("old ");
+        EXPECT_EQ(isNew, c.written.contains(name)) << name.toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, PatchCsvOverwrite,
+    ::testing::Values(
+        OverwriteCase { "Yes", { kYes, kYes, kYes, kYes, kYes }, kFiles, kFiles, false },
+        OverwriteCase {
+            "NoOnTheFirst", { kNo, kYes, kYes, kYes, kYes }, kFiles, kFiles.mid(1), false },
+        OverwriteCase { "YesToAll", { kYesToAll }, kFiles.mid(0, 1), kFiles, false },
+        OverwriteCase { "YesThenYesToAll", { kYes, kYesToAll }, kFiles.mid(0, 2), kFiles, false },
+        OverwriteCase {
+            "CancelOnTheThird", { kYes, kNo, kCancel }, kFiles.mid(0, 3), kFiles.mid(0, 1), true }),
+    [](const auto& info) { return std::string(info.param.what); });
+
+// Files written on this platform in lower case are found, asked about and replaced in place.
+TEST_F(PatchCsvTest, FileNamesAreFoundRegardlessOfCase)
+{
+    writeBytes(path("inpatch.csv"), "old");
+    setValue(*api(), 138, 0, 0, 0);
+    QStringList asked;
+    exportAnswering({ kYes }, &asked);
+    EXPECT_EQ(asked, QStringList { "inpatch.csv" });
+    const QMap<QString, QByteArray> files = folderBytes(folder());
+    EXPECT_FALSE(files.contains("INPATCH.CSV"));
+    QByteArray bytes = files.value("inpatch.csv");
+    ASSERT_TRUE(bytes.startsWith("IN PATCH,SOURCE\r\nCH 1,NONE\r\n"));
+
+    bytes.replace("CH 1,NONE", "CH 1,AD 7");
+    writeBytes(path("inpatch.csv"), bytes);
+    const TTransferReport in = importFiles(*api(), folder());
+    EXPECT_TRUE(in.done.contains("inpatch.csv"));
+    EXPECT_EQ(api()->MAPI_getValue(138, 0, 0, 0, nullptr), 7);
+}
+
+// Export, change every name and patch, import: the model and the console hold what was
+// exported.
+class PatchCsvRoundTrip : public PatchCsvTest, public ::testing::WithParamInterface<bool> { };
+
+TEST_P(PatchCsvRoundTrip, ImportRestoresTheExportedState)
+{
+    setFrame(GetParam());
+    int n = 0;
+    for (const CsvAddress& a : csvAddresses(*api())) {
+        const int max = api()->MAPI_getMaxValue(a.element, a.parameter, 0, nullptr);
+        const int v = a.element == 147 ? 0x41304130 + (n % 10) : (n * 7) % (max + 1);
+        setValue(*api(), a.element, a.parameter, a.channel, v);
+        ++n;
+    }
+    const QMap<CsvAddress, int> exported = csvSnapshot(*api());
+    ASSERT_TRUE(exportAnswering({}).failed.isEmpty());
+
+    for (const CsvAddress& a : csvAddresses(*api())) {
+        const int max = api()->MAPI_getMaxValue(a.element, a.parameter, 0, nullptr);
+        const int old = exported.value(a);
+        setValue(*api(), a.element, a.parameter, a.channel,
+            a.element == 147 ? 0x5A5A5A5A : (old + 1) % (max + 1));
+    }
+    ASSERT_NE(csvSnapshot(*api()), exported);
+
+    const TTransferReport report = importFiles(*api(), folder());
+    EXPECT_EQ(report.done, kFiles);
+    EXPECT_EQ(report.refused, 0);
+    EXPECT_EQ(report.unknownCodes, 0);
+    EXPECT_EQ(csvDifferences(csvSnapshot(*api()), exported), QStringList());
+    // The console follows: every value it holds equals the model's.
+    EXPECT_TRUE(waitUntil([&] {
+        settle();
+        for (const CsvAddress& a : csvAddresses(*api()))
+            if (m_console.value(a.element, a.parameter, a.channel) != exported.value(a))
+                return false;
+        return true;
+    }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Frames, PatchCsvRoundTrip, ::testing::Values(true, false),
+    [](const auto& info) { return info.param ? "Frame48" : "Frame32"; });
+
+// Bad input, one file at a time beside a sound INNAME.CSV that must still be imported.
+struct BadInputCase {
+    const char* what;
+    std::function<void(QByteArray&)> change; // of the exported INPATCH.CSV
+    bool refused;
+    int channel1Source; // CH 1's patch afterwards (it is 1 before), when not refused
+    const char* reason; // in the report, when refused
+};
+
+class PatchCsvBadInput : public PatchCsvTest,
+                         public ::testing::WithParamInterface<BadInputCase> { };
+
+TEST_P(PatchCsvBadInput, ARefusedFileChangesNothing)
+{
+    const BadInputCase& c = GetParam();
+    clearAll();
+    setValue(*api(), 138, 0, 0, 1);
+    setValue(*api(), 138, 0, 1, 2);
+    ASSERT_TRUE(exportAnswering({}).failed.isEmpty());
+    QByteArray inPatch = folderBytes(folder()).value("INPATCH.CSV");
+    // Imported, the file moves CH 2 to AD 9: a refused file must not.
+    inPatch.replace("CH 2,AD 2", "CH 2,AD 9");
+    c.change(inPatch);
+    writeBytes(path("INPATCH.CSV"), inPatch);
+    QByteArray inName = folderBytes(folder()).value("INNAME.CSV");
+    inName.replace(9, 8, "FIRST   ");
+    writeBytes(path("INNAME.CSV"), inName);
+
+    QMap<CsvAddress, int> expected = csvSnapshot(*api());
+    expected[{ 147, 0, 0 }] = 0x46495253; // "FIRS"
+    expected[{ 147, 1, 0 }] = 0x54202020; // "T   "
+    if (!c.refused) {
+        expected[{ 138, 0, 0 }] = c.channel1Source;
+        expected[{ 138, 0, 1 }] = 9;
+    }
+    const QMap<QString, QByteArray> bytesBefore = folderBytes(folder());
+    const TTransferReport report = importFiles(*api(), folder());
+    EXPECT_EQ(csvDifferences(csvSnapshot(*api()), expected), QStringList());
+    EXPECT_EQ(folderBytes(folder()), bytesBefore);
+    EXPECT_TRUE(report.done.contains("INNAME.CSV"));
+    EXPECT_EQ(report.done.contains("INPATCH.CSV"), !c.refused);
+    const QString text = reportText(report, false, folder());
+    if (c.refused) {
+        EXPECT_TRUE(text.contains(QStringLiteral("Refused: INPATCH.CSV, ") + c.reason))
+            << text.toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, PatchCsvBadInput,
+    ::testing::Values(
+        BadInputCase { "WrongHeader", [](QByteArray& b) { b.replace("IN PATCH", "IN PATCHES"); },
+            true, 0, "line 1: expected \"IN PATCH,SOURCE\"" },
+        BadInputCase { "HeaderWithMoreFields",
+            [](QByteArray& b) { b.replace("IN PATCH,SOURCE", "IN PATCH,SOURCE,,"); }, true, 0,
+            "line 1: expected the line to end after \"IN PATCH,SOURCE\"" },
+        BadInputCase { "ForeignHeader", [](QByteArray& b) { b.replace(0, 2, "OUT"); }, true, 0,
+            "line 1: expected \"IN PATCH,SOURCE\"" },
+        BadInputCase { "FirstRowNamesChannel2",
+            [](QByteArray& b) { b.replace("CH 1,AD 1", "CH 2,AD 1"); }, true, 0,
+            "line 2: expected \"CH 1,\"" },
+        BadInputCase { "ThreeLetterSource",
+            [](QByteArray& b) { b.replace("CH 1,AD 1", "CH 1,ABC"); }, false, 1, "" },
+        BadInputCase { "SourceWithMoreText",
+            [](QByteArray& b) { b.replace("CH 1,AD 1", "CH 1,AD 5 and a remark"); }, false, 5, "" },
+        BadInputCase { "CarriageReturnsOnly",
+            [](QByteArray& b) {
+                b.replace("\r\n", "\r");
+                b.replace("CH 1,AD 1", "CH 1,AD 3");
+            },
+            false, 3, "" },
+        BadInputCase { "LineFeedsOnly",
+            [](QByteArray& b) {
+                b.replace("\r\n", "\n");
+                b.replace("CH 1,AD 1", "CH 1,AD 4");
+            },
+            false, 4, "" },
+        BadInputCase { "ByteOrderMark",
+            [](QByteArray& b) {
+                b.prepend("\xEF\xBB\xBF");
+                b.replace("CH 1,AD 1", "CH 1,AD 6");
+            },
+            false, 6, "" },
+        BadInputCase { "QuotedFields",
+            [](QByteArray& b) { b.replace("CH 1,AD 1", "\"CH 1\",\"AD 1\""); }, true, 0,
+            "line 2: expected \"CH 1,\"" },
+        BadInputCase { "Truncated", [](QByteArray& b) { b.chop(5); }, true, 0,
+            "line 105: the line has no end" },
+        BadInputCase { "Empty", [](QByteArray& b) { b.clear(); }, true, 0,
+            "line 1: expected \"IN PATCH,SOURCE\"" },
+        BadInputCase { "LongerThanItsBuffer",
+            [](QByteArray& b) { b.replace(",NONE\r\n", ",NONE and a long remark\r\n"); }, true, 0,
+            "line 89: the line has no end (the file is cut short)" },
+        BadInputCase { "LongSourceFieldInTheLastRow",
+            [](QByteArray& b) {
+                b.chop(2);
+                b += QByteArray(28, 'x') + "\r\n";
+            },
+            true, 0, "line 105: a field of 32 characters or more" },
+        BadInputCase { "BinaryJunk",
+            [](QByteArray& b) {
+                b = QByteArray(300, '\0');
+                for (int i = 0; i < b.size(); ++i)
+                    b[i] = char(i * 37 + 11);
+            },
+            true, 0, "line 1: expected \"IN PATCH,SOURCE\"" }),
+    [](const auto& info) { return std::string(info.param.what); });
+
+// A folder in place of a file, and a name that is not plain text: reported, nothing changed.
+TEST_F(PatchCsvTest, AFolderOrABadNameRefusesItsFileOnly)
+{
+    clearAll();
+    ASSERT_TRUE(exportAnswering({}).failed.isEmpty());
+    ASSERT_TRUE(QFile::remove(path("INPATCH.CSV")));
+    ASSERT_TRUE(QDir(folder()).mkdir("INPATCH.CSV"));
+    QByteArray inName = folderBytes(folder()).value("INNAME.CSV");
+    inName.replace(9, 8, "J\xC3\xBCRGEN ");
+    writeBytes(path("INNAME.CSV"), inName);
+    QByteArray stName = folderBytes(folder()).value("STNAME.CSV");
+    stName.replace(9, 8, "KEYS L  ");
+    writeBytes(path("STNAME.CSV"), stName);
+    const QMap<CsvAddress, int> before = csvSnapshot(*api());
+
+    const TTransferReport report = importFiles(*api(), folder());
+    const QString text = reportText(report, false, folder());
+    EXPECT_TRUE(text.contains("Refused: INPATCH.CSV: a folder, not a file")) << text.toStdString();
+    EXPECT_TRUE(
+        text.contains("Refused: INNAME.CSV, line 2: expected a name of plain ASCII characters"))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains("Imported: STNAME.CSV, FXNAME.CSV, OUTPATCH.CSV"))
+        << text.toStdString();
+    QMap<CsvAddress, int> expected = before;
+    expected[{ 147, 0, 48 }] = 0x4B455953; // "KEYS"
+    expected[{ 147, 1, 48 }] = 0x204C2020; // " L  "
+    EXPECT_EQ(csvDifferences(csvSnapshot(*api()), expected), QStringList());
+
+    // Export over the folder: that file is not written, the others are.
+    const TTransferReport out = exportAnswering({ kYesToAll });
+    EXPECT_EQ(out.done, (QStringList { "INNAME.CSV", "STNAME.CSV", "FXNAME.CSV", "OUTPATCH.CSV" }));
+    ASSERT_EQ(out.failed.size(), 1);
+    EXPECT_TRUE(out.failed[0].startsWith("INPATCH.CSV: "));
+    EXPECT_TRUE(QFileInfo(path("INPATCH.CSV")).isDir());
+}
+
+// Missing files are named; header-only name files (as earlier exports wrote them) name nothing.
+TEST_F(PatchCsvTest, MissingAndHeaderOnlyFiles)
+{
+    writeBytes(path("FXNAME.CSV"), "FX,NAME\r\n");
+    const QMap<CsvAddress, int> before = csvSnapshot(*api());
+    const TTransferReport report = importFiles(*api(), folder());
+    EXPECT_EQ(report.done, QStringList { "FXNAME.CSV" });
+    EXPECT_EQ(report.skipped,
+        (QStringList { "INNAME.CSV", "STNAME.CSV", "INPATCH.CSV", "OUTPATCH.CSV" }));
+    EXPECT_EQ(csvDifferences(csvSnapshot(*api()), before), QStringList());
+    EXPECT_TRUE(reportText(report, false, folder())
+                    .contains("Not found: INNAME.CSV, STNAME.CSV, INPATCH.CSV, OUTPATCH.CSV"));
+}
+
+// A write cut short (the file size limit) or refused by the folder is reported; the old file
+// keeps its bytes.
+TEST_F(PatchCsvTest, AFailedWriteKeepsTheOldFile)
+{
+    fillWithOldFiles();
+    const QMap<QString, QByteArray> before = folderBytes(folder());
+    rlimit old {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = old;
+    small.rlim_cur = 200; // the name files of 89 bytes fit, the others do not
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const TTransferReport report = exportAnswering({ kYesToAll });
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+
+    EXPECT_EQ(report.done, (QStringList { "STNAME.CSV", "FXNAME.CSV" }));
+    ASSERT_EQ(report.failed.size(), 3);
+    const QMap<QString, QByteArray> after = folderBytes(folder());
+    for (const char* name : { "INNAME.CSV", "INPATCH.CSV", "OUTPATCH.CSV" })
+        EXPECT_EQ(after.value(name), before.value(name)) << name;
+    EXPECT_EQ(after.keys(), before.keys()) << "no temporary file is left";
+    EXPECT_TRUE(reportText(report, true, folder()).contains("Not written: INNAME.CSV: "));
+
+    if (geteuid() != 0) {
+        QFile::setPermissions(folder(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        const TTransferReport locked = exportAnswering({ kYesToAll });
+        QFile::setPermissions(
+            folder(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        EXPECT_TRUE(locked.done.isEmpty());
+        EXPECT_EQ(locked.failed.size(), 5);
+    }
+}
+
+} // namespace
