@@ -97,6 +97,78 @@ function(zt4r_test name)
     set_property(GLOBAL APPEND PROPERTY ZT4R_TEST_TARGETS ${name})
 endfunction()
 
+# zt4r_tests_at_twice_the_scale(<target> FILTER <pattern> PREFIX <prefix> [LABEL <label>])
+# The tests of <target> (when built) that match the GoogleTest filter once more at 200 %, one
+# ctest test each, named <prefix>.<test>. The label is the sanitizer's in a sanitizer build,
+# else "unit"; LABEL fixes it. The environment holds QT_SCALE_FACTOR alone (see zt4r_test).
+function(zt4r_tests_at_twice_the_scale target)
+    cmake_parse_arguments(A "" "FILTER;PREFIX;LABEL" "" ${ARGN})
+    if(NOT TARGET ${target})
+        return()
+    endif()
+    zt4r_twice_the_scale_label(label "${A_LABEL}")
+    gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+        TEST_FILTER "${A_FILTER}" TEST_PREFIX ${A_PREFIX}.
+        PROPERTIES LABELS ${label} TIMEOUT 300 ENVIRONMENT QT_SCALE_FACTOR=2)
+endfunction()
+
+# zt4r_test_at_twice_the_scale(<name> COMMAND <target> [<args>...] [LABEL <label>])
+# One ctest test <name> that runs a test program (e.g. with a --gtest_filter) at 200 %; the
+# label as in zt4r_tests_at_twice_the_scale.
+function(zt4r_test_at_twice_the_scale name)
+    cmake_parse_arguments(A "" "LABEL" "COMMAND" ${ARGN})
+    list(GET A_COMMAND 0 target)
+    if(NOT TARGET ${target})
+        return()
+    endif()
+    zt4r_twice_the_scale_label(label "${A_LABEL}")
+    add_test(NAME ${name} COMMAND ${A_COMMAND})
+    set_tests_properties(${name} PROPERTIES LABELS ${label} TIMEOUT 300
+        ENVIRONMENT QT_SCALE_FACTOR=2)
+endfunction()
+
+# The label of a run at 200 %: the given one, else the sanitizer's or "unit".
+function(zt4r_twice_the_scale_label out label)
+    if(NOT label)
+        set(label unit)
+        if(ZT4R_SANITIZE)
+            set(label ${ZT4R_SANITIZE})
+        endif()
+    endif()
+    set(${out} ${label} PARENT_SCOPE)
+endfunction()
+
+# zt4r_host_runtime(<name> PLUGINS <targets>... [TESTS <tests>...] [DEFINE <macro>])
+# A runtime tree of the component for tests in the editor host: the built files linked into
+# tests/runtime_<name> and copies of the plug-ins in its "Plugins/" (the loader leaves
+# symbolic links out), made by the target zt4r_test_runtime_<name>. Each of the TESTS that is
+# built depends on the tree and finds its component in <macro> (ZT4R_RUNTIME_COMPONENT unless
+# DEFINE names another).
+function(zt4r_host_runtime name)
+    cmake_parse_arguments(A "" "DEFINE" "PLUGINS;TESTS" ${ARGN})
+    if(NOT A_DEFINE)
+        set(A_DEFINE ZT4R_RUNTIME_COMPONENT)
+    endif()
+    set(dir ${CMAKE_BINARY_DIR}/tests/runtime_${name})
+    set(files)
+    foreach(plugin ${A_PLUGINS})
+        list(APPEND files $<TARGET_FILE:${plugin}>)
+    endforeach()
+    add_custom_target(zt4r_test_runtime_${name}
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${dir}/Plugins
+        COMMAND sh -c "ln -sf ${CMAKE_BINARY_DIR}/bin/*.so* ${dir}/"
+        COMMAND ${CMAKE_COMMAND} -E copy ${files} ${dir}/Plugins/
+        DEPENDS zt4r_genericeditor ${A_PLUGINS}
+        VERBATIM)
+    foreach(test ${A_TESTS})
+        if(TARGET ${test})
+            add_dependencies(${test} zt4r_test_runtime_${name})
+            target_compile_definitions(${test} PRIVATE
+                ${A_DEFINE}="${dir}/zt4r_genericeditor.so")
+        endif()
+    endforeach()
+endfunction()
+
 # zt4r_test_library(<name> SOURCES ... [LINKS ...]): test doubles and fixtures that several test
 # programs share, as a static library with its folder as include directory; built only for
 # the tests that link it.

@@ -7,26 +7,13 @@
 #include "IMemAPI.h"
 #include "MasterIEditorExtensions.h"
 #include "MasterTestDoubles.h"
-#include "qtoptserver/CAppServer.h"
-
-#include <QApplication>
+#include "WindowBench.h"
 
 #include <benchmark/benchmark.h>
 
-extern "C" IUnknown* MemAPI_Factory();
-
 namespace {
 
-IMemAPI* model()
-{
-    static IMemAPI* api = [] {
-        IMemAPI* out = nullptr;
-        IUnknown* factory = MemAPI_Factory();
-        factory->QueryInterface(IID_IMemAPI, reinterpret_cast<void**>(&out));
-        return out;
-    }();
-    return api;
-}
+using zt4r::bench::model;
 
 void BM_ChannelRefresh(benchmark::State& state)
 {
@@ -70,14 +57,5 @@ BENCHMARK(BM_ProgressBurst)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    CAppServer* server = CAppServer::Instance();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    server->release();
-    return 0;
+    return zt4r::bench::runBenchmarks(argc, argv);
 }

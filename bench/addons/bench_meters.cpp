@@ -9,34 +9,21 @@
 #include "MeterCells.h"
 #include "PluvoIMemAPI.h"
 #include "TMeterObserverProxy.h"
+#include "WindowBench.h"
 #include "inputMeterAddOn.h"
 #include "inputMeterIEditorExtensions.h"
 #include "outputMeterAddOn.h"
 #include "outputMeterIEditorExtensions.h"
-#include "qtoptserver/CAppServer.h"
 
-#include <QApplication>
 #include <QPaintEvent>
 
 #include <vector>
 
 #include <benchmark/benchmark.h>
 
-extern "C" IUnknown* MemAPI_Factory();
-
 namespace {
 
-// One console model for the whole run.
-IMemAPI* model()
-{
-    static IMemAPI* api = [] {
-        IMemAPI* out = nullptr;
-        IUnknown* factory = MemAPI_Factory();
-        factory->QueryInterface(IID_IMemAPI, reinterpret_cast<void**>(&out));
-        return out;
-    }();
-    return api;
-}
+using zt4r::bench::model;
 
 void BM_OpenInputPage(benchmark::State& state)
 {
@@ -155,12 +142,5 @@ BENCHMARK(BM_MeterFramesAt10Hz)->Unit(benchmark::kMillisecond)->Iterations(100);
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    CAppServer* server = CAppServer::Instance();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    server->release();
-    return 0;
+    return zt4r::bench::runBenchmarks(argc, argv);
 }

@@ -7,28 +7,16 @@
 #include "IMemAPI.h"
 #include "Rack.h"
 #include "RackAddOn.h"
-#include "qtoptserver/CAppServer.h"
+#include "WindowBench.h"
 
-#include <QApplication>
 #include <QElapsedTimer>
 #include <QEvent>
 
 #include <benchmark/benchmark.h>
 
-extern "C" IUnknown* MemAPI_Factory();
-
 namespace {
 
-IMemAPI* model()
-{
-    static IMemAPI* api = [] {
-        IMemAPI* out = nullptr;
-        IUnknown* factory = MemAPI_Factory();
-        factory->QueryInterface(IID_IMemAPI, reinterpret_cast<void**>(&out));
-        return out;
-    }();
-    return api;
-}
+using zt4r::bench::model;
 
 // The host's part: the plug-in's own windows made, bound and placed.
 class BenchServices : public IClientServices {
@@ -174,14 +162,5 @@ BENCHMARK(BM_PatchChangeWithEveryFinderWatching)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    CAppServer* server = CAppServer::Instance();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    server->release();
-    return 0;
+    return zt4r::bench::runBenchmarks(argc, argv);
 }

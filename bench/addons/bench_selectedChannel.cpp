@@ -5,15 +5,11 @@
 #include "CEmbeddedImageCollection.h"
 #include "CSimpleNotifier.h"
 #include "IMemAPI.h"
-#include "qtoptserver/CAppServer.h"
+#include "WindowBench.h"
 #include "selectedChannelAddOn.h"
 #include "selectedChannelIEditorExtensions.h"
 
-#include <QApplication>
-
 #include <benchmark/benchmark.h>
-
-extern "C" IUnknown* MemAPI_Factory();
 
 namespace NS_selectedChannel {
 extern const TEmbeddedImage embeddedImageTable[];
@@ -21,17 +17,7 @@ extern const TEmbeddedImage embeddedImageTable[];
 
 namespace {
 
-// One console model for the whole run.
-IMemAPI* model()
-{
-    static IMemAPI* api = [] {
-        IMemAPI* out = nullptr;
-        IUnknown* factory = MemAPI_Factory();
-        factory->QueryInterface(IID_IMemAPI, reinterpret_cast<void**>(&out));
-        return out;
-    }();
-    return api;
-}
+using zt4r::bench::model;
 
 void setFrame(bool is48)
 {
@@ -118,15 +104,5 @@ BENCHMARK(BM_SwitchChannel)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    // The host's dispatcher, through which the window posts its re-shapings.
-    CAppServer* server = CAppServer::Instance();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    server->release();
-    return 0;
+    return zt4r::bench::runBenchmarks(argc, argv);
 }

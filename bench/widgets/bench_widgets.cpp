@@ -2,33 +2,21 @@
 // (and how many pixels it paints again: only the cells that change), and a 16-send block fed
 // 10,000 level changes; the graphic equaliser curve and the reverb graph redrawn after one
 // change; a library list of 128 rows filled and drawn. Goal: a change on screen within 16 ms.
+#include "../addons/WindowBench.h"
 #include "CCompositeAux.h"
 #include "CGEQCurve.h"
 #include "CGrid.h"
 #include "CListWidge.h"
 #include "CReverbGraph.h"
 #include "IMemAPI.h"
-#include "qtoptserver/CAppServer.h"
 
-#include <QApplication>
 #include <QPaintEvent>
 
 #include <benchmark/benchmark.h>
 
-extern "C" IUnknown* MemAPI_Factory();
-
 namespace {
 
-IMemAPI* model()
-{
-    static IMemAPI* api = [] {
-        IMemAPI* out = nullptr;
-        IUnknown* factory = MemAPI_Factory();
-        factory->QueryInterface(IID_IMemAPI, reinterpret_cast<void**>(&out));
-        return out;
-    }();
-    return api;
-}
+using zt4r::bench::model;
 
 // A console-side change, as the link delivers it.
 void consoleChange(short element, short parameter, short channel, int value)
@@ -175,14 +163,5 @@ BENCHMARK(BM_ListOf128Rows)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    CAppServer* server = CAppServer::Instance();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    server->release();
-    return 0;
+    return zt4r::bench::runBenchmarks(argc, argv);
 }
