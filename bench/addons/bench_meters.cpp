@@ -1,9 +1,14 @@
 // The meter pages' costs: opening the input page (creating it with its 56 cells and binding it
-// to the console model), a meter-point change re-binding all 56 bars and sigma lamps, and both
-// pages shown with every bound meter fed at the console's 10 Hz.
+// to the console model), opening the "Meter" window the user's way in the editor host, a
+// meter-point change re-binding all 56 bars and sigma lamps, and both pages shown with every
+// bound meter fed at the console's 10 Hz.
 // Goals: open within 150 ms, a re-bind shown within 50 ms, a frame of levels painting only the
 // meters' own rectangles with no layout pass.
 #include "CMeter.h"
+#include "CQKTabWidget.h"
+#include "ComponentLibrary.h"
+#include "EditorHost.h"
+#include "HostMainWindow.h"
 #include "IMemAPI.h"
 #include "MeterAddress.h"
 #include "MeterCells.h"
@@ -14,9 +19,23 @@
 #include "inputMeterIEditorExtensions.h"
 #include "outputMeterAddOn.h"
 #include "outputMeterIEditorExtensions.h"
+#include "qtoptserver/CAppServer.h"
+#include "win/settingslocation.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
 #include <QPaintEvent>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QWindow>
 
+#include <functional>
+#include <memory>
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -39,6 +58,132 @@ void BM_OpenInputPage(benchmark::State& state)
     addOn->Release();
 }
 BENCHMARK(BM_OpenInputPage)->Unit(benchmark::kMillisecond);
+
+// The editor host over the runtime tree of the component with the three meter plug-ins, its
+// page shown in a host main window, as the user starts it (offline).
+class MeterHost {
+public:
+    bool start(QString* error)
+    {
+        static ComponentLibrary library;
+        static bool loaded = library.load(QStringLiteral(ZT4R_METER_RUNTIME_COMPONENT), error);
+        if (!loaded)
+            return false;
+        m_host = std::make_unique<EditorHost>(library, kComponentClassId);
+        if (!m_host->start(error))
+            return false;
+        m_window.show();
+        if (!waitFor(
+                [&] { return m_window.windowHandle() && m_window.windowHandle()->isExposed(); })
+            || !m_host->showPage(m_window.pageContainer(), error))
+            return false;
+        if (!waitFor([&] { return inputMeterEntry() != nullptr; })) {
+            *error = QStringLiteral("the host offers no Windows > Meter > Input Meter");
+            return false;
+        }
+        return true;
+    }
+    // Shuts the component down and waits for its disposal.
+    void stop()
+    {
+        if (!m_host)
+            return;
+        bool ended = false;
+        m_host->shutDown();
+        m_host->whenDisposed([&](bool) { ended = true; });
+        waitFor([&] { return ended; }, 15000);
+        m_host.reset();
+    }
+
+    static bool waitFor(const std::function<bool()>& done, int timeoutMs = 5000)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (!done()) {
+            if (timer.elapsed() > timeoutMs)
+                return false;
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        }
+        return true;
+    }
+    QAction* inputMeterEntry() const
+    {
+        for (QMenu* menu : m_window.pageContainer()->findChildren<QMenu*>()) {
+            if (menu->title() != QLatin1String("Meter"))
+                continue;
+            for (QAction* action : menu->actions()) {
+                if (action->text() == QLatin1String("Input Meter"))
+                    return action;
+            }
+        }
+        return nullptr;
+    }
+    // The workspace's frame of the "Meter" window; null while there is none.
+    QMdiSubWindow* meterFrame() const
+    {
+        auto* workspace = m_window.pageContainer()->findChild<QMdiArea*>();
+        if (!workspace)
+            return nullptr;
+        for (QMdiSubWindow* frame : workspace->subWindowList()) {
+            if (frame->widget() && frame->widget()->objectName() == QLatin1String("Meter"))
+                return frame;
+        }
+        return nullptr;
+    }
+    // Whether the "Meter" window is visible with INPUT METER chosen and the input page in it.
+    bool inputPageShown() const
+    {
+        QMdiSubWindow* frame = meterFrame();
+        if (!frame || !frame->isVisible())
+            return false;
+        auto* tabs = frame->widget()->findChild<CQKTabWidget*>(QStringLiteral("TabWidget"));
+        QWidget* page = frame->widget()->findChild<QWidget*>(QStringLiteral("InputMeter"));
+        return tabs && tabs->tabId() == 0 && page && page->isVisible();
+    }
+
+private:
+    std::unique_ptr<EditorHost> m_host;
+    HostMainWindow m_window;
+};
+
+// One iteration: Windows > Meter > Input Meter triggered until the window shows its input
+// page (the tab window created by the plug-in, its first page's editor opened through the
+// host's UI_openEditor and reparented into it, bound and laid out); the window is then closed
+// and deleted outside the timing.
+void BM_OpenMeterWindowInTheHost(benchmark::State& state)
+{
+    MeterHost host;
+    QString error;
+    if (!host.start(&error)) {
+        host.stop();
+        state.SkipWithError(error.toStdString().c_str());
+        return;
+    }
+    for (auto _ : state) {
+        host.inputMeterEntry()->trigger();
+        if (!MeterHost::waitFor([&] { return host.inputPageShown(); })) {
+            state.SkipWithError("the Meter window did not show its input page");
+            break;
+        }
+        state.PauseTiming();
+        QPointer<QWidget> window = host.meterFrame()->widget();
+        host.meterFrame()->close();
+        const bool closed = MeterHost::waitFor([&] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return window.isNull() && host.meterFrame() == nullptr;
+        });
+        if (!closed) {
+            state.SkipWithError("the Meter window was not deleted when closed");
+            break;
+        }
+        state.ResumeTiming();
+    }
+    host.stop();
+}
+BENCHMARK(BM_OpenMeterWindowInTheHost)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20)
+    ->UseRealTime();
 
 // One iteration: the 56 cells bound for the next meter point.
 void BM_MeterPointRebind(benchmark::State& state)
@@ -142,5 +287,21 @@ BENCHMARK(BM_MeterFramesAt10Hz)->Unit(benchmark::kMillisecond)->Iterations(100);
 
 int main(int argc, char** argv)
 {
-    return zt4r::bench::runBenchmarks(argc, argv);
+    // The host's settings and registry in a folder of this run.
+    QTemporaryDir temp;
+    QDir(temp.path()).mkpath(QStringLiteral("settings"));
+    qputenv(
+        "ZT4R_SETTINGS_DIR", QDir(temp.path()).filePath(QStringLiteral("settings")).toLocal8Bit());
+    qputenv(
+        "ZT4R_REGISTRY", QDir(temp.path()).filePath(QStringLiteral("registry.json")).toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", QDir(temp.path()).filePath(QStringLiteral("xdg")).toLocal8Bit());
+    zt4rApplySettingsLocation();
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    CAppServer* server = CAppServer::Instance();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    server->release();
+    return 0;
 }
