@@ -83,6 +83,7 @@ TEST_F(SceneWarningInTheHost, ClosingWithAnUnsavedSceneFileWarnsOnceWithOneOK)
     storeIntoTheFile();
     ASSERT_TRUE(warnings(dialogs).empty()) << "the store itself asks nothing";
     QPointer<QWidget> window = sceneWindow();
+    const QWidget* const closed = window.data();
     closeWindow(window);
     EXPECT_TRUE(window.isNull()) << "the close goes ahead";
     const std::vector<ScriptedDialogs::Shown> shown = warnings(dialogs);
@@ -90,7 +91,7 @@ TEST_F(SceneWarningInTheHost, ClosingWithAnUnsavedSceneFileWarnsOnceWithOneOK)
     EXPECT_EQ(shown[0].caption, QStringLiteral("ZT4R"));
     EXPECT_EQ(shown[0].icon, QMessageBox::Warning);
     EXPECT_EQ(shown[0].buttons, QMessageBox::Ok);
-    EXPECT_NE(shown[0].parent, nullptr);
+    EXPECT_EQ(shown[0].parent, closed) << "over the scene window";
 }
 
 // When the host removes its page it closes every window while the model ignores intermediate
