@@ -699,8 +699,16 @@ void CGrid::moveCursor(int column, int row, bool byKeyboard)
 {
     column = std::clamp(column, 0, m_columns - 1);
     row = std::clamp(row, 0, m_rows - 1);
-    if (QPoint(column, row) == m_cursor)
+    if (QPoint(column, row) == m_cursor) {
+        // Back onto the cell the mouse left: the listeners lit nothing since cursorOff.
+        if (m_cursorOff && !byKeyboard) {
+            m_cursorOff = false;
+            const QPoint at = reported(column, row);
+            emit cursorMoved(at.x(), at.y());
+        }
         return;
+    }
+    m_cursorOff = false;
     const QRect before = m_cursor.x() >= 0 ? cellRect(m_cursor.x(), m_cursor.y()) : QRect();
     m_cursor = QPoint(column, row);
     // The cursor marks its row and column: both bands are drawn again.
@@ -742,6 +750,7 @@ void CGrid::mouseMoveEvent(QMouseEvent* event)
 void CGrid::leaveEvent(QEvent* event)
 {
     QWidget::leaveEvent(event);
+    m_cursorOff = true;
     emit cursorOff();
 }
 

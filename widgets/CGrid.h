@@ -220,5 +220,8 @@ private:
     QVector<int> m_columnLeft;
     QVector<int> m_rowTop;
     QPoint m_cursor { -1, -1 };
+    // The mouse left since the cursor was last reported: the next move reports it again, also
+    // onto the cell it left.
+    bool m_cursorOff = false;
     bool m_cancelled = false;
 };

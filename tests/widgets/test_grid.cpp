@@ -5,6 +5,7 @@
 #include "CGrid.h"
 
 #include <QBuffer>
+#include <QMouseEvent>
 #include <QSignalSpy>
 
 #include <functional>
@@ -172,6 +173,36 @@ TEST_P(GridUsage, ArrowsMoveTheCursorAndSpaceToggles)
     const std::vector<WidgetWrite> writes = model.takeWrites();
     ASSERT_EQ(writes.size(), 1u);
     EXPECT_EQ(writes[0].value, c.expected.value);
+}
+
+// The mouse leaves and comes back onto the cell it left: the cursor is reported again, so a
+// window lights the row it put out at cursorOff. A move within the cell says nothing new.
+TEST_P(GridUsage, BackOntoTheCellItLeftReportsTheCursorAgain)
+{
+    const GridCase& c = GetParam();
+    bind(c);
+    const auto move = [this](const QPoint& at) {
+        QMouseEvent event(QEvent::MouseMove, at, at, grid->mapToGlobal(at), Qt::NoButton,
+            Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(grid, &event);
+    };
+    QSignalSpy moved(grid, &CGrid::cursorMoved);
+    QSignalSpy off(grid, &CGrid::cursorOff);
+    const QPoint at = centre(c.cell);
+    move(at);
+    ASSERT_EQ(moved.count(), 1);
+    const QList<QVariant> first = moved.last();
+    move(at + QPoint(1, 0));
+    EXPECT_EQ(moved.count(), 1) << "the same cell";
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(grid, &leave);
+    EXPECT_EQ(off.count(), 1);
+    move(at);
+    ASSERT_EQ(moved.count(), 2);
+    EXPECT_EQ(moved.last(), first);
+    EXPECT_EQ(grid->cursorCell(), c.cell);
+    move(at);
+    EXPECT_EQ(moved.count(), 2) << "reported once after the leave";
 }
 
 TEST_P(GridUsage, DisabledCellsRefuse)
