@@ -41,13 +41,7 @@ GEQ::GEQ(IGenericEditorPluginInterface* addOn, bool locked)
         connect(fader, &CFader::textualValueChange, value, &CLabelDisplay::setText);
         connect(value, &CLabelDisplay::valueChanged, fader, &CFader::acceptNum);
     }
-    for (CPopup* menu : { inputMenu, outputMenu })
-        menu->setButtonTextColor(Qt::white);
-    inputMenu->setGroupOverride(QStringLiteral("1;16;8;3;48;16;8;3"));
-    outputMenu->setGroupOverride(QStringLiteral("1;48;8;48;16;8;3"));
-    m_outputFinder = new CSearchablePopup(this);
-    m_outputFinder->setPopup(outputMenu, true);
-    NSGEQ::addRackDestinations(m_outputFinder);
+    m_outputFinder = NSGEQ::preparePatchLists(this, inputMenu, outputMenu);
     connect(eqflat, &QAbstractButton::clicked, this, &GEQ::doEQFlatDialog);
     languageChange();
     setFixedSize(size().expandedTo(minimumSizeHint()).expandedTo(QSize(836, 468)));

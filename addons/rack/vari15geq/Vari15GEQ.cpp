@@ -60,13 +60,7 @@ Vari15GEQ::Vari15GEQ(IGenericEditorPluginInterface* addOn, bool locked)
         section.output = findChild<CPopup*>(QStringLiteral("output%1_Menu").arg(x));
         section.inputName = findChild<CNameEditor*>(QStringLiteral("input%1_Name").arg(x));
         section.outputName = findChild<CNameEditor*>(QStringLiteral("output%1_Name").arg(x));
-        section.input->setButtonTextColor(Qt::white);
-        section.output->setButtonTextColor(Qt::white);
-        section.input->setGroupOverride(QStringLiteral("1;16;8;3;48;16;8;3"));
-        section.output->setGroupOverride(QStringLiteral("1;48;8;48;16;8;3"));
-        section.finder = new CSearchablePopup(this);
-        section.finder->setPopup(section.output, true);
-        NSGEQ::addRackDestinations(section.finder);
+        section.finder = NSGEQ::preparePatchLists(this, section.input, section.output);
     }
     connect(eqflat_A, &QAbstractButton::clicked, this, &Vari15GEQ::doEQFlatADialog);
     connect(eqflat_B, &QAbstractButton::clicked, this, &Vari15GEQ::doEQFlatBDialog);
