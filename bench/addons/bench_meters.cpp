@@ -13,42 +13,20 @@
 #include "inputMeterIEditorExtensions.h"
 #include "outputMeterAddOn.h"
 #include "outputMeterIEditorExtensions.h"
-#include "qtoptserver/CAppServer.h"
+#include "WindowBench.h"
 
-#include <QApplication>
 #include <QPaintEvent>
 
 #include <vector>
 
-#include <benchmark/benchmark.h>
-
-extern "C" IUnknown* MemAPI_Factory();
-
 namespace {
 
-// One console model for the whole run.
-IMemAPI* model()
-{
-    static IMemAPI* api = [] {
-        IMemAPI* out = nullptr;
-        IUnknown* factory = MemAPI_Factory();
-        factory->QueryInterface(IID_IMemAPI, reinterpret_cast<void**>(&out));
-        return out;
-    }();
-    return api;
-}
+using zt4r::bench::model;
 
 void BM_OpenInputPage(benchmark::State& state)
 {
     inputMeterAddOn* addOn = TComObjectBlock::create<inputMeterAddOn>(nullptr);
-    for (auto _ : state) {
-        QWidget* page = addOn->createWindow(1, nullptr);
-        addOn->editorExtensions(page, nullptr)->setMemAPI(model());
-        state.PauseTiming();
-        delete page;
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        state.ResumeTiming();
-    }
+    zt4r::bench::openBindDelete(state, addOn, 1, false);
     addOn->Release();
 }
 BENCHMARK(BM_OpenInputPage)->Unit(benchmark::kMillisecond);
