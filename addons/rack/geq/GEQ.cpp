@@ -56,12 +56,7 @@ void GEQ::postInitialize()
 {
     prepareBinding();
     postInitialize(-1);
-    if (!memAPI())
-        return;
-    // The notifiers made above join the window's tree: rack 1 until the first rebinding,
-    // which also fits the patch lists to the frame.
-    memAPI()->MAPI_connectWidgets(this, 0);
-    m_selection->updateUnitChange(-1);
+    m_selection->start(memAPI());
 }
 
 void GEQ::postInitialize(int n)
