@@ -49,8 +49,8 @@ protected:
     {
         QObject::connect(header, &NS_Utilities::CGridLayout::widgetCreated, this->m_common,
             &CPatchWindowCommon::onRowHeaderCreate);
-        m_page = new CPatchEditor(this->patchSite, QStringLiteral("FEkPatchInInput/kPatchIn"),
-            rows, columns, images, QStringLiteral("2224"), QStringLiteral("12"), header);
+        m_page = new CPatchEditor(this->patchSite, QStringLiteral("FEkPatchInInput/kPatchIn"), rows,
+            columns, images, QStringLiteral("2224"), QStringLiteral("12"), header);
         this->m_common->addPage(m_page, colour);
         this->setFocusProxy(grid());
         return grid();

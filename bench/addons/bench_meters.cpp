@@ -9,11 +9,11 @@
 #include "MeterCells.h"
 #include "PluvoIMemAPI.h"
 #include "TMeterObserverProxy.h"
+#include "WindowBench.h"
 #include "inputMeterAddOn.h"
 #include "inputMeterIEditorExtensions.h"
 #include "outputMeterAddOn.h"
 #include "outputMeterIEditorExtensions.h"
-#include "WindowBench.h"
 
 #include <QPaintEvent>
 

@@ -36,8 +36,8 @@ OutputPatchIEditorExtensions::OutputPatchIEditorExtensions(IGenericEditorPluginI
     : TPatchPageWindow(addOn, services, false, parent, flags)
 {
     preparePatchSite(patchSite);
-    CGrid* lines = addGridPage(new outputPatchRowHeader(patchSite, kRows), kRows, kColumns,
-        kImages, QColor(255, 214, 135));
+    CGrid* lines = addGridPage(new outputPatchRowHeader(patchSite, kRows), kRows, kColumns, kImages,
+        QColor(255, 214, 135));
     // The monitor outputs cannot feed the rack inputs.
     lines->setDisabledRects(QStringLiteral("(64, 27, 16, 3)"));
     lines->swapChannels(39, 192, 40, 191);
