@@ -1,8 +1,12 @@
 // TPatchGridWindow: the base of the patch editor windows: a form window with the behaviour the
-// patch windows share (CPatchWindowCommon) and no private data.
+// patch windows share (CPatchWindowCommon) and no private data; TPatchPageWindow: one of one
+// grid page.
 #pragma once
 
+#include "CGrid.h"
+#include "CPatchEditor.h"
 #include "CPatchWindowCommon.h"
+#include "PatchRows.h"
 #include "TEditorWindow.h"
 
 class QGridLayout;
@@ -27,4 +31,30 @@ public:
 
 protected:
     CPatchWindowCommon* const m_common;
+};
+
+// A patch window of one grid page, built into the form's patchSite.
+template <class Form> class TPatchPageWindow : public TPatchGridWindow<Form> {
+public:
+    using TPatchGridWindow<Form>::TPatchGridWindow;
+
+    CPatchEditor* page() const { return m_page; }
+    CGrid* grid() const { return m_page ? m_page->grid() : nullptr; }
+
+protected:
+    // Builds the page over header (made in patchSite) in the page colour; its grid, which is
+    // the window's focus proxy.
+    CGrid* addGridPage(CPatchRowHeader* header, int rows, int columns,
+        const TPatchPageImages& images, const QColor& colour)
+    {
+        QObject::connect(header, &NS_Utilities::CGridLayout::widgetCreated, this->m_common,
+            &CPatchWindowCommon::onRowHeaderCreate);
+        m_page = new CPatchEditor(this->patchSite, QStringLiteral("FEkPatchInInput/kPatchIn"), rows,
+            columns, images, QStringLiteral("2224"), QStringLiteral("12"), header);
+        this->m_common->addPage(m_page, colour);
+        this->setFocusProxy(grid());
+        return grid();
+    }
+
+    CPatchEditor* m_page = nullptr;
 };

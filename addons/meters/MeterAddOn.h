@@ -2,9 +2,10 @@
 // "Meter" window.
 #pragma once
 
-#include "TAddOn.h"
+#include "MeterIEditorExtensions.h"
+#include "TTabAddOn.h"
 
-class MeterAddOn : public TAddOn<MeterAddOn> {
+class MeterAddOn : public TTabAddOn<MeterAddOn, MeterIEditorExtensions> {
 public:
     static constexpr char kClassName[] = "MeterAddOn";
     // {43E8E2A4-68E3-4A4D-9030-5A1C02DEE859}
@@ -16,11 +17,4 @@ public:
 
     explicit MeterAddOn(IUnknown* outer = nullptr);
     ~MeterAddOn() override;
-
-    // Both kinds create kind 1 (one window); the control index and kind are the tab.
-    TEditorWindowDescriptor* windowDescriptor(int kind, LONG* result) override;
-    // Shows the tab of the kind in the window.
-    LONG setWindowKind(QWidget* window, int kind) override;
-    IEditorExtensions* editorExtensions(QWidget* window, LONG* result) override;
-    LONG hostMenusChanged(int) override { return E_NOTIMPL; }
 };

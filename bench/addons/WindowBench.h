@@ -3,6 +3,8 @@
 // The set-up the window benchmarks share: the real console model, a paint counter, one window
 // of a plug-in opened over the model, and the run under an offscreen application.
 #include "CValueControl.h"
+#include "IEditorExtensions.h"
+#include "IGenericEditorPluginInterface.h"
 #include "IMemAPI.h"
 #include "TComObject.h"
 #include "qtoptserver/CAppServer.h"
@@ -56,6 +58,14 @@ template <class AddOn, class Window> struct AddOnWindow {
         delete window;
         addOn->Release();
     }
+    // Binds the window to the model and shows it; the pending events run `rounds` times.
+    void showBound(int rounds = 1)
+    {
+        window->setMemAPI(model());
+        window->show();
+        for (int i = 0; i < rounds; ++i)
+            QCoreApplication::processEvents();
+    }
     AddOn* addOn;
     Window* window;
 };
@@ -69,6 +79,25 @@ template <class AddOn, class Window> void openAndBind(benchmark::State& state)
         QCoreApplication::processEvents();
         state.PauseTiming();
         w.window->setMemAPI(nullptr);
+        state.ResumeTiming();
+    }
+}
+
+// Rounds of one window of the kind, made by addOn and bound to the model, with firstPaint also
+// shown and grabbed; deleting it again is not timed.
+inline void openBindDelete(
+    benchmark::State& state, IGenericEditorPluginInterface* addOn, int kind, bool firstPaint)
+{
+    for (auto _ : state) {
+        QWidget* window = addOn->createWindow(kind, nullptr);
+        addOn->editorExtensions(window, nullptr)->setMemAPI(model());
+        if (firstPaint) {
+            window->show();
+            benchmark::DoNotOptimize(window->grab());
+        }
+        state.PauseTiming();
+        delete window;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         state.ResumeTiming();
     }
 }

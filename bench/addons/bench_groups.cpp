@@ -59,10 +59,7 @@ QList<Assignment> allAssignments()
 void BM_AssignmentBurst(benchmark::State& state)
 {
     Window w;
-    w.window->setMemAPI(model());
-    w.window->show();
-    for (int i = 0; i < 10; ++i)
-        QCoreApplication::processEvents();
+    w.showBound(10);
     const QList<Assignment> cells = allAssignments();
     auto* xtnd = dynamic_cast<IMemAPIxtnd*>(model()->MAPI_xtnd(nullptr));
     PaintCounter paints;

@@ -1,29 +1,16 @@
 // The library window's costs: opening it on the dynamics library (two lists of 199 and 158
 // rows, bound to the console model, first paint) and a full repaint of both lists after a
 // burst of library changes. Goals: open within 150 ms, a repaint within 16 ms (a frame).
-#include "IMemAPI.h"
 #include "LibTemplateAddOn.h"
 #include "LibTemplateExtensions.h"
+#include "WindowBench.h"
 
-#include <QApplication>
 #include <QPixmap>
-
-#include <benchmark/benchmark.h>
-
-extern "C" IUnknown* MemAPI_Factory();
 
 namespace {
 
-IMemAPI* model()
-{
-    static IMemAPI* api = [] {
-        IMemAPI* out = nullptr;
-        IUnknown* factory = MemAPI_Factory();
-        factory->QueryInterface(IID_IMemAPI, reinterpret_cast<void**>(&out));
-        return out;
-    }();
-    return api;
-}
+using zt4r::bench::model;
+using zt4r::bench::openBindDelete;
 
 constexpr int kDynamicsWindow = 8;
 
@@ -31,16 +18,7 @@ void BM_OpenDynamicsWindow(benchmark::State& state)
 {
     LibTemplateAddOn* addOn = TComObjectBlock::create<LibTemplateAddOn>(nullptr);
     addOn->setServices(model(), nullptr);
-    for (auto _ : state) {
-        QWidget* window = addOn->createWindow(kDynamicsWindow, nullptr);
-        addOn->editorExtensions(window, nullptr)->setMemAPI(model());
-        window->show();
-        benchmark::DoNotOptimize(window->grab());
-        state.PauseTiming();
-        delete window;
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        state.ResumeTiming();
-    }
+    openBindDelete(state, addOn, kDynamicsWindow, true);
     addOn->Release();
 }
 BENCHMARK(BM_OpenDynamicsWindow)->Unit(benchmark::kMillisecond);

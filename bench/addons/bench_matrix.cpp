@@ -20,9 +20,7 @@ BENCHMARK(BM_OpenAndBind)->Unit(benchmark::kMillisecond);
 void BM_SourcePickShownOnAllStrips(benchmark::State& state)
 {
     Window w;
-    w.window->setMemAPI(model());
-    w.window->show();
-    QCoreApplication::processEvents();
+    w.showBound();
     const QList<MatrixChannelStrip*> strips = w.window->matrixStrips();
     int source = 0;
     for (auto _ : state) {
@@ -41,10 +39,7 @@ BENCHMARK(BM_SourcePickShownOnAllStrips)->Unit(benchmark::kMillisecond);
 void BM_TenThousandChanges(benchmark::State& state)
 {
     Window w;
-    w.window->setMemAPI(model());
-    w.window->show();
-    for (int i = 0; i < 10; ++i)
-        QCoreApplication::processEvents();
+    w.showBound(10);
     // One fader's paints per burst of 1,250 changes to it.
     zt4r::bench::changeBursts(
         state, *model(), "kMatrixFader/kFader", 8, w.window->matrixStrips()[7]->fader, 7);

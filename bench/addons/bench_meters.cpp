@@ -47,14 +47,7 @@ using zt4r::bench::model;
 void BM_OpenInputPage(benchmark::State& state)
 {
     inputMeterAddOn* addOn = TComObjectBlock::create<inputMeterAddOn>(nullptr);
-    for (auto _ : state) {
-        QWidget* page = addOn->createWindow(1, nullptr);
-        addOn->editorExtensions(page, nullptr)->setMemAPI(model());
-        state.PauseTiming();
-        delete page;
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        state.ResumeTiming();
-    }
+    zt4r::bench::openBindDelete(state, addOn, 1, false);
     addOn->Release();
 }
 BENCHMARK(BM_OpenInputPage)->Unit(benchmark::kMillisecond);

@@ -21,10 +21,7 @@ BENCHMARK(BM_OpenAndBind)->Unit(benchmark::kMillisecond);
 void BM_TenThousandChanges(benchmark::State& state)
 {
     Window w;
-    w.window->setMemAPI(model());
-    w.window->show();
-    for (int i = 0; i < 10; ++i)
-        QCoreApplication::processEvents();
+    w.showBound(10);
     // Paints of one fader per burst of 625 changes to it.
     zt4r::bench::changeBursts(
         state, *model(), "kMixFader/kFader", 16, w.window->mixStrips()[15]->fader, 15);
@@ -34,9 +31,7 @@ BENCHMARK(BM_TenThousandChanges)->Unit(benchmark::kMillisecond);
 void BM_HideAllShowAll(benchmark::State& state)
 {
     Window w;
-    w.window->setMemAPI(model());
-    w.window->show();
-    QCoreApplication::processEvents();
+    w.showBound();
     PaintCounter stripPaints;
     w.window->mixStrips()[0]->installEventFilter(&stripPaints);
     for (auto _ : state) {

@@ -26,9 +26,7 @@ BENCHMARK(BM_OpenInputPatch)->Unit(benchmark::kMillisecond);
 void BM_PatchBurst(benchmark::State& state)
 {
     Window w;
-    w.window->setMemAPI(model());
-    w.window->show();
-    QCoreApplication::processEvents();
+    w.showBound();
     PaintCounter paints;
     w.window->grid()->installEventFilter(&paints);
     IMemAPI::TSymbolicAddress patch[]

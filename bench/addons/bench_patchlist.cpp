@@ -15,14 +15,7 @@ using zt4r::bench::model;
 void BM_OpenPatchList(benchmark::State& state)
 {
     PatchListAddOn* addOn = TComObjectBlock::create<PatchListAddOn>(nullptr);
-    for (auto _ : state) {
-        QWidget* page = addOn->createWindow(1, nullptr);
-        addOn->editorExtensions(page, nullptr)->setMemAPI(model());
-        state.PauseTiming();
-        delete page;
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        state.ResumeTiming();
-    }
+    zt4r::bench::openBindDelete(state, addOn, 1, false);
     addOn->Release();
 }
 BENCHMARK(BM_OpenPatchList)->Unit(benchmark::kMillisecond);

@@ -37,9 +37,7 @@ BENCHMARK(BM_OpenAndBind)->Unit(benchmark::kMillisecond);
 void BM_RecallBurst(benchmark::State& state)
 {
     Window w;
-    w.window->setMemAPI(model());
-    w.window->show();
-    QCoreApplication::processEvents();
+    w.showBound();
     PaintCounter inputPaints;
     PaintCounter outputPaints;
     w.window->input_safe_cGrid->installEventFilter(&inputPaints);

@@ -15,16 +15,7 @@ void BM_OpenSceneLibrary(benchmark::State& state)
 {
     LibTemplateAddOn* addOn = TComObjectBlock::create<LibTemplateAddOn>(nullptr);
     addOn->setServices(model(), nullptr);
-    for (auto _ : state) {
-        QWidget* window = addOn->createWindow(1, nullptr);
-        addOn->editorExtensions(window, nullptr)->setMemAPI(model());
-        window->show();
-        benchmark::DoNotOptimize(window->grab());
-        state.PauseTiming();
-        delete window;
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        state.ResumeTiming();
-    }
+    openBindDelete(state, addOn, 1, true);
     addOn->Release();
 }
 BENCHMARK(BM_OpenSceneLibrary)->Unit(benchmark::kMillisecond);

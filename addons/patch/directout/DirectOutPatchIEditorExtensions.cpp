@@ -31,14 +31,9 @@ const TPatchPageImages kImages { "zt4r_ptch_bak_direct_corner.png",
 DirectOutPatchIEditorExtensions::DirectOutPatchIEditorExtensions(
     IGenericEditorPluginInterface* addOn, IClientServices* services, QWidget* parent,
     Qt::WindowFlags flags)
-    : TPatchGridWindow(addOn, services, true, parent, flags)
+    : TPatchPageWindow(addOn, services, true, parent, flags)
 {
     resize(minimumSizeHint().expandedTo(QSize(685, 521)));
-}
-
-CGrid* DirectOutPatchIEditorExtensions::grid() const
-{
-    return m_page ? m_page->grid() : nullptr;
 }
 
 LONG DirectOutPatchIEditorExtensions::setMemAPI(IMemAPI* memApi)
@@ -50,14 +45,9 @@ LONG DirectOutPatchIEditorExtensions::setMemAPI(IMemAPI* memApi)
         return 0;
     const int rows = is48ChannelFrame(memApi) ? 48 : 32;
     preparePatchSite(patchSite);
-    auto* header = new inputPatchRowHeader(patchSite, rows, memApi);
-    connect(header, &NS_Utilities::CGridLayout::widgetCreated, m_common,
-        &CPatchWindowCommon::onRowHeaderCreate);
-    m_page = new CPatchEditor(patchSite, QStringLiteral("FEkPatchInInput/kPatchIn"), rows, kColumns,
-        kImages, QStringLiteral("2224"), QStringLiteral("12"), header);
-    m_common->addPage(m_page, QColor(177, 204, 255));
-    setFocusProxy(grid());
-    connect(grid(), qOverload<CGrid*, int, int, int>(&CGrid::aboutToChangeValue), this,
+    CGrid* lines = addGridPage(new inputPatchRowHeader(patchSite, rows, memApi), rows, kColumns,
+        kImages, QColor(177, 204, 255));
+    connect(lines, qOverload<CGrid*, int, int, int>(&CGrid::aboutToChangeValue), this,
         &DirectOutPatchIEditorExtensions::confirmPatch);
 
     if (s_ports[0].element == 0xFFFF)

@@ -6,9 +6,8 @@
 #include "ui_D_Patch.h"
 
 class CGrid;
-class CPatchEditor;
 
-class DirectOutPatchIEditorExtensions : public TPatchGridWindow<Ui::D_Patch> {
+class DirectOutPatchIEditorExtensions : public TPatchPageWindow<Ui::D_Patch> {
     Q_OBJECT
 public:
     DirectOutPatchIEditorExtensions(IGenericEditorPluginInterface* addOn, IClientServices* services,
@@ -17,13 +16,7 @@ public:
     // Builds and binds the page for the console frame the first time.
     LONG setMemAPI(IMemAPI* memApi) override;
 
-    CPatchEditor* page() const { return m_page; }
-    CGrid* grid() const;
-
 public slots:
     // The port is the second index, the channel row the first.
     void confirmPatch(CGrid* grid, int row, int port, int value);
-
-private:
-    CPatchEditor* m_page = nullptr;
 };

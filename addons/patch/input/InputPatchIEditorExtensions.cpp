@@ -34,14 +34,9 @@ const TPatchPageImages kImages32 { "zt4r_ptch_bak_input_corner.png",
 
 InputPatchIEditorExtensions::InputPatchIEditorExtensions(IGenericEditorPluginInterface* addOn,
     IClientServices* services, QWidget* parent, Qt::WindowFlags flags)
-    : TPatchGridWindow(addOn, services, true, parent, flags)
+    : TPatchPageWindow(addOn, services, true, parent, flags)
 {
     resize(minimumSizeHint().expandedTo(QSize(770, 544)));
-}
-
-CGrid* InputPatchIEditorExtensions::grid() const
-{
-    return m_page ? m_page->grid() : nullptr;
 }
 
 int InputPatchIEditorExtensions::rowChannel(int row) const
@@ -90,15 +85,9 @@ void InputPatchIEditorExtensions::buildPage()
     const int rows = m_is48 ? 56 : 40;
     const int columns = m_is48 ? 120 : 104;
     preparePatchSite(patchSite);
-    auto* header = new inputPatchRowHeader(patchSite, rows, boundMemAPI());
-    connect(header, &NS_Utilities::CGridLayout::widgetCreated, m_common,
-        &CPatchWindowCommon::onRowHeaderCreate);
-    m_page = new CPatchEditor(patchSite, QStringLiteral("FEkPatchInInput/kPatchIn"), rows, columns,
-        m_is48 ? kImages48 : kImages32, QStringLiteral("2224"), QStringLiteral("12"), header);
-    m_common->addPage(m_page, QColor(177, 204, 255));
-    CGrid* lines = grid();
+    CGrid* lines = addGridPage(new inputPatchRowHeader(patchSite, rows, boundMemAPI()), rows,
+        columns, m_is48 ? kImages48 : kImages32, QColor(177, 204, 255));
     lines->removeFieldRange(136, 147);
-    setFocusProxy(lines);
     connect(lines, qOverload<CGrid*, int, int, int>(&CGrid::aboutToChangeValue), this,
         &InputPatchIEditorExtensions::confirmPatch);
     connect(

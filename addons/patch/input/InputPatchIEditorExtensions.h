@@ -6,9 +6,8 @@
 #include "ui_I_Patch.h"
 
 class CGrid;
-class CPatchEditor;
 
-class InputPatchIEditorExtensions : public TPatchGridWindow<Ui::I_Patch> {
+class InputPatchIEditorExtensions : public TPatchPageWindow<Ui::I_Patch> {
     Q_OBJECT
 public:
     InputPatchIEditorExtensions(IGenericEditorPluginInterface* addOn, IClientServices* services,
@@ -17,8 +16,6 @@ public:
     // Builds and binds the page for the console frame the first time.
     LONG setMemAPI(IMemAPI* memApi) override;
 
-    CPatchEditor* page() const { return m_page; }
-    CGrid* grid() const;
     // The input channel of a grid row.
     int rowChannel(int row) const;
 
@@ -32,6 +29,5 @@ public slots:
 private:
     void buildPage();
 
-    CPatchEditor* m_page = nullptr;
     bool m_is48 = true;
 };

@@ -33,28 +33,17 @@ const TPatchPageImages kImages { "zt4r_ptch_bak_output_corner.png",
 
 OutputPatchIEditorExtensions::OutputPatchIEditorExtensions(IGenericEditorPluginInterface* addOn,
     IClientServices* services, QWidget* parent, Qt::WindowFlags flags)
-    : TPatchGridWindow(addOn, services, false, parent, flags)
+    : TPatchPageWindow(addOn, services, false, parent, flags)
 {
     preparePatchSite(patchSite);
-    auto* header = new outputPatchRowHeader(patchSite, kRows);
-    connect(header, &NS_Utilities::CGridLayout::widgetCreated, m_common,
-        &CPatchWindowCommon::onRowHeaderCreate);
-    m_page = new CPatchEditor(patchSite, QStringLiteral("FEkPatchInInput/kPatchIn"), kRows,
-        kColumns, kImages, QStringLiteral("2224"), QStringLiteral("12"), header);
-    m_common->addPage(m_page, QColor(255, 214, 135));
-    CGrid* lines = grid();
+    CGrid* lines = addGridPage(new outputPatchRowHeader(patchSite, kRows), kRows, kColumns, kImages,
+        QColor(255, 214, 135));
     // The monitor outputs cannot feed the rack inputs.
     lines->setDisabledRects(QStringLiteral("(64, 27, 16, 3)"));
     lines->swapChannels(39, 192, 40, 191);
-    setFocusProxy(lines);
     connect(lines, qOverload<CGrid*, int, int, int>(&CGrid::aboutToChangeValue), this,
         &OutputPatchIEditorExtensions::confirmPatch);
     resize(minimumSizeHint().expandedTo(QSize(685, 521)));
-}
-
-CGrid* OutputPatchIEditorExtensions::grid() const
-{
-    return m_page ? m_page->grid() : nullptr;
 }
 
 LONG OutputPatchIEditorExtensions::setMemAPI(IMemAPI* memApi)

@@ -5,9 +5,8 @@
 #include "ui_O_Patch.h"
 
 class CGrid;
-class CPatchEditor;
 
-class OutputPatchIEditorExtensions : public TPatchGridWindow<Ui::O_Patch> {
+class OutputPatchIEditorExtensions : public TPatchPageWindow<Ui::O_Patch> {
     Q_OBJECT
 public:
     OutputPatchIEditorExtensions(IGenericEditorPluginInterface* addOn, IClientServices* services,
@@ -16,13 +15,7 @@ public:
     // Binds the bus names and the port lines.
     LONG setMemAPI(IMemAPI* memApi) override;
 
-    CPatchEditor* page() const { return m_page; }
-    CGrid* grid() const;
-
 public slots:
     // The port is the second index, the bus row the first.
     void confirmPatch(CGrid* grid, int row, int port, int value);
-
-private:
-    CPatchEditor* m_page = nullptr;
 };

@@ -2,9 +2,10 @@
 // "Patch Editor" window.
 #pragma once
 
-#include "TAddOn.h"
+#include "PatchIEditorExtensions.h"
+#include "TTabAddOn.h"
 
-class PatchAddOn : public TAddOn<PatchAddOn> {
+class PatchAddOn : public TTabAddOn<PatchAddOn, PatchIEditorExtensions> {
 public:
     static constexpr char kClassName[] = "PatchAddOn";
     // {E3243B44-E7C9-4A79-AB1F-0538A4F2DAB1}
@@ -14,11 +15,4 @@ public:
 
     explicit PatchAddOn(IUnknown* outer = nullptr);
     ~PatchAddOn() override;
-
-    // Every kind creates kind 1 (one window); the control index and kind are the tab.
-    TEditorWindowDescriptor* windowDescriptor(int kind, LONG* result) override;
-    // Shows the tab of the kind in the window.
-    LONG setWindowKind(QWidget* window, int kind) override;
-    IEditorExtensions* editorExtensions(QWidget* window, LONG* result) override;
-    LONG hostMenusChanged(int) override { return E_NOTIMPL; }
 };

@@ -1,10 +1,8 @@
-// The patch tab window: its pages, size and colours, and its tab as private data.
+// The patch tab window: its pages, size and colours.
 #include "PatchIEditorExtensions.h"
 
 #include "IMemAPI.h"
 #include "PatchPageIds.h"
-
-#include <QVariant>
 
 namespace {
 
@@ -26,8 +24,7 @@ static_assert(std::size(kPages) == PatchIEditorExtensions::kPageCount);
 
 PatchIEditorExtensions::PatchIEditorExtensions(IGenericEditorPluginInterface* addOn,
     IClientServices* services, QWidget* parent, Qt::WindowFlags flags)
-    : CTabDialog(kPageCount, services, parent, "Patch Editor", flags)
-    , m_addOn(addOn)
+    : CTabWindow(addOn, kPageCount, services, parent, "Patch Editor", flags)
 {
     for (const PageRow& page : kPages)
         addPage(guidToQUuid(*page.classId), QLatin1String(page.title));
@@ -41,30 +38,12 @@ PatchIEditorExtensions::PatchIEditorExtensions(IGenericEditorPluginInterface* ad
     setBGColour(QColor(102, 102, 102));
 }
 
-LONG PatchIEditorExtensions::savePrivateData(QVariant& data)
-{
-    return savePageState(&data);
-}
-
-LONG PatchIEditorExtensions::loadPrivateData(const QVariant& data)
-{
-    return restorePageState(&data);
-}
-
 LONG PatchIEditorExtensions::setMemAPI(IMemAPI* memApi)
 {
-    if (memApi == m_memApi)
+    if (memApi == this->memApi())
         return 0;
-    m_memApi = memApi;
-    if (m_memApi)
-        m_memApi->MAPI_connectWidgets(this, 0);
+    CTabWindow::setMemAPI(memApi);
+    if (memApi)
+        memApi->MAPI_connectWidgets(this, 0);
     return 0;
-}
-
-LONG PatchIEditorExtensions::addOn(IGenericEditorPluginInterface** out)
-{
-    if (!out)
-        return E_FAIL;
-    *out = m_addOn;
-    return m_addOn ? 0 : E_FAIL;
 }

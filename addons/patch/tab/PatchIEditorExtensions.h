@@ -1,10 +1,9 @@
 // The patch tab window "Patch Editor": the five patch grid pages and the patch list as its tabs.
 #pragma once
 
-#include "CTabDialog.h"
-#include "IEditorExtensions.h"
+#include "CTabWindow.h"
 
-class PatchIEditorExtensions : public NSTabCommon::CTabDialog, public IEditorExtensions {
+class PatchIEditorExtensions : public NSTabCommon::CTabWindow {
     Q_OBJECT
 public:
     enum Page {
@@ -20,14 +19,6 @@ public:
     PatchIEditorExtensions(IGenericEditorPluginInterface* addOn, IClientServices* services,
         QWidget* parent = nullptr, Qt::WindowFlags flags = {});
 
-    // The current tab index.
-    LONG savePrivateData(QVariant& data) override;
-    LONG loadPrivateData(const QVariant& data) override;
     // Kept and bound; each page is bound by the host when it opens it.
     LONG setMemAPI(IMemAPI* memApi) override;
-    LONG addOn(IGenericEditorPluginInterface** out) override;
-
-private:
-    IGenericEditorPluginInterface* const m_addOn;
-    IMemAPI* m_memApi = nullptr;
 };

@@ -41,13 +41,7 @@ GEQ::GEQ(IGenericEditorPluginInterface* addOn, bool locked)
         connect(fader, &CFader::textualValueChange, value, &CLabelDisplay::setText);
         connect(value, &CLabelDisplay::valueChanged, fader, &CFader::acceptNum);
     }
-    for (CPopup* menu : { inputMenu, outputMenu })
-        menu->setButtonTextColor(Qt::white);
-    inputMenu->setGroupOverride(QStringLiteral("1;16;8;3;48;16;8;3"));
-    outputMenu->setGroupOverride(QStringLiteral("1;48;8;48;16;8;3"));
-    m_outputFinder = new CSearchablePopup(this);
-    m_outputFinder->setPopup(outputMenu, true);
-    NSGEQ::addRackDestinations(m_outputFinder);
+    m_outputFinder = NSGEQ::preparePatchLists(this, inputMenu, outputMenu);
     connect(eqflat, &QAbstractButton::clicked, this, &GEQ::doEQFlatDialog);
     languageChange();
     setFixedSize(size().expandedTo(minimumSizeHint()).expandedTo(QSize(836, 468)));
@@ -62,12 +56,7 @@ void GEQ::postInitialize()
 {
     prepareBinding();
     postInitialize(-1);
-    if (!memAPI())
-        return;
-    // The notifiers made above join the window's tree: rack 1 until the first rebinding,
-    // which also fits the patch lists to the frame.
-    memAPI()->MAPI_connectWidgets(this, 0);
-    m_selection->updateUnitChange(-1);
+    m_selection->start(memAPI());
 }
 
 void GEQ::postInitialize(int n)

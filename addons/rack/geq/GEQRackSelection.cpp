@@ -2,6 +2,7 @@
 #include "GEQRackSelection.h"
 
 #include "CSimpleNotifier.h"
+#include "IMemAPI.h"
 
 #include <QTimer>
 #include <QVariant>
@@ -70,6 +71,14 @@ LONG GEQRackSelection::load(const QVariant& data)
     if (m_locked && ok && r >= 0)
         select(r);
     return 0;
+}
+
+void GEQRackSelection::start(IMemAPI* api)
+{
+    if (!api)
+        return;
+    api->MAPI_connectWidgets(m_window, 0);
+    updateUnitChange(-1);
 }
 
 void GEQRackSelection::updateUnitChange(int)

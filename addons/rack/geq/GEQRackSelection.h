@@ -22,6 +22,10 @@ public:
     // Makes the selection's notifiers once, as children of the window (its tree connects
     // them); a free editor's also follows the console.
     void create(IMemAPI& api);
+    // After the window made its notifiers: they join the window's tree, and the window shows
+    // rack 1 until the first rebinding, which also fits the patch lists to the frame. Nothing
+    // without a model.
+    void start(IMemAPI* api);
     bool exists() const { return m_selection != nullptr; }
     bool isLocked() const { return m_locked; }
     // The rack index 0-7; 0 before a rack was chosen.

@@ -92,12 +92,19 @@ void showChannelName(IMemAPI* memApi, QWidget* field, TNameObserver* observer, i
     field->show();
 }
 
-void addRackDestinations(CSearchablePopup* finder)
+CSearchablePopup* preparePatchLists(QWidget* window, CPopup* input, CPopup* output)
 {
+    input->setButtonTextColor(Qt::white);
+    output->setButtonTextColor(Qt::white);
+    input->setGroupOverride(QStringLiteral("1;16;8;3;48;16;8;3"));
+    output->setGroupOverride(QStringLiteral("1;48;8;48;16;8;3"));
+    auto* finder = new CSearchablePopup(window);
+    finder->setPopup(output, true);
     for (const Destination& d : kDestinations) {
         finder->addSearchCriteria(d.element, 0, 1, d.channels, QString::fromLatin1(d.pattern),
             NSPatchCommon::kFirstRackOutputSource);
     }
+    return finder;
 }
 
 void fitPatchLists(IMemAPI& memApi, CPopup* input, CPopup* output)

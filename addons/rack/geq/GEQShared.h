@@ -1,5 +1,6 @@
 // What the 31-band and the Vari15 GEQ editors share: the names of the patched channels, the
-// destinations a rack output feeds, the patch lists fitted to the frame, and the flat question.
+// patch lists with the finder of the destinations a rack output feeds, fitted to the frame, and
+// the flat question.
 #pragma once
 
 #include "IEditorExtensions.h"
@@ -26,8 +27,9 @@ int inputNameIndex(int raw);
 int outputNameIndex(int raw);
 // Shows field bound to the short name of that channel, or hides it for -1 or without a model.
 void showChannelName(IMemAPI* memApi, QWidget* field, TNameObserver* observer, int nameIndex);
-// The five destination blocks a rack output can feed, for an output pop-up's finder.
-void addRackDestinations(CSearchablePopup* finder);
+// Sets up the pop-ups of one GEQ input and output (white texts, their groups) and gives the
+// output a finder, a child of window, over the five destination blocks a rack output can feed.
+CSearchablePopup* preparePatchLists(QWidget* window, CPopup* input, CPopup* output);
 // Trims the pop-ups of one GEQ input and output to the console frame.
 void fitPatchLists(IMemAPI& memApi, CPopup* input, CPopup* output);
 // Rejects dialog when the mount type of rack r (0-7) changes.

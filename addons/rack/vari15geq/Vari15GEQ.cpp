@@ -60,13 +60,7 @@ Vari15GEQ::Vari15GEQ(IGenericEditorPluginInterface* addOn, bool locked)
         section.output = findChild<CPopup*>(QStringLiteral("output%1_Menu").arg(x));
         section.inputName = findChild<CNameEditor*>(QStringLiteral("input%1_Name").arg(x));
         section.outputName = findChild<CNameEditor*>(QStringLiteral("output%1_Name").arg(x));
-        section.input->setButtonTextColor(Qt::white);
-        section.output->setButtonTextColor(Qt::white);
-        section.input->setGroupOverride(QStringLiteral("1;16;8;3;48;16;8;3"));
-        section.output->setGroupOverride(QStringLiteral("1;48;8;48;16;8;3"));
-        section.finder = new CSearchablePopup(this);
-        section.finder->setPopup(section.output, true);
-        NSGEQ::addRackDestinations(section.finder);
+        section.finder = NSGEQ::preparePatchLists(this, section.input, section.output);
     }
     connect(eqflat_A, &QAbstractButton::clicked, this, &Vari15GEQ::doEQFlatADialog);
     connect(eqflat_B, &QAbstractButton::clicked, this, &Vari15GEQ::doEQFlatBDialog);
@@ -83,12 +77,7 @@ void Vari15GEQ::postInitialize()
 {
     prepareBinding();
     postInitialize(-1);
-    if (!memAPI())
-        return;
-    // The notifiers made above join the window's tree: rack 1 until the first rebinding,
-    // which also fits the patch lists to the frame.
-    memAPI()->MAPI_connectWidgets(this, 0);
-    m_selection->updateUnitChange(-1);
+    m_selection->start(memAPI());
 }
 
 void Vari15GEQ::postInitialize(int)
