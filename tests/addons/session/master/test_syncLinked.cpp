@@ -236,7 +236,7 @@ TEST_P(LinkedSyncFailures, ShowTheReasonAndTheTranslatedCode)
         else
             stopButton(p)->click();
     });
-    ASSERT_TRUE(closed);
+    ASSERT_TRUE(closed) << "the progress stays short of its end after a failure";
     ASSERT_FALSE(m_dialog.isNull());
     EXPECT_EQ(m_dialog->runStatus(), c.code);
     const auto messages = m_dialogs.messages();
