@@ -175,7 +175,9 @@ LONG TTotalRecallTask::sendBlock(uint8_t* buffer, int index, int ackIndex, const
                                .arg(count);
             if (attempt > 0)
                 text += QStringLiteral(" [retry #%1]").arg(attempt);
-            step(p == 0 ? 1 : 0, &text, true);
+            // A block is one step of the run however many tries it takes: counted again, the
+            // progress would reach its total while the run still goes on.
+            step(p == 0 && attempt == 0 ? 1 : 0, &text, true);
             if (length <= 0 || length >= kMessageBuffer) {
                 answer = E_FAIL;
                 break;
