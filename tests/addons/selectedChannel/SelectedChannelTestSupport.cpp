@@ -3,16 +3,15 @@
 #include "CMemProxyWidget.h"
 #include "CSimpleNotifier.h"
 #include "ConsoleSysEx.h"
+#include "Screenshots.h"
 #include "TestSupport.h"
 #include "mem_desc_names.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QPixmap>
-#include <QSet>
 #include <QTest>
 
 namespace zt4r::test {
@@ -137,11 +136,6 @@ QPoint centreIn(QWidget* widget, QWidget* ancestor, QPoint inWidget)
 
 namespace {
 
-QString scaleTag()
-{
-    return QStringLiteral("%1x").arg(qRound(qApp->devicePixelRatio() * 100) / 100.0);
-}
-
 // The open pop-up list of one of window's controls, if any: a window of its own.
 QWidget* openPopupOf(QWidget& window)
 {
@@ -165,17 +159,11 @@ void shoot(QWidget& window, const QString& state)
             popup->mapToGlobal(QPoint(0, 0)) - window.mapToGlobal(QPoint(0, 0)), popup->grab());
     }
     const qreal ratio = grab.devicePixelRatio();
-    EXPECT_EQ(grab.size(), QSize(qRound(825 * ratio), qRound(615 * ratio))) << state.toStdString();
+    EXPECT_EQ(grab.size(), devicePixels(QSize(825, 615), ratio)) << state.toStdString();
     const QImage image = grab.toImage();
-    QSet<QRgb> colours;
-    for (int y = 0; y < image.height(); y += 7)
-        for (int x = 0; x < image.width(); x += 7)
-            colours.insert(image.pixel(x, y));
-    EXPECT_GT(colours.size(), 50) << state.toStdString();
-    QDir().mkpath(QStringLiteral(ZT4R_SCREENSHOT_DIR));
-    const QString file
-        = QStringLiteral(ZT4R_SCREENSHOT_DIR "/selectedChannel_%1_%2.png").arg(state, scaleTag());
-    EXPECT_TRUE(image.save(file)) << file.toStdString();
+    EXPECT_GT(distinctColours(image, 7), 50) << state.toStdString();
+    saveScreenshot(image, QStringLiteral(ZT4R_SCREENSHOT_DIR),
+        QStringLiteral("selectedChannel_%1_%2.png").arg(state, scaleTag()));
 }
 
 } // namespace zt4r::test

@@ -1,11 +1,8 @@
 // The GEQ test fixture: the plug-in's own windows opened as the host does.
 #include "GEQTestSupport.h"
 
+#include "Screenshots.h"
 #include "TestSupport.h"
-
-#include <QDir>
-#include <QImage>
-#include <QSet>
 
 namespace zt4r::test {
 
@@ -89,20 +86,7 @@ std::pair<short, short> GEQTest::resolve(const char* name) const
 
 void shoot(QWidget& widget, const QString& state, QSize size)
 {
-    const QPixmap grab = widget.grab();
-    const qreal ratio = grab.devicePixelRatio();
-    EXPECT_EQ(grab.size(), QSize(qRound(size.width() * ratio), qRound(size.height() * ratio)))
-        << state.toStdString();
-    const QImage image = grab.toImage();
-    QSet<QRgb> colours;
-    for (int y = 0; y < image.height(); y += 3)
-        for (int x = 0; x < image.width(); x += 3)
-            colours.insert(image.pixel(x, y));
-    EXPECT_GT(colours.size(), 8) << state.toStdString();
-    QDir().mkpath(QStringLiteral(ZT4R_SCREENSHOT_DIR));
-    const QString file = QStringLiteral(ZT4R_SCREENSHOT_DIR "/geq_%1_%2.png")
-                             .arg(state, ratio > 1.5 ? QStringLiteral("2x") : QStringLiteral("1x"));
-    EXPECT_TRUE(image.save(file)) << file.toStdString();
+    shootChecked(widget, QStringLiteral(ZT4R_SCREENSHOT_DIR), QStringLiteral("geq"), state, size);
 }
 
 } // namespace zt4r::test

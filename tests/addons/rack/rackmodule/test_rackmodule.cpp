@@ -5,10 +5,10 @@
 #include "FormChecks.h"
 #include "RackModule.h"
 #include "RackModuleAddOn.h"
+#include "Screenshots.h"
 #include "TestSupport.h"
 
 #include <QAction>
-#include <QDir>
 #include <QMenu>
 #include <QPointer>
 #include <QTest>
@@ -394,10 +394,9 @@ TEST_F(RackModuleTest, ScreensOfAnEmptyModule)
     processEventsFor(150);
     const QPixmap grab = w->grab();
     const qreal ratio = grab.devicePixelRatio();
-    EXPECT_EQ(grab.size(), QSize(qRound(836 * ratio), qRound(468 * ratio)));
-    QDir().mkpath(QStringLiteral(ZT4R_SCREENSHOT_DIR));
-    EXPECT_TRUE(grab.save(QStringLiteral(ZT4R_SCREENSHOT_DIR "/geq_rackModuleEmpty_%1.png")
-                              .arg(ratio > 1.5 ? "2x" : "1x")));
+    EXPECT_EQ(grab.size(), devicePixels(QSize(836, 468), ratio));
+    saveScreenshot(grab.toImage(), QStringLiteral(ZT4R_SCREENSHOT_DIR),
+        QStringLiteral("geq_rackModuleEmpty_%1.png").arg(scaleTag(ratio)));
 }
 
 } // namespace

@@ -7,12 +7,12 @@
 #include "CSearchablePopup.h"
 #include "ConsoleTestSupport.h"
 #include "FormChecks.h"
+#include "Screenshots.h"
 #include "TestSupport.h"
 #include "Vari15GEQAddOn.h"
 #include "Vari15GEQIEditorExtensions.h"
 #include "Vari15GEQLinking.h"
 
-#include <QDir>
 #include <QPointer>
 #include <QTest>
 #include <QTimer>
@@ -261,10 +261,9 @@ TEST_F(Vari15Test, ScreensOfSectionAWithThreeBandsLeft)
     processEventsFor(150);
     const QPixmap grab = w->grab();
     const qreal ratio = grab.devicePixelRatio();
-    EXPECT_EQ(grab.size(), QSize(qRound(836 * ratio), qRound(468 * ratio)));
-    QDir().mkpath(QStringLiteral(ZT4R_SCREENSHOT_DIR));
-    EXPECT_TRUE(grab.save(QStringLiteral(ZT4R_SCREENSHOT_DIR "/geq_vari15ThreeLeft_%1.png")
-                              .arg(ratio > 1.5 ? "2x" : "1x")));
+    EXPECT_EQ(grab.size(), devicePixels(QSize(836, 468), ratio));
+    saveScreenshot(grab.toImage(), QStringLiteral(ZT4R_SCREENSHOT_DIR),
+        QStringLiteral("geq_vari15ThreeLeft_%1.png").arg(scaleTag(ratio)));
 }
 
 } // namespace
