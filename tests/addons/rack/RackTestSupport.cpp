@@ -33,16 +33,6 @@ LONG RackServices::UI_openEditor(const QUuid& id, int kind, QWidget** out, const
     return S_OK;
 }
 
-LONG RackServices::UI_reparentEditor(QWidget* window, QWidget* parent, const QPoint& at, bool show)
-{
-    if (!window)
-        return E_FAIL;
-    window->setParent(parent);
-    window->move(at);
-    window->setVisible(show);
-    return S_OK;
-}
-
 RackTest::RackTest()
     : m_addOn(TComObjectBlock::create<RackAddOn>(nullptr))
     , m_services(m_addOn)
@@ -54,8 +44,7 @@ RackTest::RackTest()
 
 RackTest::~RackTest()
 {
-    for (const QPointer<QWidget>& w : m_windows)
-        delete w.data();
+    deleteWindows();
     delete m_services.rackModuleWindow.data();
     m_addOn->Release();
 }
@@ -68,31 +57,6 @@ QWidget* RackTest::open(int kind)
         S_OK);
     m_windows << window;
     return window;
-}
-
-void RackTest::consoleSets(int element, int parameter, int channel, int value)
-{
-    m_console.sendParameterChange(element, parameter, channel, value);
-    settle();
-    ASSERT_TRUE(waitUntil([&] {
-        return modelValue(short(element), short(parameter), short(channel)) == value;
-    })) << element
-        << "/" << parameter << " at " << channel;
-    processEventsFor(20);
-}
-
-void RackTest::setFrame(bool is48)
-{
-    auto* xtnd = dynamic_cast<IMemAPIxtnd*>(api()->MAPI_xtnd(nullptr));
-    ASSERT_NE(xtnd, nullptr);
-    xtnd->MAPI_setModelVariant(is48);
-}
-
-std::pair<short, short> RackTest::resolve(const char* name) const
-{
-    IMemAPI::TSymbolicAddress table[] = { { name, 0xFFFF, 0xFFFF }, { nullptr, 0, 0 } };
-    api()->MAPI_resolveAddressTable(table);
-    return { short(table[0].element), short(table[0].parameter) };
 }
 
 void shoot(QWidget& widget, const QString& state, QSize size)

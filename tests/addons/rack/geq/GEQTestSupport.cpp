@@ -34,8 +34,7 @@ GEQTest::GEQTest()
 
 GEQTest::~GEQTest()
 {
-    for (const QPointer<QWidget>& w : m_windows)
-        delete w.data();
+    deleteWindows();
     m_addOn->Release();
 }
 
@@ -57,31 +56,6 @@ void GEQTest::waitForRebinding(GEQIEditorExtensions* window, int rebindings)
 {
     ASSERT_TRUE(waitUntil([&] { return window->rebindings() >= rebindings; }));
     processEventsFor(20);
-}
-
-void GEQTest::consoleSets(int element, int parameter, int channel, int value)
-{
-    m_console.sendParameterChange(element, parameter, channel, value);
-    settle();
-    ASSERT_TRUE(waitUntil([&] {
-        return modelValue(short(element), short(parameter), short(channel)) == value;
-    })) << element
-        << "/" << parameter << " at " << channel;
-    processEventsFor(20);
-}
-
-void GEQTest::setFrame(bool is48)
-{
-    auto* xtnd = dynamic_cast<IMemAPIxtnd*>(api()->MAPI_xtnd(nullptr));
-    ASSERT_NE(xtnd, nullptr);
-    xtnd->MAPI_setModelVariant(is48);
-}
-
-std::pair<short, short> GEQTest::resolve(const char* name) const
-{
-    IMemAPI::TSymbolicAddress table[] = { { name, 0xFFFF, 0xFFFF }, { nullptr, 0, 0 } };
-    api()->MAPI_resolveAddressTable(table);
-    return { short(table[0].element), short(table[0].parameter) };
 }
 
 void shoot(QWidget& widget, const QString& state, QSize size)
