@@ -2,7 +2,6 @@
 
 #include "CMemProxyWidget.h"
 #include "CSimpleNotifier.h"
-#include "ConsoleSysEx.h"
 #include "Screenshots.h"
 #include "TestSupport.h"
 #include "mem_desc_names.h"
@@ -55,30 +54,7 @@ std::vector<std::pair<QWidget*, CMemProxyWidget*>> SelectedChannelWindowTest::pr
     return out;
 }
 
-std::vector<BoundAddress> SelectedChannelWindowTest::changesReceived() const
-{
-    std::vector<BoundAddress> out;
-    for (const Bytes& message : consoleReceived()) {
-        const ConsoleSysEx::TMessage m
-            = ConsoleSysEx::recognise(message.data(), int(message.size()), false, 0);
-        ConsoleSysEx::TParameterMessage change;
-        if (m.kind == ConsoleSysEx::Kind::ParameterChange
-            && ConsoleSysEx::readParameter(m, &change))
-            out.push_back(
-                { short(change.element), short(change.parameter), short(change.channel) });
-    }
-    return out;
-}
-
-std::vector<BoundAddress> SelectedChannelWindowTest::awaitChanges(size_t count)
-{
-    waitUntil([&] { return changesReceived().size() >= count; }, 3000);
-    processEventsFor(150);
-    settle();
-    return changesReceived();
-}
-
-int SelectedChannelWindowTest::modelValue(const BoundAddress& a) const
+int SelectedChannelWindowTest::modelValue(const Address& a) const
 {
     return api()->MAPI_getValue(a.element, a.parameter, a.channel, 0, nullptr);
 }
@@ -107,18 +83,18 @@ void SelectedChannelWindowTest::consoleSets(int element, int parameter, int chan
     processEventsFor(30);
 }
 
-BoundAddress SelectedChannelWindowTest::boundTo(CMemProxyWidget* proxy)
+Address SelectedChannelWindowTest::boundTo(CMemProxyWidget* proxy)
 {
     if (!proxy->isBound())
         return { -1, -1, -1 };
     return { proxy->element, proxy->parameter, proxy->channel };
 }
 
-BoundAddress resolveName(IMemAPI* api, const QString& name)
+Address resolveName(IMemAPI* api, const QString& name)
 {
     IMemAPI::TAddressList list;
     api->MAPI_resolveNamedAddress(&list, QStringLiteral("00") + name);
-    BoundAddress out { 0, -1, -1 };
+    Address out { 0, -1, -1 };
     if (list.count > 0 && list.entries) {
         out.element = list.entries[0].element;
         out.parameter = name.contains(QLatin1Char('/')) ? list.entries[0].parameter : short(-1);

@@ -5,7 +5,6 @@
 #include "CNameEditor.h"
 #include "COnOffButton.h"
 #include "CValueControl.h"
-#include "ConsoleSysEx.h"
 #include "IGenericEditorPluginInterface.h"
 #include "Screenshots.h"
 #include "TEditorWindowDescriptor.h"
@@ -45,29 +44,6 @@ Address LinkedWindowTest::resolve(const char* name, int channel) const
     }
     delete[] list.entries;
     return out;
-}
-
-std::vector<Address> LinkedWindowTest::changesReceived() const
-{
-    std::vector<Address> out;
-    for (const Bytes& message : consoleReceived()) {
-        const ConsoleSysEx::TMessage m
-            = ConsoleSysEx::recognise(message.data(), int(message.size()), false, 0);
-        ConsoleSysEx::TParameterMessage change;
-        if (m.kind == ConsoleSysEx::Kind::ParameterChange
-            && ConsoleSysEx::readParameter(m, &change))
-            out.push_back(
-                { short(change.element), short(change.parameter), short(change.channel) });
-    }
-    return out;
-}
-
-std::vector<Address> LinkedWindowTest::awaitChanges(size_t count)
-{
-    waitUntil([&] { return changesReceived().size() >= count; }, 3000);
-    processEventsFor(150);
-    settle();
-    return changesReceived();
 }
 
 int LinkedWindowTest::modelValue(const Address& a) const
