@@ -22,17 +22,6 @@ LONG EffectServices::UI_openEditor(
     return S_OK;
 }
 
-LONG EffectServices::UI_reparentEditor(
-    QWidget* window, QWidget* parent, const QPoint& at, bool show)
-{
-    if (!window)
-        return E_FAIL;
-    window->setParent(parent);
-    window->move(at);
-    window->setVisible(show);
-    return S_OK;
-}
-
 EffectTest::EffectTest()
     : m_addOn(TComObjectBlock::create<EFFECTAddOn>(nullptr))
     , m_services(m_addOn)
@@ -44,8 +33,7 @@ EffectTest::EffectTest()
 
 EffectTest::~EffectTest()
 {
-    for (const QPointer<QWidget>& w : m_windows)
-        delete w.data();
+    deleteWindows();
     m_addOn->Release();
 }
 
@@ -74,17 +62,6 @@ void EffectTest::waitForRebindings(EFFECT* window, int count)
         << window->rebindings() << " of " << count;
 }
 
-void EffectTest::consoleSets(int element, int parameter, int channel, int value)
-{
-    m_console.sendParameterChange(element, parameter, channel, value);
-    settle();
-    ASSERT_TRUE(waitUntil([&] {
-        return modelValue(short(element), short(parameter), short(channel)) == value;
-    })) << element
-        << "/" << parameter << " at " << channel;
-    processEventsFor(20);
-}
-
 int EffectTest::libraryEntryOf(int row) const
 {
     for (int entry = 1; entry <= 60; ++entry) {
@@ -110,20 +87,6 @@ void EffectTest::loadType(EFFECT* window, int unit, int row)
         waitForRebindings(window, before + 1);
     else
         processEventsFor(50);
-}
-
-void EffectTest::setFrame(bool is48)
-{
-    auto* xtnd = dynamic_cast<IMemAPIxtnd*>(api()->MAPI_xtnd(nullptr));
-    ASSERT_NE(xtnd, nullptr);
-    xtnd->MAPI_setModelVariant(is48);
-}
-
-std::pair<short, short> EffectTest::resolve(const char* name) const
-{
-    IMemAPI::TSymbolicAddress table[] = { { name, 0xFFFF, 0xFFFF }, { nullptr, 0, 0 } };
-    api()->MAPI_resolveAddressTable(table);
-    return { short(table[0].element), short(table[0].parameter) };
 }
 
 } // namespace zt4r::test

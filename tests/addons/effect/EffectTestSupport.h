@@ -3,7 +3,7 @@
 // and a tap clock the test sets.
 #pragma once
 
-#include "ConsoleTestSupport.h"
+#include "AddOnWindowTest.h"
 #include "EFFECTIEditorExtensions.h"
 #include "EffectAddOn.h"
 #include "EffectScreenshot.h"
@@ -25,7 +25,7 @@ private:
     qint64* m_next;
 };
 
-class EffectServices : public RecordingServices {
+class EffectServices : public PlacingServices {
 public:
     explicit EffectServices(EFFECTAddOn* addOn)
         : m_addOn(addOn)
@@ -34,13 +34,12 @@ public:
     IMemAPI* model = nullptr;
     LONG UI_openEditor(
         const QUuid& id, int kind, QWidget** out, const QRect* geometry, bool show) override;
-    LONG UI_reparentEditor(QWidget* window, QWidget* parent, const QPoint& at, bool show) override;
 
 private:
     EFFECTAddOn* m_addOn;
 };
 
-class EffectTest : public LinkedConsole {
+class EffectTest : public AddOnWindowTest {
 protected:
     EffectTest();
     ~EffectTest() override;
@@ -56,21 +55,13 @@ protected:
     }
     // Waits until the window's rebindings reach count and no other is pending.
     void waitForRebindings(EFFECT* window, int count);
-    void consoleSets(int element, int parameter, int channel, int value);
     // Recalls the effect library's entry of a type row into the unit, as the console does.
     void loadType(EFFECT* window, int unit, int row);
-    void setFrame(bool is48);
-    std::pair<short, short> resolve(const char* name) const;
-    int modelValue(short element, short parameter, short channel) const
-    {
-        return api()->MAPI_getValue(element, parameter, channel, 0, nullptr);
-    }
     // The effect library entry (1-based) whose preset runs the type row.
     int libraryEntryOf(int row) const;
 
     EFFECTAddOn* m_addOn;
     EffectServices m_services;
-    QList<QPointer<QWidget>> m_windows;
 };
 
 inline void shoot(QWidget& widget, const QString& state, QSize size)

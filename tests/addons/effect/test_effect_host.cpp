@@ -3,6 +3,7 @@
 // and moved into a page of its own, as the rack module does), bound to the real model, and
 // closing deletes it.
 #include "EditorHostFixture.h"
+#include "Screenshots.h"
 #include "TestSupport.h"
 
 #include <QAbstractButton>
@@ -17,6 +18,7 @@
 
 using zt4r::test::EditorHostFixture;
 using zt4r::test::processEventsFor;
+using zt4r::test::scaleTag;
 using zt4r::test::waitUntil;
 
 namespace {
@@ -133,7 +135,7 @@ TEST_F(EffectInTheHost, AnAmb7TypeShowsItsReverbWindowOnTheAddOnPage)
         << "centred";
     EXPECT_TRUE(waitUntil([&] { return addOnPage(editor)->isVisible(); })) << "first shown";
     editor->grab().save(QStringLiteral(ZT4R_SCREENSHOT_DIR "/effect_hall_addon_%1.png")
-                            .arg(editor->devicePixelRatioF() > 1.5 ? "2x" : "1x"));
+                            .arg(scaleTag(editor->devicePixelRatioF())));
 
     // The generic page chosen for the hall.
     QPointer<QWidget> watchedHall = hall;

@@ -6,33 +6,31 @@
 #include "COnOffButton.h"
 #include "CQKTabWidget.h"
 #include "EditorHostFixture.h"
+#include "Screenshots.h"
 #include "TestSupport.h"
 #include "mem_desc_names.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QDir>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPointer>
-#include <QSet>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
+using zt4r::test::devicePixels;
+using zt4r::test::distinctColours;
 using zt4r::test::EditorHostFixture;
 using zt4r::test::processEventsFor;
+using zt4r::test::saveScreenshot;
+using zt4r::test::scaleTag;
 using zt4r::test::waitUntil;
 
 namespace {
-
-QString scaleTag()
-{
-    return QStringLiteral("%1x").arg(qRound(qApp->devicePixelRatio() * 100) / 100.0);
-}
 
 // Saves build/screenshots/meter_<state>_<scale>.png after checking it is the whole window and
 // not blank.
@@ -40,17 +38,11 @@ void shoot(QWidget& window, const QString& state)
 {
     const QPixmap grab = window.grab();
     const qreal ratio = grab.devicePixelRatio();
-    EXPECT_EQ(grab.size(), QSize(qRound(1000 * ratio), qRound(602 * ratio))) << state.toStdString();
+    EXPECT_EQ(grab.size(), devicePixels(QSize(1000, 602), ratio)) << state.toStdString();
     const QImage image = grab.toImage();
-    QSet<QRgb> colours;
-    for (int y = 0; y < image.height(); y += 5)
-        for (int x = 0; x < image.width(); x += 5)
-            colours.insert(image.pixel(x, y));
-    EXPECT_GT(colours.size(), 20) << state.toStdString();
-    QDir().mkpath(QStringLiteral(ZT4R_SCREENSHOT_DIR));
-    const QString file
-        = QStringLiteral(ZT4R_SCREENSHOT_DIR "/meter_%1_%2.png").arg(state, scaleTag());
-    EXPECT_TRUE(image.save(file)) << file.toStdString();
+    EXPECT_GT(distinctColours(image, 5), 20) << state.toStdString();
+    saveScreenshot(image, QStringLiteral(ZT4R_SCREENSHOT_DIR),
+        QStringLiteral("meter_%1_%2.png").arg(state, scaleTag()));
 }
 
 class MeterInTheHost : public ::testing::Test, protected EditorHostFixture {

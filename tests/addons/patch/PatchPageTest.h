@@ -9,17 +9,16 @@
 #include "CPatchEditor.h"
 #include "ConsoleTestSupport.h"
 #include "FormChecks.h"
+#include "Screenshots.h"
 #include "TestSupport.h"
 
 #include <QPointer>
 
 #include <QApplication>
-#include <QDir>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QSet>
 #include <QTest>
 
 #include <memory>
@@ -152,17 +151,10 @@ protected:
         const qreal ratio = grab.devicePixelRatio();
         EXPECT_EQ(grab.size(), widget->size() * ratio);
         const QImage image = grab.toImage();
-        QSet<QRgb> colours;
-        for (int y = 0; y < image.height(); y += 4)
-            for (int x = 0; x < image.width(); x += 4)
-                colours.insert(image.pixel(x, y));
-        EXPECT_GT(colours.size(), 12) << page.toStdString();
-        QDir().mkpath(QStringLiteral(ZT4R_SCREENSHOT_DIR));
-        const QString scale = QStringLiteral("%1x").arg(qRound(ratio * 100) / 100.0);
-        const QString file
-            = QStringLiteral(ZT4R_SCREENSHOT_DIR "/patch_%1_%2_%3.png")
-                  .arg(page, is48 ? QStringLiteral("48") : QStringLiteral("32"), scale);
-        EXPECT_TRUE(image.save(file)) << file.toStdString();
+        EXPECT_GT(distinctColours(image, 4), 12) << page.toStdString();
+        saveScreenshot(image, QStringLiteral(ZT4R_SCREENSHOT_DIR),
+            QStringLiteral("patch_%1_%2_%3.png")
+                .arg(page, is48 ? QStringLiteral("48") : QStringLiteral("32"), scaleTag(ratio)));
     }
 
     PatchPageServices m_services;

@@ -1,11 +1,8 @@
 // The rack test fixture: the plug-in's own windows opened and placed as the host does.
 #include "RackTestSupport.h"
 
+#include "Screenshots.h"
 #include "TestSupport.h"
-
-#include <QDir>
-#include <QImage>
-#include <QSet>
 
 namespace zt4r::test {
 
@@ -36,16 +33,6 @@ LONG RackServices::UI_openEditor(const QUuid& id, int kind, QWidget** out, const
     return S_OK;
 }
 
-LONG RackServices::UI_reparentEditor(QWidget* window, QWidget* parent, const QPoint& at, bool show)
-{
-    if (!window)
-        return E_FAIL;
-    window->setParent(parent);
-    window->move(at);
-    window->setVisible(show);
-    return S_OK;
-}
-
 RackTest::RackTest()
     : m_addOn(TComObjectBlock::create<RackAddOn>(nullptr))
     , m_services(m_addOn)
@@ -57,8 +44,7 @@ RackTest::RackTest()
 
 RackTest::~RackTest()
 {
-    for (const QPointer<QWidget>& w : m_windows)
-        delete w.data();
+    deleteWindows();
     delete m_services.rackModuleWindow.data();
     m_addOn->Release();
 }
@@ -73,47 +59,9 @@ QWidget* RackTest::open(int kind)
     return window;
 }
 
-void RackTest::consoleSets(int element, int parameter, int channel, int value)
-{
-    m_console.sendParameterChange(element, parameter, channel, value);
-    settle();
-    ASSERT_TRUE(waitUntil([&] {
-        return modelValue(short(element), short(parameter), short(channel)) == value;
-    })) << element
-        << "/" << parameter << " at " << channel;
-    processEventsFor(20);
-}
-
-void RackTest::setFrame(bool is48)
-{
-    auto* xtnd = dynamic_cast<IMemAPIxtnd*>(api()->MAPI_xtnd(nullptr));
-    ASSERT_NE(xtnd, nullptr);
-    xtnd->MAPI_setModelVariant(is48);
-}
-
-std::pair<short, short> RackTest::resolve(const char* name) const
-{
-    IMemAPI::TSymbolicAddress table[] = { { name, 0xFFFF, 0xFFFF }, { nullptr, 0, 0 } };
-    api()->MAPI_resolveAddressTable(table);
-    return { short(table[0].element), short(table[0].parameter) };
-}
-
 void shoot(QWidget& widget, const QString& state, QSize size)
 {
-    const QPixmap grab = widget.grab();
-    const qreal ratio = grab.devicePixelRatio();
-    EXPECT_EQ(grab.size(), QSize(qRound(size.width() * ratio), qRound(size.height() * ratio)))
-        << state.toStdString();
-    const QImage image = grab.toImage();
-    QSet<QRgb> colours;
-    for (int y = 0; y < image.height(); y += 3)
-        for (int x = 0; x < image.width(); x += 3)
-            colours.insert(image.pixel(x, y));
-    EXPECT_GT(colours.size(), 8) << state.toStdString();
-    QDir().mkpath(QStringLiteral(ZT4R_SCREENSHOT_DIR));
-    const QString file = QStringLiteral(ZT4R_SCREENSHOT_DIR "/rack_%1_%2.png")
-                             .arg(state, ratio > 1.5 ? QStringLiteral("2x") : QStringLiteral("1x"));
-    EXPECT_TRUE(image.save(file)) << file.toStdString();
+    shootChecked(widget, QStringLiteral(ZT4R_SCREENSHOT_DIR), QStringLiteral("rack"), state, size);
 }
 
 } // namespace zt4r::test

@@ -3,14 +3,14 @@
 // host does (created, bound, hidden) and move them into their places.
 #pragma once
 
-#include "ConsoleTestSupport.h"
+#include "AddOnWindowTest.h"
 #include "RackAddOn.h"
 
 #include <QPointer>
 
 namespace zt4r::test {
 
-class RackServices : public RecordingServices {
+class RackServices : public PlacingServices {
 public:
     explicit RackServices(RackAddOn* addOn)
         : m_addOn(addOn)
@@ -25,13 +25,12 @@ public:
 
     LONG UI_openEditor(
         const QUuid& id, int kind, QWidget** out, const QRect* geometry, bool show) override;
-    LONG UI_reparentEditor(QWidget* window, QWidget* parent, const QPoint& at, bool show) override;
 
 private:
     RackAddOn* m_addOn;
 };
 
-class RackTest : public LinkedConsole {
+class RackTest : public AddOnWindowTest {
 protected:
     RackTest();
     ~RackTest() override;
@@ -44,19 +43,9 @@ protected:
         EXPECT_NE(widget, nullptr) << name;
         return widget;
     }
-    // A value the console sends, once the model holds it.
-    void consoleSets(int element, int parameter, int channel, int value);
-    void setFrame(bool is48);
-    // The address "element/parameter" resolves to in the model.
-    std::pair<short, short> resolve(const char* name) const;
-    int modelValue(short element, short parameter, short channel) const
-    {
-        return api()->MAPI_getValue(element, parameter, channel, 0, nullptr);
-    }
 
     RackAddOn* m_addOn;
     RackServices m_services;
-    QList<QPointer<QWidget>> m_windows;
 };
 
 // Saves the widget as build/screenshots/rack_<state>_<scale>.png and checks that it has the

@@ -2,12 +2,12 @@
 // associations, the unit caption, the three forms, and the rack check that ends a window.
 #include "../effect/EffectScreenshot.h"
 #include "AddOnEffect_IEditorExtensions.h"
+#include "AddOnWindowTest.h"
 #include "CAnimMenu.h"
 #include "CPixmapSwitcher.h"
 #include "CPullDownMenu.h"
 #include "CReverbGraph.h"
 #include "CTextSlider.h"
-#include "ConsoleTestSupport.h"
 #include "FormChecks.h"
 #include "ReverbAddOn.h"
 #include "TestSupport.h"
@@ -18,7 +18,7 @@
 namespace zt4r::test {
 namespace {
 
-class ReverbTest : public LinkedConsole {
+class ReverbTest : public AddOnWindowTest {
 protected:
     ReverbTest()
         : m_addOn(TComObjectBlock::create<REVERB_AddOn>(nullptr))
@@ -28,8 +28,7 @@ protected:
     }
     ~ReverbTest() override
     {
-        for (const QPointer<QWidget>& w : m_windows)
-            delete w.data();
+        deleteWindows();
         m_addOn->Release();
     }
     // A window of the kind as the host and the effect editor open it: created, bound, told
@@ -49,27 +48,9 @@ protected:
             w->show();
         return dynamic_cast<ReverbForm*>(w);
     }
-    void consoleSets(int element, int parameter, int channel, int value)
-    {
-        m_console.sendParameterChange(element, parameter, channel, value);
-        settle();
-        ASSERT_TRUE(waitUntil([&] {
-            return api()->MAPI_getValue(
-                       short(element), short(parameter), short(channel), 0, nullptr)
-                == value;
-        }));
-        processEventsFor(20);
-    }
-    std::pair<short, short> resolve(const char* name) const
-    {
-        IMemAPI::TSymbolicAddress table[] = { { name, 0xFFFF, 0xFFFF }, { nullptr, 0, 0 } };
-        api()->MAPI_resolveAddressTable(table);
-        return { short(table[0].element), short(table[0].parameter) };
-    }
 
     REVERB_AddOn* m_addOn;
     RecordingServices m_services;
-    QList<QPointer<QWidget>> m_windows;
 };
 
 TEST_F(ReverbTest, TwentySevenKindsAndTheirEditorAssociations)

@@ -2,17 +2,15 @@
 
 #include "CMemProxyWidget.h"
 #include "CSimpleNotifier.h"
-#include "ConsoleSysEx.h"
+#include "Screenshots.h"
 #include "TestSupport.h"
 #include "mem_desc_names.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QPixmap>
-#include <QSet>
 #include <QTest>
 
 namespace zt4r::test {
@@ -56,30 +54,7 @@ std::vector<std::pair<QWidget*, CMemProxyWidget*>> SelectedChannelWindowTest::pr
     return out;
 }
 
-std::vector<BoundAddress> SelectedChannelWindowTest::changesReceived() const
-{
-    std::vector<BoundAddress> out;
-    for (const Bytes& message : consoleReceived()) {
-        const ConsoleSysEx::TMessage m
-            = ConsoleSysEx::recognise(message.data(), int(message.size()), false, 0);
-        ConsoleSysEx::TParameterMessage change;
-        if (m.kind == ConsoleSysEx::Kind::ParameterChange
-            && ConsoleSysEx::readParameter(m, &change))
-            out.push_back(
-                { short(change.element), short(change.parameter), short(change.channel) });
-    }
-    return out;
-}
-
-std::vector<BoundAddress> SelectedChannelWindowTest::awaitChanges(size_t count)
-{
-    waitUntil([&] { return changesReceived().size() >= count; }, 3000);
-    processEventsFor(150);
-    settle();
-    return changesReceived();
-}
-
-int SelectedChannelWindowTest::modelValue(const BoundAddress& a) const
+int SelectedChannelWindowTest::modelValue(const Address& a) const
 {
     return api()->MAPI_getValue(a.element, a.parameter, a.channel, 0, nullptr);
 }
@@ -108,18 +83,18 @@ void SelectedChannelWindowTest::consoleSets(int element, int parameter, int chan
     processEventsFor(30);
 }
 
-BoundAddress SelectedChannelWindowTest::boundTo(CMemProxyWidget* proxy)
+Address SelectedChannelWindowTest::boundTo(CMemProxyWidget* proxy)
 {
     if (!proxy->isBound())
         return { -1, -1, -1 };
     return { proxy->element, proxy->parameter, proxy->channel };
 }
 
-BoundAddress resolveName(IMemAPI* api, const QString& name)
+Address resolveName(IMemAPI* api, const QString& name)
 {
     IMemAPI::TAddressList list;
     api->MAPI_resolveNamedAddress(&list, QStringLiteral("00") + name);
-    BoundAddress out { 0, -1, -1 };
+    Address out { 0, -1, -1 };
     if (list.count > 0 && list.entries) {
         out.element = list.entries[0].element;
         out.parameter = name.contains(QLatin1Char('/')) ? list.entries[0].parameter : short(-1);
@@ -136,11 +111,6 @@ QPoint centreIn(QWidget* widget, QWidget* ancestor, QPoint inWidget)
 }
 
 namespace {
-
-QString scaleTag()
-{
-    return QStringLiteral("%1x").arg(qRound(qApp->devicePixelRatio() * 100) / 100.0);
-}
 
 // The open pop-up list of one of window's controls, if any: a window of its own.
 QWidget* openPopupOf(QWidget& window)
@@ -165,17 +135,11 @@ void shoot(QWidget& window, const QString& state)
             popup->mapToGlobal(QPoint(0, 0)) - window.mapToGlobal(QPoint(0, 0)), popup->grab());
     }
     const qreal ratio = grab.devicePixelRatio();
-    EXPECT_EQ(grab.size(), QSize(qRound(825 * ratio), qRound(615 * ratio))) << state.toStdString();
+    EXPECT_EQ(grab.size(), devicePixels(QSize(825, 615), ratio)) << state.toStdString();
     const QImage image = grab.toImage();
-    QSet<QRgb> colours;
-    for (int y = 0; y < image.height(); y += 7)
-        for (int x = 0; x < image.width(); x += 7)
-            colours.insert(image.pixel(x, y));
-    EXPECT_GT(colours.size(), 50) << state.toStdString();
-    QDir().mkpath(QStringLiteral(ZT4R_SCREENSHOT_DIR));
-    const QString file
-        = QStringLiteral(ZT4R_SCREENSHOT_DIR "/selectedChannel_%1_%2.png").arg(state, scaleTag());
-    EXPECT_TRUE(image.save(file)) << file.toStdString();
+    EXPECT_GT(distinctColours(image, 7), 50) << state.toStdString();
+    saveScreenshot(image, QStringLiteral(ZT4R_SCREENSHOT_DIR),
+        QStringLiteral("selectedChannel_%1_%2.png").arg(state, scaleTag()));
 }
 
 } // namespace zt4r::test

@@ -15,13 +15,6 @@ class CMemProxyWidget;
 
 namespace zt4r::test {
 
-// An address read back from a proxy.
-struct BoundAddress {
-    short element;
-    short parameter;
-    short channel;
-};
-
 class SelectedChannelWindowTest : public LinkedConsole {
 protected:
     explicit SelectedChannelWindowTest(int kind = selectedChannelAddOn::kMainView);
@@ -39,19 +32,14 @@ protected:
     }
     // Every memory proxy of the window with its widget, in tree order.
     std::vector<std::pair<QWidget*, CMemProxyWidget*>> proxies() const;
-    // The parameter changes the console received since the last clear.
-    std::vector<BoundAddress> changesReceived() const;
-    // Waits (generously) until the console holds count changes, then a little longer so that a
-    // second one would show too.
-    std::vector<BoundAddress> awaitChanges(size_t count);
-    int modelValue(const BoundAddress& a) const;
+    int modelValue(const Address& a) const;
     // Bound (at the first call) and re-shaped for a channel, with the updates the re-shaping
     // posted run.
     void show(int channel);
     // A value the console sends, once the model holds it and the window has followed.
     void consoleSets(int element, int parameter, int channel, int value);
     // The address a proxy is bound to; all -1 when it is not bound.
-    static BoundAddress boundTo(CMemProxyWidget* proxy);
+    static Address boundTo(CMemProxyWidget* proxy);
 
     selectedChannelAddOn* m_addOn;
     QPointer<selectedChannelIEditorExtensions> m_window;
@@ -59,7 +47,7 @@ protected:
 
 // The element and parameter of "element/parameter" (or "element" alone: parameter -1) in the
 // model's address directory; element 0 when it is not there.
-BoundAddress resolveName(IMemAPI* api, const QString& name);
+Address resolveName(IMemAPI* api, const QString& name);
 
 // A point inside widget in the coordinates of ancestor.
 QPoint centreIn(QWidget* widget, QWidget* ancestor, QPoint inWidget = QPoint(-1, -1));

@@ -57,8 +57,7 @@ TEST_F(SelectedChannelBound, EveryAddressResolves)
             if (a.name.isEmpty())
                 continue;
             ++names;
-            const BoundAddress resolved
-                = resolveName(api(), QString(a.name).remove(QLatin1Char('@')));
+            const Address resolved = resolveName(api(), QString(a.name).remove(QLatin1Char('@')));
             EXPECT_GT(resolved.element, 0)
                 << widget->objectName().toStdString() << ": " << a.name.toStdString();
             if (a.name.contains(QLatin1Char('/'))) {
@@ -133,8 +132,7 @@ TEST_P(SelectedChannelBoundAt, EachControlBindsItsKindsParameterOrHides)
         ++bound;
         ASSERT_TRUE(mine.has_value())
             << what << " binds " << proxy->element << "/" << proxy->parameter;
-        const BoundAddress expected
-            = resolveName(api(), QString(mine->name).remove(QLatin1Char('@')));
+        const Address expected = resolveName(api(), QString(mine->name).remove(QLatin1Char('@')));
         const bool fixed = mine->code != QLatin1String("FE");
         const int channel = fixed ? mine->code.toInt(nullptr, 16) : index - kind.first;
         EXPECT_EQ(proxy->element, expected.element) << what;
@@ -177,7 +175,7 @@ TEST_F(SelectedChannelBound, HiddenHighPassAndStereoMonoGridWriteNothingElse)
     auto* on = window().matrixSendWidgets[0]->findChild<COnOffButton*>("onButton_1");
     QTest::mouseClick(window().windowHandle(), Qt::LeftButton, {},
         centreIn(on, &window(), on->pictureRect().center()));
-    const std::vector<BoundAddress> changes = awaitChanges(1);
+    const std::vector<Address> changes = awaitChanges(1);
     ASSERT_EQ(changes.size(), 1u);
     EXPECT_EQ(changes[0].element, kInputToMatrix);
     EXPECT_EQ(changes[0].parameter, kMatrix1On);
@@ -242,13 +240,13 @@ TEST_P(SelectedChannelAction, WritesOneChangeOfItsOwnParameter)
     ASSERT_NE(control, nullptr);
     ASSERT_TRUE(control->isVisible()) << c.control;
     c.act(*this, control);
-    const std::vector<BoundAddress> changes = awaitChanges(c.address ? 1 : 1);
+    const std::vector<Address> changes = awaitChanges(c.address ? 1 : 1);
     if (!c.address) {
         EXPECT_TRUE(changes.empty()) << c.label;
         return;
     }
     ASSERT_EQ(changes.size(), 1u) << c.label;
-    const BoundAddress expected = resolveName(api(), QLatin1String(c.address));
+    const Address expected = resolveName(api(), QLatin1String(c.address));
     EXPECT_EQ(changes[0].element, expected.element) << c.label;
     EXPECT_EQ(changes[0].parameter, expected.parameter) << c.label;
     EXPECT_EQ(changes[0].channel, 0) << c.label;
@@ -361,7 +359,7 @@ TEST_F(SelectedChannelBound, OpenListTakesArrowsEnterAndEsc)
     const int before = popup->currentRawSelection();
     QTest::keyClick(popup->openList(), before == 0 ? Qt::Key_Down : Qt::Key_Up);
     QTest::keyClick(popup->openList(), Qt::Key_Return);
-    const std::vector<BoundAddress> changes = awaitChanges(1);
+    const std::vector<Address> changes = awaitChanges(1);
     ASSERT_EQ(changes.size(), 1u);
     EXPECT_EQ(changes[0].element, kInputInsert);
     EXPECT_NE(popup->currentRawSelection(), before);

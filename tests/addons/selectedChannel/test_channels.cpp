@@ -545,7 +545,7 @@ TEST_P(KindAddresses, BindTheChannelsOwnParameter)
             EXPECT_FALSE(proxy->isBound()) << proxy->element << " " << proxy->channel;
             continue;
         }
-        const BoundAddress a = resolveName(api(), QString::fromLatin1(name));
+        const Address a = resolveName(api(), QString::fromLatin1(name));
         EXPECT_EQ(proxy->element, a.element) << name;
         EXPECT_EQ(proxy->parameter, a.parameter) << name;
         EXPECT_EQ(proxy->channel, kindChannel) << name;

@@ -63,16 +63,16 @@ protected:
         consoleSets(dynamicsElement(channel, processor), kDynaOn, indexInKind(channel), on);
     }
     // "element/parameter" at a channel, as the model resolves it.
-    BoundAddress at(const char* name, int channel) const
+    Address at(const char* name, int channel) const
     {
-        BoundAddress a = resolveName(api(), QLatin1String(name));
+        Address a = resolveName(api(), QLatin1String(name));
         a.channel = short(channel);
         return a;
     }
     static void expectBound(
-        CMemProxyWidget* proxy, const BoundAddress& expected, const std::string& what)
+        CMemProxyWidget* proxy, const Address& expected, const std::string& what)
     {
-        const BoundAddress bound = boundTo(proxy);
+        const Address bound = boundTo(proxy);
         EXPECT_EQ(bound.element, expected.element) << what;
         EXPECT_EQ(bound.parameter, expected.parameter) << what;
         EXPECT_EQ(bound.channel, expected.channel) << what;
@@ -229,7 +229,7 @@ TEST_F(DynamicsTest, AnUnknownTypeLeavesTheDialsAlone)
     setType(0, 1, kCompressor);
     show(0);
     selectedChannel& w = window();
-    const BoundAddress range = boundTo(w.gateRangeDial);
+    const Address range = boundTo(w.gateRangeDial);
     w.dynamics1TypeChange(9);
     expectBound(w.gateRangeDial, range, "range");
     EXPECT_EQ(w.gateRangeDial->tableId(), 6);

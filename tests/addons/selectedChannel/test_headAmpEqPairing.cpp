@@ -101,7 +101,7 @@ TEST_P(EqBandTypes, SwitchTheBandsQAndItsDial)
     QFrame* q = row.upper ? w.eq4_Group : w.eq1_Group;
     CDial* dial = row.upper ? w.eqG_4 : w.eqG_1;
     EXPECT_EQ(!q->isHidden(), row.qShown);
-    const BoundAddress bound = boundTo(dial);
+    const Address bound = boundTo(dial);
     EXPECT_EQ(bound.element, row.element);
     EXPECT_EQ(bound.parameter, row.parameter);
     EXPECT_EQ(bound.channel, row.index);
@@ -151,7 +151,7 @@ TEST_P(EqBandPages, OnlyMixAndStereoTurnToTheUpperBands)
     window().upperEQTypeChanged(0);
     window().lowerEQTypeChanged(1);
     for (CDial* dial : { window().eqG_4, window().eqG_1 }) {
-        const BoundAddress bound = boundTo(dial);
+        const Address bound = boundTo(dial);
         if (row.page == 1)
             EXPECT_EQ(bound.element, -1) << dial->objectName().toStdString();
         else
@@ -314,7 +314,7 @@ TEST_P(MeterPoint, ReaddressesTheFaderMetersOfItsSide)
     consoleSets(kSetupMeterSetup, row.pointParameter, 0, row.point);
     EXPECT_EQ(boundTo(window().faderMeter).element, row.element);
     EXPECT_EQ(boundTo(window().faderMeter).parameter, row.parameter);
-    const BoundAddress sigma = boundTo(window().faderMeterSigma);
+    const Address sigma = boundTo(window().faderMeterSigma);
     EXPECT_EQ(sigma.parameter, row.parameter);
     EXPECT_NE(sigma.element, row.element);
 

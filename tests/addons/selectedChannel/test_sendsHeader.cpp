@@ -60,9 +60,9 @@ protected:
     }
     void expectBound(CMemProxyWidget* proxy, const char* name, int channel)
     {
-        const BoundAddress want = resolveName(api(), QLatin1String(name));
+        const Address want = resolveName(api(), QLatin1String(name));
         ASSERT_NE(want.element, 0) << name;
-        const BoundAddress got = boundTo(proxy);
+        const Address got = boundTo(proxy);
         EXPECT_EQ(got.element, want.element) << name;
         EXPECT_EQ(got.parameter, want.parameter) << name;
         EXPECT_EQ(got.channel, channel) << name;
@@ -364,9 +364,9 @@ TEST_P(NameEditingScreens, EnterWritesTheChannelsOwnName)
     QTest::keyClicks(window().ch_name, QStringLiteral("Kick"));
     QTest::keyClick(window().ch_name, Qt::Key_Return);
 
-    const std::vector<BoundAddress> changes = awaitChanges(2);
+    const std::vector<Address> changes = awaitChanges(2);
     ASSERT_EQ(changes.size(), 2u);
-    for (const BoundAddress& change : changes) {
+    for (const Address& change : changes) {
         EXPECT_EQ(change.element, row.element);
         EXPECT_EQ(change.channel, row.index);
     }

@@ -28,8 +28,7 @@ class SignedTables : public ChannelWindowTest,
 
 // The control's text once the model holds value; empty when the model keeps another value
 // (its rules refuse this one on this channel).
-std::optional<QString> textAt(
-    CValueControl* control, const BoundAddress& at, IMemAPI* api, int value)
+std::optional<QString> textAt(CValueControl* control, const Address& at, IMemAPI* api, int value)
 {
     api->MAPI_setValue(
         at.element, at.parameter, at.channel, value, api->MAPI_allChangeMarks(nullptr), 0);
@@ -48,7 +47,7 @@ TEST_P(SignedTables, EveryTabledControlOfASignedParameterReadsItsWholeRange)
         if (!control || !control->isBound() || control->tableId() <= 0
             || control->minimumValue() >= 0 || !widget->isVisibleTo(&window()))
             continue;
-        const BoundAddress at = boundTo(proxy);
+        const Address at = boundTo(proxy);
         const int lowest = control->minimumValue();
         const int highest = control->maximumValue();
         const std::string name = widget->objectName().toStdString();

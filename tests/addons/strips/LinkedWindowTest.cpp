@@ -5,19 +5,17 @@
 #include "CNameEditor.h"
 #include "COnOffButton.h"
 #include "CValueControl.h"
-#include "ConsoleSysEx.h"
 #include "IGenericEditorPluginInterface.h"
+#include "Screenshots.h"
 #include "TEditorWindowDescriptor.h"
 #include "TNameObserver.h"
 #include "TestSupport.h"
 
-#include <QDir>
 #include <QGuiApplication>
 #include <QImage>
 #include <QKeySequence>
 #include <QLineEdit>
 #include <QPixmap>
-#include <QSet>
 #include <QTest>
 #include <QWidget>
 
@@ -46,29 +44,6 @@ Address LinkedWindowTest::resolve(const char* name, int channel) const
     }
     delete[] list.entries;
     return out;
-}
-
-std::vector<Address> LinkedWindowTest::changesReceived() const
-{
-    std::vector<Address> out;
-    for (const Bytes& message : consoleReceived()) {
-        const ConsoleSysEx::TMessage m
-            = ConsoleSysEx::recognise(message.data(), int(message.size()), false, 0);
-        ConsoleSysEx::TParameterMessage change;
-        if (m.kind == ConsoleSysEx::Kind::ParameterChange
-            && ConsoleSysEx::readParameter(m, &change))
-            out.push_back(
-                { short(change.element), short(change.parameter), short(change.channel) });
-    }
-    return out;
-}
-
-std::vector<Address> LinkedWindowTest::awaitChanges(size_t count)
-{
-    waitUntil([&] { return changesReceived().size() >= count; }, 3000);
-    processEventsFor(150);
-    settle();
-    return changesReceived();
 }
 
 int LinkedWindowTest::modelValue(const Address& a) const
@@ -216,16 +191,9 @@ void shootAs(QWidget& window, const QString& prefix, const QString& state)
     const qreal ratio = grab.devicePixelRatio();
     EXPECT_EQ(grab.size(), window.size() * ratio) << state.toStdString();
     const QImage image = grab.toImage();
-    QSet<QRgb> colours;
-    for (int y = 0; y < image.height(); y += 5)
-        for (int x = 0; x < image.width(); x += 5)
-            colours.insert(image.pixel(x, y));
-    EXPECT_GT(colours.size(), 20) << state.toStdString();
-    QDir().mkpath(QStringLiteral(ZT4R_SCREENSHOT_DIR));
-    const QString scale = qFuzzyCompare(qApp->devicePixelRatio(), 2.0) ? "2x" : "1x";
-    const QString file
-        = QStringLiteral(ZT4R_SCREENSHOT_DIR "/%1_%2_%3.png").arg(prefix, state, scale);
-    EXPECT_TRUE(image.save(file)) << file.toStdString();
+    EXPECT_GT(distinctColours(image, 5), 20) << state.toStdString();
+    saveScreenshot(image, QStringLiteral(ZT4R_SCREENSHOT_DIR),
+        QStringLiteral("%1_%2_%3.png").arg(prefix, state, scaleTag()));
 }
 
 } // namespace zt4r::test

@@ -19,13 +19,6 @@ class TNameObserver;
 
 namespace zt4r::test {
 
-struct Address {
-    short element;
-    short parameter;
-    short channel;
-    bool operator==(const Address&) const = default;
-};
-
 class LinkedWindowTest : public LinkedConsole {
 protected:
     // The model with its MIDI proxy and services; the scene is marked edited already, so that
@@ -34,10 +27,6 @@ protected:
 
     // The element and parameter of "element/parameter" at a channel.
     Address resolve(const char* name, int channel) const;
-    // The parameter changes the console received since the last clear.
-    std::vector<Address> changesReceived() const;
-    // Waits until the console holds count changes, then a little longer for a stray one.
-    std::vector<Address> awaitChanges(size_t count);
     int modelValue(const Address& a) const;
     // A value the console sends, once the model holds it and the window has followed.
     void consoleSets(const Address& a, int value);

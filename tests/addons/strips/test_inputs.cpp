@@ -6,13 +6,13 @@
 #include "FormChecks.h"
 #include "LayerAddOn.h"
 #include "LayerIEditorExtensions.h"
+#include "Screenshots.h"
 #include "StripKeys.h"
 #include "TNameObserver.h"
 #include "TestSupport.h"
 
 #include <QAction>
 #include <QCoreApplication>
-#include <QDir>
 #include <QImage>
 #include <QLineEdit>
 #include <QMenu>
@@ -79,10 +79,8 @@ protected:
     {
         const QImage image = window.grab().toImage();
         EXPECT_EQ(image.size(), window.size() * qApp->devicePixelRatio()) << state.toStdString();
-        QDir().mkpath(QStringLiteral(ZT4R_SCREENSHOT_DIR));
-        const QString scale = qFuzzyCompare(qApp->devicePixelRatio(), 2.0) ? "2x" : "1x";
-        EXPECT_TRUE(
-            image.save(QStringLiteral(ZT4R_SCREENSHOT_DIR "/input_%1_%2.png").arg(state, scale)));
+        saveScreenshot(image, QStringLiteral(ZT4R_SCREENSHOT_DIR),
+            QStringLiteral("input_%1_%2.png").arg(state, scaleTag()));
     }
 
     RecordingServices m_services;

@@ -4,13 +4,13 @@
 #include "CMemProxyWidget.h"
 #include "ConsoleTestSupport.h"
 #include "FormChecks.h"
+#include "Screenshots.h"
 #include "StereoAddOn.h"
 #include "StereoIEditorExtensions.h"
 #include "StripKeys.h"
 #include "TestSupport.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QImage>
 #include <QLineEdit>
 #include <QTest>
@@ -183,12 +183,10 @@ TEST_F(StInWindow, TheHeadAmpBackgroundFollowsBothHalves)
     }
     consoleSets(kPatchInInput, 0, 53, 0);
     processEventsFor(30);
-    QDir().mkpath(QStringLiteral(ZT4R_SCREENSHOT_DIR));
-    const QString scale = qFuzzyCompare(qApp->devicePixelRatio(), 2.0) ? "2x" : "1x";
     const QImage image = window->grab().toImage();
     EXPECT_EQ(image.size(), window->size() * qApp->devicePixelRatio());
-    EXPECT_TRUE(
-        image.save(QStringLiteral(ZT4R_SCREENSHOT_DIR "/input_stin_lonly_%1.png").arg(scale)));
+    saveScreenshot(image, QStringLiteral(ZT4R_SCREENSHOT_DIR),
+        QStringLiteral("input_stin_lonly_%1.png").arg(scaleTag()));
 }
 
 TEST_F(StInWindow, SurroundAndBusTypeMarksTheLatestDecides)

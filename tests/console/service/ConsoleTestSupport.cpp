@@ -82,4 +82,27 @@ std::vector<Bytes> LinkedConsole::consoleReceived() const
     return out;
 }
 
+std::vector<Address> LinkedConsole::changesReceived() const
+{
+    std::vector<Address> out;
+    for (const Bytes& message : consoleReceived()) {
+        const ConsoleSysEx::TMessage m
+            = ConsoleSysEx::recognise(message.data(), int(message.size()), false, 0);
+        ConsoleSysEx::TParameterMessage change;
+        if (m.kind == ConsoleSysEx::Kind::ParameterChange
+            && ConsoleSysEx::readParameter(m, &change))
+            out.push_back(
+                { short(change.element), short(change.parameter), short(change.channel) });
+    }
+    return out;
+}
+
+std::vector<Address> LinkedConsole::awaitChanges(size_t count)
+{
+    waitUntil([&] { return changesReceived().size() >= count; }, 3000);
+    processEventsFor(150);
+    settle();
+    return changesReceived();
+}
+
 } // namespace zt4r::test

@@ -78,6 +78,14 @@ private:
     IMemAPI* m_api = nullptr;
 };
 
+// An address of the model: element, parameter and channel.
+struct Address {
+    short element;
+    short parameter;
+    short channel;
+    bool operator==(const Address&) const = default;
+};
+
 // A model and the virtual console on the two ends of one virtual port pair, online, with
 // its change sweep running so that local writes leave at once.
 class LinkedConsole : public ::testing::Test {
@@ -91,6 +99,10 @@ protected:
     void settle();
     // Messages the console received since the last clear, as bytes.
     std::vector<std::vector<uint8_t>> consoleReceived() const;
+    // The parameter changes the console received since the last clear.
+    std::vector<Address> changesReceived() const;
+    // Waits until the console holds count changes, then a little longer for a stray one.
+    std::vector<Address> awaitChanges(size_t count);
 
     MapPrefs m_prefs;
     zt4r::winmm::VirtualPortPair m_pair;

@@ -3,7 +3,7 @@
 // host does (created, bound, handed out hidden; the link dialog not run).
 #pragma once
 
-#include "ConsoleTestSupport.h"
+#include "AddOnWindowTest.h"
 #include "GEQAddOn.h"
 #include "GEQIEditorExtensions.h"
 
@@ -28,7 +28,7 @@ private:
     GEQAddOn* m_addOn;
 };
 
-class GEQTest : public LinkedConsole {
+class GEQTest : public AddOnWindowTest {
 protected:
     GEQTest();
     ~GEQTest() override;
@@ -37,19 +37,10 @@ protected:
     GEQIEditorExtensions* editor(int kind);
     // The editor's rebinding after its last rack change has run.
     void waitForRebinding(GEQIEditorExtensions* window, int rebindings);
-    // A value the console sends, once the model holds it and the window had time to show it.
-    void consoleSets(int element, int parameter, int channel, int value);
-    void setFrame(bool is48);
-    std::pair<short, short> resolve(const char* name) const;
-    int modelValue(short element, short parameter, short channel) const
-    {
-        return api()->MAPI_getValue(element, parameter, channel, 0, nullptr);
-    }
     int gain(int rack, int band) const { return modelValue(126, short(8 + band), short(rack)); }
 
     GEQAddOn* m_addOn;
     GEQServices m_services;
-    QList<QPointer<QWidget>> m_windows;
 };
 
 // Saves the widget as build/screenshots/geq_<state>_<scale>.png and checks that it has the

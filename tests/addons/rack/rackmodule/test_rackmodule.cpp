@@ -1,14 +1,14 @@
 // The rack module plug-in over the real model and the virtual console: its kinds, the "Rack"
 // menu texts, the form, following and moving the console's selection, and the embedded editor
 // chosen by the mount type.
-#include "ConsoleTestSupport.h"
+#include "AddOnWindowTest.h"
 #include "FormChecks.h"
 #include "RackModule.h"
 #include "RackModuleAddOn.h"
+#include "Screenshots.h"
 #include "TestSupport.h"
 
 #include <QAction>
-#include <QDir>
 #include <QMenu>
 #include <QPointer>
 #include <QTest>
@@ -76,7 +76,7 @@ public:
     int channel = -1;
 };
 
-class ModuleServices : public RecordingServices {
+class ModuleServices : public PlacingServices {
 public:
     RackModuleAddOn* addOn = nullptr;
     IMemAPI* model = nullptr;
@@ -102,13 +102,6 @@ public:
         *out = editor;
         return S_OK;
     }
-    LONG UI_reparentEditor(QWidget* window, QWidget* parent, const QPoint& at, bool show) override
-    {
-        window->setParent(parent);
-        window->move(at);
-        window->setVisible(show);
-        return S_OK;
-    }
     LONG UI_closeEditor(QWidget* window) override
     {
         calls << QStringLiteral("close");
@@ -122,7 +115,7 @@ public:
     }
 };
 
-class RackModuleTest : public LinkedConsole {
+class RackModuleTest : public AddOnWindowTest {
 protected:
     RackModuleTest()
         : m_addOn(TComObjectBlock::create<RackModuleAddOn>(nullptr))
@@ -134,8 +127,7 @@ protected:
     }
     ~RackModuleTest() override
     {
-        for (const QPointer<QWidget>& w : m_windows)
-            delete w.data();
+        deleteWindows();
         m_addOn->Release();
     }
 
@@ -147,21 +139,6 @@ protected:
             S_OK);
         m_windows << window;
         return dynamic_cast<RackModuleEditorExtensions*>(window);
-    }
-    void consoleSets(int element, int parameter, int channel, int value)
-    {
-        m_console.sendParameterChange(element, parameter, channel, value);
-        settle();
-        ASSERT_TRUE(waitUntil([&] {
-            return api()->MAPI_getValue(
-                       short(element), short(parameter), short(channel), 0, nullptr)
-                == value;
-        }));
-        processEventsFor(20);
-    }
-    int modelValue(short element, short parameter, short channel) const
-    {
-        return api()->MAPI_getValue(element, parameter, channel, 0, nullptr);
     }
     int opens(const char* classId) const
     {
@@ -183,7 +160,6 @@ protected:
 
     RackModuleAddOn* m_addOn;
     ModuleServices m_services;
-    QList<QPointer<QWidget>> m_windows;
 };
 
 constexpr char k31Band[] = "{0c7e9f91-94a8-4ee9-a1f8-934524df27d8}";
@@ -394,10 +370,9 @@ TEST_F(RackModuleTest, ScreensOfAnEmptyModule)
     processEventsFor(150);
     const QPixmap grab = w->grab();
     const qreal ratio = grab.devicePixelRatio();
-    EXPECT_EQ(grab.size(), QSize(qRound(836 * ratio), qRound(468 * ratio)));
-    QDir().mkpath(QStringLiteral(ZT4R_SCREENSHOT_DIR));
-    EXPECT_TRUE(grab.save(QStringLiteral(ZT4R_SCREENSHOT_DIR "/geq_rackModuleEmpty_%1.png")
-                              .arg(ratio > 1.5 ? "2x" : "1x")));
+    EXPECT_EQ(grab.size(), devicePixels(QSize(836, 468), ratio));
+    saveScreenshot(grab.toImage(), QStringLiteral(ZT4R_SCREENSHOT_DIR),
+        QStringLiteral("geq_rackModuleEmpty_%1.png").arg(scaleTag(ratio)));
 }
 
 } // namespace

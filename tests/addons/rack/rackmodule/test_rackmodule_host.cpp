@@ -7,10 +7,10 @@
 #include "CPixmapSwitcher.h"
 #include "CPopup.h"
 #include "EditorHostFixture.h"
+#include "Screenshots.h"
 #include "TestSupport.h"
 
 #include <QAction>
-#include <QDir>
 #include <QMdiArea>
 #include <QMenu>
 #include <QTest>
@@ -19,8 +19,11 @@
 
 #include <gtest/gtest.h>
 
+using zt4r::test::devicePixels;
 using zt4r::test::EditorHostFixture;
 using zt4r::test::processEventsFor;
+using zt4r::test::saveScreenshot;
+using zt4r::test::scaleTag;
 using zt4r::test::waitUntil;
 
 namespace {
@@ -30,10 +33,9 @@ void shoot(QWidget& widget, const char* state, QSize size)
 {
     const QPixmap grab = widget.grab();
     const qreal ratio = grab.devicePixelRatio();
-    EXPECT_EQ(grab.size(), QSize(qRound(size.width() * ratio), qRound(size.height() * ratio)));
-    QDir().mkpath(QStringLiteral(ZT4R_SCREENSHOT_DIR));
-    EXPECT_TRUE(grab.save(QStringLiteral(ZT4R_SCREENSHOT_DIR "/geq_%1_%2.png")
-                              .arg(QLatin1String(state), ratio > 1.5 ? "2x" : "1x")));
+    EXPECT_EQ(grab.size(), devicePixels(size, ratio));
+    saveScreenshot(grab.toImage(), QStringLiteral(ZT4R_SCREENSHOT_DIR),
+        QStringLiteral("geq_%1_%2.png").arg(QLatin1String(state), scaleTag(ratio)));
 }
 
 class RackModuleInTheHost : public ::testing::Test, protected EditorHostFixture {

@@ -1,18 +1,18 @@
 // The Vari15 GEQ plug-in over the real model and the virtual console: its kinds and forms,
 // the bands left of each section and the disabled band look, the coalesced section refreshes,
 // the output finder of section B, the link of A and B, and screenshots.
+#include "AddOnWindowTest.h"
 #include "BoxAnswerer.h"
 #include "CFader.h"
 #include "CLabelDisplay.h"
 #include "CSearchablePopup.h"
-#include "ConsoleTestSupport.h"
 #include "FormChecks.h"
+#include "Screenshots.h"
 #include "TestSupport.h"
 #include "Vari15GEQAddOn.h"
 #include "Vari15GEQIEditorExtensions.h"
 #include "Vari15GEQLinking.h"
 
-#include <QDir>
 #include <QPointer>
 #include <QTest>
 #include <QTimer>
@@ -51,7 +51,7 @@ public:
     }
 };
 
-class Vari15Test : public LinkedConsole {
+class Vari15Test : public AddOnWindowTest {
 protected:
     Vari15Test()
         : m_addOn(TComObjectBlock::create<Vari15GEQAddOn>(nullptr))
@@ -63,8 +63,7 @@ protected:
     }
     ~Vari15Test() override
     {
-        for (const QPointer<QWidget>& w : m_windows)
-            delete w.data();
+        deleteWindows();
         m_addOn->Release();
     }
     // An editor on rack r holding a Vari15 GEQ, rebound to it.
@@ -81,18 +80,6 @@ protected:
         processEventsFor(150);
         return w;
     }
-    void consoleSets(int element, int parameter, int channel, int value)
-    {
-        m_console.sendParameterChange(element, parameter, channel, value);
-        settle();
-        ASSERT_TRUE(waitUntil([&] { return modelValue(element, parameter, channel) == value; }))
-            << element << "/" << parameter << " at " << channel << " = " << value;
-        processEventsFor(20);
-    }
-    int modelValue(int element, int parameter, int channel) const
-    {
-        return api()->MAPI_getValue(short(element), short(parameter), short(channel), 0, nullptr);
-    }
     // Uses n bands of section A of rack r (0-7): the model counts them.
     void useBandsA(int r, int n)
     {
@@ -102,7 +89,6 @@ protected:
 
     Vari15GEQAddOn* m_addOn;
     Vari15Services m_services;
-    QList<QPointer<QWidget>> m_windows;
 };
 
 TEST(Vari15GEQAddOnKinds, TenKindsAndTheLinkDialogHandedOutUnrun)
@@ -261,10 +247,9 @@ TEST_F(Vari15Test, ScreensOfSectionAWithThreeBandsLeft)
     processEventsFor(150);
     const QPixmap grab = w->grab();
     const qreal ratio = grab.devicePixelRatio();
-    EXPECT_EQ(grab.size(), QSize(qRound(836 * ratio), qRound(468 * ratio)));
-    QDir().mkpath(QStringLiteral(ZT4R_SCREENSHOT_DIR));
-    EXPECT_TRUE(grab.save(QStringLiteral(ZT4R_SCREENSHOT_DIR "/geq_vari15ThreeLeft_%1.png")
-                              .arg(ratio > 1.5 ? "2x" : "1x")));
+    EXPECT_EQ(grab.size(), devicePixels(QSize(836, 468), ratio));
+    saveScreenshot(grab.toImage(), QStringLiteral(ZT4R_SCREENSHOT_DIR),
+        QStringLiteral("geq_vari15ThreeLeft_%1.png").arg(scaleTag(ratio)));
 }
 
 } // namespace
