@@ -139,21 +139,15 @@ LONG CLibTemplateFile::open()
 
 LONG CLibTemplateFile::save()
 {
-    followModel();
-    if (!hasValidEntry()) {
-        NS_Utilities::showCritical(m_list, QStringLiteral("Message"),
-            QStringLiteral("There is currently no data to save"));
-        return E_ABORT;
-    }
-    if (refusesSaving())
-        return E_ABORT;
-    const LONG result = DSL_save(m_list, 0);
-    if (result >= 0)
-        showName();
-    return result;
+    return saveWith(&CLibTemplateFile::DSL_save);
 }
 
 LONG CLibTemplateFile::saveAs()
+{
+    return saveWith(&CLibTemplateFile::DSL_saveAs);
+}
+
+LONG CLibTemplateFile::saveWith(LONG (CLibTemplateFile::*write)(QWidget*, int))
 {
     followModel();
     if (!hasValidEntry()) {
@@ -163,7 +157,7 @@ LONG CLibTemplateFile::saveAs()
     }
     if (refusesSaving())
         return E_ABORT;
-    const LONG result = DSL_saveAs(m_list, 0);
+    const LONG result = (this->*write)(m_list, 0);
     if (result >= 0)
         showName();
     return result;

@@ -59,6 +59,8 @@ private:
     void showName();
     // A library without a data kind cannot be saved: says so and answers true.
     bool refusesSaving() const;
+    // Save and Save As: the checks they share, then the document's write.
+    LONG saveWith(LONG (CLibTemplateFile::*write)(QWidget*, int));
 
     CListWidge* m_list = nullptr;
     IMemAPI* m_api = nullptr;
