@@ -365,7 +365,8 @@ int PluvoIMemAPI::MAPI_selectedEffectRack(LONG* err)
 
 LONG PluvoIMemAPI::MAPI_setSelectedEffectRack(int rack)
 {
-    return MAPI_setValue(kBackupKeySelect, kKeySelectEff, 0, std::clamp(rack, 0, 3), 2047, 1);
+    return MAPI_setValue(
+        kBackupKeySelect, kKeySelectEff, 0, std::clamp(rack, 0, 3), kMaskAllClasses, 1);
 }
 
 LONG PluvoIMemAPI::MAPI_recallEffect(int entry, int rack)
@@ -375,7 +376,7 @@ LONG PluvoIMemAPI::MAPI_recallEffect(int entry, int rack)
     if (!m_memory || m_memory->GetLibraryCount() <= 9 || entry < 0)
         return E_FAIL;
     CLibraryBase* library = m_memory->GetLibraries()[9];
-    if (!library || library->Recall(0, uint32_t(unit), uint32_t(entry), 2047, 0, 0) != 0)
+    if (!library || library->Recall(0, uint32_t(unit), uint32_t(entry), kMaskAllClasses, 0, 0) != 0)
         return E_FAIL;
     notifyLocalChange(kEffect, kEffectType, unit);
     return S_OK;

@@ -170,8 +170,8 @@ LONG PluvoIMemAPI::MAPI_recallLibraryEntry(int library, int entry, short channel
     CLibraryBase* lib = consoleLibrary(library);
     if (!lib)
         return E_FAIL;
-    const MemResult result
-        = lib->Recall(uint32_t(part), uint32_t(index), uint32_t(entry), 2047, 0, kKeyByLibrary);
+    const MemResult result = lib->Recall(
+        uint32_t(part), uint32_t(index), uint32_t(entry), kMaskAllClasses, 0, kKeyByLibrary);
     if (result != kMemOK)
         return E_FAIL;
     if (m_task)

@@ -5,6 +5,7 @@
 #include "ModelLock.h"
 #include "TMemProxy.h"
 #include "TParamInfo.h"
+#include "mem_types.h"
 
 #include <QBuffer>
 #include <QDataStream>
@@ -142,7 +143,7 @@ LONG PluvoIMemAPI::MAPI_performUndoRedo(bool undo)
 
     QDataStream in(bytes);
     for (TParamInfoReader r(&in); r.isValid(); r.read(in))
-        MAPI_setValue(r.element, r.parameter, r.channel, r.value, 2047, 1);
+        MAPI_setValue(r.element, r.parameter, r.channel, r.value, kMaskAllClasses, 1);
     return S_OK;
 }
 

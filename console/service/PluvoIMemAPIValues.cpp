@@ -331,7 +331,8 @@ LONG PluvoIMemAPI::MAPI_pairChannels(short e, int a, int b, int reset)
     CElement* el = element(e);
     if (!el || a < 0 || b < 0)
         return E_FAIL;
-    const LONG result = el->MakePair(uint32_t(e), uint32_t(a), uint32_t(b), reset != 0, 2047);
+    const LONG result
+        = el->MakePair(uint32_t(e), uint32_t(a), uint32_t(b), reset != 0, kMaskAllClasses);
     // The pair's writes are marked for the console: the sweep sends them.
     if (MemAPITask* task = MAPI_memAPITask(nullptr))
         task->alert();
@@ -344,7 +345,7 @@ LONG PluvoIMemAPI::MAPI_unpairChannels(short e, int a, int b)
     CElement* el = element(e);
     if (!el || a < 0 || b < 0)
         return E_FAIL;
-    const LONG result = el->BreakPair(uint32_t(e), uint32_t(a), uint32_t(b), 2047);
+    const LONG result = el->BreakPair(uint32_t(e), uint32_t(a), uint32_t(b), kMaskAllClasses);
     if (MemAPITask* task = MAPI_memAPITask(nullptr))
         task->alert();
     return result;

@@ -149,7 +149,8 @@ bool PluvoIMemAPI::channelFunction(const TFunctionMessage& message)
 LONG PluvoIMemAPI::MAPI_setModelVariant(bool is48)
 {
     const bool wasOnline = (MAPI_online() & 3) == 3;
-    MAPI_setValue(kBackupModelName, kModelName2, 0, is48 ? kModelName48 : kModelName32, 2047, 0);
+    MAPI_setValue(
+        kBackupModelName, kModelName2, 0, is48 ? kModelName48 : kModelName32, kMaskAllClasses, 0);
     rewriteSelectedChannel();
     if (IPrefsQuery* prefs = MAPI_prefs(); wasOnline && prefs)
         prefs->setValue(kModelVariantPreference, int(MAPI_is48ChannelModel(nullptr)));
@@ -160,7 +161,7 @@ void PluvoIMemAPI::rewriteSelectedChannel()
 {
     // The selected-channel rule moves a selection the 32-channel model does not have.
     MAPI_setValue(kBackupKeySelect, kKeySelectSelCh, 0,
-        MAPI_getValue(kBackupKeySelect, kKeySelectSelCh, 0, 0, nullptr), 2047, 1);
+        MAPI_getValue(kBackupKeySelect, kKeySelectSelCh, 0, 0, nullptr), kMaskAllClasses, 1);
 }
 
 LONG PluvoIMemAPI::applyModelVariant()
