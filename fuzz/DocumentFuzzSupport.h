@@ -54,11 +54,22 @@ public:
     QList<LayoutRecord> records;
 };
 
-// The model of the run, made by LLVMFuzzerInitialize below.
+// The model of the run, made by LLVMFuzzerInitialize below, and the preferences and layout
+// double it is associated with there.
 inline PluvoIMemAPI*& documentModel()
 {
     static PluvoIMemAPI* model = nullptr;
     return model;
+}
+inline EditorIPrefsQuery& documentPrefs()
+{
+    static EditorIPrefsQuery prefs(nullptr);
+    return prefs;
+}
+inline LayoutServices& documentServices()
+{
+    static LayoutServices services;
+    return services;
 }
 
 // The images of every memory block of a table of the bulk block directory.
@@ -79,6 +90,25 @@ inline QByteArray blockSnapshot(PluvoIMemAPI* model, int table)
     return out;
 }
 
+// What a document's tail sets, in the editor's own stream forms: every preference a document
+// carries (the session stream's scope holds the editor file's too) and the restored layout.
+inline QByteArray tailSnapshot()
+{
+    QByteArray out;
+    QDataStream stream(&out, QIODevice::WriteOnly);
+    stream.setVersion(QDataStream::Qt_3_3);
+    documentPrefs().writeTo(stream, 1);
+    for (const LayoutRecord& record : documentServices().records)
+        LayoutStream::writeRecord(stream, record);
+    return out;
+}
+
+// The blocks of a table of the bulk block directory and the document's tail.
+inline QByteArray documentSnapshot(PluvoIMemAPI* model, int table)
+{
+    return blockSnapshot(model, table) + tailSnapshot();
+}
+
 inline LONG withStream(QByteArray bytes, const std::function<LONG(QDataStream&)>& use)
 {
     QBuffer buffer(&bytes);
@@ -91,7 +121,8 @@ inline LONG withStream(QByteArray bytes, const std::function<LONG(QDataStream&)>
 using Reader = std::function<LONG(QDataStream&)>;
 
 // A file the load test refuses must be refused by the read as well, leaving the snapshot as
-// it was; a read that fails although the test passed must leave it as it was too. Anything
+// it was; a read that fails although the test passed must leave it as it was too (blocks,
+// preferences and layout alike). Anything
 // else stops the run.
 inline void expectRefusalChangesNothing(const QByteArray& file, const Reader& test,
     const Reader& read, const std::function<QByteArray()>& snapshot)
@@ -118,8 +149,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     IMemAPI* model = nullptr;
     factory->QueryInterface(IID_IMemAPI, reinterpret_cast<void**>(&model));
     zt4r::fuzz::documentModel() = static_cast<PluvoIMemAPI*>(model);
-    static EditorIPrefsQuery prefs(nullptr);
-    static zt4r::fuzz::LayoutServices services;
-    model->MAPI_associate(nullptr, &prefs, 0, &services);
+    model->MAPI_associate(
+        nullptr, &zt4r::fuzz::documentPrefs(), 0, &zt4r::fuzz::documentServices());
     return 0;
 }

@@ -1,5 +1,6 @@
-// Fuzzes the console file reader: a file the load test refuses is refused by the read as well
-// and leaves every memory block as it was.
+// Fuzzes the console file reader: a file the load test refuses is refused by the read as well,
+// and a refused or failed read leaves every memory block, the preferences and the layout as
+// they were.
 #include "DocumentFuzzSupport.h"
 #include "PluvoIMemAPIQObject.h"
 
@@ -16,6 +17,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)),
         [&](QDataStream& s) { return document->DSL_loadTest(s, 1); },
         [&](QDataStream& s) { return document->DSL_readDocument(s, 1); },
-        [&] { return blockSnapshot(model, BulkBlocks::kConsoleFile); });
+        [&] { return documentSnapshot(model, BulkBlocks::kConsoleFile); });
     return 0;
 }

@@ -1,5 +1,6 @@
 // Fuzzes the user key file reader: a file the load test refuses is refused by the read as
-// well and leaves the user's blocks as they were.
+// well, and a refused or failed read leaves the user's blocks, the preferences and the layout
+// as they were.
 #include "CUserKeyFile.h"
 #include "DocumentFuzzSupport.h"
 
@@ -16,6 +17,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)),
         [&](QDataStream& s) { return document->DSL_loadTest(s, 0); },
         [&](QDataStream& s) { return document->DSL_readDocument(s, 0); },
-        [&] { return blockSnapshot(model, BulkBlocks::kUserKey); });
+        [&] { return documentSnapshot(model, BulkBlocks::kUserKey); });
     return 0;
 }

@@ -31,6 +31,24 @@ inline void ClearBit(uint8_t* bitmap, uint32_t bit)
 {
     bitmap[bit >> 3] &= uint8_t(~(1u << (bit & 7)));
 }
+// Sets or clears the bits [begin, end): the partial bytes at both ends bit-wise, the whole
+// bytes between them at once.
+void SetBitRange(uint8_t* bitmap, uint32_t begin, uint32_t end, bool on)
+{
+    if (begin >= end)
+        return;
+    const uint32_t first = begin >> 3;
+    const uint32_t last = (end - 1) >> 3;
+    uint8_t head = uint8_t(0xFFu << (begin & 7));
+    const uint8_t tail = uint8_t(0xFFu >> (7 - ((end - 1) & 7)));
+    if (first == last)
+        head &= tail;
+    bitmap[first] = on ? uint8_t(bitmap[first] | head) : uint8_t(bitmap[first] & ~head);
+    if (first == last)
+        return;
+    std::memset(bitmap + first + 1, on ? 0xFF : 0, last - first - 1);
+    bitmap[last] = on ? uint8_t(bitmap[last] | tail) : uint8_t(bitmap[last] & ~tail);
+}
 
 // The value unit of a kind for the allocator: bytes, 16-bit or 32-bit units.
 uint32_t AllocationUnit(uint8_t kind)
@@ -299,7 +317,12 @@ int32_t CElement::CurrentBound(uint32_t parameter, uint32_t channel, int32_t sel
 {
     if (parameter >= m_params)
         return 0;
-    const TParamRange& range = *GetParamRange(parameter);
+    return CurrentBound(*GetParamRange(parameter), parameter, channel, selector);
+}
+
+int32_t CElement::CurrentBound(
+    const TParamRange& range, uint32_t parameter, uint32_t channel, int32_t selector) const
+{
     const int32_t bound = selector == 0 ? range.minimum : range.maximum;
     if (range.rangeProc >= 1 && range.rangeProc <= kRangeProcLimit) {
         const auto* procs
@@ -372,7 +395,11 @@ int32_t CElement::GetDefaultValue(uint32_t channel, uint32_t parameter) const
 
 uint8_t* CElement::ValueAddress(uint32_t channel, uint32_t parameter) const
 {
-    const uint8_t kind = GetParamRange(parameter)->kind;
+    return ValueAddress(channel, parameter, GetParamRange(parameter)->kind);
+}
+
+uint8_t* CElement::ValueAddress(uint32_t channel, uint32_t parameter, uint8_t kind) const
+{
     uint8_t* p = m_buffers[parameter] + (kind == kBit ? (channel >> 3) : channel * (kind & 0x7F));
     if (IsSceneArea()) {
         const TClientRecord& client = CurrentClient();
@@ -454,7 +481,8 @@ int32_t CElement::GetValue(uint32_t channel, uint32_t parameter) const
 {
     if (!m_buffers || !IndexesValid(channel, parameter))
         return 0;
-    return Decode(GetParamRange(parameter)->kind, ValueAddress(channel, parameter), channel);
+    const uint8_t kind = GetParamRange(parameter)->kind;
+    return Decode(kind, ValueAddress(channel, parameter, kind), channel);
 }
 
 int32_t CElement::GetValidValue(uint32_t channel, uint32_t parameter, bool raw) const
@@ -463,10 +491,11 @@ int32_t CElement::GetValidValue(uint32_t channel, uint32_t parameter, bool raw) 
         return 0;
     if (channel >= m_channels)
         return GetIndParamDefault(parameter);
-    const int32_t value = GetValue(channel, parameter);
+    const TParamRange& range = *GetParamRange(parameter);
+    const int32_t value
+        = m_buffers ? Decode(range.kind, ValueAddress(channel, parameter, range.kind), channel) : 0;
     if (raw)
         return value;
-    const TParamRange& range = *GetParamRange(parameter);
     if (range.validate >= 1 && range.validate <= kValidateProcLimit) {
         const auto* procs
             = static_cast<const TValidateProc*>(m_mixer->GetDescSet().word[kDescValidateProcs]);
@@ -475,8 +504,8 @@ int32_t CElement::GetValidValue(uint32_t channel, uint32_t parameter, bool raw) 
     }
     if (IsResetting())
         return value;
-    int32_t minimum;
-    const int32_t maximum = GetRange(&minimum, parameter, channel);
+    const int32_t minimum = CurrentBound(range, parameter, channel, 0);
+    const int32_t maximum = CurrentBound(range, parameter, channel, 1);
     return InRange(range.kind, value, minimum, maximum) ? value
                                                         : GetDefaultValue(channel, parameter);
 }
@@ -1232,6 +1261,28 @@ void CElement::SetRecallMark(uint32_t channel, uint32_t parameter, bool on)
         SetBit(m_recallMarks, m_params * channel + parameter);
     else
         ClearBit(m_recallMarks, m_params * channel + parameter);
+}
+
+void CElement::SetRecallMarks(uint32_t channel, uint32_t first, uint32_t last, bool on)
+{
+    if (!m_recallMarks || channel >= m_channels || first >= m_params || first > last)
+        return;
+    const uint32_t row = m_params * channel;
+    SetBitRange(m_recallMarks, row + first, row + std::min(last, m_params - 1) + 1, on);
+}
+
+void CElement::SetRecallMarksOfEveryChannel(uint32_t first, uint32_t last, bool on)
+{
+    if (!m_recallMarks || first >= m_params || first > last)
+        return;
+    last = std::min(last, m_params - 1);
+    const uint32_t bits = m_params * m_channels;
+    if (first == 0 && last == m_params - 1) {
+        SetBitRange(m_recallMarks, 0, bits, on); // the rows follow each other without a gap
+        return;
+    }
+    for (uint32_t row = 0; row < bits; row += m_params)
+        SetBitRange(m_recallMarks, row + first, row + last + 1, on);
 }
 
 void CElement::SetAllRecallMarks(bool on)

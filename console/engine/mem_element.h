@@ -172,6 +172,9 @@ public:
     MemResult SetClientBaseToSceneEntry(uint32_t entry);
     bool TestRecallMark(uint32_t channel, uint32_t parameter) const;
     void SetRecallMark(uint32_t channel, uint32_t parameter, bool on);
+    // The marks of parameters first..last of a channel (last clipped to the element's last).
+    void SetRecallMarks(uint32_t channel, uint32_t first, uint32_t last, bool on);
+    void SetRecallMarksOfEveryChannel(uint32_t first, uint32_t last, bool on);
     void SetAllRecallMarks(bool on);
     void SetLevelTable(const int16_t* table);
     const int16_t* GetLevelTable() const;
@@ -193,11 +196,15 @@ private:
     {
         return channel < m_channels && parameter < m_params;
     }
-    // The stored location of a value, relocated for the current client's scene base.
+    // The stored location of a value, relocated for the current client's scene base; the
+    // second form for a caller that holds the parameter's kind.
     uint8_t* ValueAddress(uint32_t channel, uint32_t parameter) const;
+    uint8_t* ValueAddress(uint32_t channel, uint32_t parameter, uint8_t kind) const;
     static bool InRange(uint8_t kind, int32_t value, int32_t minimum, int32_t maximum);
     static int32_t Clamp(uint8_t kind, int32_t value, int32_t minimum, int32_t maximum);
     int32_t CurrentBound(uint32_t parameter, uint32_t channel, int32_t selector) const;
+    int32_t CurrentBound(
+        const TParamRange& range, uint32_t parameter, uint32_t channel, int32_t selector) const;
     void SendValueStored(uint32_t channel, uint32_t parameter, int32_t value, uint32_t mask);
     void PreFill(uint32_t parameter);
     uint8_t* AllocateBitmap(uint32_t bytes);

@@ -125,29 +125,39 @@ static bool MarkedArea(CElement* e)
     return e && (e->GetArea() >> 28) < 8;
 }
 
-static void MarkSpan(CElement* e, const TParamSpan& span, uint32_t channel, bool on)
+static uint32_t SpanFirst(const TParamSpan& span)
 {
-    const uint32_t params = e->GetParamCount();
-    const uint32_t first = span.first == kParamAll ? 0 : span.first;
-    const uint32_t last = span.last == kParamAll ? params - 1 : span.last;
-    for (uint32_t p = first; p <= last && p < params; ++p)
-        e->SetRecallMark(channel, p, on);
+    return span.first == kParamAll ? 0 : span.first;
+}
+
+static uint32_t SpanLast(const CElement* e, const TParamSpan& span)
+{
+    return span.last == kParamAll ? e->GetParamCount() - 1 : span.last;
 }
 
 void ApplyRecallMarks(
     const TChSelector* channels, const TPrmSelector& groups, CElement** elements, bool release)
 {
+    std::vector<uint32_t> chosen; // the channels a group marks
     for (uint32_t g = 0; g < groups.groupCount(); ++g) {
         const TParamSpan* list = groups.groupList(g);
         if (channels) {
+            // Each mark is set or cleared alike whichever span reaches it, so the spans'
+            // elements are looked up once per group rather than once per channel.
+            chosen.clear();
             for (uint32_t ch = 0; ch < channels->count(); ++ch) {
-                if (!channels->selected(ch) || !groups.selected(ch, g))
+                if (channels->selected(ch) && groups.selected(ch, g))
+                    chosen.push_back(ch);
+            }
+            for (const TParamSpan* s = list; !chosen.empty() && s && s->element != kParamListEnd;
+                 ++s) {
+                CElement* e = Element(elements, s->element);
+                if (!MarkedArea(e))
                     continue;
-                for (const TParamSpan* s = list; s && s->element != kParamListEnd; ++s) {
-                    CElement* e = Element(elements, s->element);
-                    if (MarkedArea(e))
-                        MarkSpan(e, *s, ch, !release);
-                }
+                const uint32_t first = SpanFirst(*s);
+                const uint32_t last = SpanLast(e, *s);
+                for (const uint32_t ch : chosen)
+                    e->SetRecallMarks(ch, first, last, !release);
             }
             continue;
         }
@@ -161,8 +171,7 @@ void ApplyRecallMarks(
                 e->SetAllRecallMarks(!release);
                 continue;
             }
-            for (uint32_t ch = 0; ch < e->GetChannelCount(); ++ch)
-                MarkSpan(e, *s, ch, !release);
+            e->SetRecallMarksOfEveryChannel(SpanFirst(*s), SpanLast(e, *s), !release);
         }
     }
 }

@@ -1,6 +1,7 @@
 // Engine assertions, the memory-event callback list and the byte utilities.
 #include "mem_utility.h"
 
+#include <bit>
 #include <cstdio>
 #include <cstring>
 
@@ -14,9 +15,12 @@ void DefaultAssertHandler(const char* sourceFile, int line, const char* conditio
 
 TMemAssertHandler g_assertHandler = DefaultAssertHandler;
 
+// One word load rather than four byte loads: the checksum reads whole images word by word.
 inline uint32_t ReadBigEndian32(const uint8_t* p)
 {
-    return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
+    uint32_t word;
+    std::memcpy(&word, p, 4);
+    return std::endian::native == std::endian::little ? __builtin_bswap32(word) : word;
 }
 
 } // namespace

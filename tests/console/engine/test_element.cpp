@@ -633,6 +633,44 @@ TEST_F(ElementTest, RecallMarksExistInTheSceneAreaOnly)
     EXPECT_FALSE(backup->TestRecallMark(0, 0));
 }
 
+// A span of marks of one channel or of every channel: the input EQ's 23 parameters hold whole
+// bytes inside one channel's span, the direct out's 3 have the channels' rows straddle bytes.
+TEST(RecallMarkSpans, ASpanChangesExactlyItsParametersOfItsChannels)
+{
+    BuiltMemory built;
+    constexpr uint32_t kEvery = 0xFFFFFFFF;
+    struct Span {
+        uint32_t channel, first, last;
+    };
+    const Span spans[]
+        = { { 0, 0, 0 }, { 1, 0, 6 }, { 1, 1, 5 }, { 2, 3, 17 }, { 3, 0, 0xFFFFFFFF }, { 4, 9, 30 },
+              { 5, 6, 6 }, { 6, 5, 4 }, { 7, 0xFFFFFFF0, 0xFFFFFFFF }, { 0xFFFF, 0, 3 },
+              { kEvery, 0, 0xFFFFFFFF }, { kEvery, 1, 1 }, { kEvery, 2, 20 }, { kEvery, 5, 4 } };
+    for (CElement* e : { built.element(kInputEQ), built.element(kInputDirectOut) }) {
+        ASSERT_TRUE(e->IsSceneArea());
+        const uint32_t params = e->GetParamCount();
+        for (const Span& span : spans) {
+            for (const bool on : { true, false }) {
+                e->SetAllRecallMarks(!on);
+                if (span.channel == kEvery)
+                    e->SetRecallMarksOfEveryChannel(span.first, span.last, on);
+                else
+                    e->SetRecallMarks(span.channel, span.first, span.last, on);
+                for (uint32_t c = 0; c < e->GetChannelCount(); ++c) {
+                    for (uint32_t p = 0; p < params; ++p) {
+                        const bool inside = (span.channel == kEvery || c == span.channel)
+                            && p >= span.first && p <= span.last;
+                        ASSERT_EQ(e->TestRecallMark(c, p), inside ? on : !on)
+                            << "element " << e->GetIndex() << " of " << params
+                            << " parameters, span " << span.channel << ":" << span.first << "-"
+                            << span.last << ", mark " << c << "/" << p;
+                    }
+                }
+            }
+        }
+    }
+}
+
 TEST_F(ElementTest, ValueLocationsCountFromTheMainSceneBase)
 {
     CElement* e = E(kKinds);
