@@ -4,6 +4,8 @@
 
 #include "ui_selectedChannel.h"
 
+#include <array>
+
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -192,6 +194,19 @@ public:
     CSimpleNotifier* filterTypeNotifier = nullptr;
 
 private:
+    // What the code serving both dynamics frames needs of one: processor 1's (the gate frame)
+    // or processor 2's (the compressor frame) type pop-up and its pick, the six dials
+    // (threshold, range or ratio, attack, decay or knee or width, hold or release, gain), and
+    // the level meters (in left and right, out left and right) with their L/R caption.
+    struct DynamicsFrame {
+        CPopup* typePopup;
+        void (selectedChannel::*pick)(int);
+        std::array<CDial*, 6> dials;
+        QList<QWidget*> levelItems;
+    };
+    DynamicsFrame dynamicsFrame(int processor);
+    // Binds left and right to meter of the even and the odd channel of the shown pair.
+    void addressMeterPair(CMeter* left, CMeter* right, const QString& meter);
     // The dynamics notifiers and the type pop-ups' picks.
     void createDynamicsNotifiers(IMemAPI* memApi);
     // A type shown in a type pop-up without the pick that would recall it.
