@@ -2,34 +2,23 @@
 // a memory proxy bound to its named address, with the send grids and the window's slots.
 #pragma once
 
+#include "ui_selectedChannel.h"
+
+#include <array>
+
 #include <QList>
 #include <QPair>
 #include <QString>
 #include <QWidget>
 
-class CCompCurve;
-class CDial;
-class CEqCurve;
-class CFader;
-class CGateCurve;
-class CHADial;
-class CLabelDisplay;
-class CMeter;
-class CNameEditor;
 class CSimpleNotifier;
-class COnOffButton;
-class CPopup;
 class CSearchablePopup;
-class CTransLabel;
 class IMemAPI;
 class TNameObserver;
-class QFrame;
-class QLabel;
-class StateDisplayWidget;
 class CValueRangeProxy;
 class TMemProxy;
 
-class selectedChannel : public QWidget {
+class selectedChannel : public QWidget, public Ui::selectedChannel {
     Q_OBJECT
 public:
     static constexpr int kWidth = 825;
@@ -75,229 +64,9 @@ public:
     // is kept.
     virtual QString pairPartnerCode(int index);
 
-    // Channel header.
-    CPopup* channelSelectPopup;
-    COnOffButton* ChannelPrev;
-    COnOffButton* ChannelNext;
-    CPopup* ch_popup;
-    CTransLabel* channel_label;
-    CTransLabel* NameEditLabel;
-    CNameEditor* ch_name;
-    CPopup* csOutPatchPopup;
-    CPopup* csInPatchPopup;
-
-    // Send section heading.
-    StateDisplayWidget* MixMatrixLabel;
-
-    // Head amp, phase, high-pass filter.
-    QFrame* HAGroup;
-    QLabel* haGainLabel;
-    COnOffButton* onof48v;
-    CHADial* HADial;
-    CLabelDisplay* HADisplay;
-    QFrame* phaseGroup;
-    QLabel* phaselabel;
-    COnOffButton* phaseOnOff;
-    QFrame* hpfGroup;
-    QLabel* HPFlabel;
-    CDial* HPFDial;
-    StateDisplayWidget* FrequencyLabel;
-    COnOffButton* HPFOnOff;
-    CLabelDisplay* HPFDisplay;
-
-    // Routing mode, pan, balance, centre/side ratio.
-    StateDisplayWidget* ToStereoMonoLabel;
-    QFrame* ModeGroup;
-    QFrame* ModePanGroup;
-    QFrame* ModeBalance;
-    QFrame* ModeCSR;
-    COnOffButton* ModeStMono;
-    COnOffButton* ModeLCR;
-    StateDisplayWidget* ModeLabel;
-    COnOffButton* PanST;
-    COnOffButton* PanMono;
-    CDial* PanDial;
-    COnOffButton* PanLCR;
-    StateDisplayWidget* PanBalanceLabel;
-    CLabelDisplay* PanDisplay;
-    QLabel* BalanceLabel;
-    CDial* BalanceDial;
-    CLabelDisplay* BalanceDisplay;
-    QLabel* CSRLabel;
-    CDial* CSRDial;
-    CLabelDisplay* CSRDisplay;
-
-    // EQ; bands 4 (top row) to 1 (bottom row).
-    COnOffButton* eqLibraryButton;
-    COnOffButton* eqOn;
-    CEqCurve* Equalizer;
-    QFrame* eq4_Group;
-    QFrame* eq1_Group;
-    CDial* eqQ_1;
-    CDial* eqQ_2;
-    CDial* eqQ_3;
-    CDial* eqQ_4;
-    CDial* eqF_1;
-    CDial* eqF_2;
-    CDial* eqF_3;
-    CDial* eqF_4;
-    CDial* eqG_1;
-    CDial* eqG_2;
-    CDial* eqG_3;
-    CDial* eqG_4;
-    CLabelDisplay* eqQ_1Display;
-    CLabelDisplay* eqQ_2Display;
-    CLabelDisplay* eqQ_3Display;
-    CLabelDisplay* eqQ_4Display;
-    CLabelDisplay* eqF_1Display;
-    CLabelDisplay* eqF_2Display;
-    CLabelDisplay* eqF_3Display;
-    CLabelDisplay* eqF_4Display;
-    CLabelDisplay* eqG_1Display;
-    CLabelDisplay* eqG_2Display;
-    CLabelDisplay* eqG_3Display;
-    CLabelDisplay* eqG_4Display;
-    CDial* eqAtt;
-    CLabelDisplay* eqAttDisplay;
-    COnOffButton* eqShelfHigh;
-    COnOffButton* eqLPF;
-    COnOffButton* eqShelfLow;
-    COnOffButton* eqHPF;
-    COnOffButton* eqType1;
-    COnOffButton* eqType2;
-
-    // Dynamics 1.
-    QFrame* gateGroup;
-    CGateCurve* gateCurve;
-    CCompCurve* gateCompCurve;
-    CPopup* gateTypePopup;
-    COnOffButton* gateLibraryButton;
-    COnOffButton* gateOn;
-    CDial* gateThresholdDial;
-    CDial* gateRangeDial;
-    CDial* gateDecayDial;
-    CDial* gateAttackDial;
-    CDial* gateHoldDial;
-    QFrame* gateGainGroup;
-    CDial* gateGainDial;
-    QLabel* gateGainLabel;
-    CLabelDisplay* gateGainDisplay;
-    CLabelDisplay* gateThresholdDisplay;
-    CLabelDisplay* gateRangeDisplay;
-    CLabelDisplay* gateDecayDisplay;
-    CLabelDisplay* gateAttackDisplay;
-    CLabelDisplay* gateHoldDisplay;
-    QLabel* gateTresholdLabel;
-    QLabel* gateAttackLabel;
-    StateDisplayWidget* gateRangeRatioLabel;
-    StateDisplayWidget* gateDecayKneeWidthLabel;
-    StateDisplayWidget* gateHoldReleaseLabel;
-    QFrame* gateFilterGroup;
-    QFrame* filterQGroup;
-    CDial* gateFIlterQ;
-    CLabelDisplay* gateFilterQDisplay;
-    QLabel* gateFilterQLabel;
-    QFrame* filterFRQGroup;
-    CDial* gateFIlterFreq;
-    CLabelDisplay* gateFilterFreqDisplay;
-    CPopup* gateFilterType;
-    COnOffButton* gateFilterOnOff;
-    CPopup* gateSourcePopup;
-    COnOffButton* gateCue;
-    CMeter* gateLevelInMeterL;
-    CMeter* gateLevelInMeterR;
-    CMeter* gateLevelOutMeterL;
-    CMeter* gateLevelOutMeterR;
-    CMeter* gateCompGRMeterL;
-    CMeter* gateCompGRMeterR;
-    StateDisplayWidget* gateLRLabel;
-
-    // Dynamics 2.
-    QFrame* compGroup;
-    CCompCurve* CompCurve;
-    CPopup* compTypePopup;
-    COnOffButton* compLibraryButton;
-    COnOffButton* compOn;
-    CDial* compThreshold;
-    CDial* compRatio;
-    QFrame* compKneeGroup;
-    CDial* compKnee;
-    CLabelDisplay* compKneeDisplay;
-    StateDisplayWidget* compKneeWidthLabel;
-    QFrame* compAttackGroup;
-    CDial* compAttack;
-    QFrame* compReleaseGroup;
-    CDial* compRelease;
-    QFrame* compGainGroup;
-    CDial* compGain;
-    CLabelDisplay* compAttackDisplay;
-    CLabelDisplay* compReleaseDisplay;
-    CLabelDisplay* compGainDisplay;
-    QLabel* compAttackLabel;
-    QLabel* compReleaseLabel;
-    QLabel* compGainLabel;
-    CLabelDisplay* compThresholdDisplay;
-    CLabelDisplay* compRatioDisplay;
-    QLabel* compTresholdLabel;
-    StateDisplayWidget* compRatioFreqLabel;
-    CPopup* compKeyInPopup;
-    QLabel* compKeyInDeEsser;
-    CMeter* compLevelInMeterL;
-    CMeter* compLevelInMeterR;
-    CMeter* compLevelOutMeterL;
-    CMeter* compLevelOutMeterR;
-    CMeter* compGRMeterL;
-    CMeter* compGRMeterR;
-    StateDisplayWidget* compLRLabel;
-
-    // Insert and direct out.
-    QFrame* insertGroup;
-    QFrame* directoutGroup;
-    QLabel* InsertLabel;
-    COnOffButton* insertOn;
-    QLabel* inoutpointLabel;
-    CPopup* insertOutOutPopup;
-    CPopup* insertOutInPopup;
-    CPopup* insertInPopup;
-    CPopup* insertPosPopup;
-    QLabel* DirectLabel;
-    COnOffButton* DirectOnOff;
-    CDial* DirectDial;
-    CLabelDisplay* DirectDisplay;
-    CPopup* DirectPopup;
-    QLabel* pointLabel;
-    CPopup* DirectPointPopup;
-
-    // Safes, DCA and mute groups.
-    COnOffButton* delayRecall;
-    COnOffButton* delayMute;
-    QFrame* dcaGroup;
-    QLabel* DCALabel;
-    COnOffButton* dca_1;
-    COnOffButton* dca_2;
-    COnOffButton* dca_3;
-    COnOffButton* dca_4;
-    COnOffButton* dca_5;
-    COnOffButton* dca_6;
-    COnOffButton* dca_7;
-    COnOffButton* dca_8;
-    QFrame* muteGroup;
-    COnOffButton* mute_1;
-    COnOffButton* mute_2;
-    COnOffButton* mute_3;
-    COnOffButton* mute_4;
-    COnOffButton* mute_5;
-    COnOffButton* mute_6;
-    COnOffButton* mute_7;
-    COnOffButton* mute_8;
-
-    // Fader.
-    COnOffButton* faderOn;
-    CFader* stereoFader;
-    CMeter* faderMeterSigma;
-    CMeter* faderMeter;
-    CLabelDisplay* faderFaderDisplay;
-    COnOffButton* faderCue;
+    // The form's controls (channel header, head amp, phase and filter, routing, EQ, the two
+    // dynamics frames, insert and direct out, safes and groups, fader) are the members of
+    // Ui::selectedChannel, named by their object names.
 
     // The channel shown: follows the console's selected channel, or in a locked window keeps
     // its own. Null until postInitialize.
@@ -425,6 +194,19 @@ public:
     CSimpleNotifier* filterTypeNotifier = nullptr;
 
 private:
+    // What the code serving both dynamics frames needs of one: processor 1's (the gate frame)
+    // or processor 2's (the compressor frame) type pop-up and its pick, the six dials
+    // (threshold, range or ratio, attack, decay or knee or width, hold or release, gain), and
+    // the level meters (in left and right, out left and right) with their L/R caption.
+    struct DynamicsFrame {
+        CPopup* typePopup;
+        void (selectedChannel::*pick)(int);
+        std::array<CDial*, 6> dials;
+        QList<QWidget*> levelItems;
+    };
+    DynamicsFrame dynamicsFrame(int processor);
+    // Binds left and right to meter of the even and the odd channel of the shown pair.
+    void addressMeterPair(CMeter* left, CMeter* right, const QString& meter);
     // The dynamics notifiers and the type pop-ups' picks.
     void createDynamicsNotifiers(IMemAPI* memApi);
     // A type shown in a type pop-up without the pick that would recall it.
@@ -438,15 +220,6 @@ private:
     void createSendsHeaderNotifiers(IMemAPI* memApi);
     // Shows and hides the sections that depend on the channel's kind.
     void showSectionsOf(quint16 kind);
-    void buildChannelHeader();
-    void buildHeadAmpPhaseFilter();
-    void buildRouting();
-    void buildEq();
-    void buildDynamics1();
-    void buildDynamics2();
-    void buildInsertDirect();
-    void buildSafesGroups();
-    void buildFader();
     void connectDisplays();
     void setFonts();
 };

@@ -114,7 +114,48 @@ QString concat(const char* prefix, const char* parameter)
     return QLatin1String(prefix) + QLatin1String(parameter);
 }
 
+// The dials a re-shaping gives another value table; once it is done each shows its value in
+// its new table.
+class DialTables {
+public:
+    void set(CDial* dial, int table)
+    {
+        dial->setTableId(table);
+        m_dials.append(dial);
+    }
+    void showValues()
+    {
+        for (CDial* dial : m_dials)
+            dial->emitValueChanges(false);
+    }
+
+private:
+    QList<CDial*> m_dials;
+};
+
 } // namespace
+
+selectedChannel::DynamicsFrame selectedChannel::dynamicsFrame(int processor)
+{
+    if (processor == 1)
+        return { gateTypePopup, &selectedChannel::popupDynamics1TypeChange,
+            { gateThresholdDial, gateRangeDial, gateAttackDial, gateDecayDial, gateHoldDial,
+                gateGainDial },
+            { gateLevelInMeterL, gateLevelInMeterR, gateLevelOutMeterL, gateLevelOutMeterR,
+                gateLRLabel } };
+    return { compTypePopup, &selectedChannel::popupDynamics2TypeChange,
+        { compThreshold, compRatio, compAttack, compKnee, compRelease, compGain },
+        { compLevelInMeterL, compLevelInMeterR, compLevelOutMeterL, compLevelOutMeterR,
+            compLRLabel } };
+}
+
+void selectedChannel::addressMeterPair(CMeter* left, CMeter* right, const QString& meter)
+{
+    QString even, odd;
+    pairChannelCodes(channelIndexInKind(), even, odd);
+    readdress(left, even + meter);
+    readdress(right, odd + meter);
+}
 
 void selectedChannel::createDynamicsNotifiers(IMemAPI* m)
 {
@@ -183,23 +224,17 @@ void selectedChannel::recallDynamicsLibrary(int type, int processor)
     const int held = processorValue(processor == 0 ? 1 : 2, "kDynaType");
     if (held < 0)
         return;
-    if (processor == 0)
-        showTypeWithoutRecall(gateTypePopup, &selectedChannel::popupDynamics1TypeChange, held);
-    else
-        showTypeWithoutRecall(compTypePopup, &selectedChannel::popupDynamics2TypeChange, held);
+    const DynamicsFrame frame = dynamicsFrame(processor + 1);
+    showTypeWithoutRecall(frame.typePopup, frame.pick, held);
 }
 
 void selectedChannel::dynamics1TypeChange(int v)
 {
-    showTypeWithoutRecall(gateTypePopup, &selectedChannel::popupDynamics1TypeChange, v);
+    const DynamicsFrame frame = dynamicsFrame(1);
+    showTypeWithoutRecall(frame.typePopup, frame.pick, v);
     const quint16 kind = channelKind(channelProxy ? channelProxy->getValue() : -1);
-    CDial* const dials[kDialCount] = { gateThresholdDial, gateRangeDial, gateAttackDial,
-        gateDecayDial, gateHoldDial, gateGainDial };
-    QList<CDial*> retabled;
-    auto setTable = [&retabled](CDial* dial, int table) {
-        dial->setTableId(table);
-        retabled.append(dial);
-    };
+    const auto& dials = frame.dials;
+    DialTables tables;
 
     if (kind & kInputSide) {
         const char* const* parameters = nullptr;
@@ -209,9 +244,9 @@ void selectedChannel::dynamics1TypeChange(int v)
         if (isGateType(v)) {
             gateCurve->show();
             gateCompCurve->hide();
-            setTable(gateRangeDial, v == kGate ? kGateRangeTable : kDuckingRangeTable);
-            setTable(gateDecayDial, kReleaseTable);
-            setTable(gateHoldDial, kHoldTable);
+            tables.set(gateRangeDial, v == kGate ? kGateRangeTable : kDuckingRangeTable);
+            tables.set(gateDecayDial, kReleaseTable);
+            tables.set(gateHoldDial, kHoldTable);
             // The gain dial keeps its binding.
             parameters = kGateParameters;
             bound = kDialCount - 1;
@@ -219,10 +254,10 @@ void selectedChannel::dynamics1TypeChange(int v)
         } else if (isCompressorType(v)) {
             gateCompCurve->show();
             gateCurve->hide();
-            setTable(gateRangeDial, kRatioTable);
-            setTable(gateDecayDial, kKneeTable);
-            setTable(gateHoldDial, kReleaseTable);
-            setTable(gateGainDial, kCompressorGainTable);
+            tables.set(gateRangeDial, kRatioTable);
+            tables.set(gateDecayDial, kKneeTable);
+            tables.set(gateHoldDial, kReleaseTable);
+            tables.set(gateGainDial, kCompressorGainTable);
             parameters = kInputCompressorParameters;
             bound = kDialCount;
             gain = true;
@@ -239,14 +274,14 @@ void selectedChannel::dynamics1TypeChange(int v)
             readdress(dials[k], concat(kDynamics1Prefix[0], parameters[k]));
     } else if (kind != kNoChannel) {
         if (isCompressorType(v)) {
-            setTable(gateDecayDial, kKneeTable);
-            setTable(gateGainDial, kCompressorGainTable);
+            tables.set(gateDecayDial, kKneeTable);
+            tables.set(gateGainDial, kCompressorGainTable);
         } else if (isCompanderType(v)) {
-            setTable(gateDecayDial, kCompanderWidthTable);
-            setTable(gateGainDial, kCompanderGainTable);
+            tables.set(gateDecayDial, kCompanderWidthTable);
+            tables.set(gateGainDial, kCompanderGainTable);
         }
-        setTable(gateRangeDial, kRatioTable);
-        setTable(gateHoldDial, kReleaseTable);
+        tables.set(gateRangeDial, kRatioTable);
+        tables.set(gateHoldDial, kReleaseTable);
         gateGainGroup->show();
         gateDecayKneeWidthLabel->setValue(isCompanderType(v) ? kWidthCaption : kKneeCaption);
         gateHoldReleaseLabel->setValue(kReleaseCaption);
@@ -266,33 +301,28 @@ void selectedChannel::dynamics1TypeChange(int v)
             readdress(dials[k], address);
         }
     }
-    for (CDial* dial : retabled)
-        dial->emitValueChanges(false);
+    tables.showValues();
 }
 
 void selectedChannel::dynamics2TypeChange(int v)
 {
-    showTypeWithoutRecall(compTypePopup, &selectedChannel::popupDynamics2TypeChange, v);
+    const DynamicsFrame frame = dynamicsFrame(2);
+    showTypeWithoutRecall(frame.typePopup, frame.pick, v);
     const quint16 kind = channelKind(channelProxy ? channelProxy->getValue() : -1);
-    CDial* const dials[kDialCount]
-        = { compThreshold, compRatio, compAttack, compKnee, compRelease, compGain };
-    QList<CDial*> retabled;
-    auto setTable = [&retabled](CDial* dial, int table) {
-        dial->setTableId(table);
-        retabled.append(dial);
-    };
+    const auto& dials = frame.dials;
+    DialTables tables;
 
     if (kind & kInputSide) {
         if (v == kCompressor) {
-            setTable(compKnee, kKneeTable);
-            setTable(compGain, kCompressorGainTable);
-            setTable(compRatio, kRatioTable);
+            tables.set(compKnee, kKneeTable);
+            tables.set(compGain, kCompressorGainTable);
+            tables.set(compRatio, kRatioTable);
         } else if (isCompanderType(v)) {
-            setTable(compKnee, kCompanderWidthTable);
-            setTable(compGain, kCompanderGainTable);
-            setTable(compRatio, kRatioTable);
+            tables.set(compKnee, kCompanderWidthTable);
+            tables.set(compGain, kCompanderGainTable);
+            tables.set(compRatio, kRatioTable);
         } else if (v == kDeEsser) {
-            setTable(compRatio, kDeEsserFrequencyTable);
+            tables.set(compRatio, kDeEsserFrequencyTable);
         }
         const bool deEsser = v == kDeEsser;
         compRatioFreqLabel->setValue(deEsser ? kFreqCaption : kCompRatioCaption);
@@ -312,8 +342,7 @@ void selectedChannel::dynamics2TypeChange(int v)
         // The de-esser's frequency.
         readdress(compRatio, concat(kDynamics2Prefix, "kDynaRelease"));
     }
-    for (CDial* dial : retabled)
-        dial->emitValueChanges(false);
+    tables.showValues();
 }
 
 void selectedChannel::filterModeChanged(int v)
@@ -395,12 +424,8 @@ void selectedChannel::handleGateMeterOnOff(int nv)
         readdress(gateCompGRMeterR, QLatin1String(kSinglePathGainReduction));
     } else {
         QString meter;
-        if (Serch<QString>().pick(kGainReductionMeter, &meter, kind)) {
-            QString even, odd;
-            pairChannelCodes(channelIndexInKind(), even, odd);
-            readdress(gateCompGRMeterL, even + meter);
-            readdress(gateCompGRMeterR, odd + meter);
-        }
+        if (Serch<QString>().pick(kGainReductionMeter, &meter, kind))
+            addressMeterPair(gateCompGRMeterL, gateCompGRMeterR, meter);
     }
     const bool twoPaths = kind == kStereoInput || kind == kStereoChannel
         || (kind & (kMixChannel | kMatrixChannel) && outputPairFlag() != 0);
@@ -412,10 +437,7 @@ void selectedChannel::handleCompMeterOnOff(int nv)
 {
     const quint16 kind = channelKind(channelProxy ? channelProxy->getValue() : -1);
     if (kind == kStereoInput) {
-        QString even, odd;
-        pairChannelCodes(channelIndexInKind(), even, odd);
-        readdress(compGRMeterL, even + QStringLiteral("kMeterInput/kMeterInDYN2GR"));
-        readdress(compGRMeterR, odd + QStringLiteral("kMeterInput/kMeterInDYN2GR"));
+        addressMeterPair(compGRMeterL, compGRMeterR, QStringLiteral("kMeterInput/kMeterInDYN2GR"));
         compGRMeterL->setVisible(nv != 0);
         compGRMeterR->setVisible(nv != 0);
     } else if (kind == kInputChannel) {
@@ -467,8 +489,7 @@ void selectedChannel::addressDynamics1LevelMeters()
     } else {
         return;
     }
-    QList<QWidget*> items { gateLevelInMeterL, gateLevelInMeterR, gateLevelOutMeterL,
-        gateLevelOutMeterR, gateLRLabel };
+    QList<QWidget*> items = dynamicsFrame(1).levelItems;
     change_InputOutputMeter(items, in, out);
 }
 
@@ -485,8 +506,7 @@ void selectedChannel::addressDynamics2LevelMeters()
     } else {
         return;
     }
-    QList<QWidget*> items { compLevelInMeterL, compLevelInMeterR, compLevelOutMeterL,
-        compLevelOutMeterR, compLRLabel };
+    QList<QWidget*> items = dynamicsFrame(2).levelItems;
     change_InputOutputMeter(items, in, out);
 }
 
