@@ -221,5 +221,4 @@ private:
     // Shows and hides the sections that depend on the channel's kind.
     void showSectionsOf(quint16 kind);
     void connectDisplays();
-    void setFonts();
 };
