@@ -45,6 +45,10 @@ function(zt4r_library name kind)
     target_include_directories(${name} PUBLIC ${A_INCLUDE_DIR})
     target_link_libraries(${name} PUBLIC ${A_PUBLIC_LINKS} PRIVATE ${A_PRIVATE_LINKS})
     target_compile_options(${name} PRIVATE ${ZT4R_WARNINGS})
+    # No library of ours has its functions replaced at load time, so a call to a function of
+    # the same file may go there directly and small members inline (position-independent
+    # code otherwise calls each through the symbol table).
+    target_compile_options(${name} PRIVATE -fno-semantic-interposition)
     set_target_properties(${name} PROPERTIES AUTOMOC ON)
     if(kind STREQUAL "SHARED" OR kind STREQUAL "MODULE")
         if(NOT ZT4R_SANITIZE AND NOT ZT4R_FUZZ)

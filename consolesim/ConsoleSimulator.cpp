@@ -440,7 +440,9 @@ void ConsoleSimulator::answer(QList<QByteArray> messages, int extraDelayMs)
     int delayMs = extraDelayMs;
     if (m_faults.take(Fault::Slow))
         delayMs += m_faults.value(Fault::Slow);
-    const Clock::time_point at = Clock::now() + std::chrono::milliseconds(delayMs);
+    // Counted from the arrival of what is answered: how late this thread came to handle it
+    // is no part of the console's behaviour; its processing time is the delay above.
+    const Clock::time_point at = m_arrived + std::chrono::milliseconds(delayMs);
     for (QByteArray& m : messages) {
         if (m_faults.take(Fault::DropPacket))
             continue;
@@ -518,6 +520,7 @@ void ConsoleSimulator::workLoop()
             lock.unlock();
         } else if (!m_inbound.empty() && m_inbound.front().due <= now) {
             QByteArray message = std::move(m_inbound.front().bytes);
+            m_arrived = m_inbound.front().due;
             m_inbound.pop_front();
             if (m_holdFrom && m_holdFrom(message)) {
                 m_holdFrom = nullptr;

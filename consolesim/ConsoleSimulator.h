@@ -212,8 +212,8 @@ private:
     // The status of a reply: a refusal when that fault applies, else `status`.
     int replyStatus(int status);
 
-    // An answer to what was just handled: the faults applied, then queued to leave after
-    // extraDelayMs (and the Slow delay).
+    // An answer to what was just handled: the faults applied, then queued to leave
+    // extraDelayMs (and the Slow delay) after that message arrived.
     void answer(QList<QByteArray> messages, int extraDelayMs = 0);
     // Queues a message to leave at `at` (later when the wire emulation holds it).
     void enqueue(QByteArray message, Clock::time_point at);
@@ -249,6 +249,7 @@ private:
     QList<QByteArray> m_sent;
     QList<QByteArray> m_reordered; // held back until the next message leaves
     PendingDump m_dump; // the worker's only
+    Clock::time_point m_arrived {}; // the worker's only: when the message handled arrived
 
     std::mutex m_sendLock; // one message on the wire at a time
     mutable std::mutex m_queueLock; // the queues and the worker's state

@@ -3,6 +3,8 @@
 
 #include "winmm/VirtualMidi.h"
 
+#include <utility>
+
 namespace zt4r::consolesim {
 
 LoopbackPortProxy::LoopbackPortProxy(zt4r::winmm::VirtualPortPair& pair, Reader reader)
@@ -25,7 +27,7 @@ LoopbackPortProxy::LoopbackPortProxy(zt4r::winmm::VirtualPortPair& pair, Reader 
         midiInPrepareHeader(m_in, &m_headers[i], sizeof(MIDIHDR));
         midiInAddBuffer(m_in, &m_headers[i], sizeof(MIDIHDR));
     }
-    m_thread = std::thread([this] { deliveryLoop(); });
+    m_thread = std::thread([this] { bufferLoop(); });
     m_readerThread = std::thread([this] { readerLoop(); });
     midiInStart(m_in);
 }
@@ -38,6 +40,8 @@ LoopbackPortProxy::~LoopbackPortProxy()
             m_stopping = true;
         }
         m_changed.notify_all();
+        m_buffersBack.notify_all();
+        m_messagesReady.notify_all();
         midiInReset(m_in); // gives every queued buffer back; the thread no longer re-adds
         if (m_thread.joinable())
             m_thread.join();
@@ -113,41 +117,45 @@ void LoopbackPortProxy::inputProc(
     HMIDIIN, UINT message, DWORD_PTR instance, DWORD_PTR param1, DWORD_PTR)
 {
     // Runs on the device's side; it may not call back into the midiIn functions, so the
-    // buffer goes to the delivery thread, which takes the bytes and queues it again.
+    // bytes are taken here and the buffer goes to the buffer thread, which queues it again.
     if (message != MIM_LONGDATA)
         return;
     auto* self = reinterpret_cast<LoopbackPortProxy*>(instance);
+    auto* header = reinterpret_cast<MIDIHDR*>(param1);
+    bool whole = false;
     {
         std::lock_guard<std::mutex> lock(self->m_lock);
-        self->m_filled.push_back(reinterpret_cast<MIDIHDR*>(param1));
+        QByteArray& joined = self->m_message;
+        joined.append(header->lpData, qsizetype(header->dwBytesRecorded));
+        if (!joined.isEmpty() && uint8_t(joined.back()) == 0xF7) {
+            self->m_messages.push_back(std::exchange(joined, QByteArray()));
+            whole = true;
+        }
+        self->m_filled.push_back(header);
     }
-    self->m_changed.notify_all();
+    if (whole)
+        self->m_messagesReady.notify_one();
+    self->m_buffersBack.notify_one();
 }
 
-void LoopbackPortProxy::deliveryLoop()
+void LoopbackPortProxy::bufferLoop()
 {
     for (;;) {
         MIDIHDR* header = nullptr;
         {
             std::unique_lock<std::mutex> lock(m_lock);
-            m_changed.wait(lock, [this] { return m_stopping || !m_filled.empty(); });
+            m_buffersBack.wait(lock, [this] { return m_stopping || !m_filled.empty(); });
             if (m_stopping)
                 return;
             header = m_filled.front();
             m_filled.pop_front();
             ++m_busy;
         }
-        m_message.append(header->lpData, qsizetype(header->dwBytesRecorded));
         // Back to the device at once: a reader that waits never leaves the input without
         // buffers.
         midiInAddBuffer(m_in, header, sizeof(MIDIHDR));
-        QByteArray message;
-        if (!m_message.isEmpty() && uint8_t(m_message.back()) == 0xF7)
-            message.swap(m_message);
         {
             std::lock_guard<std::mutex> lock(m_lock);
-            if (!message.isEmpty())
-                m_messages.push_back(std::move(message));
             --m_busy;
         }
         m_changed.notify_all();
@@ -160,7 +168,7 @@ void LoopbackPortProxy::readerLoop()
         QByteArray message;
         {
             std::unique_lock<std::mutex> lock(m_lock);
-            m_changed.wait(lock, [this] { return m_stopping || !m_messages.empty(); });
+            m_messagesReady.wait(lock, [this] { return m_stopping || !m_messages.empty(); });
             if (m_stopping)
                 return;
             message = std::move(m_messages.front());

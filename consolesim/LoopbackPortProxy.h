@@ -1,7 +1,8 @@
 // A MIDI port proxy over the editor end of a virtual port pair: what the model sends leaves
 // by the pair's output device, what arrives at the pair's input device is handed on, one
 // whole System Exclusive message at a time, on a delivery thread of its own; however long
-// the reader takes, the input keeps its buffers.
+// the reader takes, the input keeps its buffers. A message is joined as its last buffer
+// comes back from the device, so that it reaches the reader with one thread hand-over.
 #pragma once
 
 #include "TMIDIProxyInOut.h"
@@ -49,7 +50,7 @@ private:
 
     static void inputProc(
         HMIDIIN input, UINT message, DWORD_PTR instance, DWORD_PTR param1, DWORD_PTR param2);
-    void deliveryLoop();
+    void bufferLoop();
     void readerLoop();
 
     Reader m_reader;
@@ -60,14 +61,16 @@ private:
     bool m_userFlag = false;
 
     std::mutex m_lock;
-    std::condition_variable m_changed;
-    std::deque<MIDIHDR*> m_filled; // given back by the device, waiting for the thread
-    int m_busy = 0; // buffers the thread is working on
+    std::condition_variable m_changed; // for flush()
+    std::condition_variable m_buffersBack; // for the buffer thread
+    std::condition_variable m_messagesReady; // for the reader thread
+    std::deque<MIDIHDR*> m_filled; // read out, waiting to go back to the device
+    int m_busy = 0; // buffers the buffer thread is queueing again
     std::deque<QByteArray> m_messages; // whole messages waiting for the reader
     int m_reading = 0; // messages the reader is handling
     bool m_stopping = false;
     QByteArray m_message; // the System Exclusive message being joined
-    std::thread m_thread; // takes the bytes out of the buffers and joins them
+    std::thread m_thread; // gives the read buffers back to the device
     std::thread m_readerThread; // hands whole messages to the reader
 };
 

@@ -369,6 +369,8 @@ private:
     void unlockModel() const;
     // Under the mutex: counts the calling thread's holds of it.
     void noteLocked() const;
+    // Takes the mutex for a thread that does not hold it.
+    void acquireMutex() const;
     // Connects or disconnects under the mutex; one end is the companion object.
     LONG changeConnection(QObject* sender, const char* signal, QObject* receiver,
         const char* member, bool connect) const;
@@ -388,6 +390,7 @@ private:
     mutable int m_suspendCount = 0; // under the mutex
     mutable int m_lockDepth = 0; // under the mutex: the owner's holds
     mutable std::atomic<Qt::HANDLE> m_lockOwner { nullptr }; // set and cleared by the owner
+    mutable std::atomic<int> m_lockWaiters { 0 }; // threads in acquireMutex()
     std::shared_ptr<std::atomic<bool>> m_alive;
 };
 

@@ -19,7 +19,10 @@ MemAPITask::~MemAPITask()
 
 void MemAPITask::alert() const
 {
-    m_wakeCount.fetch_add(1);
+    // With alerts counted already, the alert that counted the first of them wakes the task,
+    // or the task is sweeping and sees the count when it is done.
+    if (m_wakeCount.fetch_add(1) > 0)
+        return;
     // Taking the wait's mutex means a wake-up cannot fall between the task's test and its wait.
     std::lock_guard lock(m_wakeMutex);
     m_wake.notify_all();

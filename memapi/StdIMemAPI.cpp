@@ -45,9 +45,45 @@ void StdIMemAPI::lockModel() const
         ++m_lockDepth;
         return;
     }
-    m_mutex->lock();
+    acquireMutex();
     ZT4R_HAPPENS_AFTER(m_mutex);
     noteLocked();
+}
+
+namespace {
+
+// Spins of acquireMutex() before it blocks: some ten microseconds.
+constexpr int kLockSpins = 256;
+
+void spinPause()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#elif defined(__aarch64__)
+    asm volatile("yield");
+#endif
+}
+
+} // namespace
+
+// Others hold the model for a moment at a time (a received message's dispatch, one element of
+// the change sweep), so a short spin mostly takes it over without the sleep and wake-up of a
+// blocked lock, which would delay, for one, the next request after a console reply. While a
+// thread waits here, MAPI_tryLock gives way, so that the sweep's next element does not come
+// first.
+void StdIMemAPI::acquireMutex() const
+{
+    if (m_mutex->tryLock())
+        return;
+    m_lockWaiters.fetch_add(1);
+    bool taken = false;
+    for (int i = 0; i < kLockSpins && !taken; ++i) {
+        spinPause();
+        taken = m_mutex->tryLock();
+    }
+    if (!taken)
+        m_mutex->lock();
+    m_lockWaiters.fetch_sub(1);
 }
 
 void StdIMemAPI::noteLocked() const
@@ -332,7 +368,7 @@ LONG StdIMemAPI::MAPI_tryLock() const
         ++m_lockDepth;
         return S_OK;
     }
-    if (!m_mutex->tryLock())
+    if (m_lockWaiters.load() > 0 || !m_mutex->tryLock())
         return E_FAIL;
     ZT4R_HAPPENS_AFTER(m_mutex);
     noteLocked();

@@ -1,9 +1,11 @@
 // Total recall against the virtual console: a full receive and a full send at the console's
-// wire rate (3125 B/s each way, full duplex), reported as elapsed time over the wire time of the
-// busier direction, by the number of used library entries (in the console for a receive, in
-// the editor for a send); and the editor's own CPU time for a full receive with every entry
-// used at unlimited speed (the console's thread left out).
+// wire rate (3125 B/s each way, full duplex), by the number of used library entries (in the
+// console for a receive, in the editor for a send). Elapsed time is reported over the wire time
+// of the busier direction and over the lower bound of the one-request-in-flight exchange, with
+// where the rest went; and the editor's own CPU time for a full receive with every entry used
+// at unlimited speed (the console's thread left out).
 #include "ConsoleSimulator.h"
+#include "ConsoleSysEx.h"
 #include "IMemAPI.h"
 #include "LoopbackPortProxy.h"
 #include "PluvoIMemAPI.h"
@@ -16,15 +18,22 @@
 #include <QDir>
 
 #include <algorithm>
+#include <chrono>
 #include <ctime>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <set>
 #include <string>
+#include <thread>
+#include <utility>
+#include <vector>
 
 namespace {
 
 using zt4r::consolesim::ConsoleSimulator;
 using zt4r::consolesim::Fault;
+using Clock = std::chrono::steady_clock;
 
 constexpr int kGeq = 8; // 199 user entries, no presets
 constexpr int kScene = 0;
@@ -75,6 +84,61 @@ public:
     LONG failure = 0;
 };
 
+// When each message was complete on the wire: towards the console as the editor handed it
+// over, towards the editor as the console put its last byte on the wire.
+struct WireEvent {
+    Clock::time_point at;
+    bool toConsole;
+    QByteArray bytes;
+};
+
+// The console's wire with a time stamp on every message.
+class TimedWire final : public zt4r::consolesim::IConsoleWire {
+public:
+    explicit TimedWire(zt4r::winmm::VirtualPortPair& pair)
+        : m_wire(pair)
+    {
+    }
+    void send(const uint8_t* data, size_t length) override
+    {
+        note(false, data, length);
+        m_wire.send(data, length);
+    }
+    void setReceiver(Receiver receiver) override
+    {
+        if (!receiver) {
+            m_wire.setReceiver({});
+            return;
+        }
+        m_wire.setReceiver([this, receiver](const uint8_t* data, size_t length) {
+            note(true, data, length);
+            receiver(data, length);
+        });
+    }
+    void setListeningWatcher(std::function<void()> watcher) override
+    {
+        m_wire.setListeningWatcher(std::move(watcher));
+    }
+    std::vector<WireEvent> take()
+    {
+        std::lock_guard lock(m_lock);
+        return std::exchange(m_events, {});
+    }
+
+private:
+    void note(bool toConsole, const uint8_t* data, size_t length)
+    {
+        WireEvent e { Clock::now(), toConsole,
+            QByteArray(reinterpret_cast<const char*>(data), qsizetype(length)) };
+        std::lock_guard lock(m_lock);
+        m_events.push_back(std::move(e));
+    }
+
+    zt4r::consolesim::VirtualPortWire m_wire;
+    std::mutex m_lock;
+    std::vector<WireEvent> m_events;
+};
+
 // A model online with the virtual console over a loopback port pair.
 class Link {
 public:
@@ -99,6 +163,20 @@ public:
             });
         m_api->MAPI_associate(m_proxy.get(), nullptr, 0, nullptr);
         m_api->MAPI_memAPITask(nullptr);
+        // The link's own clock and pause, each pause noted.
+        dynamic_cast<PluvoIMemAPI*>(m_api)->linkPacer().setClock(
+            [] {
+                return qint64(std::chrono::duration_cast<std::chrono::milliseconds>(
+                    Clock::now().time_since_epoch())
+                                  .count());
+            },
+            [this](int ms) {
+                {
+                    std::lock_guard lock(m_pauseLock);
+                    m_pauses.push_back({ Clock::now(), ms });
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+            });
         m_console->start();
         QCoreApplication::processEvents();
     }
@@ -121,29 +199,33 @@ public:
             = model->MAPI_totalRecallEx(nullptr, send, 0, &progress, nullptr, nullptr);
         return answer ? answer : progress.failure;
     }
-    // Bytes that crossed the wire towards the console and from it since the logs were cleared.
-    qint64 bytesToConsole() const { return bytesOf(m_console->received()); }
-    qint64 bytesFromConsole() const { return bytesOf(m_console->sent()); }
     IMemAPI* api() const { return m_api; }
     void clearLogs()
     {
         m_console->clearReceived();
         m_console->clearSent();
+        m_wire.take();
+        std::lock_guard lock(m_pauseLock);
+        m_pauses.clear();
+    }
+    std::vector<WireEvent> wireEvents() { return m_wire.take(); }
+    struct Pause {
+        Clock::time_point at;
+        int ms;
+    };
+    std::vector<Pause> pauses()
+    {
+        std::lock_guard lock(m_pauseLock);
+        return m_pauses;
     }
     std::set<int> consoleThreads;
 
 private:
-    static qint64 bytesOf(const QList<QByteArray>& messages)
-    {
-        qint64 n = 0;
-        for (const QByteArray& m : messages)
-            n += m.size();
-        return n;
-    }
-
     zt4r::winmm::VirtualPortPair m_pair;
-    zt4r::consolesim::VirtualPortWire m_wire;
+    TimedWire m_wire;
     std::unique_ptr<ConsoleSimulator> m_console;
+    std::mutex m_pauseLock;
+    std::vector<Pause> m_pauses;
     IMemAPI* m_api = nullptr;
     std::unique_ptr<zt4r::consolesim::LoopbackPortProxy> m_proxy;
 };
@@ -172,6 +254,72 @@ void useEditorEntries(IMemAPI* api, int count)
     }
 }
 
+// Where the time of one synchronisation went, from the wire's time stamps.
+struct Breakdown {
+    qint64 toConsole = 0, fromConsole = 0;
+    double busier = 0; // s, the wire time of the busier direction
+    double bound = 0; // s, see sequentialBound()
+    double editor = 0; // s, from a reply complete at the editor to its next request, no pauses
+    double pacing = 0; // s, the link's pauses after bursts of close messages within those
+};
+
+// Requests the editor waits on before it sends the next one.
+bool awaited(ConsoleSysEx::Kind kind)
+{
+    using ConsoleSysEx::Kind;
+    return kind == Kind::ParameterRequest || kind == Kind::BulkRequest
+        || kind == Kind::FunctionRequest || kind == Kind::BulkDump;
+}
+
+Breakdown breakDown(std::vector<WireEvent> events, const std::vector<Link::Pause>& pauses)
+{
+    using ConsoleSysEx::Kind;
+    std::stable_sort(events.begin(), events.end(),
+        [](const WireEvent& a, const WireEvent& b) { return a.at < b.at; });
+    Breakdown out;
+    qint64 waited = 0, freeTo = 0, freeFrom = 0;
+    std::vector<std::pair<Clock::time_point, Clock::time_point>> turns;
+    std::optional<Clock::time_point> reply, request;
+    for (const WireEvent& e : events) {
+        const Kind kind
+            = ConsoleSysEx::recognise(e.bytes.constData(), int(e.bytes.size()), false, 0).kind;
+        const qint64 n = e.bytes.size();
+        if (e.toConsole) {
+            out.toConsole += n;
+            if (!awaited(kind)) {
+                freeTo += n;
+                continue;
+            }
+            waited += n;
+            if (reply && (!request || *reply > *request))
+                turns.emplace_back(*reply, e.at);
+            request = e.at;
+        } else {
+            out.fromConsole += n;
+            if (kind == Kind::KeepAlive) {
+                freeFrom += n;
+                continue;
+            }
+            waited += n;
+            reply = e.at;
+        }
+    }
+    const double rate = ConsoleSimulator::kWireBytesPerSecond;
+    const bool toBusier = out.toConsole >= out.fromConsole;
+    out.busier = double(std::max(out.toConsole, out.fromConsole)) / rate;
+    out.bound = double(waited + (toBusier ? freeTo : freeFrom)) / rate;
+    for (const auto& [from, to] : turns)
+        out.editor += std::chrono::duration<double>(to - from).count();
+    for (const Link::Pause& p : pauses) {
+        const bool inTurn = std::any_of(turns.begin(), turns.end(),
+            [&](const auto& t) { return p.at >= t.first && p.at <= t.second; });
+        if (inTurn)
+            out.pacing += p.ms / 1000.0;
+    }
+    out.editor -= out.pacing;
+    return out;
+}
+
 void wireRun(benchmark::State& state, bool send)
 {
     Link link;
@@ -180,23 +328,32 @@ void wireRun(benchmark::State& state, bool send)
     else
         useEntries(link.console(), int(state.range(0)));
     link.console().setFault(Fault::Wire, ConsoleSimulator::kForGood, 0);
-    double ratio = 0;
+    Breakdown b;
+    double elapsed = 0;
     for (auto _ : state) {
         link.clearLogs();
-        const auto started = std::chrono::steady_clock::now();
+        const auto started = Clock::now();
         const LONG answer = link.recall(send);
-        const double elapsed
-            = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        // Done once the console has taken in what the editor handed to the wire.
+        link.console().waitIdle(60000);
+        elapsed = std::chrono::duration<double>(Clock::now() - started).count();
         if (answer != 0)
             state.SkipWithError(("the synchronisation failed: " + std::to_string(answer)).c_str());
-        const qint64 toConsole = link.bytesToConsole(), fromConsole = link.bytesFromConsole();
-        const double wire
-            = double(std::max(toConsole, fromConsole)) / ConsoleSimulator::kWireBytesPerSecond;
-        ratio = wire > 0 ? elapsed / wire : 0;
-        state.counters["to_console"] = double(toConsole);
-        state.counters["from_console"] = double(fromConsole);
+        b = breakDown(link.wireEvents(), link.pauses());
     }
-    state.counters["elapsed_over_wire"] = ratio; // goal: at most 1.05
+    state.counters["to_console"] = double(b.toConsole);
+    state.counters["from_console"] = double(b.fromConsole);
+    state.counters["elapsed_over_wire"] = b.busier > 0 ? elapsed / b.busier : 0;
+    // The lower bound of a run in which every request waits for its answer: a request and its
+    // answer cannot overlap, so the bound is the wire time of every awaited request and its
+    // answer one after the other, plus the bytes of the busier direction that flow without
+    // waiting (keep-alives, parameter changes sent without an answer). The virtual console
+    // models no processing time in these runs (no Slow fault, no library reply delay).
+    state.counters["elapsed_over_bound"] = b.bound > 0 ? elapsed / b.bound : 0; // goal: <= 1.05
+    state.counters["bound_s"] = b.bound;
+    state.counters["editor_turn_s"] = b.editor; // the editor's own share, pauses left out
+    state.counters["pacing_s"] = b.pacing; // the link's pauses between awaited exchanges
+    state.counters["rest_s"] = elapsed - b.bound - b.editor - b.pacing;
 }
 
 void BM_FullReceiveAtWireRate(benchmark::State& state)
