@@ -346,9 +346,10 @@ TEST(DisplayText, OnlyATextThatDoesNotFitIsElided)
         for (int room = 20; room <= 80; ++room) {
             const QFontMetrics metrics(
                 NS_Widgets::fittingFont(QStringLiteral("Tarvik Dot Font 1"), 14, text, room));
-            if (metrics.horizontalAdvance(text) <= room)
+            if (metrics.horizontalAdvance(text) <= room) {
                 EXPECT_EQ(NS_Widgets::elidedToFit(metrics, text, room), text)
                     << text.toStdString() << " in " << room;
+            }
         }
         const QFontMetrics metrics(
             NS_Widgets::fittingFont(QStringLiteral("Tarvik Dot Font 1"), 14));

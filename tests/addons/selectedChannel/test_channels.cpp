@@ -190,8 +190,9 @@ TEST_P(ChannelKinds, ShowTheSectionsOfTheirKind)
         EXPECT_EQ(shownNow(section), row.outputSide) << section->objectName().toStdString();
     EXPECT_EQ(shownNow(w.ModeGroup), row.mode);
     EXPECT_EQ(shownNow(w.ModePanGroup), row.mode);
-    if (!row.inputSide)
+    if (!row.inputSide) {
         EXPECT_TRUE(w.HAGroup->isHidden());
+    }
     // The name's field in the colour of its side; stereo and mono key-in names are longer.
     EXPECT_EQ(w.ch_name->palette().color(QPalette::Base),
         row.inputSide ? QColor(20, 64, 112) : QColor(178, 86, 3));
@@ -532,8 +533,9 @@ TEST_P(KindAddresses, BindTheChannelsOwnParameter)
     showChannel(row.channel);
     // A 32-channel frame has no input channel 33 to 48: the model moved the selection.
     const bool moved = !is48 && row.channel >= 32 && row.channel < 48;
-    if (!moved)
+    if (!moved) {
         ASSERT_EQ(shown(), row.channel);
+    }
     const short kindChannel = short(moved ? shown() : row.kindChannel);
     const std::pair<CMemProxyWidget*, const char*> expected[] = {
         { window().ch_popup, row.icon },

@@ -129,8 +129,9 @@ TEST_P(SectionShapes, FollowTheProcessorsType)
                 const QByteArray name = element + "/" + row.dials[k].parameter;
                 expectBound(dials[k], at(name.constData(), indexInKind(row.channel)), dial);
             }
-            if (row.dials[k].table)
+            if (row.dials[k].table) {
                 EXPECT_EQ(dials[k]->tableId(), row.dials[k].table) << dial;
+            }
         }
         if (first) {
             EXPECT_EQ(w.gateRangeRatioLabel->state(), row.captions[0]) << what;

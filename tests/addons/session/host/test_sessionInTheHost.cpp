@@ -110,8 +110,9 @@ TEST_F(SessionInTheHost, CtrlOneOpensTheMasterWindowAndTheHelpMenuEndsWithAbout)
     const QStringList help = entries("&Help");
     ASSERT_FALSE(help.isEmpty());
     EXPECT_EQ(help.last(), "&About ZT4R Editor\t");
-    if (help.size() > 1)
+    if (help.size() > 1) {
         EXPECT_EQ(help.at(help.size() - 2), "-");
+    }
     QPointer<QDialog> about;
     QTimer::singleShot(0, [&] {
         about = qobject_cast<QDialog*>(QApplication::activeModalWidget());
