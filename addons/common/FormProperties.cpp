@@ -52,35 +52,35 @@ void warnBadValue(QWidget* widget, const char* property, const QVariant& value)
                                             value.toString());
 }
 
-void applyTo(QWidget* widget)
+// One setting; a background colour and a background picture replace each other, so the later
+// of the two in the form wins, as in the forms' Qt 3 origin.
+void applyOne(QWidget* widget, const QByteArray& property)
 {
-    QVariant value = widget->property(kBackgroundPixmap);
-    if (value.isValid()) {
-        const QString name = value.toString();
-        NS_Qt3::setPaletteBackgroundPixmap(widget, NS_Utilities::loadPixmap(name));
-    }
-    QColor colour;
-    for (const char* property : { kForegroundColor, kBackgroundColor }) {
-        value = widget->property(property);
-        if (!value.isValid())
-            continue;
-        if (!colourFrom(value, colour)) {
-            warnBadValue(widget, property, value);
-            continue;
-        }
-        if (property == kForegroundColor)
+    const QVariant value = widget->property(property.constData());
+    if (property == kBackgroundPixmap) {
+        NS_Qt3::setPaletteBackgroundPixmap(widget, NS_Utilities::loadPixmap(value.toString()));
+    } else if (property == kForegroundColor || property == kBackgroundColor) {
+        QColor colour;
+        if (!colourFrom(value, colour))
+            warnBadValue(widget, property.constData(), value);
+        else if (property == kForegroundColor)
             NS_Qt3::setPaletteForegroundColor(widget, colour);
         else
             NS_Qt3::setPaletteBackgroundColor(widget, colour);
-    }
-    value = widget->property(kBackgroundOrigin);
-    if (value.isValid()) {
+    } else if (property == kBackgroundOrigin) {
         NS_Qt3::BackgroundOrigin origin;
         if (originFromText(value.toString(), origin))
             NS_Qt3::setBackgroundOrigin(widget, origin);
         else
             warnBadValue(widget, kBackgroundOrigin, value);
     }
+}
+
+// The settings in the order the form set them (uic sets a widget's properties in form order).
+void applyTo(QWidget* widget)
+{
+    for (const QByteArray& property : widget->dynamicPropertyNames())
+        applyOne(widget, property);
 }
 
 } // namespace

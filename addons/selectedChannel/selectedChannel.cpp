@@ -4,8 +4,6 @@
 #include "selectedChannel.h"
 
 #include "FormProperties.h"
-#include "Qt3Shims.h"
-#include "WidgetUtilities.h"
 
 #include <utility>
 
@@ -29,13 +27,9 @@ selectedChannel::selectedChannel(QWidget* parent, const char* name, Qt::WindowFl
     setObjectName(QLatin1String(name ? name : "selectedChannel"));
     setupUi(this);
     NSFormProperties::applyQt3Properties(this);
-    // The pop-ups' texts are white on their black; the channel list's picture lies over the
-    // black the form's pass gives it after its picture.
+    // The pop-ups' texts are white on their black.
     for (CPopup* popup : findChildren<CPopup*>())
         popup->setButtonTextColor(Qt::white);
-    NS_Qt3::setPaletteBackgroundPixmap(channelSelectPopup,
-        NS_Utilities::loadPixmap(
-            channelSelectPopup->property("paletteBackgroundPixmap").toString()));
 
     languageChange();
     connectDisplays();

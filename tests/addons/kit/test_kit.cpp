@@ -3,6 +3,7 @@
 // the sample form and name the control of each fault in a broken one.
 #include "ConsoleTestSupport.h"
 #include "FormChecks.h"
+#include "FormProperties.h"
 #include "KitSampleAddOn.h"
 #include "KitSampleWindow.h"
 #include "ui_kitBrokenForm.h"
@@ -113,6 +114,28 @@ TEST(KitForm, Qt3SettingsAreApplied)
     EXPECT_TRUE(window.sampleFrame->autoFillBackground());
     EXPECT_FALSE(window.phaseOnOff->palette().brush(QPalette::Window).texture().isNull());
     EXPECT_FALSE(window.sampleLabel->autoFillBackground()) << "the frame's picture shows through";
+}
+
+// A background colour and a background picture replace each other: the later in the form wins.
+TEST(KitForm, TheLaterOfABackgroundColourAndPictureWins)
+{
+    const QVariant picture = QStringLiteral("zt4r_kit_back.png");
+    const QVariant red = QColor(Qt::red);
+    for (const bool pictureLast : { true, false }) {
+        QWidget widget;
+        if (pictureLast) {
+            widget.setProperty("paletteBackgroundColor", red);
+            widget.setProperty("paletteBackgroundPixmap", picture);
+        } else {
+            widget.setProperty("paletteBackgroundPixmap", picture);
+            widget.setProperty("paletteBackgroundColor", red);
+        }
+        NSFormProperties::applyQt3Properties(&widget);
+        const QBrush brush = widget.palette().brush(QPalette::Window);
+        EXPECT_EQ(!brush.texture().isNull(), pictureLast) << "picture last: " << pictureLast;
+        EXPECT_EQ(brush.color() == QColor(Qt::red), !pictureLast)
+            << "picture last: " << pictureLast;
+    }
 }
 
 class KitFormChecks : public ::testing::Test {
