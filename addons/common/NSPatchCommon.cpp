@@ -10,6 +10,25 @@
 
 namespace NSPatchCommon {
 
+void addBusPortSearches(CSearchablePopup* search)
+{
+    static const struct {
+        quint32 element;
+        qint32 parameters;
+        qint32 indexes;
+        const char* pattern;
+    } blocks[] = {
+        { kPatchOutOmniOutSrc, 1, 16, "kPatchOutOmniOutSrc/kOmniOut" },
+        { kPatchOutSlotOutSrc, 16, 3, "kPatchOutSlotOutSrc/kSlotOut%1" },
+        { kPatchOutRackSrc, 2, 8, "kPatchOutRackSrc/kRackIn%1" },
+        { kPatchOutD2trSrc, 1, 2, "kPatchOutD2trSrc/kD2trOut" },
+    };
+    constexpr qint32 kValueOffset = -55;
+    for (const auto& block : blocks)
+        search->addSearchCriteria(block.element, 0, block.parameters, block.indexes,
+            QLatin1String(block.pattern), kValueOffset);
+}
+
 const QStringList monitorSourceNames { QStringLiteral("MONITOR L"), QStringLiteral("MONITOR R"),
     QStringLiteral("MONITOR C"), QStringLiteral("OSC"), QStringLiteral("TALKBACK") };
 

@@ -23,6 +23,10 @@ enum TPortElement : short {
     kPatchOutD2trSrc = 152, // kD2trOut, channels 0-1
 };
 
+// Makes a search find the output ports a bus feeds: 16 omni outs, 3 slots of 16 outs, the two
+// inputs of 8 racks and 2 two-track outs, whose parameters hold the source + 55.
+void addBusPortSearches(CSearchablePopup* search);
+
 // The texts sources 83 to 85 of an output-patch pop-up are named by (index = source - 83).
 extern const QStringList monitorSourceNames;
 

@@ -16,22 +16,7 @@
 
 namespace {
 
-// The output port blocks an output row's pop-up lists: 16 omni outputs, 16 outputs of each of
-// 3 slots, 2 inputs of each of 8 racks, 2 two-track outputs. A port holds the bus it is fed by
-// as source - 55.
-struct TPortBlock {
-    quint32 element;
-    qint32 parameters;
-    qint32 indexes;
-    const char* pattern;
-};
-constexpr TPortBlock kPortBlocks[] = {
-    { NSPatchCommon::kPatchOutOmniOutSrc, 1, 16, "kPatchOutOmniOutSrc/kOmniOut" },
-    { NSPatchCommon::kPatchOutSlotOutSrc, 16, 3, "kPatchOutSlotOutSrc/kSlotOut%1" },
-    { NSPatchCommon::kPatchOutRackSrc, 2, 8, "kPatchOutRackSrc/kRackIn%1" },
-    { NSPatchCommon::kPatchOutD2trSrc, 1, 2, "kPatchOutD2trSrc/kD2trOut" },
-};
-constexpr qint32 kPortValueOffset = -55;
+// An output row's source value: the row's bus (from 0) + 56.
 constexpr int kFirstBusSource = 56;
 // The monitor rows (from 0) cannot feed a rack input (pop-up entries 65 to 80).
 constexpr int kLastRackFedRow = 26;
@@ -157,9 +142,7 @@ void PatchListIEditorExtensions::postInitialize()
         if (!search || !popup)
             continue;
         search->setSourceValue(uchar(i + kFirstBusSource));
-        for (const TPortBlock& block : kPortBlocks)
-            search->addSearchCriteria(block.element, 0, block.parameters, block.indexes,
-                QLatin1String(block.pattern), kPortValueOffset);
+        NSPatchCommon::addBusPortSearches(search);
         if (i > kLastRackFedRow)
             popup->removeMenuRange(kFirstRackEntry, kLastRackEntry);
         popup->setUserConfirmAction(

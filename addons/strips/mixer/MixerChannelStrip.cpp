@@ -33,21 +33,6 @@ const char kNameAddress[] = "FEkNameMixModule/kNameShort1";
 constexpr int kNameParameters = 2;
 constexpr int kNameLength = 8;
 
-// The output ports that may carry a mix bus: 16 omni outs, 3 slots of 16 outs, the two inputs
-// of 8 racks and 2 two-track outs. Their parameters hold source + 55.
-struct PortBlock {
-    quint32 element;
-    qint32 parameters;
-    qint32 indexes;
-    const char* pattern;
-};
-constexpr PortBlock kPortBlocks[] = {
-    { NSPatchCommon::kPatchOutOmniOutSrc, 1, 16, "kPatchOutOmniOutSrc/kOmniOut" },
-    { NSPatchCommon::kPatchOutSlotOutSrc, 16, 3, "kPatchOutSlotOutSrc/kSlotOut%1" },
-    { NSPatchCommon::kPatchOutRackSrc, 2, 8, "kPatchOutRackSrc/kRackIn%1" },
-    { NSPatchCommon::kPatchOutD2trSrc, 1, 2, "kPatchOutD2trSrc/kD2trOut" },
-};
-constexpr int kPortSourceOffset = -55;
 // A bus's source value in the output patch.
 constexpr int kBusSourceBase = 55;
 
@@ -115,9 +100,7 @@ void MixerChannelStrip::initialise()
 
     m_search = new CSearchablePopup(this);
     m_search->setPopup(port_popup, false);
-    for (const PortBlock& block : kPortBlocks)
-        m_search->addSearchCriteria(block.element, 0, block.parameters, block.indexes,
-            QLatin1String(block.pattern), kPortSourceOffset);
+    NSPatchCommon::addBusPortSearches(m_search);
 
     m_lcr = new CSimpleNotifier(this, "lcrNotifier");
     m_lcr->setNamedAddress(QStringLiteral("FEkMixStMonoLCR/kStMonoLCR"));
