@@ -88,9 +88,10 @@ protected:
 
     zt4r::winmm::VirtualPortPair m_pair;
     VirtualPortWire m_wire;
-    LoopbackPortProxy m_proxy;
+    // Before the proxy: a message still on its way when the test ends is recorded in them.
     QMutex m_lock;
     std::vector<Bytes> m_got;
+    LoopbackPortProxy m_proxy;
 };
 
 // A console on the pair, driven from the editor end.
