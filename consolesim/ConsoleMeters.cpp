@@ -30,6 +30,29 @@ int inputDynamicsOf(int block)
     }
 }
 
+// The fader and on switch of the channels a level meter group measures, and its one meter
+// point after them (the others lie before the fader and show the signal as it is).
+struct FaderPath {
+    int group;
+    int postOnBlock;
+    int onElement;
+    int faderElement;
+};
+constexpr FaderPath kFaderPaths[] = {
+    { 0, kMeterInPostOn, kInputOn, kInputFader },
+    { 1, kMeterOutPostOn, kMixOn, kMixFader },
+    { 2, kMeterOutPostOn, kMatrixOn, kMatrixFader },
+    { 3, kMeterOutPostOn, kStereoOn, kStereoFader },
+};
+
+const FaderPath* faderPathOf(int group)
+{
+    for (const FaderPath& path : kFaderPaths)
+        if (path.group == group)
+            return &path;
+    return nullptr;
+}
+
 // The bytes of group 16's blocks: no indicator lit.
 constexpr int kIndicatorBlockBytes = 4;
 
@@ -107,36 +130,41 @@ double ConsoleMeters::signalDb(int position, Clock::time_point now) const
     return kSignalDb + kSwingDb * std::sin(2 * std::numbers::pi * t + 0.4 * position);
 }
 
-quint8 ConsoleMeters::inputLevel(int block, int channel, Clock::time_point now) const
+quint8 ConsoleMeters::reductionLevel(int dynamics, int channel, Clock::time_point now) const
 {
-    if (const int dynamics = inputDynamicsOf(block)) {
-        if (m_memory.value(dynamics, kDynaOn, channel) == 0)
-            return 127;
-        // The reduction follows the signal above its middle, 0 to 2 * kSwingDb.
-        const double reduction = signalDb(channel, now) - (kSignalDb - kSwingDb);
-        return quint8(
-            std::lround(127.0 * (1.0 - std::clamp(reduction / kReductionRangeDb, 0.0, 1.0))));
+    if (m_memory.value(dynamics, kDynaOn, channel) == 0)
+        return 127;
+    // The reduction follows the signal above its middle, 0 to 2 * kSwingDb.
+    const double reduction = signalDb(channel, now) - (kSignalDb - kSwingDb);
+    return quint8(std::lround(127.0 * (1.0 - std::clamp(reduction / kReductionRangeDb, 0.0, 1.0))));
+}
+
+quint8 ConsoleMeters::level(int group, int block, int position, Clock::time_point now) const
+{
+    if (group == 0) {
+        if (const int dynamics = inputDynamicsOf(block))
+            return reductionLevel(dynamics, position, now);
+    } else if (MeterAddress::meter(MeterAddress::group(group).element, block, position).inverted) {
+        return 127; // no reduction
     }
-    if (m_memory.value(kInputOn, kChannelOn, channel) == 0)
+    const double signal = signalDb(position, now);
+    const FaderPath* path = faderPathOf(group);
+    if (!path || block != path->postOnBlock)
+        return levelByte(signal);
+    if (m_memory.value(path->onElement, kChannelOn, position) == 0)
         return 0;
-    const int fader = ValueTables::faderLevel(m_memory.value(kInputFader, kFader, channel));
+    const int fader = ValueTables::faderLevel(m_memory.value(path->faderElement, kFader, position));
     if (fader <= ValueTables::kMinusInfinity)
         return 0;
-    return levelByte(signalDb(channel, now) + fader / 100.0);
+    return levelByte(signal + fader / 100.0);
 }
 
 QByteArray ConsoleMeters::blockLevels(int group, int block, Clock::time_point now) const
 {
     const MeterAddress::TGroup& g = MeterAddress::group(group);
     QByteArray levels;
-    for (int q = 0; q < g.positions; ++q) {
-        if (group == 0) {
-            levels.append(char(inputLevel(block, q, now)));
-        } else {
-            const MeterAddress::TMeter meter = MeterAddress::meter(g.element, block, q);
-            levels.append(char(meter.inverted ? 127 : levelByte(signalDb(q, now))));
-        }
-    }
+    for (int q = 0; q < g.positions; ++q)
+        levels.append(char(level(group, block, q, now)));
     return levels;
 }
 

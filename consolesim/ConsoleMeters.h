@@ -1,6 +1,8 @@
 // The virtual console's meter and time code streams: the groups the editor asked for, each
 // sent on a fixed interval until it is stopped or not renewed, with levels made from a slow
-// moving test signal, each channel's fader and on state and its dynamics.
+// moving test signal. The meter points before the fader show the signal as it is; the point
+// after the channel's on switch follows its fader and on state, for the inputs and for the
+// mix, matrix and stereo outputs alike; a reduction meter follows its dynamics.
 #pragma once
 
 #include "ConsoleSysEx.h"
@@ -48,7 +50,9 @@ public:
 
 private:
     double signalDb(int position, Clock::time_point now) const;
-    quint8 inputLevel(int block, int channel, Clock::time_point now) const;
+    quint8 reductionLevel(int dynamics, int channel, Clock::time_point now) const;
+    // The byte of one meter: group, block (the meter point) and position (the channel).
+    quint8 level(int group, int block, int position, Clock::time_point now) const;
     QByteArray meterData(int group, int block, Clock::time_point now, uint8_t midiChannel) const;
 
     const ConsoleMemory& m_memory;

@@ -33,6 +33,7 @@ ConsoleSimulator::ConsoleSimulator(IConsoleWire* wire, uint8_t midiChannel, QObj
     , m_wire(wire)
     , m_channel(midiChannel & 0x0F)
 {
+    powerOn(m_memory, ConsoleFrame::Channels48);
     m_worker = std::thread([this] { workLoop(); });
     if (m_wire) {
         m_wire->setReceiver([this](const uint8_t* data, size_t length) { receive(data, length); });
@@ -129,6 +130,16 @@ uint8_t ConsoleSimulator::midiChannel() const
 {
     QMutexLocker lock(&m_lock);
     return m_channel;
+}
+
+void ConsoleSimulator::setFrame(ConsoleFrame frame)
+{
+    setModelName(m_memory, frame);
+}
+
+void ConsoleSimulator::setHeadAmpsConnected(bool connected)
+{
+    connectHeadAmps(m_memory, connected);
 }
 
 void ConsoleSimulator::setLibraryReplies(const LibraryReplies& replies)
@@ -266,6 +277,29 @@ void ConsoleSimulator::sendParameterChange(int element, int parameter, int chann
     const int n
         = buildParameterChange(buf, sizeof buf, midiChannel(), element, parameter, channel, value);
     send(bytesOf(buf, n));
+}
+
+int ConsoleSimulator::storeAtConsole(int library, int entry, int object)
+{
+    return libraryKeyAtConsole(true, library, entry, object);
+}
+
+int ConsoleSimulator::recallAtConsole(int library, int entry, int object)
+{
+    return libraryKeyAtConsole(false, library, entry, object);
+}
+
+int ConsoleSimulator::libraryKeyAtConsole(bool store, int library, int entry, int object)
+{
+    const TBulkBlockRow* row = findBulkBlockById(short(library));
+    if (!row || !row->name)
+        return kMemNotAvailable;
+    const TObjectPart at = consoleObjectToPart(library, object);
+    const int status = store ? m_memory.storeEntry(library, entry, at.part, at.index)
+                             : m_memory.recallEntry(library, entry, at.part, at.index);
+    if (status == 0)
+        sendFunction(store ? "LibStr__" : "LibRcl__", row->name, { entry, object });
+    return status;
 }
 
 void ConsoleSimulator::sendParameterBroadcast(
@@ -662,20 +696,41 @@ void ConsoleSimulator::handleFunction(const TMessage& message)
         return;
     const char* block = f.second;
     const TBulkBlockRow* row = findBulkBlockByName(block);
+    // Libraries only: a memory block has no entries.
+    const bool library = row && row->id >= 0;
+    auto is = [&](const char* name) { return std::strncmp(f.first, name, 8) == 0; };
     QByteArray reply;
-    if (std::strncmp(f.first, "LibStr__", 8) == 0) {
-        reply
-            = replyFunction("RLibStr_", block, { f.args[0], f.args[1], replyStatus(r.status) }, r);
-    } else if (std::strncmp(f.first, "LibClr__", 8) == 0) {
+    if (is("LibStr__")) {
+        int status = replyStatus(r.status);
+        if (status == 0) {
+            const TObjectPart at = consoleObjectToPart(row ? row->id : -1, f.args[1]);
+            status = library ? m_memory.storeEntry(row->id, f.args[0], at.part, at.index)
+                             : int(kMemNotAvailable);
+        }
+        reply = replyFunction("RLibStr_", block, { f.args[0], f.args[1], status }, r);
+    } else if (is("LibRcl__")) {
+        // No reply is awaited: what the recall changed is the answer.
+        if (library)
+            recallForEditor(row, f.args[0], f.args[1]);
+        return;
+    } else if (is("LibClr__")) {
         int status = replyStatus(r.status);
         if (status == 0)
-            status = row ? m_memory.clearEntry(row->id, f.args[0]) : -3;
+            status = library ? m_memory.clearEntry(row->id, f.args[0]) : int(kMemNotAvailable);
         reply = replyFunction("RLibClr_", block, { f.args[0], f.args[1], f.args[2], status }, r);
-    } else if (std::strncmp(f.first, "LibAtrbt", 8) == 0) {
-        // Only the protection attribute (kBackupLibraryAttribute, parameter 0) is answered.
-        if (f.args[1] == 325 && f.args[2] == 0)
-            reply = replyFunction("RLibAtrb", block, { replyStatus(r.status) }, r);
-    } else if (std::strncmp(f.first, "LibExist", 8) == 0) {
+    } else if (is("LibAtrbt")) {
+        // Arguments: entry, element, parameter, channel, value. Only the protection attribute
+        // (kBackupLibraryAttribute, parameter 0) is answered.
+        const bool protection = f.args[1] == kBackupLibraryAttribute && f.args[2] == 0;
+        int status = protection ? replyStatus(r.status) : 0;
+        if (status == 0) {
+            status = library ? m_memory.setEntryValue(
+                         row->id, f.args[0], f.args[1], f.args[2], f.args[3], f.args[4])
+                             : int(kMemNotAvailable);
+        }
+        if (protection)
+            reply = replyFunction("RLibAtrb", block, { status }, r);
+    } else if (is("LibExist")) {
         QList<int32_t> found { 0, 0, 0, 0 };
         int first = 0;
         int last = 0;
@@ -685,6 +740,24 @@ void ConsoleSimulator::handleFunction(const TMessage& message)
     }
     if (!reply.isEmpty())
         answer({ reply }, r.delayMs);
+}
+
+void ConsoleSimulator::recallForEditor(const TBulkBlockRow* row, int entry, int object)
+{
+    const TObjectPart at = consoleObjectToPart(row->id, object);
+    const ConsoleMemory::Values before = m_memory.values();
+    if (m_memory.recallEntry(row->id, entry, at.part, at.index) != 0)
+        return;
+    QList<QByteArray> changes;
+    const uint8_t channel = midiChannel();
+    for (const ConsoleMemory::Value& v : ConsoleMemory::changed(before, m_memory.values())) {
+        uint8_t buf[kParameterChangeLength];
+        const int n = buildParameterChange(
+            buf, sizeof buf, channel, v.element, v.parameter, v.channel, v.value);
+        if (n > 0)
+            changes.append(bytesOf(buf, n));
+    }
+    answer(changes);
 }
 
 // ---- Bulk ------------------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 #include "ConsoleFaults.h"
 #include "ConsoleMemory.h"
 #include "ConsoleMeters.h"
+#include "ConsolePowerOn.h"
 #include "ConsoleSysEx.h"
 #include "ConsoleWire.h"
 
@@ -29,10 +30,12 @@ namespace zt4r::consolesim {
 // Speaks the console side of the link over a wire: a keep-alive every second while running,
 // parameter requests answered from its memory and changes stored there, meter requests and the
 // time code switch answered with their streams when told so (ConsoleMeters), bulk requests
-// answered with dump packets, bulk dumps taken in and acknowledged, the library functions the
-// editor awaits answered. It works on a thread of its own: what arrives is logged at once, in
-// order, then handled there; answers leave from there. The other operations may be called from
-// any thread. Fault switches make it misbehave in the ways a link can.
+// answered with dump packets, bulk dumps taken in and acknowledged, library entries stored,
+// recalled, cleared and protected as the editor asks, with the replies it awaits. It starts as
+// the 48-channel frame with its head-amp units (ConsolePowerOn). It works on a thread of its
+// own: what arrives is logged at once, in order, then handled there; answers leave from there.
+// The other operations may be called from any thread. Fault switches make it misbehave in the
+// ways a link can.
 class ConsoleSimulator : public QObject {
     Q_OBJECT
 
@@ -65,6 +68,11 @@ public:
     void setMidiChannel(uint8_t channel);
     uint8_t midiChannel() const;
 
+    // The frame the console reports in its model name, and whether its external head-amp
+    // units are plugged in (in its memory only; nothing is sent).
+    void setFrame(ConsoleFrame frame);
+    void setHeadAmpsConnected(bool connected);
+
     // ---- The console memory ----------------------------------------------------------------
     // Reads see every message received before them. Values are stored as the console's memory holds
     // them (in the parameter's width, no rules). An address the memory lacks reads 0, takes nothing
@@ -87,6 +95,12 @@ public:
     // ---- What the console sends of its own ------------------------------------------------
     // A change made at the console: stored, then sent to the editor.
     void sendParameterChange(int element, int parameter, int channel, int32_t value);
+    // A store or a recall made at the console, of a library entry and the current data of a
+    // console object (512 for the current scene; consoleObjectToPart): done in its
+    // memory and, when that succeeds, sent to the editor as "LibStr__" or "LibRcl__". 0 or the
+    // console's status.
+    int storeAtConsole(int library, int entry, int object);
+    int recallAtConsole(int library, int entry, int object);
     // The broadcast form: one value per channel, channels 0 up.
     void sendParameterBroadcast(int element, int parameter, const QList<int32_t>& values);
     void sendKeepAlive();
@@ -101,7 +115,9 @@ public:
     // How the console answers the library functions that await a reply ("LibStr__",
     // "LibClr__", the protection attribute of "LibAtrbt" and "LibExist").
     struct LibraryReplies {
-        int status = 0; // the status of "RLibStr_", "RLibClr_" and "RLibAtrb"
+        // Not 0: the status of every "RLibStr_", "RLibClr_" and "RLibAtrb", and nothing is
+        // stored, cleared or protected; 0: the status of what the memory did.
+        int status = 0;
         int delayMs = 0; // answers leave after this long
         bool silent = false; // no answer at all
         int entryOffset = 0; // added to the entry the answer names
@@ -201,6 +217,11 @@ private:
     void handleParameterChange(const ConsoleSysEx::TParameterMessage& change);
     void handleParameterRequest(const ConsoleSysEx::TParameterMessage& request);
     void handleFunction(const ConsoleSysEx::TMessage& message);
+    // A store (or recall) key pressed at the console.
+    int libraryKeyAtConsole(bool store, int library, int entry, int object);
+    // A recall the editor asked for: done in the memory, then every value it changed is
+    // sent as a parameter change.
+    void recallForEditor(const TBulkBlockRow* row, int entry, int object);
     void handleBulkRequest(const ConsoleSysEx::TMessage& message);
     void handleBulkPacket(const ConsoleSysEx::TMessage& message);
     BlockPlace placeOf(char code, int index) const;

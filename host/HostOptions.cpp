@@ -28,6 +28,14 @@ bool HostOptions::parse(const QStringList& arguments, QString* error)
         QStringLiteral("End on its own after this many milliseconds."), QStringLiteral("ms"));
     const QCommandLineOption virtualConsoleOption(QStringLiteral("virtual-console"),
         QStringLiteral("Offer a virtual console among the MIDI ports and link the editor to it."));
+    const QCommandLineOption frameOption(QStringLiteral("virtual-console-frame"),
+        QStringLiteral("Start the virtual console as the frame of 48 (the default) or 32 "
+                       "channels; implies --virtual-console."),
+        QStringLiteral("channels"));
+    const QCommandLineOption commandsOption(QStringLiteral("virtual-console-commands"),
+        QStringLiteral("Perform the lines of this file or named pipe at the virtual console, as "
+                       "a user at its surface would (README); implies --virtual-console."),
+        QStringLiteral("file"));
     const QCommandLineOption midiInOption(QStringLiteral("midi-in"),
         QStringLiteral("Receive the console's messages at the MIDI input port of this name."),
         QStringLiteral("port"));
@@ -37,8 +45,9 @@ bool HostOptions::parse(const QStringList& arguments, QString* error)
     const QCommandLineOption screenshots(QStringLiteral("screenshots"),
         QStringLiteral("Save pictures of the screen with the editor into this folder, then end."),
         QStringLiteral("dir"));
-    parser.addOptions({ regsvr, unregsvr, component, settings, registry, quitAfter,
-        virtualConsoleOption, midiInOption, midiOutOption, screenshots });
+    parser.addOptions(
+        { regsvr, unregsvr, component, settings, registry, quitAfter, virtualConsoleOption,
+            frameOption, commandsOption, midiInOption, midiOutOption, screenshots });
     if (!parser.parse(arguments)) {
         *error = parser.errorText();
         return false;
@@ -63,7 +72,18 @@ bool HostOptions::parse(const QStringList& arguments, QString* error)
     componentPath = parser.value(component);
     settingsDir = parser.value(settings);
     registryFile = parser.value(registry);
-    virtualConsole = parser.isSet(virtualConsoleOption);
+    virtualConsole = parser.isSet(virtualConsoleOption) || parser.isSet(frameOption)
+        || parser.isSet(commandsOption);
+    if (parser.isSet(frameOption)) {
+        const QString frame = parser.value(frameOption);
+        if (frame != QLatin1String("48") && frame != QLatin1String("32")) {
+            *error
+                = QStringLiteral("--virtual-console-frame takes 48 or 32, not \"%1\"").arg(frame);
+            return false;
+        }
+        virtualConsoleChannels = frame.toInt();
+    }
+    virtualConsoleCommands = parser.value(commandsOption);
     midiIn = parser.value(midiInOption);
     midiOut = parser.value(midiOutOption);
     screenshotDir = parser.value(screenshots);

@@ -12,6 +12,8 @@ struct HostOptions {
     QString registryFile; // --registry: the registry file
     int quitAfterMs = -1; // --quit-after: end on its own after this long
     bool virtualConsole = false; // --virtual-console: offer the virtual console and use it
+    int virtualConsoleChannels = 48; // --virtual-console-frame: its frame, 48 or 32 channels
+    QString virtualConsoleCommands; // --virtual-console-commands: what a user does at it
     QString midiIn; // --midi-in: the console link's input port, by name
     QString midiOut; // --midi-out: its output port, by name
     bool helpRequested = false; // -h, --help or --help-all: the help is all there is to do

@@ -98,7 +98,10 @@ int run(int& argc, char** argv, const HostOptions& options, ComponentLibrary& li
         // Declared before the host, so that its ports outlast the component's connections.
         std::unique_ptr<HostVirtualConsole> virtualConsole;
         if (options.virtualConsole)
-            virtualConsole = std::make_unique<HostVirtualConsole>();
+            virtualConsole = std::make_unique<HostVirtualConsole>(
+                options.virtualConsoleChannels == 32 ? zt4r::consolesim::ConsoleFrame::Channels32
+                                                     : zt4r::consolesim::ConsoleFrame::Channels48,
+                options.virtualConsoleCommands);
         EditorHost host(library, clsid);
         host.midi().checkPorts();
         host.midi().startWatching();

@@ -42,23 +42,6 @@ Packet readPacket(const Bytes& b)
     return p;
 }
 
-// One function message the console sent.
-struct Reply {
-    std::string first, second;
-    std::vector<int32_t> args;
-};
-
-std::vector<Reply> readReplies(const std::vector<Bytes>& got)
-{
-    std::vector<Reply> out;
-    for (const Bytes& b : got) {
-        TFunctionMessage f;
-        if (readFunction(recognise(b.data(), int(b.size()), false, 0), Direction::In, &f))
-            out.push_back({ f.first, f.second, std::vector<int32_t>(f.args, f.args + f.argCount) });
-    }
-    return out;
-}
-
 Bytes bulkRequest(char code, int index)
 {
     Bytes b(kBulkRequestLength);
@@ -82,15 +65,8 @@ std::vector<Bytes> dumpPackets(char code, int index, const QByteArray& image)
     return out;
 }
 
-class ConsoleBulk : public ConsoleSimTest {
+class ConsoleBulk : public DrivenConsoleTest {
 protected:
-    // Sends and waits until the console has handled it and sent what is due.
-    void deliver(const Bytes& message)
-    {
-        ASSERT_TRUE(send(message));
-        ASSERT_TRUE(m_sim.waitIdle());
-    }
-
     std::vector<Packet> packets()
     {
         std::vector<Packet> out;
@@ -111,8 +87,6 @@ protected:
         }
         return out;
     }
-
-    ConsoleSimulator m_sim { &m_wire };
 };
 
 } // namespace
@@ -257,11 +231,7 @@ TEST_F(ConsoleBulk, ClearsLibraryEntriesItMay)
 {
     auto clear = [&](const char* block, int entry) {
         clearGot();
-        Bytes m(kMaxMessage);
-        const int32_t args[] = { entry, entry, entry };
-        m.resize(size_t(buildFunction(
-            m.data(), int(m.size()), 0, Direction::Out, kTypeChange, "LibClr__", block, args, 3)));
-        deliver(m);
+        deliver(editorFunction("LibClr__", block, { entry, entry, entry }));
         const std::vector<Reply> replies = readReplies(got());
         EXPECT_EQ(replies.size(), 1u);
         return replies.empty() ? Reply() : replies[0];

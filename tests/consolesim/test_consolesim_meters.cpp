@@ -97,30 +97,72 @@ TEST_F(ConsoleMetersTest, AGroupStreamsUntilStoppedOrNotRenewed)
     EXPECT_TRUE(m_meters.take(m_t0 + milliseconds(100), 0).isEmpty());
 }
 
-TEST_F(ConsoleMetersTest, InputLevelsFollowFaderOnStateAndTheMovingSignal)
+namespace {
+
+// One meter of a level group at a meter point, with its channel's fader up (0 dB) or down
+// (minus infinity) and its on switch: lit or dark.
+struct MeterPointCase {
+    const char* name;
+    int group;
+    int block; // the meter point
+    bool faderUp;
+    bool on;
+    bool lit;
+};
+
+const MeterPointCase kMeterPointCases[] = {
+    { "InputPreHpfWhateverTheFader", 0, kMeterInPreHpf, false, false, true },
+    { "InputPreFaderWhateverTheFader", 0, kMeterInPreFader, false, false, true },
+    { "InputPostEqWhateverTheFader", 0, kMeterInPostEQ, false, true, true },
+    { "InputPostOnWithFaderUpAndOn", 0, kMeterInPostOn, true, true, true },
+    { "InputPostOnWithFaderDown", 0, kMeterInPostOn, false, true, false },
+    { "InputPostOnWhenOff", 0, kMeterInPostOn, true, false, false },
+    { "MixPreAttWhateverTheFader", 1, kMeterOutPreAtt, false, false, true },
+    { "MixPreFaderWhateverTheFader", 1, kMeterOutPreFader, false, false, true },
+    { "MixPostOnWithFaderUpAndOn", 1, kMeterOutPostOn, true, true, true },
+    { "MixPostOnWithFaderDown", 1, kMeterOutPostOn, false, true, false },
+    { "MixPostOnWhenOff", 1, kMeterOutPostOn, true, false, false },
+    { "MatrixPostOnWithFaderDown", 2, kMeterOutPostOn, false, true, false },
+    { "MatrixPostOnWithFaderUpAndOn", 2, kMeterOutPostOn, true, true, true },
+    { "StereoPostOnWithFaderDown", 3, kMeterOutPostOn, false, true, false },
+    { "StereoPreFaderWhateverTheFader", 3, kMeterOutPreFader, false, false, true },
+};
+
+class ConsoleMeterPoints : public ConsoleMetersTest,
+                           public ::testing::WithParamInterface<MeterPointCase> { };
+
+} // namespace
+
+TEST_P(ConsoleMeterPoints, LevelFollowsFaderAndOnOnlyAfterThem)
 {
+    const MeterPointCase& c = GetParam();
+    // The fader and on switch of the group's channels.
+    const int elements[][2] = { { kInputFader, kInputOn }, { kMixFader, kMixOn },
+        { kMatrixFader, kMatrixOn }, { kStereoFader, kStereoOn } };
     const int zeroDb = zeroDbFader();
     ASSERT_GE(zeroDb, 0);
-    for (int ch : { 0, 1, 2 })
-        m_memory.setValue(kInputFader, kFader, ch, zeroDb);
-    m_memory.setValue(kInputOn, kChannelOn, 0, 1);
-    m_memory.setValue(kInputOn, kChannelOn, 1, 0); // off
-    m_memory.setValue(kInputOn, kChannelOn, 2, 1);
-    m_memory.setValue(kInputFader, kFader, 2, 0); // fader down
-
-    const QByteArray now = m_meters.blockLevels(0, 0, m_t0);
+    constexpr int kChannel = 1;
+    m_memory.setValue(elements[c.group][0], kFader, kChannel, c.faderUp ? zeroDb : 0);
+    m_memory.setValue(elements[c.group][1], kChannelOn, kChannel, c.on ? 1 : 0);
     const quint8 floor
         = ConsoleMeters::levelByte(ConsoleMeters::kSignalDb - ConsoleMeters::kSwingDb);
     const quint8 top = ConsoleMeters::levelByte(ConsoleMeters::kSignalDb + ConsoleMeters::kSwingDb);
-    EXPECT_GE(quint8(now[0]), floor);
-    EXPECT_LE(quint8(now[0]), top);
-    EXPECT_EQ(now[1], 0);
-    EXPECT_EQ(now[2], 0);
-    // A quarter period later the signal has moved.
-    const QByteArray later
-        = m_meters.blockLevels(0, 0, m_t0 + milliseconds(ConsoleMeters::kPeriodMs / 4));
-    EXPECT_NE(now[0], later[0]);
+    const QByteArray now = m_meters.blockLevels(c.group, c.block, m_t0);
+    const quint8 level = quint8(now[kChannel]);
+    if (c.lit) {
+        EXPECT_GE(level, floor);
+        EXPECT_LE(level, top);
+        // A quarter period later the signal has moved.
+        const QByteArray later = m_meters.blockLevels(
+            c.group, c.block, m_t0 + milliseconds(ConsoleMeters::kPeriodMs / 4));
+        EXPECT_NE(now[kChannel], later[kChannel]);
+    } else {
+        EXPECT_EQ(level, 0);
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(Table, ConsoleMeterPoints, ::testing::ValuesIn(kMeterPointCases),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ConsoleMetersTest, AReductionMeterMovesOnlyWhileItsDynamicsAreOn)
 {

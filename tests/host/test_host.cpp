@@ -182,8 +182,9 @@ TEST_P(HostHelp, ShowsTheOptionsAndEnds)
     const HostRun run = host({ QString::fromLatin1(GetParam()), QStringLiteral("--component"),
         component(), QStringLiteral("--quit-after"), QStringLiteral("0") });
     EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
-    EXPECT_TRUE(run.output.contains(QStringLiteral("--virtual-console")))
-        << run.output.toStdString();
+    for (const char* option :
+        { "--virtual-console", "--virtual-console-frame", "--virtual-console-commands" })
+        EXPECT_TRUE(run.output.contains(QLatin1String(option))) << run.output.toStdString();
     EXPECT_TRUE(run.output.contains(QStringLiteral("Usage: zt4r_host [options]")))
         << run.output.toStdString();
     EXPECT_FALSE(run.output.contains(QStringLiteral("initialised"))) << run.output.toStdString();
@@ -219,6 +220,32 @@ TEST_F(HostProgram, WithTheVirtualConsoleTheLinkGoesOnline)
     // The virtual console was the console for this run only.
     EXPECT_TRUE(storedPort(kPrefConsoleInputPort).isNull());
     EXPECT_TRUE(storedPort(kPrefConsoleOutputPort).isNull());
+}
+
+TEST_F(HostProgram, TheVirtualConsoleOptionsAreCheckedAndABadCommandIsReported)
+{
+    HostRun run = host(
+        { QStringLiteral("--component"), component(), QStringLiteral("--virtual-console-frame"),
+            QStringLiteral("40"), QStringLiteral("--quit-after"), QStringLiteral("0") });
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_TRUE(run.output.contains(QStringLiteral("--virtual-console-frame takes 48 or 32")))
+        << run.output.toStdString();
+
+    // The commands start the virtual console of their own and wait for the editor.
+    const QString commands = m_dir.filePath(QStringLiteral("commands.txt"));
+    QFile file(commands);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("set 00kInputFader/kFader 823\nmove the fader\n");
+    file.close();
+    run = host(
+        { QStringLiteral("--component"), component(), QStringLiteral("--virtual-console-commands"),
+            commands, QStringLiteral("--quit-after"), QStringLiteral("4000") });
+    EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
+    EXPECT_GT(parameterRequests(run), 0) << run.output.toStdString();
+    EXPECT_TRUE(run.output.contains(
+        QStringLiteral("virtual console commands %1: line 2: unknown command \"move\"")
+            .arg(commands)))
+        << run.output.toStdString();
 }
 
 TEST_F(HostProgram, AVirtualConsoleRunThatIsKilledLeavesTheStoredConsolePorts)

@@ -4,7 +4,6 @@
 #include "ConsoleSysEx.h"
 #include "HostMIDIPorts.h"
 #include "TestSupport.h"
-#include "mem_desc_names.h"
 #include "winmm/MidiBackend.h"
 
 #include <QAction>
@@ -50,11 +49,10 @@ void EditorHostFixture::startHost(const QString& component, const std::function<
 
 void EditorHostFixture::createOnlineHost(const QString& component, bool frame48)
 {
-    constexpr int32_t kModelName48 = 0x2D343820; // "-48 "
-    constexpr int32_t kModelName32 = 0x2D333220; // "-32 "
     zt4r::winmm::setSystemPortsListed(false);
-    m_console = std::make_unique<HostVirtualConsole>();
-    console().setValue(kBackupModelName, kModelName2, 0, frame48 ? kModelName48 : kModelName32);
+    m_console = std::make_unique<HostVirtualConsole>(frame48
+            ? zt4r::consolesim::ConsoleFrame::Channels48
+            : zt4r::consolesim::ConsoleFrame::Channels32);
     createHost(component);
     m_host->midi().checkPorts();
     m_host->setRunConsolePorts(

@@ -52,6 +52,8 @@ protected:
             zt4r::winmm::setSystemPortsListed(false);
             m_console = std::make_unique<HostVirtualConsole>();
             m_console->console().setValue(kBackupModelName, kModelName2, 0, kModelName48);
+            // Its first answers then equal what a new session holds.
+            m_console->console().setHeadAmpsConnected(false);
         }
         m_host = std::make_unique<EditorHost>(m_library, kComponentClassId);
         if (online) {

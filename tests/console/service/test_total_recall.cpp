@@ -7,6 +7,7 @@
 #include "TTotalRecallTask.h"
 #include "TestSupport.h"
 #include "mem_desc_names.h"
+#include "mem_lib_base.h"
 
 #include <QCoreApplication>
 #include <QProgressDialog>
@@ -509,6 +510,28 @@ TEST_F(TotalRecallTransfer, FullSendLeavesTheConsoleEqualToTheModel)
     EXPECT_EQ(m_console.value(kSetupPanNominal, 0, 0), 1);
     EXPECT_FALSE(m_console.libraryEntryUsed(kGeq, 4)); // cleared: empty in the editor
     EXPECT_TRUE(m_console.libraryEntryUsed(kGeq, 5));
+}
+
+TEST_F(TotalRecallTransfer, ASceneStoredAndRecalledInTheEditorComesBackFromTheConsole)
+{
+    auto consoleFader = [&](int value) {
+        return waitUntil([&] { return m_console.value(kInputFader, kFader, 0) == value; });
+    };
+    CLibraryBase* scenes = model()->mixerMemory()->GetLibraries()[0];
+    ASSERT_EQ(api()->MAPI_setValue(kInputFader, kFader, 0, 823, 2047, 1), 0);
+    ASSERT_TRUE(consoleFader(823));
+    ASSERT_EQ(scenes->Store(0, 0, 5, kMaskAllClasses, 0), kMemOK);
+    EXPECT_TRUE(m_console.libraryEntryUsed(0, 5));
+    ASSERT_EQ(api()->MAPI_setValue(kInputFader, kFader, 0, 100, 2047, 1), 0);
+    ASSERT_TRUE(consoleFader(100));
+    ASSERT_EQ(scenes->Recall(0, 0, 5, kMaskAllClasses, 0, 0), kMemOK);
+    EXPECT_TRUE(consoleFader(823));
+
+    // A synchronisation from the console gives back the fader and the stored scene.
+    EXPECT_EQ(recall(false, 0), 0);
+    EXPECT_EQ(api()->MAPI_getValue(kInputFader, kFader, 0, 0, nullptr), 823);
+    EXPECT_FALSE(entryImage(api(), 0, 5).isEmpty());
+    EXPECT_EQ(entryImage(api(), 0, 5), m_console.blockImage(0, 5));
 }
 
 TEST_F(TotalRecallTransfer, EntriesTheConsoleDoesNotUseAreNotAsked)
