@@ -302,13 +302,36 @@ void paintBox(QPainter& p, const Spec& s)
     p.drawLine(r.right(), 0, r.right(), r.bottom());
 }
 
-// Several captions side by side in r: text@x@width, comma-separated.
+// Lines one under another in box, centred, in one font that fits them all.
+void drawFittedLines(QPainter& p, const QRect& box, const QStringList& lines, const QColor& colour)
+{
+    const int count = std::max(1, int(lines.size()));
+    const int lineHeight = box.height() / count;
+    QFont font = fittingFont(lineHeight, lines.value(0), box.width() - 1);
+    for (const QString& line : lines) {
+        const QFont fitted = fittingFont(lineHeight, line, box.width() - 1);
+        if (fitted.pixelSize() < font.pixelSize())
+            font = fitted;
+    }
+    p.setFont(font);
+    p.setPen(colour);
+    const int pitch = std::min(lineHeight, QFontMetrics(font).height() + 2);
+    const int top = box.y() + (box.height() - count * pitch) / 2;
+    for (int i = 0; i < count; ++i)
+        p.drawText(QRect(box.x(), top + i * pitch, box.width(), pitch), Qt::AlignCenter, lines[i]);
+}
+
+// Several captions side by side in r: text@x@width, comma-separated; '|' breaks a text into
+// lines.
 void drawPlacedTexts(QPainter& p, const QRect& r, const QString& parts)
 {
     for (const QString& part : parts.split(',')) {
         const QStringList f = part.split('@');
-        drawFittedText(p, QRect(r.x() + f.value(1).toInt(), r.y(), f.value(2).toInt(), r.height()),
-            f.value(0), kCaptionText);
+        const QRect box(r.x() + f.value(1).toInt(), r.y(), f.value(2).toInt(), r.height());
+        if (f.value(0).contains('|'))
+            drawFittedLines(p, box, f.value(0).split('|'), kCaptionText);
+        else
+            drawFittedText(p, box, f.value(0), kCaptionText);
     }
 }
 
