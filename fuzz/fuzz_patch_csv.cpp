@@ -61,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const TChannelCount channels
         = [&api](short element) { return int(api.MAPI_channelCount(element, nullptr)); };
 
-    const TCsvParse parse = parseFile(file, bytes.left(format.bufferSize), channels);
+    const TCsvParse parse = parseFile(file, bytes.left(bytesToRead(file)), channels);
     if (!parse.accepted) {
         if (!parse.rows.isEmpty() || parse.reason.isEmpty())
             __builtin_trap();

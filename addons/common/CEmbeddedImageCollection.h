@@ -29,7 +29,8 @@ private:
 };
 
 // The registration of one plug-in's collection: made when the file is loaded, removed when it
-// is unloaded. Collection derives from CEmbeddedImageCollection.
+// is unloaded. Collection is an image source made without arguments (a
+// CEmbeddedImageCollection, or a source that paints its pictures when asked).
 template <class Collection> class TImageCollectionRegistration {
 public:
     TImageCollectionRegistration() { initImageCollection(); }

@@ -5,6 +5,7 @@
 #include "CImageStrip.h"
 #include "CSearchablePopup.h"
 #include "CSimpleNotifier.h"
+#include "EffectValuePictures.h"
 #include "RackPatchConfirmations.h"
 #include "TNameObserver.h"
 #include "WidgetUtilities.h"
@@ -156,9 +157,11 @@ void EFFECT::showTextOf(CDial* dial, QLabel* label)
 {
     connect(dial, &CValueControl::textualValueChange, label, [label](const QString& text) {
         // Some values are pictures: their text is the picture's name.
-        if (text.startsWith(QLatin1String("zt4r_")) && text.endsWith(QLatin1String(".png"))) {
+        if (NSEffectValuePictures::isPictureName(text)) {
+            const QImage painted = NSEffectValuePictures::picture(text, label->devicePixelRatioF());
             label->setText(QString());
-            label->setPixmap(NS_Utilities::loadPixmap(text));
+            label->setPixmap(
+                painted.isNull() ? NS_Utilities::loadPixmap(text) : QPixmap::fromImage(painted));
             return;
         }
         setFittedText(label, text);

@@ -302,13 +302,36 @@ void paintBox(QPainter& p, const Spec& s)
     p.drawLine(r.right(), 0, r.right(), r.bottom());
 }
 
-// Several captions side by side in r: text@x@width, comma-separated.
+// Lines one under another in box, centred, in one font that fits them all.
+void drawFittedLines(QPainter& p, const QRect& box, const QStringList& lines, const QColor& colour)
+{
+    const int count = std::max(1, int(lines.size()));
+    const int lineHeight = box.height() / count;
+    QFont font = fittingFont(lineHeight, lines.value(0), box.width() - 1);
+    for (const QString& line : lines) {
+        const QFont fitted = fittingFont(lineHeight, line, box.width() - 1);
+        if (fitted.pixelSize() < font.pixelSize())
+            font = fitted;
+    }
+    p.setFont(font);
+    p.setPen(colour);
+    const int pitch = std::min(lineHeight, QFontMetrics(font).height() + 2);
+    const int top = box.y() + (box.height() - count * pitch) / 2;
+    for (int i = 0; i < count; ++i)
+        p.drawText(QRect(box.x(), top + i * pitch, box.width(), pitch), Qt::AlignCenter, lines[i]);
+}
+
+// Several captions side by side in r: text@x@width, comma-separated; '|' breaks a text into
+// lines.
 void drawPlacedTexts(QPainter& p, const QRect& r, const QString& parts)
 {
     for (const QString& part : parts.split(',')) {
         const QStringList f = part.split('@');
-        drawFittedText(p, QRect(r.x() + f.value(1).toInt(), r.y(), f.value(2).toInt(), r.height()),
-            f.value(0), kCaptionText);
+        const QRect box(r.x() + f.value(1).toInt(), r.y(), f.value(2).toInt(), r.height());
+        if (f.value(0).contains('|'))
+            drawFittedLines(p, box, f.value(0).split('|'), kCaptionText);
+        else
+            drawFittedText(p, box, f.value(0), kCaptionText);
     }
 }
 
@@ -506,7 +529,31 @@ void paintSection(QPainter& p, const Spec& s)
         kCaptionText, Qt::AlignLeft | Qt::AlignVCenter);
 }
 
-// The window: base colour, panels (P:x,y,w,h) and captions (T:x,y,w,h,text).
+// A scale of captions in one font, each centred in its box: x,y,pitch,w,h,dy,texts ('|'
+// between texts); text i's box is w x h at x + i * pitch, y + (i % 2) * dy, so that neighbours
+// may take turns on two rows.
+void paintScale(QPainter& p, const QStringList& f)
+{
+    const int x = f.value(0).toInt();
+    const int y = f.value(1).toInt();
+    const int pitch = f.value(2).toInt();
+    const QSize box(f.value(3).toInt(), f.value(4).toInt());
+    const int dy = f.value(5).toInt();
+    const QStringList texts = f.value(6).split('|');
+    QFont font = fittingFont(box.height(), texts.value(0), box.width() - 1);
+    for (const QString& text : texts) {
+        const QFont fitted = fittingFont(box.height(), text, box.width() - 1);
+        if (fitted.pixelSize() < font.pixelSize())
+            font = fitted;
+    }
+    p.setFont(font);
+    p.setPen(kCaptionText);
+    for (int i = 0; i < texts.size(); ++i)
+        p.drawText(QRect(QPoint(x + i * pitch, y + (i % 2) * dy), box), Qt::AlignCenter, texts[i]);
+}
+
+// The window: base colour, panels (P:x,y,w,h), captions (T:x,y,w,h,text) and scales (S:, see
+// paintScale).
 void paintWindow(QPainter& p, const Spec& s)
 {
     p.fillRect(QRect(0, 0, s.width, s.height), kWindowBase);
@@ -518,6 +565,8 @@ void paintWindow(QPainter& p, const Spec& s)
             paintPanel(p, r);
         else if (item.startsWith("T:"))
             drawFittedText(p, r, f.value(4), kCaptionText, Qt::AlignLeft | Qt::AlignVCenter);
+        else if (item.startsWith("S:"))
+            paintScale(p, f);
     }
 }
 
@@ -567,12 +616,12 @@ void paintRackModule(QPainter& p, const Spec& s)
                 r.top() + (top + bottom) / 2);
             p.setPen(on ? QColor(15, 18, 24) : QColor(34, 36, 42));
             for (int b = 1; b <= 31; ++b)
-                p.drawLine(r.left() + 8 * b + 3, r.top() + top, r.left() + 8 * b + 3,
-                    r.top() + bottom);
+                p.drawLine(
+                    r.left() + 8 * b + 3, r.top() + top, r.left() + 8 * b + 3, r.top() + bottom);
         }
         if (!caption.isEmpty())
-            drawFittedText(p, QRect(r.x() + 2, r.y() + 4, r.width() - 4, 14), caption,
-                kCaptionText);
+            drawFittedText(
+                p, QRect(r.x() + 2, r.y() + 4, r.width() - 4, 14), caption, kCaptionText);
     }
 }
 

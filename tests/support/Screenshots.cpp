@@ -1,4 +1,4 @@
-// The screenshots of the window tests: scale tag, not-blank count and checked save.
+// The screenshots of the window tests: scale tag, not-blank count, lettering and checked save.
 #include "Screenshots.h"
 
 #include <QDir>
@@ -8,6 +8,8 @@
 #include <QWidget>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace zt4r::test {
 
@@ -33,6 +35,22 @@ int distinctColours(const QImage& image, int step)
         for (int x = 0; x < image.width(); x += step)
             colours.insert(image.pixel(x, y));
     return int(colours.size());
+}
+
+bool holdsLettering(const QImage& grab, const QRect& box, qreal ratio)
+{
+    const QRect pixels = QRect(QPoint(qRound(box.left() * ratio), qRound(box.top() * ratio)),
+        QSize(qRound(box.width() * ratio), qRound(box.height() * ratio)))
+                             .intersected(grab.rect());
+    int darkest = 255;
+    for (int y = pixels.top(); y <= pixels.bottom(); ++y)
+        for (int x = pixels.left(); x <= pixels.right(); ++x)
+            darkest = std::min(darkest, qGray(grab.pixel(x, y)));
+    int bright = 0;
+    for (int y = pixels.top(); y <= pixels.bottom(); ++y)
+        for (int x = pixels.left(); x <= pixels.right(); ++x)
+            bright += qGray(grab.pixel(x, y)) > darkest + 60 ? 1 : 0;
+    return bright >= 3;
 }
 
 void saveScreenshot(const QImage& image, const QString& dir, const QString& fileName)

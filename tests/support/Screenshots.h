@@ -1,8 +1,9 @@
-// The screenshots of the window tests: the scale tag of their file names, the not-blank count
-// and the checked save.
+// The screenshots of the window tests: the scale tag of their file names, the not-blank count,
+// lettering in a part of a grab and the checked save.
 #pragma once
 
 #include <QImage>
+#include <QRect>
 #include <QSize>
 #include <QString>
 
@@ -21,6 +22,10 @@ QSize devicePixels(QSize size, qreal ratio);
 
 // The distinct colours on a grid of every step-th pixel: a blank picture has very few.
 int distinctColours(const QImage& image, int step);
+
+// Whether the part of a grab under box (in logical pixels; the grab has the ratio) holds
+// lettering: a few pixels far brighter than the darkest there.
+bool holdsLettering(const QImage& grab, const QRect& box, qreal ratio);
 
 // Saves the image as dir/fileName, making dir first; a failed save fails the test.
 void saveScreenshot(const QImage& image, const QString& dir, const QString& fileName);

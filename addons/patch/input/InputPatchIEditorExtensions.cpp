@@ -100,12 +100,14 @@ void InputPatchIEditorExtensions::confirmPatch(CGrid* grid, int, int row, int va
     if (!grid || !boundMemAPI())
         return;
     const int channel = rowChannel(row);
-    const int current = grid->getValue(row, true);
+    // The source the channel has, not its column: the columns skip the inputs a 32-channel
+    // frame lacks, and a source without a column is named too.
+    const int current = grid->getValue(row, false);
     const QString text = CPatchWindowCommon::patchQuestion(
         m_common->valueText(kChannelLabelList, channel, channel),
-        m_common->valueText(kInputSourceList, current + 1),
+        m_common->valueText(kInputSourceList, current),
         m_common->valueText(kInputSourceList, value));
-    m_common->confirmPatchChange(grid, text, current + 1 > 0 && value != 0);
+    m_common->confirmPatchChange(grid, text, current > 0 && value != 0);
 }
 
 void InputPatchIEditorExtensions::updateGrid(int)

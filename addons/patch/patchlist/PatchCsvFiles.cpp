@@ -5,9 +5,12 @@
 #include "PatchCsvFormat.h"
 #include "win/checkedfile.h"
 
+#include <QByteArrayView>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <algorithm>
 
 namespace NSPatchCsv {
 
@@ -21,58 +24,78 @@ QString quoted(const QByteArray& bytes)
     return QLatin1Char('"') + QString::fromLatin1(bytes) + QLatin1Char('"');
 }
 
-// Walks the bytes of one file line by line; line 1 is the header.
+// Walks the bytes of one file line by line; line 1 is the header. Reads no further than the
+// file's buffer size after a leading byte order mark; a file that goes on beyond it is cut
+// short there.
 class TLineReader {
 public:
-    explicit TLineReader(const QByteArray& bytes)
+    TLineReader(const QByteArray& bytes, int bufferSize)
         : m_bytes(bytes)
     {
         if (m_bytes.startsWith(kByteOrderMark))
             m_position = int(qstrlen(kByteOrderMark));
+        const qsizetype limit = m_position + qsizetype(std::max(bufferSize, 0));
+        m_cut = m_bytes.size() > limit;
+        m_end = int(m_cut ? limit : m_bytes.size());
     }
     int line() const { return m_line; }
-    bool atEnd() const { return m_position >= m_bytes.size(); }
+    bool atEnd() const { return m_position >= m_end; }
+    // Whether the bytes read end before the file does.
+    bool cutShort() const { return m_cut; }
     // Whether the line goes on with text.
-    bool startsWith(const QByteArray& text) const
-    {
-        return m_bytes.mid(m_position, text.size()) == text;
-    }
+    bool startsWith(const QByteArray& text) const { return rest(text.size()) == text; }
     // Whether the bytes end inside text, which they follow so far.
     bool endsWithin(const QByteArray& text) const
     {
-        const QByteArray rest = m_bytes.mid(m_position);
-        return rest.size() < text.size() && text.startsWith(rest);
+        const QByteArrayView left = rest(m_end - m_position);
+        return left.size() < text.size() && QByteArrayView(text).startsWith(left);
     }
-    void skip(int count) { m_position += count; }
-    // The rest of the line, and the reader moves to the next line; false when the bytes end
-    // before the line does.
-    bool takeLine(QByteArray* rest)
+    void skip(int count) { m_position = std::min(m_position + count, m_end); }
+
+    enum TTake {
+        kLine, // a line, ended by a line end or by the end of the file
+        kFileEnds, // the file has ended: there is no further line
+        kCutShort, // the bytes read end inside the line
+    };
+    // The rest of the line, and the reader moves to the next line.
+    TTake takeLine(QByteArray* text)
     {
         int end = m_position;
-        while (end < m_bytes.size() && m_bytes.at(end) != '\r' && m_bytes.at(end) != '\n')
+        while (end < m_end && m_bytes.at(end) != '\r' && m_bytes.at(end) != '\n')
             ++end;
-        if (end >= m_bytes.size())
-            return false;
-        *rest = m_bytes.mid(m_position, end - m_position);
+        if (end >= m_end && m_cut)
+            return kCutShort;
+        if (end == m_position && atEnd())
+            return kFileEnds;
+        *text = m_bytes.mid(m_position, end - m_position);
         m_position = end;
-        if (m_bytes.at(m_position) == '\r')
+        if (m_position < m_end && m_bytes.at(m_position) == '\r')
             ++m_position;
-        if (m_position < m_bytes.size() && m_bytes.at(m_position) == '\n')
+        if (m_position < m_end && m_bytes.at(m_position) == '\n')
             ++m_position;
         ++m_line;
-        return true;
+        return kLine;
     }
 
 private:
+    QByteArrayView rest(qsizetype count) const
+    {
+        return QByteArrayView(m_bytes).sliced(
+            m_position, std::min<qsizetype>(count, m_end - m_position));
+    }
+
     const QByteArray& m_bytes;
     int m_position = 0;
+    int m_end = 0;
+    bool m_cut = false;
     int m_line = 1;
 };
 
-TCsvParse refuse(int line, const QString& what)
+TCsvParse refuse(const TLineReader& reader, int line, const QString& what)
 {
     TCsvParse out;
     out.reason = QStringLiteral("line %1: %2").arg(line).arg(what);
+    out.cutShort = reader.cutShort();
     return out;
 }
 
@@ -81,18 +104,14 @@ QString lineEndMissing()
     return QStringLiteral("the line has no end (the file is cut short)");
 }
 
-// The rest of a row as its field, or why the row is refused: it has no end, or the field is
-// too long.
-bool takeField(TLineReader& reader, QByteArray* field, QString* reason)
+QString fileEndsBefore(const QString& expected)
 {
-    if (!reader.takeLine(field)) {
-        *reason = lineEndMissing();
-        return false;
-    }
-    if (field->size() < kLongestField)
-        return true;
-    *reason = QStringLiteral("a field of %1 characters or more").arg(kLongestField);
-    return false;
+    return QStringLiteral("the file ends before this line; expected %1").arg(expected);
+}
+
+QString quotedField()
+{
+    return QStringLiteral("a quoted field (the files are read without quotes)");
 }
 
 bool isPlainText(const QByteArray& text)
@@ -103,32 +122,61 @@ bool isPlainText(const QByteArray& text)
     return true;
 }
 
+// A character a name row can carry: plain text but the quote and the comma, which a
+// spreadsheet reads as the marks of its fields.
+bool isNameCharacter(char c)
+{
+    return uchar(c) >= 0x20 && uchar(c) <= 0x7E && c != '"' && c != ',';
+}
+
 QByteArray padded(const QByteArray& field, int length)
 {
     return field.leftJustified(length, ' ', true);
+}
+
+// Why a name row's text is no name, or an empty text for a name.
+QString nameFault(const QByteArray& field)
+{
+    if (field.startsWith('"'))
+        return quotedField();
+    if (field.contains('"') || field.contains(','))
+        return QStringLiteral("a name with a quote or a comma (a name row is one field)");
+    if (field.size() > kNameLength)
+        return QStringLiteral("a name of more than %1 characters").arg(kNameLength);
+    if (!isPlainText(field))
+        return QStringLiteral("expected a name of plain ASCII characters");
+    return QString();
 }
 
 TCsvParse parseNames(TLineReader& reader, const TNameRows& names)
 {
     TCsvParse out;
     // A file holding its header line only (as earlier exports wrote them) names nothing.
-    if (reader.atEnd()) {
+    if (reader.atEnd() && !reader.cutShort()) {
         out.accepted = true;
         return out;
     }
     for (int i = 0; i < names.channelCount; ++i) {
         const int line = reader.line();
         QByteArray field;
-        QString reason;
-        if (!takeField(reader, &field, &reason))
-            return refuse(line, reason);
-        const QByteArray name = padded(field, kNameLength);
-        if (!isPlainText(name))
-            return refuse(line, QStringLiteral("expected a name of plain ASCII characters"));
-        out.rows.append(
-            { names.element, names.firstParameter, short(names.firstChannel + i), name });
+        switch (reader.takeLine(&field)) {
+        case TLineReader::kCutShort:
+            return refuse(reader, line, lineEndMissing());
+        case TLineReader::kFileEnds:
+            return refuse(reader, line,
+                fileEndsBefore(
+                    QStringLiteral("a name for each of the %1 channels").arg(names.channelCount)));
+        case TLineReader::kLine:
+            break;
+        }
+        const QString fault = nameFault(field);
+        if (!fault.isEmpty())
+            return refuse(reader, line, fault);
+        out.rows.append({ names.element, names.firstParameter, short(names.firstChannel + i),
+            padded(field, kNameLength) });
     }
     out.accepted = true;
+    out.cutShort = reader.cutShort();
     return out;
 }
 
@@ -144,22 +192,36 @@ TCsvParse parsePatches(
         for (int r = 0; r < rows; ++r) {
             const int line = reader.line();
             const QByteArray expected = destinations.at(group.firstDestination + r) + ',';
+            if (reader.startsWith("\""))
+                return refuse(reader, line, quotedField());
             if (!reader.startsWith(expected)) {
-                return refuse(line,
+                if (reader.cutShort() && reader.endsWithin(expected))
+                    return refuse(reader, line, lineEndMissing());
+                if (reader.atEnd())
+                    return refuse(reader, line, fileEndsBefore(quoted(expected)));
+                return refuse(reader, line,
                     reader.endsWithin(expected)
-                        ? lineEndMissing()
+                        ? QStringLiteral("the file ends inside the line; expected %1")
+                              .arg(quoted(expected))
                         : QStringLiteral("expected %1").arg(quoted(expected)));
             }
             reader.skip(int(expected.size()));
+            // The end of the file right after the comma ends the row with an empty field.
             QByteArray field;
-            QString reason;
-            if (!takeField(reader, &field, &reason))
-                return refuse(line, reason);
+            if (reader.takeLine(&field) == TLineReader::kCutShort)
+                return refuse(reader, line, lineEndMissing());
+            if (field.startsWith('"'))
+                return refuse(reader, line, quotedField());
+            if (field.size() >= kLongestField) {
+                return refuse(reader, line,
+                    QStringLiteral("a field of %1 characters or more").arg(kLongestField));
+            }
             out.rows.append({ group.element, short(group.firstParameter + r % perChannel),
                 short(r / perChannel), padded(field, kCodeLength) });
         }
     }
     out.accepted = true;
+    out.cutShort = reader.cutShort();
     return out;
 }
 
@@ -179,7 +241,7 @@ QByteArray nameBytes(IMemAPI& api, const TNameRows& names, short channel)
             api.MAPI_getValue(names.element, short(names.firstParameter + w), channel, 0, nullptr));
         for (int shift = 24; shift >= 0; shift -= 8) {
             const char c = char((word >> shift) & 0xFF);
-            name += isPlainText(QByteArray(1, c)) ? c : ' ';
+            name += isNameCharacter(c) ? c : ' ';
         }
     }
     return name;
@@ -192,16 +254,22 @@ QString filesList(const QStringList& files)
 
 } // namespace
 
+int bytesToRead(int fileIndex)
+{
+    return fileFormat(fileIndex).bufferSize + int(qstrlen(kByteOrderMark)) + 1;
+}
+
 TCsvParse parseFile(int fileIndex, const QByteArray& bytes, const TChannelCount& channelCount)
 {
     const TFileFormat& format = fileFormat(fileIndex);
-    TLineReader reader(bytes);
+    TLineReader reader(bytes, format.bufferSize);
     QByteArray header;
     if (!reader.startsWith(format.header))
-        return refuse(1, QStringLiteral("expected %1").arg(quoted(format.header)));
-    if (!reader.takeLine(&header) || header != format.header)
-        return refuse(
-            1, QStringLiteral("expected the line to end after %1").arg(quoted(format.header)));
+        return refuse(reader, 1, QStringLiteral("expected %1").arg(quoted(format.header)));
+    if (reader.takeLine(&header) != TLineReader::kLine || header != format.header) {
+        return refuse(reader, 1,
+            QStringLiteral("expected the line to end after %1").arg(quoted(format.header)));
+    }
     return format.names ? parseNames(reader, *format.names)
                         : parsePatches(reader, format, channelCount);
 }
@@ -331,12 +399,12 @@ TTransferReport importFiles(IMemAPI& api, const QString& folder)
                                         : file.errorString());
             continue;
         }
-        const QByteArray bytes = file.read(format.bufferSize);
-        if (file.size() > format.bufferSize)
+        const QByteArray bytes = file.read(bytesToRead(f));
+        const TCsvParse parse = parseFile(f, bytes, channels);
+        if (parse.cutShort)
             report.notes << QStringLiteral("%1: only its first %2 bytes were read.")
                                 .arg(name)
                                 .arg(format.bufferSize);
-        const TCsvParse parse = parseFile(f, bytes, channels);
         if (!parse.accepted) {
             report.failed << QStringLiteral("%1, %2").arg(name, parse.reason);
             continue;

@@ -26,13 +26,20 @@ struct TCsvParse {
     bool accepted = false;
     QString reason; // why the file was refused: the line and what was expected there
     QList<TCsvRow> rows;
+    bool cutShort = false; // the file is longer than its kind holds: only its start was read
 };
 
 // The channels the model has of an element (rows of a patch group).
 using TChannelCount = std::function<int(short element)>;
 
-// Checks a whole file against the format; only a file accepted in full carries rows. Accepts
-// CR LF, CR and LF line ends and skips a leading UTF-8 byte order mark.
+// The bytes an import reads of a file: the file's buffer size, a leading UTF-8 byte order mark
+// (which does not count) and one byte more, so that parseFile tells a file that is too long.
+int bytesToRead(int fileIndex);
+
+// Checks a file against the format; only a file accepted in full carries rows. bytes are the
+// file's first bytesToRead bytes (or all of a shorter file); what lies beyond the buffer size
+// is not read. Accepts CR LF, CR and LF line ends, skips a leading UTF-8 byte order mark, and
+// the end of the file ends its last row.
 TCsvParse parseFile(int fileIndex, const QByteArray& bytes, const TChannelCount& channelCount);
 
 // The file's bytes as the model holds its names and patches now; uncoded (when given) counts

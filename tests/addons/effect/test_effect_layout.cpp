@@ -4,10 +4,12 @@
 #include "CDial.h"
 #include "CPopup.h"
 #include "EffectTestSupport.h"
+#include "Screenshots.h"
 #include "StateDisplayWidget.h"
 #include "TestSupport.h"
 
 #include <QLabel>
+#include <QPixmap>
 #include <QTest>
 
 namespace zt4r::test {
@@ -98,6 +100,123 @@ TEST_P(EffectTypeLayout, DialsShowTheTypesPositionsAndEditTheirParameters)
 
 // Reverb hall, stereo delay (pairs of positions), freeze and the last row.
 INSTANTIATE_TEST_SUITE_P(Types, EffectTypeLayout, ::testing::Values(0, 8, 41, 67));
+
+// ---- values shown as pictures
+
+class EffectPictures : public EffectLayout {
+protected:
+    // The picture position p's value label shows once its dial was turned to value; null when
+    // it shows none (or text).
+    QImage pictureAt(EFFECTIEditorExtensions* w, int p, int value)
+    {
+        auto* dial = child<CDial>(w, QStringLiteral("dial_group_%1").arg(p + 1));
+        dial->setValue(value);
+        EXPECT_TRUE(waitUntil([&] { return modelValue(127, dial->parameter, 0) == value; }))
+            << p << " " << value;
+        EXPECT_EQ(dial->value(), value);
+        return shownPicture(w, p);
+    }
+    static QImage shownPicture(EFFECTIEditorExtensions* w, int p)
+    {
+        auto* label = child<QLabel>(w, QStringLiteral("parm_disp_%1").arg(p + 1));
+        if (!label->text().isEmpty() || label->pixmap().isNull())
+            return QImage();
+        EXPECT_EQ(label->pixmap().deviceIndependentSize().toSize(), label->size()) << p;
+        return label->pixmap().toImage();
+    }
+};
+
+struct PictureCase {
+    const char* what;
+    int row; // the effect type
+    int position;
+    int first, second; // two values, which look different
+};
+
+class EffectPictureCases : public EffectPictures,
+                           public ::testing::WithParamInterface<PictureCase> { };
+
+// Each parameter whose value the model names as a picture shows a picture, one per value.
+TEST_P(EffectPictureCases, ShowAPicturePerValue)
+{
+    const PictureCase& c = GetParam();
+    EFFECTIEditorExtensions* w = open(9);
+    loadType(w, 0, c.row);
+    ASSERT_TRUE(w->findChild<CDial*>(QStringLiteral("dial_group_%1").arg(c.position + 1))
+                    ->currentText()
+                    .endsWith(".png"));
+    const QImage first = pictureAt(w, c.position, c.first);
+    const QImage second = pictureAt(w, c.position, c.second);
+    ASSERT_FALSE(first.isNull());
+    ASSERT_FALSE(second.isNull());
+    EXPECT_GT(distinctColours(first, 1), 2) << "a picture, not a blank field";
+    EXPECT_GT(distinctColours(second, 1), 2);
+    EXPECT_NE(first, second);
+}
+
+INSTANTIATE_TEST_SUITE_P(Parameters, EffectPictureCases,
+    ::testing::Values(PictureCase { "MonoDelayNote", 7, 6, 9, 6 },
+        PictureCase { "StereoDelayNoteL", 8, 14, 9, 0 },
+        PictureCase { "StereoDelayNoteR", 8, 15, 12, 14 },
+        PictureCase { "ModDelayDelayNote", 9, 14, 1, 2 },
+        PictureCase { "ModDelayModNote", 9, 15, 3, 5 },
+        PictureCase { "DelayLcrNoteC", 10, 13, 10, 11 },
+        PictureCase { "DelayLcrNoteFb", 10, 15, 13, 8 },
+        PictureCase { "EchoNoteFbR", 11, 15, 4, 7 }, PictureCase { "ChorusNote", 12, 7, 0, 12 },
+        PictureCase { "DualPitchNote2", 19, 23, 5, 3 },
+        PictureCase { "RingModFmNote", 21, 7, 6, 11 },
+        PictureCase { "RevChorusNote", 28, 15, 7, 10 },
+        PictureCase { "DelayErNoteR", 35, 22, 9, 11 },
+        PictureCase { "DistDelayDelayNote", 39, 6, 2, 4 },
+        // The freeze's [SAMPLE] positions: START and LOOP counted in samples.
+        PictureCase { "FreezeStartSample", 41, 13, 1000, 0 },
+        PictureCase { "FreezeLoopSample", 41, 15, 500, 131000 }),
+    [](const auto& info) { return std::string(info.param.what); });
+
+// A note looks the same whether a time or a rate follows it: DLY.NOTE and MOD.NOTE of the
+// distortion and delay count their notes from different starts.
+TEST_F(EffectPictures, ANoteLooksTheSameForATimeAndARate)
+{
+    EFFECTIEditorExtensions* w = open(9);
+    loadType(w, 0, 39);
+    const QImage quarterTime = pictureAt(w, 6, 9);
+    const QImage quarterRate = pictureAt(w, 7, 7);
+    ASSERT_FALSE(quarterTime.isNull());
+    EXPECT_EQ(quarterTime, quarterRate);
+    EXPECT_NE(pictureAt(w, 6, 6), quarterRate) << "an eighth is no quarter";
+    // Whoever asks the model for a value's picture gets it too.
+    QString name;
+    QPixmap picture;
+    api()->MAPI_valueToText(0, 0, &name, &picture, 0, 0, 127, short(info(0, 6).parameter));
+    EXPECT_TRUE(name.endsWith(".png")) << name.toStdString();
+    EXPECT_FALSE(picture.isNull());
+}
+
+// Whatever the model names as a picture, on every effect type, is shown as one.
+TEST_F(EffectPictures, EveryPictureTheModelNamesIsShown)
+{
+    EFFECTIEditorExtensions* w = open(9);
+    QStringList missing;
+    int pictures = 0;
+    for (int row = 0; row < 68; ++row) {
+        if (libraryEntryOf(row) < 0)
+            continue;
+        loadType(w, 0, row);
+        for (int p = 0; p < EFFECT::kGenericDials; ++p) {
+            auto* dial = child<CDial>(w, QStringLiteral("dial_group_%1").arg(p + 1));
+            if (!dial->isVisible() || !dial->currentText().endsWith(".png"))
+                continue;
+            ++pictures;
+            if (shownPicture(w, p).isNull())
+                missing << QStringLiteral("type %1 position %2 (%3)")
+                               .arg(row)
+                               .arg(p)
+                               .arg(dial->currentText());
+        }
+    }
+    EXPECT_GT(pictures, 0);
+    EXPECT_EQ(missing, QStringList());
+}
 
 TEST_F(EffectLayout, TheTypeListOfUnitsOneAndThreeLacksTheirMissingTypes)
 {
@@ -257,7 +376,20 @@ TEST_F(EffectScreens, TypesBypassAndFreeze)
     loadType(w, 0, 0);
     shoot(*w, QStringLiteral("hall"), size);
     loadType(w, 0, 8);
+    // NOTE L a dotted eighth, NOTE R a quarter: values shown as pictures.
+    for (const auto& [position, note] : { std::pair { 14, 8 }, std::pair { 15, 9 } }) {
+        auto* dial = child<CDial>(w, QStringLiteral("dial_group_%1").arg(position + 1));
+        dial->setValue(note);
+        EXPECT_TRUE(waitUntil([&] { return modelValue(127, dial->parameter, 0) == note; }));
+    }
     shoot(*w, QStringLiteral("stereodelay"), size);
+    loadType(w, 0, 10);
+    for (int position = 12; position <= 15; ++position) {
+        auto* dial = child<CDial>(w, QStringLiteral("dial_group_%1").arg(position + 1));
+        dial->setValue(1 + 4 * (position - 12));
+    }
+    processEventsFor(100);
+    shoot(*w, QStringLiteral("delaylcr"), size);
     const auto [effect, bypass] = resolve("kEffect/kEffectBypass");
     consoleSets(effect, bypass, 0, 1);
     EXPECT_TRUE(w->bypass->isOn());
@@ -265,6 +397,8 @@ TEST_F(EffectScreens, TypesBypassAndFreeze)
     consoleSets(effect, bypass, 0, 0);
     loadType(w, 0, 41);
     EXPECT_TRUE(w->dial_group_plyRec->isVisible());
+    child<CDial>(w, QStringLiteral("dial_group_14"))->setValue(44100);
+    processEventsFor(100);
     shoot(*w, QStringLiteral("freeze"), size);
 }
 

@@ -159,6 +159,55 @@ INSTANTIATE_TEST_SUITE_P(Preferences, InputPatchQuestions,
         QuestionCase { "Neither", false, false, 5, 8, nullptr }),
     [](const auto& info) { return std::string(info.param.name); });
 
+struct SourceQuestionCase {
+    const char* name;
+    bool is48;
+    int row;
+    int current; // the channel's source, set at the console
+    int column; // clicked
+    const char* text;
+};
+
+class InputPatchSourceQuestions : public InputPatchTest,
+                                  public ::testing::WithParamInterface<SourceQuestionCase> { };
+
+// The question names the source the channel has, of every kind, on both frames; on the
+// 32-channel frame the columns after IN32 stand for sources 16 higher.
+TEST_P(InputPatchSourceQuestions, NameTheSourceTheChannelHas)
+{
+    const SourceQuestionCase& c = GetParam();
+    open(c.is48);
+    const IMemAPI::TSymbolicAddress patch = resolved("kPatchInInput/kPatchIn");
+    const int channel = m_window->rowChannel(c.row);
+    m_console.sendParameterChange(patch.element, patch.parameter, channel, c.current);
+    ASSERT_TRUE(waitUntil([&] { return m_window->grid()->getValue(c.row, false) == c.current; }));
+    preferences(false, true);
+    auto answer = answerWith(QStringLiteral("No"));
+    click(m_window->grid(), c.column, c.row);
+    ASSERT_EQ(answer->shown, 1) << "a patch replaced is asked about";
+    EXPECT_EQ(answer->text, QString::fromUtf8(c.text));
+    EXPECT_EQ(modelValue(patch.element, patch.parameter, channel), c.current);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sources, InputPatchSourceQuestions,
+    ::testing::Values(
+        SourceQuestionCase { "Input48", true, 2, 5, 8, "Change patch?\n[CH 3] : IN 5 -> IN 9" },
+        SourceQuestionCase { "StereoInputToRack48", true, 0, 50, 112,
+            "Change patch?\n[CH 1] : STIN1R -> RACK5L(A)" },
+        SourceQuestionCase {
+            "Slot48", true, 55, 61, 59, "Change patch?\n[STIN4R] : SLOT1-5 -> SLOT1-4" },
+        SourceQuestionCase { "Input32", false, 16, 20, 30, "Change patch?\n[CH17] : IN20 -> IN31" },
+        SourceQuestionCase {
+            "StereoInput32", false, 16, 49, 40, "Change patch?\n[CH17] : STIN1L -> SLOT1-1" },
+        SourceQuestionCase {
+            "Slot32", false, 39, 61, 43, "Change patch?\n[STIN4R] : SLOT1-5 -> SLOT1-4" },
+        SourceQuestionCase {
+            "LastRack32", false, 32, 120, 32, "Change patch?\n[STIN1L] : RACK8R(B) -> STIN1L" },
+        // A source the 32-channel frame has no column for is still the channel's.
+        SourceQuestionCase {
+            "InputWithoutColumn32", false, 0, 40, 0, "Change patch?\n[CH 1] : IN40 -> IN 1" }),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(InputPatchTest, YesLetsTheChangeThroughAndClosingTheWindowTouchesNothing)
 {
     open(true);
@@ -184,6 +233,15 @@ TEST_F(InputPatchTest, PresetAndClearAllAskFirst)
 {
     const IMemAPI::TSymbolicAddress patch = resolved("kPatchInInput/kPatchIn");
     open(true);
+    // Neither is a toggle: clicked again and again, each stays dark.
+    for (COnOffButton* button : { m_window->presetButton, m_window->clearAllButton }) {
+        for (int i = 0; i < 2; ++i) {
+            auto no = answerWith(QStringLiteral("No"));
+            QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+            EXPECT_EQ(no->shown, 1);
+            EXPECT_FALSE(button->isOn()) << button->objectName().toStdString() << " " << i;
+        }
+    }
     {
         auto no = answerWith(QStringLiteral("No"));
         m_window->presetButton->click();

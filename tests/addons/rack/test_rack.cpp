@@ -19,6 +19,7 @@
 #include "TestSupport.h"
 #include "WidgetUtilities.h"
 
+#include <QFile>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QTest>
@@ -517,6 +518,27 @@ TEST_F(UnitTest, TheTypeDecidesWhatTheUnitShowsAndConsoleChangesShowAtOnce)
     EXPECT_EQ(child<CPixmapSwitcher>(w, "pixmapSwitcherPhantomMaster")->currentImage(), 1);
     consoleSets(182, 0, 2, 3);
     EXPECT_EQ(child<CPopup>(w, "popupSlot")->currentImage(), 3);
+}
+
+// The port's face is painted with the names the port list gives (one category per entry, a
+// '|' in the picture's texts breaking a name over two lines).
+TEST_F(UnitTest, TheFaceNamesThePortAsTheListDoes)
+{
+    QFile file(QStringLiteral(ZT4R_RACK_IMAGES));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly | QIODevice::Text));
+    QStringList faces;
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.split('\t');
+        if (fields.value(0) != "zt4r_rack_bak_textbox_right_ha.png")
+            continue;
+        for (const QByteArray& label : fields.value(4).split(','))
+            faces << QString::fromUtf8(label.split('@').value(0)).replace('|', ' ');
+    }
+    QStringList ports;
+    ASSERT_EQ(api()->MAPI_stringList(14, &ports), S_OK);
+    EXPECT_EQ(faces, ports);
+    ExternalHARack* w = unit(1);
+    EXPECT_EQ(child<CPopup>(w, "popupSlot")->imageCategories(), ports.size());
 }
 
 TEST_F(UnitTest, LabelAndKnobFollowEachOther)

@@ -59,6 +59,8 @@ TEST_F(RackScreens, EveryMountTypeAndTheHeadAmps)
     consoleSets(183, 0, 0, 1); // HA 1: HX530, HA 3: PW6KN, the others absent
     consoleSets(183, 0, 2, 2);
     consoleSets(419, 0, 0, 1);
+    consoleSets(182, 0, 0, 1); // HA 1 on SLOT1 1- 8, HA 3 on SLOT3 9-16
+    consoleSets(182, 0, 2, 6);
     Rack* rack = shownRack();
     shoot(*rack, QStringLiteral("geqEffect"), QSize(640, 704));
     const struct {

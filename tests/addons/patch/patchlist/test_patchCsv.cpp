@@ -75,6 +75,7 @@ TEST_F(PatchCsvTest, ExportWritesTheFiveFilesByteForByte)
         setName(*api(), c, QByteArray::number(c).rightJustified(2, '0').prepend("NAME"));
     setName(*api(), 0, "Kick In");
     setName(*api(), 47, "~VOX 48~");
+    setName(*api(), 4, "SAX,\"2\""); // a spreadsheet's field marks: written as blanks
     setValue(*api(), 147, 0, 2, 0x41424344); // "ABCD"
     setValue(*api(), 147, 1, 2, 0x45000000); // "E" and three zero bytes, written as blanks
     setName(*api(), 48, "PIANO L");
@@ -102,6 +103,7 @@ TEST_F(PatchCsvTest, ExportWritesTheFiveFilesByteForByte)
     for (int c = 3; c < 47; ++c)
         in << QByteArray("NAME") + QByteArray::number(c).rightJustified(2, '0') + "  ";
     in << "~VOX 48~";
+    in[5] = "SAX  2  ";
     EXPECT_EQ(files["INNAME.CSV"], rows(in));
     EXPECT_EQ(files["INNAME.CSV"].size(), 489);
     EXPECT_EQ(files["STNAME.CSV"],
@@ -250,111 +252,197 @@ TEST_P(PatchCsvRoundTrip, ImportRestoresTheExportedState)
 INSTANTIATE_TEST_SUITE_P(Frames, PatchCsvRoundTrip, ::testing::Values(true, false),
     [](const auto& info) { return info.param ? "Frame48" : "Frame32"; });
 
-// Bad input, one file at a time beside a sound INNAME.CSV that must still be imported.
-struct BadInputCase {
+// The two words of an 8-character name, most significant byte first.
+void expectName(QMap<CsvAddress, int>& values, short channel, const QByteArray& name)
+{
+    const QByteArray padded = name.leftJustified(8, ' ', true);
+    for (int w = 0; w < 2; ++w) {
+        quint32 word = 0;
+        for (int i = 0; i < 4; ++i)
+            word = (word << 8) | uchar(padded.at(w * 4 + i));
+        values[{ 147, short(w), channel }] = int(word);
+    }
+}
+
+// Line n (the header is 1) of a file with CR LF line ends replaced by text.
+void replaceLine(QByteArray& bytes, int n, const QByteArray& text)
+{
+    QList<QByteArray> lines = bytes.split('\n');
+    ASSERT_LT(n - 1, lines.size());
+    lines[n - 1] = text + '\r';
+    bytes = lines.join('\n');
+}
+
+// Bad and unusual files, one at a time beside a sound STNAME.CSV that must still be imported:
+// what each gives, and that a refused file changes nothing.
+struct CsvFileCase {
     const char* what;
-    std::function<void(QByteArray&)> change; // of the exported INPATCH.CSV
-    bool refused;
-    int channel1Source; // CH 1's patch afterwards (it is 1 before), when not refused
+    const char* file; // the exported file the case changes
+    std::function<void(QByteArray&)> change;
+    // What the import changes besides what every case's file changes (see the test); null for
+    // a file that is refused.
+    std::function<void(QMap<CsvAddress, int>&)> imported;
     const char* reason; // in the report, when refused
 };
 
-class PatchCsvBadInput : public PatchCsvTest,
-                         public ::testing::WithParamInterface<BadInputCase> { };
+class PatchCsvFiles : public PatchCsvTest, public ::testing::WithParamInterface<CsvFileCase> { };
 
-TEST_P(PatchCsvBadInput, ARefusedFileChangesNothing)
+TEST_P(PatchCsvFiles, EachGivesItsResultAndARefusedFileChangesNothing)
 {
-    const BadInputCase& c = GetParam();
+    const CsvFileCase& c = GetParam();
+    const bool names = QByteArray(c.file) == "INNAME.CSV";
     clearAll();
     setValue(*api(), 138, 0, 0, 1);
     setValue(*api(), 138, 0, 1, 2);
+    setName(*api(), 0, "KICK");
+    setName(*api(), 1, "SNARE");
     ASSERT_TRUE(exportAnswering({}).failed.isEmpty());
-    QByteArray inPatch = folderBytes(folder()).value("INPATCH.CSV");
-    // Imported, the file moves CH 2 to AD 9: a refused file must not.
-    inPatch.replace("CH 2,AD 2", "CH 2,AD 9");
-    c.change(inPatch);
-    writeBytes(path("INPATCH.CSV"), inPatch);
-    QByteArray inName = folderBytes(folder()).value("INNAME.CSV");
-    inName.replace(9, 8, "FIRST   ");
-    writeBytes(path("INNAME.CSV"), inName);
+    // Imported, every file changes one value (CH 2 to AD 9, the name of channel 2): a refused
+    // file must not.
+    QByteArray bytes = folderBytes(folder()).value(c.file);
+    if (names)
+        replaceLine(bytes, 3, "SECOND  ");
+    else
+        bytes.replace("CH 2,AD 2", "CH 2,AD 9");
+    c.change(bytes);
+    writeBytes(path(c.file), bytes);
+    QByteArray stName = folderBytes(folder()).value("STNAME.CSV");
+    replaceLine(stName, 2, "KEYS L");
+    writeBytes(path("STNAME.CSV"), stName);
 
     QMap<CsvAddress, int> expected = csvSnapshot(*api());
-    expected[{ 147, 0, 0 }] = 0x46495253; // "FIRS"
-    expected[{ 147, 1, 0 }] = 0x54202020; // "T   "
-    if (!c.refused) {
-        expected[{ 138, 0, 0 }] = c.channel1Source;
-        expected[{ 138, 0, 1 }] = 9;
+    expectName(expected, 48, "KEYS L");
+    if (c.imported) {
+        if (names)
+            expectName(expected, 1, "SECOND");
+        else
+            expected[{ 138, 0, 1 }] = 9;
+        c.imported(expected);
     }
     const QMap<QString, QByteArray> bytesBefore = folderBytes(folder());
     const TTransferReport report = importFiles(*api(), folder());
     EXPECT_EQ(csvDifferences(csvSnapshot(*api()), expected), QStringList());
     EXPECT_EQ(folderBytes(folder()), bytesBefore);
-    EXPECT_TRUE(report.done.contains("INNAME.CSV"));
-    EXPECT_EQ(report.done.contains("INPATCH.CSV"), !c.refused);
+    EXPECT_TRUE(report.done.contains("STNAME.CSV"));
+    EXPECT_EQ(report.done.contains(c.file), c.imported != nullptr);
     const QString text = reportText(report, false, folder());
-    if (c.refused) {
-        EXPECT_TRUE(text.contains(QStringLiteral("Refused: INPATCH.CSV, ") + c.reason))
+    if (!c.imported) {
+        EXPECT_TRUE(text.contains(QStringLiteral("Refused: %1, %2").arg(c.file, c.reason)))
             << text.toStdString();
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, PatchCsvBadInput,
-    ::testing::Values(
-        BadInputCase { "WrongHeader", [](QByteArray& b) { b.replace("IN PATCH", "IN PATCHES"); },
-            true, 0, "line 1: expected \"IN PATCH,SOURCE\"" },
-        BadInputCase { "HeaderWithMoreFields",
-            [](QByteArray& b) { b.replace("IN PATCH,SOURCE", "IN PATCH,SOURCE,,"); }, true, 0,
+// Sets channel 1's input patch to value (CH 1 is AD 1 before).
+std::function<void(QMap<CsvAddress, int>&)> channel1Source(int value)
+{
+    return [value](QMap<CsvAddress, int>& m) { m[{ 138, 0, 0 }] = value; };
+}
+const auto kNothingElse = [](QMap<CsvAddress, int>&) {};
+
+INSTANTIATE_TEST_SUITE_P(Files, PatchCsvFiles,
+    ::testing::Values(CsvFileCase { "WrongHeader", "INPATCH.CSV",
+                          [](QByteArray& b) { b.replace("IN PATCH", "IN PATCHES"); }, nullptr,
+                          "line 1: expected \"IN PATCH,SOURCE\"" },
+        CsvFileCase { "HeaderWithMoreFields", "INPATCH.CSV",
+            [](QByteArray& b) { b.replace("IN PATCH,SOURCE", "IN PATCH,SOURCE,,"); }, nullptr,
             "line 1: expected the line to end after \"IN PATCH,SOURCE\"" },
-        BadInputCase { "ForeignHeader", [](QByteArray& b) { b.replace(0, 2, "OUT"); }, true, 0,
-            "line 1: expected \"IN PATCH,SOURCE\"" },
-        BadInputCase { "FirstRowNamesChannel2",
-            [](QByteArray& b) { b.replace("CH 1,AD 1", "CH 2,AD 1"); }, true, 0,
+        CsvFileCase { "ForeignHeader", "INPATCH.CSV", [](QByteArray& b) { b.replace(0, 2, "OUT"); },
+            nullptr, "line 1: expected \"IN PATCH,SOURCE\"" },
+        CsvFileCase { "FirstRowNamesChannel2", "INPATCH.CSV",
+            [](QByteArray& b) { b.replace("CH 1,AD 1", "CH 2,AD 1"); }, nullptr,
             "line 2: expected \"CH 1,\"" },
-        BadInputCase { "ThreeLetterSource",
-            [](QByteArray& b) { b.replace("CH 1,AD 1", "CH 1,ABC"); }, false, 1, "" },
-        BadInputCase { "SourceWithMoreText",
-            [](QByteArray& b) { b.replace("CH 1,AD 1", "CH 1,AD 5 and a remark"); }, false, 5, "" },
-        BadInputCase { "CarriageReturnsOnly",
+        CsvFileCase { "ThreeLetterSource", "INPATCH.CSV",
+            [](QByteArray& b) { b.replace("CH 1,AD 1", "CH 1,ABC"); }, kNothingElse, "" },
+        CsvFileCase { "SourceWithMoreText", "INPATCH.CSV",
+            [](QByteArray& b) { b.replace("CH 1,AD 1", "CH 1,AD 5 and a remark"); },
+            channel1Source(5), "" },
+        CsvFileCase { "CarriageReturnsOnly", "INPATCH.CSV",
             [](QByteArray& b) {
                 b.replace("\r\n", "\r");
                 b.replace("CH 1,AD 1", "CH 1,AD 3");
             },
-            false, 3, "" },
-        BadInputCase { "LineFeedsOnly",
+            channel1Source(3), "" },
+        CsvFileCase { "LineFeedsOnly", "INPATCH.CSV",
             [](QByteArray& b) {
                 b.replace("\r\n", "\n");
                 b.replace("CH 1,AD 1", "CH 1,AD 4");
             },
-            false, 4, "" },
-        BadInputCase { "ByteOrderMark",
+            channel1Source(4), "" },
+        CsvFileCase { "ByteOrderMark", "INPATCH.CSV",
             [](QByteArray& b) {
                 b.prepend("\xEF\xBB\xBF");
                 b.replace("CH 1,AD 1", "CH 1,AD 6");
             },
-            false, 6, "" },
-        BadInputCase { "QuotedFields",
-            [](QByteArray& b) { b.replace("CH 1,AD 1", "\"CH 1\",\"AD 1\""); }, true, 0,
-            "line 2: expected \"CH 1,\"" },
-        BadInputCase { "Truncated", [](QByteArray& b) { b.chop(5); }, true, 0,
-            "line 105: the line has no end" },
-        BadInputCase { "Empty", [](QByteArray& b) { b.clear(); }, true, 0,
+            channel1Source(6), "" },
+        CsvFileCase { "QuotedFields", "INPATCH.CSV",
+            [](QByteArray& b) { b.replace("CH 1,AD 1", "\"CH 1\",\"AD 1\""); }, nullptr,
+            "line 2: a quoted field (the files are read without quotes)" },
+        CsvFileCase { "QuotedSource", "INPATCH.CSV",
+            [](QByteArray& b) { b.replace("CH 1,AD 1", "CH 1,\"AD 5\""); }, nullptr,
+            "line 2: a quoted field (the files are read without quotes)" },
+        // As a spreadsheet writes it: the end of the file ends the last row.
+        CsvFileCase { "NoLineEndAfterTheLastRow", "INPATCH.CSV",
+            [](QByteArray& b) {
+                ASSERT_TRUE(b.endsWith("IC48,NONE\r\n"));
+                b.chop(6);
+                b += "S312";
+            },
+            [](QMap<CsvAddress, int>& m) {
+                m[{ 139, 0, 47 }] = 100;
+            },
+            "" },
+        CsvFileCase { "EndsInsideTheLastRow", "INPATCH.CSV", [](QByteArray& b) { b.chop(8); },
+            nullptr, "line 105: the file ends inside the line; expected \"IC48,\"" },
+        CsvFileCase { "EndsBeforeTheLastRow", "INPATCH.CSV", [](QByteArray& b) { b.chop(11); },
+            nullptr, "line 105: the file ends before this line; expected \"IC48,\"" },
+        CsvFileCase { "Empty", "INPATCH.CSV", [](QByteArray& b) { b.clear(); }, nullptr,
             "line 1: expected \"IN PATCH,SOURCE\"" },
-        BadInputCase { "LongerThanItsBuffer",
-            [](QByteArray& b) { b.replace(",NONE\r\n", ",NONE and a long remark\r\n"); }, true, 0,
+        CsvFileCase { "LongerThanItsBuffer", "INPATCH.CSV",
+            [](QByteArray& b) { b.replace(",NONE\r\n", ",NONE and a long remark\r\n"); }, nullptr,
             "line 89: the line has no end (the file is cut short)" },
-        BadInputCase { "LongSourceFieldInTheLastRow",
+        CsvFileCase { "LongSourceFieldInTheLastRow", "INPATCH.CSV",
             [](QByteArray& b) {
                 b.chop(2);
                 b += QByteArray(28, 'x') + "\r\n";
             },
-            true, 0, "line 105: a field of 32 characters or more" },
-        BadInputCase { "BinaryJunk",
+            nullptr, "line 105: a field of 32 characters or more" },
+        CsvFileCase { "BinaryJunk", "INPATCH.CSV",
             [](QByteArray& b) {
                 b = QByteArray(300, '\0');
                 for (int i = 0; i < b.size(); ++i)
                     b[i] = char(i * 37 + 11);
             },
-            true, 0, "line 1: expected \"IN PATCH,SOURCE\"" }),
+            nullptr, "line 1: expected \"IN PATCH,SOURCE\"" },
+        CsvFileCase { "QuotedName", "INNAME.CSV",
+            [](QByteArray& b) { replaceLine(b, 2, "\"Kick2\""); }, nullptr,
+            "line 2: a quoted field (the files are read without quotes)" },
+        CsvFileCase { "NameWithAComma", "INNAME.CSV",
+            [](QByteArray& b) { replaceLine(b, 2, "Kick,2"); }, nullptr,
+            "line 2: a name with a quote or a comma (a name row is one field)" },
+        // Too long for the bytes read as well: the name is refused where it stands.
+        CsvFileCase { "LongNamesOnLines2And3", "INNAME.CSV",
+            [](QByteArray& b) {
+                replaceLine(b, 2, "Kick drum in");
+                replaceLine(b, 3, "Snare top mic");
+            },
+            nullptr, "line 2: a name of more than 8 characters" },
+        CsvFileCase { "ByteOrderMarkAndFullLength", "INNAME.CSV",
+            [](QByteArray& b) {
+                ASSERT_EQ(b.size(), 489);
+                replaceLine(b, 49, "LAST ONE");
+                b.prepend("\xEF\xBB\xBF");
+            },
+            [](QMap<CsvAddress, int>& m) { expectName(m, 47, "LAST ONE"); }, "" },
+        CsvFileCase { "NoLineEndAfterTheLastName", "INNAME.CSV",
+            [](QByteArray& b) {
+                replaceLine(b, 49, "LAST");
+                b.chop(2);
+            },
+            [](QMap<CsvAddress, int>& m) { expectName(m, 47, "LAST"); }, "" },
+        CsvFileCase { "EndsAfterTenNames", "INNAME.CSV",
+            [](QByteArray& b) { b.truncate(9 + 10 * 10); }, nullptr,
+            "line 12: the file ends before this line; expected a name for each of the 48 "
+            "channels" }),
     [](const auto& info) { return std::string(info.param.what); });
 
 // A folder in place of a file, and a name that is not plain text: reported, nothing changed.

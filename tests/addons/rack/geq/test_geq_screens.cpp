@@ -1,7 +1,9 @@
 // Screenshots of the 31-band GEQ editor shaped, flat, and off with its link frame, and of the
 // link dialog. The 200 % run repeats them.
+#include "CFader.h"
 #include "GEQTestSupport.h"
 #include "Linking.h"
+#include "Screenshots.h"
 #include "TestSupport.h"
 
 #include <QTest>
@@ -53,6 +55,21 @@ TEST_F(GEQScreens, ShapedFlatAndOffWithTheLinkFrame)
     EXPECT_FALSE(w->linkBtnFrame->isHidden());
     processEventsFor(50);
     shoot(*w, QStringLiteral("offLinked"), QSize(836, 468));
+}
+
+// Each band's frequency stands over its fader.
+TEST_F(GEQScreens, EachBandShowsItsFrequency)
+{
+    GEQIEditorExtensions* w = shownEditor(2);
+    const QPixmap grab = w->grab();
+    const int scaleTop = w->fader_scale_bgnd->mapTo(w, QPoint()).y();
+    for (int band = 1; band <= 31; ++band) {
+        CFader* fader = w->bandFader(band);
+        const int x = fader->mapTo(w, fader->rect().center()).x();
+        EXPECT_TRUE(holdsLettering(
+            grab.toImage(), QRect(x - 3, scaleTop - 19, 7, 18), grab.devicePixelRatio()))
+            << band;
+    }
 }
 
 TEST_F(GEQScreens, TheLinkDialog)

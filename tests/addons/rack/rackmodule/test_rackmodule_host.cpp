@@ -1,7 +1,7 @@
-// The rack module in the editor host, beside the rack and both GEQ plug-ins: "Windows >
-// Rack" names the module entries after the racks, an entry opens its locked window with the
-// GEQ editor of its rack inside (a Vari15 rack its two sections), and a double-click on a
-// rack slot opens the free window.
+// The rack module in the editor host, beside the rack, both GEQ and the effect plug-ins:
+// "Windows > Rack" names the module entries after the racks, an entry opens its locked window
+// with the GEQ editor of its rack inside (a Vari15 rack its two sections, an effect rack the
+// effect editor), and a double-click on a rack slot opens the free window.
 #include "BoxAnswerer.h"
 #include "CFader.h"
 #include "CPixmapSwitcher.h"
@@ -143,6 +143,60 @@ TEST_F(RackModuleInTheHost, TheRackMenuOpensModulesWithTheGEQEditorInside)
     closeWindow(vari15);
     closeWindow(free);
     closeWindow(locked);
+    closeWindow(rack);
+}
+
+// Rack 5 holding an effect: its module window shows the effect editor, whose lettering the rack
+// buttons over it leave free; the same holds for the 31-band GEQ editor.
+TEST_F(RackModuleInTheHost, TheRackButtonsHideNoLetteringOfTheEditorInside)
+{
+    menuEntry("Rack", "RACK")->trigger();
+    ASSERT_TRUE(waitUntil([&] { return windowsNamed("Rack").size() == 1; }));
+    QWidget* rack = windowsNamed("Rack").first();
+    ASSERT_TRUE(waitUntil([&] { return slotOf(rack, 7) != nullptr; }));
+    for (const auto& [r, mount] : { std::pair { 4, 3 }, std::pair { 0, 1 } }) {
+        zt4r::test::BoxAnswerer yes([](QMessageBox* box) { zt4r::test::clickYes(box); });
+        slotOf(rack, r)->findChild<CPopup*>(QStringLiteral("popupMountModule"))->choose(mount);
+    }
+    emit menu("Rack")->aboutToShow();
+    ASSERT_TRUE(waitUntil([&] { return !rackItems().value(6).endsWith("BLANK"); }))
+        << rackItems().join(", ").toStdString();
+    struct Module {
+        int entry;
+        const char* editorClass;
+        const char* state;
+    };
+    for (const Module& m : { Module { 6, "EFFECTIEditorExtensions", "rackModuleEffect" },
+             Module { 2, "GEQIEditorExtensions", "" } }) {
+        const QString item = rackItems().value(m.entry);
+        menuEntry("Rack", item)->trigger();
+        QWidget* module = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            for (QWidget* w : modules())
+                if (w->windowTitle().endsWith("[Locked]") && !w->property("shot").toBool())
+                    module = w;
+            return module != nullptr;
+        })) << item.toStdString();
+        module->setProperty("shot", true);
+        QWidget* page = module->findChild<QWidget*>(QStringLiteral("page_frame"));
+        QWidget* editor = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            for (QWidget* w : page->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+                if (QLatin1String(w->metaObject()->className()) == QLatin1String(m.editorClass))
+                    editor = w;
+            return editor != nullptr && editor->isVisible();
+        })) << m.editorClass;
+        processEventsFor(150);
+        if (*m.state)
+            shoot(*module, m.state, QSize(836, 468));
+        QWidget* buttons = module->findChild<QWidget*>(QStringLiteral("rack_no_frame"));
+        const QPixmap grab = editor->grab();
+        const QRect under(
+            editor->mapFrom(module, buttons->mapTo(module, QPoint())), buttons->size());
+        EXPECT_FALSE(zt4r::test::holdsLettering(grab.toImage(), under, grab.devicePixelRatio()))
+            << m.editorClass;
+        closeWindow(module);
+    }
     closeWindow(rack);
 }
 

@@ -235,6 +235,26 @@ TEST_F(Vari15Test, LinkingBToAAndBreakingItAgain)
     }
 }
 
+// Each band of both sections shows its frequency over its fader.
+TEST_F(Vari15Test, ScreensShowEachBandsFrequency)
+{
+    Vari15GEQIEditorExtensions* w = editorOn(0);
+    w->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    const QPixmap grab = w->grab();
+    for (int section : { Vari15GEQ::kA, Vari15GEQ::kB }) {
+        QWidget* scale = w->bandFader(section, 1)->parentWidget();
+        const int scaleTop = scale->mapTo(w, QPoint()).y();
+        for (int band = 1; band <= 31; ++band) {
+            CFader* fader = w->bandFader(section, band);
+            const int x = fader->mapTo(w, fader->rect().center()).x();
+            EXPECT_TRUE(holdsLettering(
+                grab.toImage(), QRect(x - 3, scaleTop - 19, 7, 18), grab.devicePixelRatio()))
+                << section << " " << band;
+        }
+    }
+}
+
 TEST_F(Vari15Test, ScreensOfSectionAWithThreeBandsLeft)
 {
     Vari15GEQIEditorExtensions* w = editorOn(3);
