@@ -5,6 +5,7 @@
 #include "CSearchablePopup.h"
 #include "FormChecks.h"
 #include "MixWindowTest.h"
+#include "SendLevels.h"
 #include "TNameObserver.h"
 #include "TestSupport.h"
 
@@ -592,6 +593,16 @@ TEST_F(MixScreens, States)
     // A click on a picture lands on its control at any scale.
     const QPoint onButton = strip(4)->onButton->mapTo(&window(), QPoint(20, 5));
     EXPECT_EQ(window().childAt(onButton), strip(4)->onButton);
+}
+
+TEST_F(MixScreens, SendLevels)
+{
+    bind();
+    showWindow();
+    // Strips 1-3: -inf, half and full with the sends on; strips 4-6 the same, off.
+    ASSERT_TRUE(showSendLevels(
+        api(), window().mixStrips(), [](MixerChannelStrip* s) { return s->CompositeAux; }));
+    shoot(window(), "sends");
 }
 
 } // namespace
