@@ -521,12 +521,17 @@ void paintWindow(QPainter& p, const Spec& s)
     }
 }
 
-// A light plate for dark text.
+// A light plate for dark text; with a count of states ("3"), one plate per state, the third
+// (a button's pressed state) a shade darker.
 void paintPlate(QPainter& p, const Spec& s)
 {
-    p.fillRect(QRect(0, 0, s.width, s.height), QColor(226, 227, 231));
-    p.setPen(QColor(172, 174, 182));
-    p.drawRect(QRect(0, 0, s.width - 1, s.height - 1));
+    const int states = std::max(1, s.args.toInt());
+    for (int i = 0; i < states; ++i) {
+        const QRect r = frameRect(s, states, i);
+        p.fillRect(r, i == 2 ? QColor(196, 198, 204) : QColor(226, 227, 231));
+        p.setPen(QColor(172, 174, 182));
+        p.drawRect(r.adjusted(0, 0, -1, -1));
+    }
 }
 
 // A rack module's face, one frame per state: "kind;state|state|..." where a state holds one
@@ -567,12 +572,12 @@ void paintRackModule(QPainter& p, const Spec& s)
                 r.top() + (top + bottom) / 2);
             p.setPen(on ? QColor(15, 18, 24) : QColor(34, 36, 42));
             for (int b = 1; b <= 31; ++b)
-                p.drawLine(r.left() + 8 * b + 3, r.top() + top, r.left() + 8 * b + 3,
-                    r.top() + bottom);
+                p.drawLine(
+                    r.left() + 8 * b + 3, r.top() + top, r.left() + 8 * b + 3, r.top() + bottom);
         }
         if (!caption.isEmpty())
-            drawFittedText(p, QRect(r.x() + 2, r.y() + 4, r.width() - 4, 14), caption,
-                kCaptionText);
+            drawFittedText(
+                p, QRect(r.x() + 2, r.y() + 4, r.width() - 4, 14), caption, kCaptionText);
     }
 }
 
