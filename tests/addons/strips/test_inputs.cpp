@@ -56,6 +56,17 @@ protected:
         }
         return window;
     }
+    // The window of a kind, with the plug-in's services, bound and shown.
+    LayerIEditorExtensions* openShown(int kind)
+    {
+        m_addOn->setServices(api(), nullptr);
+        LayerIEditorExtensions* window = open(kind);
+        if (window) {
+            window->show();
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
+        }
+        return window;
+    }
     int modelValue(const char* name, int channel) const
     {
         IMemAPI::TAddressList list;
@@ -333,11 +344,8 @@ constexpr short kMixBusType = 34;
 
 TEST_F(InputWindows, AConsolePatchChangeMovesTheHeadAmpSectionAtOnce)
 {
-    m_addOn->setServices(api(), nullptr);
-    std::unique_ptr<LayerIEditorExtensions> window(open(1));
+    std::unique_ptr<LayerIEditorExtensions> window(openShown(1));
     ASSERT_TRUE(window);
-    window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     CLayerChannel* strip = window->channelStrips().at(0);
     consoleSets(kPatchInInput, 0, 0, 0);
     EXPECT_TRUE(strip->dialHaGain->isHidden()) << "no head amp without a patch";
@@ -382,11 +390,8 @@ TEST_F(InputWindows, AFixedBusMarksItsSendPairInEveryOpenWindow)
 
 TEST_F(InputWindows, MatrixSendsTakeNoMixBusFixedMarkAndADragReachesTheConsole)
 {
-    m_addOn->setServices(api(), nullptr);
-    std::unique_ptr<LayerIEditorExtensions> window(open(1));
+    std::unique_ptr<LayerIEditorExtensions> window(openShown(1));
     ASSERT_TRUE(window);
-    window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     consoleSets(kMixBusType, 0, 2, 2); // mix bus 3 FIXED
     window->handle_sendStateDispClicked();
     CCompositeAux* sends = window->channelStrips().at(4)->CompositeAux;
@@ -416,11 +421,8 @@ TEST_F(InputWindows, MatrixSendsTakeNoMixBusFixedMarkAndADragReachesTheConsole)
 
 TEST_F(InputWindows, ATouchedSendReadsOutItsLevelAsTheSelectedChannelDoes)
 {
-    m_addOn->setServices(api(), nullptr);
-    std::unique_ptr<LayerIEditorExtensions> window(open(1));
+    std::unique_ptr<LayerIEditorExtensions> window(openShown(1));
     ASSERT_TRUE(window);
-    window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     CLayerChannel* strip = window->channelStrips().at(1);
     CAuxChild* send = strip->CompositeAux->child(0);
     consoleSets(send->element, send->parameter, send->channel, 1008);
@@ -432,11 +434,8 @@ TEST_F(InputWindows, ATouchedSendReadsOutItsLevelAsTheSelectedChannelDoes)
 
 TEST_F(InputWindows, KeysTypedValuesNamesAndTheOpeners)
 {
-    m_addOn->setServices(api(), nullptr);
-    std::unique_ptr<LayerIEditorExtensions> window(open(1));
+    std::unique_ptr<LayerIEditorExtensions> window(openShown(1));
     ASSERT_TRUE(window);
-    window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     consoleSets(kPatchInInput, 0, 2, 1);
     CLayerChannel* strip = window->channelStrips().at(2);
     ASSERT_FALSE(strip->dialHaGain->isHidden());
@@ -499,11 +498,8 @@ INSTANTIATE_TEST_SUITE_P(Frames, InputWindows, ::testing::Values(true, false),
 
 TEST_F(InputWindows, SendLevelScreens)
 {
-    m_addOn->setServices(api(), nullptr);
-    std::unique_ptr<LayerIEditorExtensions> window(open(1));
+    std::unique_ptr<LayerIEditorExtensions> window(openShown(1));
     ASSERT_TRUE(window);
-    window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     // Strips 1-3: -inf, half and full with the sends on; strips 4-6 the same, off.
     ASSERT_TRUE(showSendLevels(
         api(), window->channelStrips(), [](CLayerChannel* s) { return s->CompositeAux; }));
