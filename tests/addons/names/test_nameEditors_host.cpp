@@ -1,6 +1,7 @@
-// The name editors of every window in the editor host, online with the virtual console: one
-// click and a name typed at one key every quarter second or at once reaches the console whole,
-// in its two parameters; a name of eight characters from the console shows whole.
+// The name editors of every window in the editor host, online with the virtual console: after
+// one click a name typed at one key every quarter second or at once takes eight characters and
+// reaches the console whole, in its two parameters; a name of eight characters from the console
+// shows whole.
 #include "CNameEditor.h"
 #include "EditorHostFixture.h"
 #include "TNameObserver.h"
@@ -145,8 +146,8 @@ TEST_P(NameEditorsInTheHost, OneClickTakesEightCharactersThatReachTheConsoleWhol
 
     QTest::mouseClick(editor, Qt::LeftButton, {}, editor->rect().center());
     ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == editor; }));
-    QTest::keyClicks(QApplication::focusWidget(), "Vocals12", {}, GetParam().keyDelayMs);
-    EXPECT_EQ(editor->text(), "Vocals12");
+    QTest::keyClicks(QApplication::focusWidget(), "Vocals12X", {}, GetParam().keyDelayMs);
+    EXPECT_EQ(editor->text(), "Vocals12") << "eight characters, no more";
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     const std::pair<int32_t, int32_t> typed { word("Voca"), word("ls12") };
     EXPECT_TRUE(waitUntil([&] { return consoleName(*name) == typed; }, 3000))
