@@ -5,6 +5,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -13,6 +14,10 @@ constexpr int kMostChildren = 64;
 constexpr int kMostPositions = 256;
 constexpr int kLayerBits = 8;
 constexpr int kPixelsPerStep = 1;
+// The value table of send levels ("-\u221EdB" to "+10.00dB").
+constexpr int kSendLevelTable = 3;
+// How much of an off send's level shows.
+constexpr double kOffSendOpacity = 0.35;
 
 int listEntry(const QStringList& list, int i, int fallback)
 {
@@ -67,7 +72,15 @@ CAuxChild::Picture CAuxChild::picture() const
 
 QString CAuxChild::currentText() const
 {
-    return valueText(0, m_value);
+    return valueText(m_composite ? m_composite->publicSetting() : kSendLevelTable, m_value);
+}
+
+int CAuxChild::litHeight() const
+{
+    if (m_maximum <= m_minimum)
+        return 0;
+    const double share = double(m_value - m_minimum) / double(m_maximum - m_minimum);
+    return std::clamp(int(std::lround(height() * share)), 0, height());
 }
 
 void CAuxChild::applyConnection(int index)
@@ -117,26 +130,41 @@ void CAuxChild::showValue(int value)
 void CAuxChild::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    const QPixmap face = m_composite ? m_composite->sendImage(picture()).frame(0) : QPixmap();
-    if (!face.isNull()) {
-        if (isEnabled())
-            painter.drawPixmap(0, 0, face);
+    const auto face = [this](Picture picture) {
+        return m_composite ? m_composite->sendImage(picture).frame(0) : QPixmap();
+    };
+    if (!isEnabled())
+        painter.setOpacity(0.55);
+    if (m_fixed) {
+        // A fixed send has no level of its own to show.
+        const QPixmap nail = face(picture());
+        if (!nail.isNull())
+            painter.drawPixmap(rect(), nail);
         else
-            NS_Widgets::drawGreyed(painter, QPoint(0, 0), face);
-    } else {
+            painter.fillRect(rect(), QColor(24, 26, 30));
+        return;
+    }
+    const QPixmap unlit = face(m_pre ? OffPre : OffPost);
+    const QPixmap lit = face(m_pre ? OnPre : OnPost);
+    if (!unlit.isNull())
+        painter.drawPixmap(rect(), unlit);
+    else
         painter.fillRect(rect(), QColor(24, 26, 30));
+    const int level = litHeight();
+    if (level > 0) {
+        painter.save();
+        painter.setClipRect(QRect(0, height() - level, width(), level));
+        if (!m_on)
+            painter.setOpacity(painter.opacity() * kOffSendOpacity);
+        if (!lit.isNull())
+            painter.drawPixmap(rect(), lit);
+        else
+            painter.fillRect(rect().adjusted(1, 0, -1, 0), QColor(80, 210, 90));
+        painter.restore();
+    }
+    if (unlit.isNull()) {
         painter.setPen(m_pre ? QColor(230, 170, 60) : QColor(90, 110, 140));
         painter.drawRect(rect().adjusted(0, 0, -1, -1));
-    }
-    if (m_fixed)
-        return; // a fixed send has no level of its own to show
-    const double range = std::max(1, m_maximum - m_minimum);
-    const int lit = int((height() - 2) * (m_value - m_minimum) / range);
-    if (lit > 0) {
-        const QColor bar = !isEnabled() ? QColor(110, 110, 110)
-            : m_on                      ? QColor(80, 210, 90)
-                                        : QColor(70, 90, 70);
-        painter.fillRect(QRect(1, height() - 1 - lit, std::max(1, width() - 2), lit), bar);
     }
 }
 
@@ -182,6 +210,7 @@ void CAuxChild::mouseReleaseEvent(QMouseEvent* event)
 
 CCompositeAux::CCompositeAux(QWidget* parent, const char* name)
     : QWidget(parent)
+    , m_textTable(kSendLevelTable)
 {
     if (name)
         setObjectName(QString::fromLatin1(name));
@@ -202,7 +231,7 @@ void CCompositeAux::setNumChildren(int count)
         delete m_children.takeLast();
     while (m_children.size() < count) {
         auto* child = new CAuxChild(this, int(m_children.size()) + 1);
-        child->setFixedLevel(isFixed(int(m_children.size())));
+        child->setFixedLevel(m_marksApply && isFixed(int(m_children.size())));
         m_children.append(child);
         child->setNamedAddress(childAddress(child->number()));
         bindChild(child);
@@ -327,8 +356,15 @@ void CCompositeAux::setFixed(bool fixed, int first, int count)
     for (int i = begin; i < end; ++i) {
         m_fixed[i] = fixed;
         if (i < m_children.size())
-            m_children[i]->setFixedLevel(fixed);
+            m_children[i]->setFixedLevel(m_marksApply && fixed);
     }
+}
+
+void CCompositeAux::setFixedMarksApply(bool apply)
+{
+    m_marksApply = apply;
+    for (int i = 0; i < m_children.size(); ++i)
+        m_children[i]->setFixedLevel(apply && isFixed(i));
 }
 
 bool CCompositeAux::isFixed(int position) const
@@ -363,8 +399,8 @@ void CCompositeAux::relayout()
         // One row of every child below the header.
         const int h = std::max(1, height() - m_topBand - m_headerHeight);
         for (int i = 0; i < m_children.size(); ++i)
-            m_children[i]->setGeometry(m_margin + i * m_separation, m_topBand + m_headerHeight,
-                m_separation - 1, h);
+            m_children[i]->setGeometry(
+                m_margin + i * m_separation, m_topBand + m_headerHeight, m_separation - 1, h);
         return;
     }
     int top = m_topBand;
@@ -424,9 +460,10 @@ void CCompositeAux::paintEvent(QPaintEvent*)
             painter.setPen(QColor(90, 96, 110));
             painter.drawLine(0, top, width() - 1, top);
             painter.setPen(NS_Widgets::fallbackText(isEnabled()));
-            const QString title = count > 0
-                ? QStringLiteral("%1-%2").arg(m_indexStart + first).arg(m_indexStart + first + count - 1)
-                : QString();
+            const QString title = count > 0 ? QStringLiteral("%1-%2")
+                                                  .arg(m_indexStart + first)
+                                                  .arg(m_indexStart + first + count - 1)
+                                            : QString();
             painter.drawText(QRect(2, top, width() - 4, m_headerHeight), Qt::AlignCenter,
                 collapsed ? title + QStringLiteral(" +") : title);
         }

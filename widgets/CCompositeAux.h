@@ -16,7 +16,9 @@ class CCompositeAux;
 using Q_UINT8 = quint8;
 
 // One send: its level (the bound parameter), on (two parameters before) and pre/post (one
-// before). A vertical drag sets the level; a fixed send shows its nail image and takes none.
+// before). Its picture is lit from the bottom up to the level (nothing at the lowest level):
+// the on picture while the send is on, the same picture dimmed while it is off, over the off
+// picture. A vertical drag sets the level; a fixed send shows its nail image and takes none.
 class CAuxChild : public QWidget, public CMemProxyWidget {
     Q_OBJECT
 public:
@@ -34,6 +36,8 @@ public:
     bool isFixedLevel() const { return m_fixed; }
     Picture picture() const;
     QString currentText() const;
+    // The rows of the picture the level lights, from the bottom.
+    int litHeight() const;
 
     // Records the window index with the composite, shows or hides the send.
     void applyConnection(int index) override;
@@ -117,9 +121,10 @@ public:
     void setSendImages(const QString& list);
     void setSendImage(int picture, const QPixmap& pixmap);
     const CImageStrip& sendImage(int picture) const { return m_sendImages[picture]; }
-    // A setting the forms give; kept for them, it changes nothing drawn.
-    int publicSetting() const { return m_publicSetting; }
-    void setPublicSetting(int value) { m_publicSetting = value; }
+    // The forms' integer setting: the value table of the sends' texts (the read-out while a
+    // send is touched); the send level table unless a form gives another.
+    int publicSetting() const { return m_textTable; }
+    void setPublicSetting(int table) { m_textTable = table; }
 
     CAuxChild* child(int i) const { return i >= 0 && i < numChildren() ? m_children[i] : nullptr; }
     // The address a child (1-based) binds.
@@ -128,7 +133,12 @@ public:
     // Marks count sends from first (0-based) as of fixed level; positions beyond the present
     // children are kept for when they come.
     void setFixed(bool fixed, int first, int count);
+    // The mark of a position, whether the sends shown take it or not.
     bool isFixed(int position) const;
+    // Whether the sends shown take the marks: not while they are sends of another kind than
+    // the marks are for (matrix sends in place of mix sends); the marks are kept either way.
+    void setFixedMarksApply(bool apply);
+    bool fixedMarksApply() const { return m_marksApply; }
 
     bool hasLayering() const { return m_layerList.size() > 1; }
     int layerCount() const { return int(m_layerList.size()); }
@@ -174,8 +184,9 @@ private:
     CImageStrip m_background;
     CImageStrip m_sendImages[CAuxChild::PictureCount];
     QVector<bool> m_fixed;
+    bool m_marksApply = true;
     quint8 m_collapsed = 0;
-    int m_publicSetting = 0;
+    int m_textTable;
     IMemAPI* m_model = nullptr;
     int m_index = -1;
 };

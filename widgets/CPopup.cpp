@@ -5,6 +5,8 @@
 #include "ThreadUtilities.h"
 
 #include <QApplication>
+#include <QCursor>
+#include <QHideEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -36,7 +38,10 @@ CPopup::~CPopup()
 void CPopup::setLabels(const QString& labels)
 {
     m_generated = false;
-    m_labels = labels.isEmpty() ? QStringList() : labels.split(QLatin1Char(';'));
+    m_labels = labels.split(QLatin1Char(';'));
+    // A list that ends in ";" has no blank entry after it.
+    while (!m_labels.isEmpty() && m_labels.last().isEmpty())
+        m_labels.removeLast();
     rebuildEntries();
 }
 
@@ -267,6 +272,7 @@ void CPopup::dynamicPopup()
     list->move(at);
     list->show();
     list->setFocus(Qt::PopupFocusReason);
+    list->notePointerAtOpening(QCursor::pos());
 }
 
 void CPopup::cancel()
@@ -277,6 +283,15 @@ void CPopup::cancel()
         list->hide();
         list->deleteLater();
     }
+}
+
+void CPopup::listHidden(CPopupList* list)
+{
+    // Closed by the list itself (a press outside it): the pop-up opens again on the next press.
+    if (m_list != list)
+        return;
+    m_list = nullptr;
+    list->deleteLater();
 }
 
 void CPopup::paintEvent(QPaintEvent*)
@@ -433,15 +448,39 @@ void CPopupList::keyPressEvent(QKeyEvent* event)
     event->accept();
 }
 
-void CPopupList::mouseMoveEvent(QMouseEvent* event)
+void CPopupList::notePointerAtOpening(const QPoint& global)
 {
+    m_cellAtOpening = cellAt(mapFromGlobal(global));
+}
+
+void CPopupList::mousePressEvent(QMouseEvent* event)
+{
+    if (!rect().contains(event->position().toPoint())) {
+        QWidget::mousePressEvent(event); // closes the list
+        return;
+    }
+    m_releasePicks = true;
     const int position = cellAt(event->position().toPoint());
     if (position >= 0)
         moveCursorTo(position);
+    event->accept();
+}
+
+void CPopupList::mouseMoveEvent(QMouseEvent* event)
+{
+    const int position = cellAt(event->position().toPoint());
+    if (position < 0)
+        return;
+    if (position != m_cellAtOpening)
+        m_releasePicks = true;
+    moveCursorTo(position);
 }
 
 void CPopupList::mouseReleaseEvent(QMouseEvent* event)
 {
+    // The release of the press that opened the list picks nothing, wherever the list lies.
+    if (!m_releasePicks)
+        return;
     if (!rect().contains(event->position().toPoint())) {
         m_popup->cancel();
         return;
@@ -449,4 +488,10 @@ void CPopupList::mouseReleaseEvent(QMouseEvent* event)
     const int position = cellAt(event->position().toPoint());
     if (position >= 0)
         m_popup->choose(position);
+}
+
+void CPopupList::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    m_popup->listHidden(this);
 }

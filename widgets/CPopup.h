@@ -114,6 +114,9 @@ private:
     void buildGeneratedList();
     void reportSelection();
     bool inLabelRect(const QPoint& pos) const;
+    friend class CPopupList;
+    // The open list went away on its own.
+    void listHidden(CPopupList* list);
 
     QStringList m_labels;
     QList<Entry> m_entries;
@@ -133,7 +136,10 @@ private:
     QTimer m_openDelay;
 };
 
-// The open list of a pop-up: cells in groups and columns, a cursor the keys move.
+// The open list of a pop-up: cells in groups and columns, a cursor the keys move. A release
+// picks the entry under it once the pointer has been pressed in the list or has moved onto
+// another entry than the one it was over when the list opened: the release of the press that
+// opened the list picks nothing, as in a menu.
 class CPopupList : public QWidget {
     Q_OBJECT
 public:
@@ -143,12 +149,16 @@ public:
     int cursor() const { return m_cursor; }
     QRect cellRect(int position) const;
     int cellAt(const QPoint& pos) const;
+    // Where the pointer was when the list opened (global).
+    void notePointerAtOpening(const QPoint& global);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     void moveCursorTo(int position);
@@ -159,4 +169,6 @@ private:
     QList<int> m_rowOf;
     QList<int> m_columnOf;
     int m_cursor = -1;
+    int m_cellAtOpening = -1;
+    bool m_releasePicks = false;
 };

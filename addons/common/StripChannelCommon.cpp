@@ -79,6 +79,8 @@ void switchSends(CCompositeAux* sends, StateDisplayWidget* display, int state, i
     // The channel the composite's address resolved; under an FE address it is the index.
     const int channel = first->channel;
     sendState = state ? 1 : 0;
+    // The fixed marks are the mix buses': matrix sends never take them.
+    sends->setFixedMarksApply(sendState == 0);
     // Eight matrix sends exist: the count shrinks before the address changes and grows after.
     if (state)
         sends->setNumChildren(kMatrixSends);

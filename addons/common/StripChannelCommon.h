@@ -46,7 +46,8 @@ struct SendImages {
     const char* matrix;
 };
 // Switches the sends between the mixes (state 0) and the matrices and reconnects them on the
-// channel their first child resolved. Does nothing while the sends are unconnected.
+// channel their first child resolved; the matrix sends show no mix bus's fixed mark. Does
+// nothing while the sends are unconnected.
 void switchSends(CCompositeAux* sends, StateDisplayWidget* display, int state, int& sendState,
     const SendImages& images);
 

@@ -570,12 +570,17 @@ void paintWindow(QPainter& p, const Spec& s)
     }
 }
 
-// A light plate for dark text.
+// A light plate for dark text; with a count of states ("3"), one plate per state, the third
+// (a button's pressed state) a shade darker.
 void paintPlate(QPainter& p, const Spec& s)
 {
-    p.fillRect(QRect(0, 0, s.width, s.height), QColor(226, 227, 231));
-    p.setPen(QColor(172, 174, 182));
-    p.drawRect(QRect(0, 0, s.width - 1, s.height - 1));
+    const int states = std::max(1, s.args.toInt());
+    for (int i = 0; i < states; ++i) {
+        const QRect r = frameRect(s, states, i);
+        p.fillRect(r, i == 2 ? QColor(196, 198, 204) : QColor(226, 227, 231));
+        p.setPen(QColor(172, 174, 182));
+        p.drawRect(r.adjusted(0, 0, -1, -1));
+    }
 }
 
 // A rack module's face, one frame per state: "kind;state|state|..." where a state holds one

@@ -10,6 +10,7 @@
 #include "CNameEditor.h"
 #include "ImageRegistry.h"
 
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QSignalSpy>
 
@@ -264,6 +265,40 @@ TEST_F(Controls, NameEditorEndsOnceOnEnterEscOrFocusLoss)
     ASSERT_TRUE(zt4r::test::waitUntil([&] { return accepts.count() == 1; }));
     EXPECT_EQ(hides.count(), 3);
     EXPECT_EQ(returns.count(), 1);
+}
+
+TEST_F(Controls, NameEditorShowsANameWithoutItsPaddingWholeAndHandsItBackAsItCame)
+{
+    auto* editor = new CNameEditor(window.get());
+    editor->setGeometry(4, 4, 47, 12);
+    editor->setFrame(false);
+    editor->setMaxLength(8);
+    showWindow();
+    QStringList handedBack;
+    QObject::connect(editor, &QLineEdit::returnPressed, [&] { handedBack << editor->text(); });
+
+    editor->setText("Old     ");
+    EXPECT_EQ(editor->text(), "Old");
+    QTest::mouseClick(editor, Qt::LeftButton, {}, QPoint(30, 6));
+    ASSERT_TRUE(editor->hasFocus());
+    EXPECT_EQ(editor->selectedText(), "Old") << "the click that gives the focus selects the name";
+    QTest::keyClick(editor, Qt::Key_Return);
+    ASSERT_EQ(handedBack.size(), 1);
+    EXPECT_EQ(handedBack.at(0), "Old     ") << "unchanged: as it came";
+    EXPECT_EQ(editor->text(), "Old");
+
+    QTest::mouseClick(editor, Qt::LeftButton, {}, QPoint(30, 6));
+    EXPECT_TRUE(editor->selectedText().isEmpty()) << "a later click places the cursor";
+    editor->selectAll();
+    QTest::keyClicks(editor, "Vocals12");
+    QTest::keyClick(editor, Qt::Key_Return);
+    ASSERT_EQ(handedBack.size(), 2);
+    EXPECT_EQ(handedBack.at(1), "Vocals12");
+    const int room = editor->contentsRect().width() - 2 * 2 - 1;
+    EXPECT_LE(QFontMetrics(editor->font()).horizontalAdvance(editor->text()), room)
+        << "eight characters show whole";
+    editor->setText("A");
+    EXPECT_EQ(editor->font(), window->font()) << "a short name keeps the given font";
 }
 
 TEST_F(Controls, HeadAmpDialRechecksAfterEveryConnectAndPatchChange)

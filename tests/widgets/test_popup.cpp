@@ -1,10 +1,12 @@
-// Pop-ups: trims, groups, generated lists, confirmation with raw values, selections by code,
-// refreshes, the open list's keys.
+// Pop-ups: labels, trims, groups, generated lists, confirmation with raw values, selections by
+// code, refreshes, the open list's keys, and the mouse in the open list wherever it opens.
 #include "WidgetTestSupport.h"
 
 #include "CPopup.h"
 #include "IConfirmUserAction.h"
 
+#include <QCursor>
+#include <QScreen>
 #include <QSignalSpy>
 
 namespace {
@@ -41,6 +43,29 @@ protected:
         return out;
     }
 };
+
+struct LabelCase {
+    const char* labels;
+    QStringList texts;
+};
+
+class PopupLabels : public Popup, public ::testing::WithParamInterface<LabelCase> { };
+
+TEST_P(PopupLabels, EveryPartButAnEmptyLastOneIsAnEntry)
+{
+    CPopup* popup = makePopup();
+    popup->setLabels(QLatin1String(GetParam().labels));
+    QStringList texts;
+    for (const CPopup::Entry& entry : popup->entries())
+        texts << entry.text;
+    EXPECT_EQ(texts, GetParam().texts);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, PopupLabels,
+    ::testing::Values(
+        LabelCase { "PRE HPF;PRE FADER;POST ON;", { "PRE HPF", "PRE FADER", "POST ON" } },
+        LabelCase { "a;b;;", { "a", "b" } }, LabelCase { "a;;b", { "a", "", "b" } },
+        LabelCase { ";", {} }, LabelCase { "", {} }));
 
 struct TrimCase {
     QList<QPair<int, int>> trims;
@@ -221,5 +246,153 @@ TEST_F(Popup, DoubleClickInTheLabelRectangleEditsTheLabel)
     zt4r::test::processEventsFor(QApplication::doubleClickInterval() + 50);
     EXPECT_EQ(popup->openList(), nullptr) << "the double click must not open the list";
 }
+
+TEST_F(Popup, AListClosedByAPressOutsideItOpensAgain)
+{
+    CPopup* popup = makePopup();
+    popup->setLabels("a;b;c");
+    showWindow();
+    popup->dynamicPopup();
+    CPopupList* list = popup->openList();
+    ASSERT_NE(list, nullptr);
+    // The list closes itself on the press; the release goes to the widget beneath.
+    QTest::mousePress(list, Qt::LeftButton, {}, QPoint(-20, -20));
+    QTest::mouseRelease(window.get(), Qt::LeftButton, {}, QPoint(300, 200));
+    EXPECT_TRUE(zt4r::test::waitUntil([&] { return popup->openList() == nullptr; }));
+    popup->dynamicPopup();
+    ASSERT_NE(popup->openList(), nullptr);
+    EXPECT_TRUE(popup->openList()->isVisible());
+    popup->cancel();
+}
+
+// ---- the mouse in the open list, wherever the list opens
+
+// Where the list opens: below the pop-up, above it (at the screen's bottom edge), or under the
+// pointer (a box beneath the pop-up opens the list on a press, as a rack slot's text box does).
+enum class Shape { Below, Above, UnderThePointer };
+// What the mouse does after the press that opened the list.
+enum class Sequence {
+    ReleaseInPlace, // a small move that stays where it was, then the release
+    DragOntoAnEntry, // held, moved onto another entry, released there
+    ReleaseThenClick, // released in place, then a click on an entry
+    DragOffTheList, // held, moved over an entry and off the list, released there
+};
+
+struct MouseCase {
+    Shape shape;
+    Sequence sequence;
+};
+
+// Opens a pop-up's list on a press on the watched widget.
+class OpensOnPress : public QObject {
+public:
+    explicit OpensOnPress(CPopup* popup)
+        : m_popup(popup)
+    {
+    }
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::MouseButtonPress)
+            m_popup->dynamicPopup();
+        return false;
+    }
+
+private:
+    CPopup* m_popup;
+};
+
+class PopupMouse : public Popup, public ::testing::WithParamInterface<MouseCase> { };
+
+TEST_P(PopupMouse, OnlyAReleaseAfterThePointerMovedOntoAnEntryOrAPressInTheListPicks)
+{
+    const auto [shape, sequence] = GetParam();
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    window->setWindowFlags(Qt::FramelessWindowHint);
+    window->resize(200, 60);
+    window->move(area.left() + 40, shape == Shape::Above ? area.bottom() - 15 : area.top() + 40);
+    CPopup* popup = makePopup("FEkPatchInInput/kPatchIn;");
+    popup->setLabels("a;b;c;d;e;f;g;h");
+    popup->setColumnsCount(4);
+    popup->setLabelSize(40, 16);
+    popup->setOnStateTrigger(0); // the press opens the list
+    auto* box = new QWidget(window.get());
+    box->setGeometry(0, 11, 200, 49);
+    OpensOnPress opener(popup);
+    box->installEventFilter(&opener);
+    connect(0);
+    model.consoleChange(WidgetModelDouble::kPatchInInput, 0, 0, 7); // "h" is the current entry
+    showWindow();
+    model.takeWrites();
+
+    QWidget* pressed = shape == Shape::UnderThePointer ? static_cast<QWidget*>(box) : popup;
+    const QPoint pressAt
+        = pressed->mapToGlobal(QPoint(20, shape == Shape::UnderThePointer ? 8 : 5));
+    QCursor::setPos(pressAt);
+    QTest::mousePress(pressed, Qt::LeftButton, {}, pressed->mapFromGlobal(pressAt));
+    CPopupList* list = popup->openList();
+    ASSERT_NE(list, nullptr);
+    const bool above = list->mapToGlobal(QPoint(0, 0)).y() < popup->mapToGlobal(QPoint(0, 0)).y();
+    EXPECT_EQ(above, shape == Shape::Above) << "the list's place";
+    const int under = list->cellAt(list->mapFromGlobal(pressAt));
+    EXPECT_EQ(under, shape == Shape::UnderThePointer ? 0 : -1) << "the list's place";
+    // Under the grab of the open list, every later mouse event goes to the list.
+    const QPoint inPlace = list->mapFromGlobal(pressAt + QPoint(1, 1));
+    const QPoint target = list->cellRect(5).center();
+    const QPoint off = list->rect().bottomRight() + QPoint(30, 30);
+    int expected = -1;
+    switch (sequence) {
+    case Sequence::ReleaseInPlace:
+        QTest::mouseMove(list, inPlace);
+        QTest::mouseRelease(list, Qt::LeftButton, {}, inPlace);
+        break;
+    case Sequence::DragOntoAnEntry:
+        QTest::mouseMove(list, target);
+        QTest::mouseRelease(list, Qt::LeftButton, {}, target);
+        expected = 5;
+        break;
+    case Sequence::ReleaseThenClick:
+        QTest::mouseRelease(list, Qt::LeftButton, {}, inPlace);
+        ASSERT_EQ(popup->openList(), list);
+        QTest::mouseClick(list, Qt::LeftButton, {}, target);
+        expected = 5;
+        break;
+    case Sequence::DragOffTheList:
+        QTest::mouseMove(list, target);
+        QTest::mouseMove(list, off);
+        QTest::mouseRelease(list, Qt::LeftButton, {}, off);
+        break;
+    }
+    const std::vector<WidgetWrite> writes = model.takeWrites();
+    if (expected < 0) {
+        EXPECT_TRUE(writes.empty()) << "written " << (writes.empty() ? 0 : writes[0].value);
+        EXPECT_EQ(popup->currentRawSelection(), 7);
+    } else {
+        ASSERT_EQ(writes.size(), 1u);
+        EXPECT_EQ(writes[0].value, expected);
+    }
+    const bool staysOpen = sequence == Sequence::ReleaseInPlace;
+    EXPECT_EQ(popup->openList() != nullptr, staysOpen);
+    popup->cancel();
+}
+
+std::string mouseCaseName(const ::testing::TestParamInfo<MouseCase>& info)
+{
+    static const char* const shapes[] = { "Below", "Above", "UnderThePointer" };
+    static const char* const sequences[]
+        = { "ReleaseInPlace", "DragOntoAnEntry", "ReleaseThenClick", "DragOffTheList" };
+    return std::string(shapes[int(info.param.shape)]) + "_" + sequences[int(info.param.sequence)];
+}
+
+std::vector<MouseCase> mouseCases()
+{
+    std::vector<MouseCase> cases;
+    for (Shape shape : { Shape::Below, Shape::Above, Shape::UnderThePointer })
+        for (Sequence sequence : { Sequence::ReleaseInPlace, Sequence::DragOntoAnEntry,
+                 Sequence::ReleaseThenClick, Sequence::DragOffTheList })
+            cases.push_back({ shape, sequence });
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, PopupMouse, ::testing::ValuesIn(mouseCases()), mouseCaseName);
 
 } // namespace

@@ -8,12 +8,12 @@
 #include "CHotspotLabel.h"
 #include "COnOffButton.h"
 #include "CPopup.h"
-#include "IConfirmUserAction.h"
 #include "CSelectButton.h"
 #include "CTextSlider.h"
 #include "CThresholdMeter.h"
 #include "EditorOpener.h"
 #include "IClientServices.h"
+#include "IConfirmUserAction.h"
 #include "StateDisplayBit.h"
 #include "StateDisplayWidget.h"
 
@@ -327,8 +327,7 @@ const CompositeCase kCompositeCases[] = {
     { "mode 2 mix sources", "%1kMixToMatrix/@kMatrix1Level", 2, 1, 16, 2, 1, { 84, 0, 11 } },
     { "mode 2 mix source 16", "%1kMixToMatrix/@kMatrix1Level", 2, 1, 16, 2, 16, { 84, 15, 11 } },
     { "mode 2 stereo inputs", "%1kInputToMatrix/@kMatrix1Level", 2, 49, 8, 0, 1, { 68, 48, 5 } },
-    { "mode 2 stereo input 8", "%1kInputToMatrix/@kMatrix1Level", 2, 49, 8, 4, 8,
-        { 68, 55, 17 } },
+    { "mode 2 stereo input 8", "%1kInputToMatrix/@kMatrix1Level", 2, 49, 8, 4, 8, { 68, 55, 17 } },
 };
 
 class CompositeAddressing : public WidgetTest,
@@ -478,6 +477,112 @@ TEST_F(Composite, FixedMarksBeyondTheChildrenWaitForThem)
     EXPECT_FALSE(composite->child(12)->isFixedLevel());
     EXPECT_EQ(composite->child(13)->picture(), CAuxChild::NailPost);
 }
+
+TEST_F(Composite, MarksHeldBackFromTheSendsShownAreKeptAndTheSendsTakeDrags)
+{
+    CCompositeAux* composite = makeSends(16);
+    showWindow();
+    connect(3);
+    composite->setFixed(true, 2, 2);
+    composite->setFixedMarksApply(false);
+    composite->setFixed(true, 4, 2); // a mark given meanwhile is kept too
+    for (int i = 0; i < 8; ++i)
+        EXPECT_FALSE(composite->child(i)->isFixedLevel()) << i;
+    model.takeWrites();
+    dragVertically(composite->child(2), QPoint(4, 20), -10);
+    EXPECT_FALSE(model.takeWrites().empty()) << "the send takes a drag";
+    composite->setFixedMarksApply(true);
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(composite->child(i)->isFixedLevel(), i >= 2 && i < 6) << i;
+}
+
+TEST_F(Composite, TheReadOutIsTheTextOfTheSendLevelTableOrOfTheFormsTable)
+{
+    CCompositeAux* composite = makeSends(4);
+    connect(0);
+    model.consoleChange(kInputToMix, 5, 0, 1008); // kMix1Level
+    EXPECT_EQ(composite->child(0)->currentText(), "T3:1008");
+    composite->setPublicSetting(7);
+    EXPECT_EQ(composite->child(0)->currentText(), "T7:1008");
+}
+
+// A send's picture at a level: how many rows, from the bottom, show the on picture (on send)
+// or the dimmed on picture (off send), the rest the off picture; a fixed send its nail.
+struct SendLevelCase {
+    const char* label;
+    bool on;
+    int level; // 0 lowest, 1 half, 2 highest
+    bool fixed;
+    int litRowsOutOf24; // of a 24-row send
+};
+
+void PrintTo(const SendLevelCase& c, std::ostream* os)
+{
+    *os << c.label;
+}
+
+class SendPictures : public Composite, public ::testing::WithParamInterface<SendLevelCase> { };
+
+TEST_P(SendPictures, TheLitPartShowsTheLevel)
+{
+    const SendLevelCase& c = GetParam();
+    const QColor onColour(250, 0, 0), offColour(0, 0, 250), nailColour(0, 250, 0);
+    CCompositeAux* composite = makeSends(4);
+    const auto uniform = [](const QColor& colour) {
+        QPixmap pixmap(8, 32);
+        pixmap.fill(colour);
+        return pixmap;
+    };
+    for (CAuxChild::Picture picture : { CAuxChild::OnPost, CAuxChild::OnPre })
+        composite->setSendImage(picture, uniform(onColour));
+    for (CAuxChild::Picture picture : { CAuxChild::OffPost, CAuxChild::OffPre })
+        composite->setSendImage(picture, uniform(offColour));
+    for (CAuxChild::Picture picture : { CAuxChild::NailPost, CAuxChild::NailPre })
+        composite->setSendImage(picture, uniform(nailColour));
+    connect(0);
+    CAuxChild* send = composite->child(0);
+    send->resize(8, 24);
+    const int low = send->minimumValue(), high = send->maximumValue();
+    const int values[] = { low, (low + high) / 2, high };
+    model.consoleChange(kInputToMix, 3, 0, c.on ? 1 : 0); // kMix1On
+    model.consoleChange(kInputToMix, 5, 0, values[c.level]); // kMix1Level
+    composite->setFixed(c.fixed, 0, 1);
+    const QImage image = send->grab().toImage();
+    ASSERT_EQ(image.height(), 24 * int(image.devicePixelRatio()));
+    int lit = 0, unlit = 0, nail = 0;
+    const qreal ratio = image.devicePixelRatio();
+    for (int row = 0; row < 24; ++row) {
+        const QColor pixel = image.pixelColor(int(4 * ratio), int((row + 0.5) * ratio));
+        if (pixel == offColour)
+            ++unlit;
+        else if (pixel == nailColour)
+            ++nail;
+        else if (c.on ? pixel == onColour : (pixel.red() > 0 && pixel.red() < 200))
+            ++lit;
+    }
+    EXPECT_EQ(lit, c.litRowsOutOf24);
+    if (c.fixed) {
+        EXPECT_EQ(nail, 24);
+    } else {
+        EXPECT_EQ(unlit, 24 - c.litRowsOutOf24);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, SendPictures,
+    ::testing::Values(SendLevelCase { "on at -inf", true, 0, false, 0 },
+        SendLevelCase { "on at half", true, 1, false, 12 },
+        SendLevelCase { "on at full", true, 2, false, 24 },
+        SendLevelCase { "off at -inf", false, 0, false, 0 },
+        SendLevelCase { "off at half", false, 1, false, 12 },
+        SendLevelCase { "off at full", false, 2, false, 24 },
+        SendLevelCase { "fixed at half", true, 1, true, 0 }),
+    [](const ::testing::TestParamInfo<SendLevelCase>& info) {
+        std::string name = info.param.label;
+        for (char& ch : name)
+            if (!std::isalnum(static_cast<unsigned char>(ch)))
+                ch = '_';
+        return name;
+    });
 
 // --- editor openers --------------------------------------------------------------------------
 

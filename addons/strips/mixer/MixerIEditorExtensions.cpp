@@ -7,8 +7,6 @@
 #include "NSPatchCommon.h"
 #include "ThreadUtilities.h"
 
-#include <QTimer>
-
 namespace {
 
 const QColor kTypeColour(255, 255, 255);
@@ -33,6 +31,9 @@ MixerIEditorExtensions::MixerIEditorExtensions(MixerAddOn* addOn, QWidget* paren
     : TLayerWindow<MixerChannelStrip>(parent, name, flags, stripCount, caption, firstChannel)
     , m_addOn(addOn)
 {
+    m_labelDelay.setSingleShot(true);
+    m_labelDelay.setInterval(kLabelDelayMs);
+    connect(&m_labelDelay, &QTimer::timeout, this, &MixerIEditorExtensions::handle_surrModeChanged);
 }
 
 MixerIEditorExtensions::~MixerIEditorExtensions() = default;
@@ -118,7 +119,7 @@ void MixerIEditorExtensions::surrModeChanged(int)
     if (!NS_Utilities::mainThreadRunning())
         return;
     if (m_surroundChanges++ == 0)
-        QTimer::singleShot(kLabelDelayMs, this, &MixerIEditorExtensions::handle_surrModeChanged);
+        m_labelDelay.start();
 }
 
 void MixerIEditorExtensions::handle_surrModeChanged()

@@ -8,6 +8,7 @@
 #include "TLayerWindow.h"
 
 #include <QList>
+#include <QTimer>
 #include <QVariant>
 
 class CSimpleNotifier;
@@ -51,6 +52,8 @@ private:
     IMemAPI* m_memApi = nullptr;
     MixerAddOn* m_addOn;
     int m_surroundChanges = 0;
+    // The window's own: a pending refresh goes with the window, before its plug-in is unloaded.
+    QTimer m_labelDelay;
     int m_labelRefreshes = 0;
     CSimpleNotifier* m_surroundMode = nullptr;
     CSimpleNotifier* m_surroundGroup = nullptr;

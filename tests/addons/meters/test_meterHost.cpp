@@ -4,6 +4,7 @@
 // the pictures of the window's states at the run's scale.
 #include "CMeter.h"
 #include "COnOffButton.h"
+#include "CPopup.h"
 #include "CQKTabWidget.h"
 #include "EditorHostFixture.h"
 #include "Screenshots.h"
@@ -15,6 +16,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QPainter>
 #include <QPointer>
 #include <QTest>
 
@@ -229,6 +231,52 @@ TEST_F(MeterOnlineInTheHost, GoingOfflineResetsTheLevels)
     ASSERT_TRUE(waitUntil(allAtTheFloor, 20000));
     processEventsFor(500);
     EXPECT_TRUE(allAtTheFloor());
+}
+
+TEST_F(MeterOnlineInTheHost, TheMeterPointPopUpsOfferThreePointsAndAClickPicksOne)
+{
+    goOnline();
+    const struct {
+        const char* entry;
+        int tab;
+        const char* page;
+        const char* popup;
+        int parameter;
+        QStringList points;
+        const char* state;
+    } pages[] = {
+        { "Input Meter", 0, "InputMeter", "popup_inpoint", kMeterSetupInpPoint,
+            { "PRE HPF", "PRE FADER", "POST ON" }, "meterpoint_input" },
+        { "Output Meter", 1, "OutputMeter", "popup_meterpoint", kMeterSetupOutPoint,
+            { "PRE EQ", "PRE FADER", "POST ON" }, "meterpoint_output" },
+    };
+    for (const auto& p : pages) {
+        open(p.entry, p.tab, p.page);
+        auto* popup = page(p.page)->findChild<CPopup*>(QLatin1String(p.popup));
+        ASSERT_NE(popup, nullptr) << p.popup;
+        QStringList texts;
+        for (const CPopup::Entry& e : popup->entries())
+            texts << e.text;
+        EXPECT_EQ(texts, p.points) << "no blank entry after the last point";
+        QTest::mouseClick(popup, Qt::LeftButton, {}, popup->rect().center());
+        ASSERT_TRUE(waitUntil([&] { return popup->openList() != nullptr; }));
+        CPopupList* list = popup->openList();
+        processEventsFor(50);
+        // The open list is a window of its own: the picture shows the window with it on top.
+        QPixmap shot = meterWindow()->grab();
+        QPainter painter(&shot);
+        painter.drawPixmap(
+            meterWindow()->mapFromGlobal(list->mapToGlobal(QPoint(0, 0))), list->grab());
+        painter.end();
+        shoot(*meterWindow(), QLatin1String(p.state)); // the checks of a whole window
+        saveScreenshot(shot.toImage(), QStringLiteral(ZT4R_SCREENSHOT_DIR),
+            QStringLiteral("meter_%1_open_%2.png").arg(QLatin1String(p.state), scaleTag()));
+        QTest::mouseClick(list, Qt::LeftButton, {}, list->cellRect(2).center());
+        EXPECT_TRUE(waitUntil([&] { return popup->openList() == nullptr; }));
+        EXPECT_TRUE(waitUntil([&] {
+            return console().value(kSetupMeterSetup, p.parameter, 0) == 2;
+        })) << p.entry;
+    }
 }
 
 class MeterOnline32InTheHost : public MeterOnlineInTheHost {

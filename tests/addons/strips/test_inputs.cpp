@@ -1,12 +1,14 @@
 // The input channel windows over the real console model and the virtual console: the plug-in
 // contract on both frames, the form, the menu helper, the binding, the send switch, the
 // head-amp section, the first dynamics meter and the fold of a send group.
+#include "CCompositeAux.h"
 #include "CMemProxyWidget.h"
 #include "ConsoleTestSupport.h"
 #include "FormChecks.h"
 #include "LayerAddOn.h"
 #include "LayerIEditorExtensions.h"
 #include "Screenshots.h"
+#include "SendLevels.h"
 #include "StripKeys.h"
 #include "TNameObserver.h"
 #include "TestSupport.h"
@@ -51,6 +53,17 @@ protected:
             window->setMemAPI(api());
             settle();
             processEventsFor(20);
+        }
+        return window;
+    }
+    // The window of a kind, with the plug-in's services, bound and shown.
+    LayerIEditorExtensions* openShown(int kind)
+    {
+        m_addOn->setServices(api(), nullptr);
+        LayerIEditorExtensions* window = open(kind);
+        if (window) {
+            window->show();
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
         }
         return window;
     }
@@ -331,11 +344,8 @@ constexpr short kMixBusType = 34;
 
 TEST_F(InputWindows, AConsolePatchChangeMovesTheHeadAmpSectionAtOnce)
 {
-    m_addOn->setServices(api(), nullptr);
-    std::unique_ptr<LayerIEditorExtensions> window(open(1));
+    std::unique_ptr<LayerIEditorExtensions> window(openShown(1));
     ASSERT_TRUE(window);
-    window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     CLayerChannel* strip = window->channelStrips().at(0);
     consoleSets(kPatchInInput, 0, 0, 0);
     EXPECT_TRUE(strip->dialHaGain->isHidden()) << "no head amp without a patch";
@@ -378,13 +388,54 @@ TEST_F(InputWindows, AFixedBusMarksItsSendPairInEveryOpenWindow)
     EXPECT_FALSE(second->channelStrips().at(0)->CompositeAux->isFixed(2));
 }
 
+TEST_F(InputWindows, MatrixSendsTakeNoMixBusFixedMarkAndADragReachesTheConsole)
+{
+    std::unique_ptr<LayerIEditorExtensions> window(openShown(1));
+    ASSERT_TRUE(window);
+    consoleSets(kMixBusType, 0, 2, 2); // mix bus 3 FIXED
+    window->handle_sendStateDispClicked();
+    CCompositeAux* sends = window->channelStrips().at(4)->CompositeAux;
+    ASSERT_EQ(sends->numChildren(), 8);
+    consoleSets(kMixBusType, 0, 4, 2); // and mix bus 5, while the matrix sends show
+    for (int i = 0; i < 8; ++i)
+        EXPECT_FALSE(sends->child(i)->isFixedLevel()) << "matrix send " << i + 1;
+    IMemAPI::TAddressList list;
+    api()->MAPI_resolveNamedAddress(&list, QStringLiteral("04kInputToMatrix/kMatrix3Level"));
+    ASSERT_GT(list.count, 0);
+    const Address matrix3 { list.entries[0].element, list.entries[0].parameter, 4 };
+    delete[] list.entries;
+    m_console.clearReceived();
+    CAuxChild* send = sends->child(2);
+    ASSERT_TRUE(send->isVisible());
+    const QPoint from(send->width() / 2, send->height() - 2);
+    QTest::mousePress(send, Qt::LeftButton, {}, from);
+    QTest::mouseMove(send, from - QPoint(0, 12));
+    QTest::mouseRelease(send, Qt::LeftButton, {}, from - QPoint(0, 12));
+    const std::vector<Address> sent = awaitChanges(1);
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(sent.back(), matrix3);
+    window->handle_sendStateDispClicked(); // back to the mix sends: both pairs fixed
+    for (int i = 0; i < 16; ++i)
+        EXPECT_EQ(sends->child(i)->isFixedLevel(), i >= 2 && i < 6) << "mix send " << i + 1;
+}
+
+TEST_F(InputWindows, ATouchedSendReadsOutItsLevelAsTheSelectedChannelDoes)
+{
+    std::unique_ptr<LayerIEditorExtensions> window(openShown(1));
+    ASSERT_TRUE(window);
+    CLayerChannel* strip = window->channelStrips().at(1);
+    CAuxChild* send = strip->CompositeAux->child(0);
+    consoleSets(send->element, send->parameter, send->channel, 1008);
+    QTest::mousePress(send, Qt::LeftButton, {}, QPoint(3, 10));
+    EXPECT_EQ(strip->lblPan->text(), "9.25dB"); // the Selected Channel's text of the level
+    QTest::mouseRelease(send, Qt::LeftButton, {}, QPoint(3, 10));
+    EXPECT_EQ(strip->lblPan->text(), "Center") << "the pan's text again";
+}
+
 TEST_F(InputWindows, KeysTypedValuesNamesAndTheOpeners)
 {
-    m_addOn->setServices(api(), nullptr);
-    std::unique_ptr<LayerIEditorExtensions> window(open(1));
+    std::unique_ptr<LayerIEditorExtensions> window(openShown(1));
     ASSERT_TRUE(window);
-    window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     consoleSets(kPatchInInput, 0, 2, 1);
     CLayerChannel* strip = window->channelStrips().at(2);
     ASSERT_FALSE(strip->dialHaGain->isHidden());
@@ -444,5 +495,15 @@ INSTANTIATE_TEST_SUITE_P(Frames, InputWindows, ::testing::Values(true, false),
     [](const ::testing::TestParamInfo<bool>& info) {
         return std::string(info.param ? "On48" : "On32");
     });
+
+TEST_F(InputWindows, SendLevelScreens)
+{
+    std::unique_ptr<LayerIEditorExtensions> window(openShown(1));
+    ASSERT_TRUE(window);
+    // Strips 1-3: -inf, half and full with the sends on; strips 4-6 the same, off.
+    ASSERT_TRUE(showSendLevels(
+        api(), window->channelStrips(), [](CLayerChannel* s) { return s->CompositeAux; }));
+    shoot(*window, QStringLiteral("sends"));
+}
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "FormChecks.h"
 #include "MatrixAddOn.h"
 #include "MatrixIEditorExtensions.h"
+#include "SendLevels.h"
 #include "StripWindowTest.h"
 
 #include <QApplication>
@@ -265,6 +266,18 @@ TEST_F(MatrixWindow, Screens)
     pick(2, MatrixChannelStrip::kStereoInputs);
     processEventsFor(50);
     shootAs(*m_window, "matrix", "stin");
+}
+
+TEST_F(MatrixWindow, SendLevelScreens)
+{
+    bind();
+    showWindow();
+    // Strips 1-3: -inf, half and full with the sends on; strips 4-6 the same, off.
+    const QList<MatrixChannelStrip*> strips = m_window->matrixStrips();
+    ASSERT_TRUE(
+        showSendLevels(api(), strips, [](MatrixChannelStrip* s) { return s->CompositeAux; }));
+    ASSERT_TRUE(showSendLevels(api(), strips, [](MatrixChannelStrip* s) { return s->Stereo; }));
+    shootAs(*m_window, "matrix", "sends");
 }
 
 } // namespace

@@ -5,10 +5,12 @@
 #include "CSearchablePopup.h"
 #include "FormChecks.h"
 #include "MixWindowTest.h"
+#include "SendLevels.h"
 #include "TNameObserver.h"
 #include "TestSupport.h"
 
 #include <QApplication>
+#include <QHash>
 #include <QKeySequence>
 #include <QLineEdit>
 #include <QMenu>
@@ -19,6 +21,8 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace zt4r::test;
 
@@ -499,6 +503,28 @@ TEST_F(MixWindow, ThePortPopupShowsTheOmniOutOfBusOneAndAsksBeforeMovingIt)
     EXPECT_TRUE(waitUntil([&] { return strip(0)->port_popup->currentRawSelection() == 5; }));
 }
 
+TEST_F(MixWindow, ThePortReadsAsDarkTextOnALightFaceWithOrWithoutAPort)
+{
+    const Address omni3 = resolve("kPatchOutOmniOutSrc/kOmniOut", 2);
+    api()->MAPI_setValue(omni3.element, omni3.parameter, omni3.channel, 1, 2047, 1);
+    bind();
+    showWindow();
+    ASSERT_TRUE(waitUntil([&] { return strip(0)->port_popup->currentRawSelection() == 3; }));
+    for (int i : { 0, 1 }) { // a port, and none
+        CPopup* popup = strip(i)->port_popup;
+        const QImage face = popup->grab().toImage();
+        const QColor text = popup->palette().color(QPalette::ButtonText);
+        // The face's own colour: the pixel most seen.
+        QHash<QRgb, int> seen;
+        for (int y = 0; y < face.height(); ++y)
+            for (int x = 0; x < face.width(); ++x)
+                ++seen[face.pixel(x, y)];
+        const QRgb background = std::max_element(seen.begin(), seen.end()).key();
+        EXPECT_GT(qGray(background) - qGray(text.rgb()), 120)
+            << popup->entryText(popup->currentSelection()).toStdString();
+    }
+}
+
 TEST_F(MixWindow, FaderKeysAndTheTypedValue)
 {
     bind();
@@ -592,6 +618,16 @@ TEST_F(MixScreens, States)
     // A click on a picture lands on its control at any scale.
     const QPoint onButton = strip(4)->onButton->mapTo(&window(), QPoint(20, 5));
     EXPECT_EQ(window().childAt(onButton), strip(4)->onButton);
+}
+
+TEST_F(MixScreens, SendLevels)
+{
+    bind();
+    showWindow();
+    // Strips 1-3: -inf, half and full with the sends on; strips 4-6 the same, off.
+    ASSERT_TRUE(showSendLevels(
+        api(), window().mixStrips(), [](MixerChannelStrip* s) { return s->CompositeAux; }));
+    shoot(window(), "sends");
 }
 
 } // namespace

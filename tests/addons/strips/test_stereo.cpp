@@ -5,6 +5,7 @@
 #include "ConsoleTestSupport.h"
 #include "FormChecks.h"
 #include "Screenshots.h"
+#include "SendLevels.h"
 #include "StereoAddOn.h"
 #include "StereoIEditorExtensions.h"
 #include "StripKeys.h"
@@ -294,6 +295,20 @@ TEST_F(StInWindow, KeysTypedLevelPanNamesAndTheOpener)
     ASSERT_EQ(m_services.calls.size(), 1);
     EXPECT_TRUE(m_services.calls[0].startsWith("open {95304b36-33f5-4803-b8d7-8dffc9e2c22b} 2"))
         << m_services.calls[0].toStdString();
+}
+
+TEST_F(StInWindow, SendLevelScreens)
+{
+    std::unique_ptr<StereoIEditorExtensions> window(open());
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    // Strips 1-3: -inf, half and full with the sends on; strip 4 at -inf, off.
+    ASSERT_TRUE(
+        showSendLevels(api(), window->stereoStrips(), [](CStin1_4* s) { return s->CompositeAux; }));
+    processEventsFor(30);
+    const QImage image = window->grab().toImage();
+    saveScreenshot(image, QStringLiteral(ZT4R_SCREENSHOT_DIR),
+        QStringLiteral("input_stin_sends_%1.png").arg(scaleTag()));
 }
 
 } // namespace

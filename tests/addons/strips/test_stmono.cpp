@@ -5,6 +5,7 @@
 #include "FormChecks.h"
 #include "LayerIEditorExtensions.h"
 #include "MasterStereoAddOn.h"
+#include "SendLevels.h"
 #include "StripWindowTest.h"
 
 #include <QKeySequence>
@@ -206,6 +207,17 @@ TEST_F(StMonoWindow, Screens)
     m_window->setBitMask(0);
     processEventsFor(50);
     shootAs(*m_window, "stmono", "hideall");
+}
+
+TEST_F(StMonoWindow, SendLevelScreens)
+{
+    bind();
+    showWindow();
+    // L at -inf, R at half and C (MONO) at full, all on.
+    const QList<CCompositeAux*> blocks
+        = { strip()->CompositeAuxL, strip()->CompositeAuxR, strip()->CompositeAuxC };
+    ASSERT_TRUE(showSendLevels(api(), blocks, [](CCompositeAux* s) { return s; }));
+    shootAs(*m_window, "stmono", "sends");
 }
 
 } // namespace
