@@ -706,8 +706,12 @@ LONG CUserInterfaceServer::UI_reparentEditor(
         return E_FAIL;
     if (QMdiSubWindow* frame = frameOf(window)) {
         if (frame != parent) {
-            // The window leaves its frame; the empty frame goes.
+            // The window leaves its frame; the empty frame leaves the workspace at once and
+            // goes. Taken out now, it keeps the workspace's active window: a frame that only
+            // went with its deletion would hand the activation on to the next window.
             frame->setWidget(nullptr);
+            if (QMdiArea* area = frame->mdiArea())
+                area->removeSubWindow(frame);
             frame->deleteLater();
         }
     }
