@@ -16,6 +16,7 @@
 #include <QCoreApplication>
 #include <QFrame>
 #include <QList>
+#include <QMdiSubWindow>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QWidget>
@@ -314,12 +315,18 @@ protected:
     }
 
 private:
-    // The window takes the group's laid-out height; its width stays.
+    // The window takes the group's laid-out height; its width stays. In a workspace frame the
+    // frame follows, so that no layer is cut off and no empty band is left below them.
     void fitHeight()
     {
         const int height = m_group->laidOutHeight();
         setMaximumHeight(height);
         resize(width(), height);
+        auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget());
+        if (frame && !frame->isMaximized() && !frame->isMinimized()) {
+            const QMargins decoration = frame->contentsMargins();
+            frame->resize(frame->width(), height + decoration.top() + decoration.bottom());
+        }
     }
     static void applyPostedMask(QObject* target, unsigned mask)
     {
