@@ -4,12 +4,17 @@
 // the workspace.
 #include "CQKTabWidget.h"
 #include "EditorHostFixture.h"
+#include "HostSession.h"
+#include "ScriptedDialogs.h"
 #include "Screenshots.h"
 #include "TestSupport.h"
 #include "mem_desc_names.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -19,6 +24,7 @@
 
 using zt4r::test::EditorHostFixture;
 using zt4r::test::processEventsFor;
+using zt4r::test::ScriptedDialogs;
 using zt4r::test::waitUntil;
 
 namespace {
@@ -192,6 +198,43 @@ TEST_F(WorkspaceInTheHost, WindowsThatEmbedPagesStayInFrontAndLeaveNoEmptyFrame)
     ASSERT_TRUE(waitUntil([&] { return effectModule->findChild<QWidget*>("AMB-7 HALL"); }));
     expectInFront(effectModule, "the effect editor with its AMB-7 page");
     shoot(effectModule, QStringLiteral("rackModule_amb7"));
+}
+
+// Quitting with unsaved changes: Save goes through the editor's own Save Session, which asks for
+// a name the first time; the session ends only once it is saved, and a saved one asks nothing.
+TEST_F(WorkspaceInTheHost, SaveAtQuitSavesAsFileSaveSessionDoes)
+{
+    // Channel 1's ON switch in the CH 1-16 window opened at the start.
+    QWidget* channels = windowTitled("CH 1-16");
+    ASSERT_NE(channels, nullptr);
+    QWidget* on = channels->findChild<QWidget*>("ChannelStrip1")->findChild<QWidget*>("onofOn");
+    ASSERT_NE(on, nullptr);
+    QTest::mouseClick(on, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return m_host->sessionDirty(); }));
+    HostSession session([this] { return m_host->session(); });
+    const QString path = QDir(zt4r::test::tempRoot()).filePath(QStringLiteral("quit.WRB"));
+    QFile::remove(path);
+    {
+        ScriptedDialogs noName;
+        noName.answerMessage(QMessageBox::Save);
+        EXPECT_FALSE(session.maySessionEnd(&m_window)) << "no name given: the editor stays";
+        ASSERT_EQ(noName.shown().size(), 2u);
+        EXPECT_EQ(noName.shown()[1].kind, "save");
+        EXPECT_EQ(noName.shown()[1].caption, "Choose a filename to save under");
+        EXPECT_TRUE(m_host->sessionDirty());
+    }
+    {
+        ScriptedDialogs named;
+        named.answerMessage(QMessageBox::Save);
+        named.answerFile(path);
+        EXPECT_TRUE(session.maySessionEnd(&m_window));
+        EXPECT_TRUE(named.allAnswersUsed());
+        EXPECT_TRUE(QFileInfo(path).size() > 0) << "the session's file";
+        EXPECT_FALSE(m_host->sessionDirty());
+    }
+    ScriptedDialogs none;
+    EXPECT_TRUE(session.maySessionEnd(&m_window));
+    EXPECT_TRUE(none.shown().empty()) << "a saved session asks nothing";
 }
 
 } // namespace
