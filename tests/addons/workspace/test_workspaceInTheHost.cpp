@@ -9,6 +9,7 @@
 #include "Screenshots.h"
 #include "TestSupport.h"
 #include "mem_desc_names.h"
+#include "win/shellapi.h"
 
 #include <QAction>
 #include <QApplication>
@@ -235,6 +236,33 @@ TEST_F(WorkspaceInTheHost, SaveAtQuitSavesAsFileSaveSessionDoes)
     ScriptedDialogs none;
     EXPECT_TRUE(session.maySessionEnd(&m_window));
     EXPECT_TRUE(none.shown().empty()) << "a saved session asks nothing";
+}
+
+// F1 asks the desktop to open the user guide that the build wrote beside the component.
+TEST_F(WorkspaceInTheHost, F1OpensTheGuideBesideTheComponent)
+{
+    std::vector<TShellExecuteCall> calls;
+    zt4rTestSetShellOpenHook([&](const TShellExecuteCall& call) {
+        calls.push_back(call);
+        return true;
+    });
+    ScriptedDialogs dialogs;
+    m_window.activateWindow();
+    QTest::keyClick(&m_window, Qt::Key_F1);
+    const bool asked = waitUntil([&] { return !calls.empty(); });
+    zt4rTestSetShellOpenHook({});
+    ASSERT_TRUE(asked);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].verb, "open");
+    const QFileInfo guide(
+        QFileInfo(QStringLiteral(ZT4R_BUILT_COMPONENT)).dir().filePath("QK_ZT4R.pdf"));
+    EXPECT_EQ(QFileInfo(calls[0].localPath).canonicalFilePath(), guide.canonicalFilePath());
+    QFile pdf(guide.filePath());
+    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+    const QByteArray bytes = pdf.readAll();
+    EXPECT_TRUE(bytes.startsWith("%PDF-"));
+    EXPECT_GE(bytes.count("/Type /Page\n"), 3) << "the whole guide, on pages";
+    EXPECT_TRUE(dialogs.messages().empty()) << "no failure message";
 }
 
 } // namespace
