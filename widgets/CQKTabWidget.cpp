@@ -147,8 +147,8 @@ void CQKTabWidget::placeStack()
     for (QWidgetStack* stack : findChildren<QWidgetStack*>(Qt::FindDirectChildrenOnly)) {
         const QPoint at = stack->pos();
         const int right = m_stackRight >= 0 ? m_stackRight : at.x();
-        stack->resize(std::max(1, width() - at.x() - right),
-            std::max(1, height() - at.y() - m_stackBottom));
+        stack->resize(
+            std::max(1, width() - at.x() - right), std::max(1, height() - at.y() - m_stackBottom));
     }
 }
 

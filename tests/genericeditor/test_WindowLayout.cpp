@@ -160,8 +160,8 @@ TEST_F(WindowLayout, TheViewOpensOnTheTopLeftCornerOfTheWindows)
     EXPECT_EQ(QPoint(std::min(first.x(), second.x()), std::min(first.y(), second.y())), QPoint())
         << "the corner at the view's";
     EXPECT_EQ(second - first, QPoint(250, 140));
-    EXPECT_EQ(workspace()->horizontalScrollBar()->value(),
-        workspace()->horizontalScrollBar()->minimum());
+    EXPECT_EQ(
+        workspace()->horizontalScrollBar()->value(), workspace()->horizontalScrollBar()->minimum());
     EXPECT_EQ(
         workspace()->verticalScrollBar()->value(), workspace()->verticalScrollBar()->minimum());
 }

@@ -197,24 +197,22 @@ TEST_F(HostSessionTest, QuitAsksTheLibraryQuestionThenSaveDiscardOrCancel)
         int saves;
     };
     const Case cases[] = {
-        { "clean, no library question", false, S_OK, false, QMessageBox::NoButton, S_OK, true,
-            0, 0 },
-        { "clean, libraries may go", true, S_OK, false, QMessageBox::NoButton, S_OK, true, 0, 0 },
-        { "clean, libraries kept", true, S_FALSE, false, QMessageBox::NoButton, S_OK, false, 0,
+        { "clean, no library question", false, S_OK, false, QMessageBox::NoButton, S_OK, true, 0,
             0 },
+        { "clean, libraries may go", true, S_OK, false, QMessageBox::NoButton, S_OK, true, 0, 0 },
+        { "clean, libraries kept", true, S_FALSE, false, QMessageBox::NoButton, S_OK, false, 0, 0 },
         { "dirty, Save, saved", true, S_OK, true, QMessageBox::Save, S_OK, true, 1, 1 },
-        { "dirty, Save, no name given", true, S_OK, true, QMessageBox::Save, S_FALSE, false, 1,
-            1 },
+        { "dirty, Save, no name given", true, S_OK, true, QMessageBox::Save, S_FALSE, false, 1, 1 },
         { "dirty, Save, failed", true, S_OK, true, QMessageBox::Save, E_FAIL, false, 1, 1 },
         { "dirty, Discard", true, S_OK, true, QMessageBox::Discard, S_OK, true, 1, 0 },
         { "dirty, Cancel", true, S_OK, true, QMessageBox::Cancel, S_OK, false, 1, 0 },
         { "dirty, closed", true, S_OK, true, QMessageBox::NoButton, S_OK, false, 1, 0 },
         { "dirty, libraries kept: not asked", true, S_FALSE, true, QMessageBox::Discard, S_OK,
             false, 0, 0 },
-        { "dirty, Save, the component cannot", false, S_OK, true, QMessageBox::Save, S_OK, false,
-            2, 0 },
-        { "component without a model", true, E_UNEXPECTED, true, QMessageBox::Discard, S_OK,
-            true, 1, 0 },
+        { "dirty, Save, the component cannot", false, S_OK, true, QMessageBox::Save, S_OK, false, 2,
+            0 },
+        { "component without a model", true, E_UNEXPECTED, true, QMessageBox::Discard, S_OK, true,
+            1, 0 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -449,7 +449,8 @@ bool MasterIEditorExtensions::confirmed(int preference, const char* format, int 
         return true;
     const QString text = QString::asprintf(format, "Scene Memory", scene);
     return NS_Utilities::userDialogs().message(this, QMessageBox::Question,
-               QStringLiteral("Confirmation"), text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No, QMessageBox::No)
+               QStringLiteral("Confirmation"), text, QMessageBox::Yes | QMessageBox::No,
+               QMessageBox::No, QMessageBox::No)
         == QMessageBox::Yes;
 }
 

@@ -429,11 +429,13 @@ TEST_F(SceneLibraryTest, CommandButtonsComeBackUpAfterAClick)
     storeScene(*w, 40);
     for (CListWidge* list : lists(*w))
         rowOf(list, 40)->setSelected(true);
-    for (QWidget* focus : { static_cast<QWidget*>(w->cListInternal), static_cast<QWidget*>(nullptr) }) {
+    for (QWidget* focus :
+        { static_cast<QWidget*>(w->cListInternal), static_cast<QWidget*>(nullptr) }) {
         focusOn(*w, focus);
-        for (COnOffButton* button : { w->onoffStore, w->onoffRecall, w->onoffClear, w->onoffUndo,
-                 w->onoffProtect }) {
-            SCOPED_TRACE(button->objectName().toStdString() + (focus ? " with a list" : " with none"));
+        for (COnOffButton* button :
+            { w->onoffStore, w->onoffRecall, w->onoffClear, w->onoffUndo, w->onoffProtect }) {
+            SCOPED_TRACE(
+                button->objectName().toStdString() + (focus ? " with a list" : " with none"));
             button->setEnabled(true);
             QTest::mouseClick(button, Qt::LeftButton);
             EXPECT_FALSE(button->isOn());

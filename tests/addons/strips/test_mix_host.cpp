@@ -4,6 +4,7 @@
 // strip and the "&View" menu offer the layers and fold the one picked.
 #include "EditorHostFixture.h"
 #include "IEditorExtensions.h"
+#include "Screenshots.h"
 #include "TestSupport.h"
 
 #include <QAction>
@@ -179,6 +180,8 @@ TEST_P(MixFoldInTheHost, TheFrameFollowsTheFoldedHeight)
     auto* strips = mix->findChild<QWidget*>("stripGroup");
     ASSERT_NE(strips, nullptr);
     EXPECT_EQ(strips->height(), c.height) << "every layer left shows whole";
+    zt4r::test::shootChecked(*frame, QStringLiteral(ZT4R_SCREENSHOT_DIR),
+        QStringLiteral("mix_fold"), QLatin1String(c.label), frame->size());
 }
 
 INSTANTIATE_TEST_SUITE_P(Folds, MixFoldInTheHost,

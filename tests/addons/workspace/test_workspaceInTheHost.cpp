@@ -5,8 +5,8 @@
 #include "CQKTabWidget.h"
 #include "EditorHostFixture.h"
 #include "HostSession.h"
-#include "ScriptedDialogs.h"
 #include "Screenshots.h"
+#include "ScriptedDialogs.h"
 #include "TestSupport.h"
 #include "mem_desc_names.h"
 #include "win/shellapi.h"
@@ -78,9 +78,9 @@ protected:
     {
         SCOPED_TRACE(after);
         processEventsFor(150);
-        EXPECT_EQ(activeWindow(), window) << "active: "
-                                          << (activeWindow() ? activeWindow()->windowTitle()
-                                                             : QString()).toStdString();
+        EXPECT_EQ(activeWindow(), window)
+            << "active: "
+            << (activeWindow() ? activeWindow()->windowTitle() : QString()).toStdString();
         EXPECT_EQ(frontWindow(), window);
         EXPECT_EQ(emptyFrames(), QStringList());
     }
@@ -187,14 +187,14 @@ TEST_F(WorkspaceInTheHost, WindowsThatEmbedPagesStayInFrontAndLeaveNoEmptyFrame)
         return fifth != nullptr;
     }));
     fifth->trigger();
-    ASSERT_TRUE(waitUntil([&] {
-        return windowsTitled("Rack Module Editor [Locked]").value(1) != nullptr;
-    }));
+    ASSERT_TRUE(waitUntil(
+        [&] { return windowsTitled("Rack Module Editor [Locked]").value(1) != nullptr; }));
     QWidget* effectModule = windowsTitled("Rack Module Editor [Locked]").value(1);
     expectInFront(effectModule, "the effect editor");
     // AMB-7 HALL is the effect type 45; its window is the editor's add-on page.
     QWidget* type = nullptr;
-    ASSERT_TRUE(waitUntil([&] { return (type = effectModule->findChild<QWidget*>("effect_type")); }));
+    ASSERT_TRUE(
+        waitUntil([&] { return (type = effectModule->findChild<QWidget*>("effect_type")); }));
     QMetaObject::invokeMethod(type, "setRawSelection", Q_ARG(int, 45));
     ASSERT_TRUE(waitUntil([&] { return effectModule->findChild<QWidget*>("AMB-7 HALL"); }));
     expectInFront(effectModule, "the effect editor with its AMB-7 page");

@@ -61,9 +61,9 @@ TEST(AboutBox, TextsWithAndWithoutShift)
         box.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
         QDir().mkpath(QStringLiteral(ZT4R_SCREENSHOT_DIR));
-        EXPECT_TRUE(box.grab().save(QStringLiteral(ZT4R_SCREENSHOT_DIR "/master_about_%1_%2.png")
-                                        .arg(QLatin1String(shift ? "shift" : "plain"),
-                                            zt4r::test::scaleTag())));
+        EXPECT_TRUE(box.grab().save(
+            QStringLiteral(ZT4R_SCREENSHOT_DIR "/master_about_%1_%2.png")
+                .arg(QLatin1String(shift ? "shift" : "plain"), zt4r::test::scaleTag())));
     }
 }
 
