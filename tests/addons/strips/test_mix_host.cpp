@@ -7,6 +7,7 @@
 #include "Screenshots.h"
 #include "TestSupport.h"
 
+#include <QAbstractScrollArea>
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -14,6 +15,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPointer>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 
@@ -190,5 +192,30 @@ INSTANTIATE_TEST_SUITE_P(Folds, MixFoldInTheHost,
         FoldCase { "ShowAllAfterAFoldedLayout", true, "Show All", 488 },
         FoldCase { "OneLayerBackAfterAFoldedLayout", true, "Pan/Balance", 298 }),
     [](const ::testing::TestParamInfo<FoldCase>& info) { return std::string(info.param.label); });
+
+} // namespace
+namespace {
+
+// Narrowed, the window scrolls sideways; its bar comes below the strips, never over them, and
+// goes again with the room it took when the window is wide again.
+TEST_F(MixInTheHost, ANarrowedWindowScrollsSidewaysBelowItsStrips)
+{
+    mixEntry()->trigger();
+    ASSERT_TRUE(waitUntil([&] { return mixWindows().size() == 1; }));
+    auto* mix = qobject_cast<QAbstractScrollArea*>(mixWindows().first());
+    ASSERT_NE(mix, nullptr);
+    auto* frame = qobject_cast<QMdiSubWindow*>(mix->parentWidget());
+    QWidget* strips = mix->findChild<QWidget*>("stripGroup");
+    const QSize wide = frame->size();
+    frame->resize(400, frame->height());
+    ASSERT_TRUE(waitUntil([&] { return mix->horizontalScrollBar()->isVisible(); }));
+    EXPECT_TRUE(waitUntil([&] { return mix->viewport()->height() == strips->height(); }))
+        << mix->viewport()->height() << " for strips of " << strips->height();
+    EXPECT_EQ(frame->height() - wide.height(), mix->horizontalScrollBar()->height());
+    frame->resize(wide.width(), frame->height());
+    EXPECT_TRUE(waitUntil([&] { return !mix->horizontalScrollBar()->isVisible(); }));
+    EXPECT_TRUE(waitUntil([&] { return frame->height() == wide.height(); })) << frame->height();
+    EXPECT_EQ(mix->height(), strips->height());
+}
 
 } // namespace
