@@ -31,4 +31,6 @@ function(zt4r_addon name)
     set_target_properties(${addon} PROPERTIES
         LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin/Plugins
         INSTALL_RPATH "$ORIGIN/.." BUILD_RPATH "$ORIGIN/..")
+    # Tests that run the whole build tree depend on every plug-in.
+    set_property(GLOBAL APPEND PROPERTY ZT4R_ADDONS ${addon})
 endfunction()

@@ -28,6 +28,7 @@
 #include <QEvent>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QScrollBar>
 #include <QSettings>
 #include <QStyle>
 
@@ -142,6 +143,15 @@ void dropFrameMenuKeys(QMdiSubWindow* frame)
         for (QAction* action : menu->actions())
             action->setShortcuts({});
     }
+}
+
+// The view over the top left corner of the workspace's windows: its scroll bars at their
+// start, wherever the windows of a reopen came to lie (a layout saved while the workspace was
+// scrolled holds places left of and above its view).
+void showTopLeftCorner(QMdiArea* workspace)
+{
+    for (QScrollBar* bar : { workspace->horizontalScrollBar(), workspace->verticalScrollBar() })
+        bar->setValue(bar->minimum());
 }
 
 } // namespace
@@ -706,8 +716,12 @@ LONG CUserInterfaceServer::UI_reparentEditor(
         return E_FAIL;
     if (QMdiSubWindow* frame = frameOf(window)) {
         if (frame != parent) {
-            // The window leaves its frame; the empty frame goes.
+            // The window leaves its frame; the empty frame leaves the workspace at once and
+            // goes. Taken out now, it keeps the workspace's active window: a frame that only
+            // went with its deletion would hand the activation on to the next window.
             frame->setWidget(nullptr);
+            if (QMdiArea* area = frame->mdiArea())
+                area->removeSubWindow(frame);
             frame->deleteLater();
         }
     }
@@ -1043,6 +1057,8 @@ bool CUserInterfaceServer::UI_reopenSavedEditorWindows()
         }
         if (self)
             destroyHiddenWindows();
+        if (self && m_workspace)
+            showTopLeftCorner(m_workspace);
     }
     while (held > 0)
         unlock();

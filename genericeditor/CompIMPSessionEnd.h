@@ -1,5 +1,5 @@
-// CompIMPSessionEnd: the part of the component that the host asks before it ends the session;
-// the console model's library question answers it.
+// CompIMPSessionEnd: the part of the component that the host asks before it ends the session:
+// the console model's library question, and the session saved as the File menu saves it.
 #pragma once
 
 #include "TComObject.h"
@@ -17,4 +17,5 @@ public:
     }
 
     HRESULT STDMETHODCALLTYPE MayEndSession() override;
+    HRESULT STDMETHODCALLTYPE SaveSession() override;
 };

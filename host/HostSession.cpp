@@ -125,17 +125,42 @@ bool HostSession::restore(const QByteArray& captured, bool changed)
     return true;
 }
 
-bool HostSession::libraryFilesMayGo() const
+IMPSessionEnd* HostSession::sessionEnd() const
 {
     IPersistStream* session = m_session ? m_session() : nullptr;
     IMPSessionEnd* end = nullptr;
     if (!session
-        || session->QueryInterface(IID_IMPSessionEnd, reinterpret_cast<void**>(&end)) != S_OK
-        || !end)
+        || session->QueryInterface(IID_IMPSessionEnd, reinterpret_cast<void**>(&end)) != S_OK)
+        return nullptr;
+    return end;
+}
+
+bool HostSession::libraryFilesMayGo() const
+{
+    IMPSessionEnd* end = sessionEnd();
+    if (!end)
         return true;
     const HRESULT answer = end->MayEndSession();
     end->Release();
     return answer != S_FALSE;
+}
+
+bool HostSession::saveThroughTheEditor()
+{
+    IMPSessionEnd* end = sessionEnd();
+    if (!end) {
+        NS_Utilities::showWarning(nullptr, kCaption,
+            QStringLiteral("The editor cannot save its session: the session stays open."));
+        return false;
+    }
+    // The editor asks for a name, questions and reports failures itself.
+    const bool saved = end->SaveSession() == S_OK;
+    end->Release();
+    if (saved) {
+        m_saveFailed = false;
+        m_carriedChanges = false;
+    }
+    return saved;
 }
 
 bool HostSession::maySessionEnd(QWidget* parent)
@@ -144,9 +169,15 @@ bool HostSession::maySessionEnd(QWidget* parent)
         return false;
     if (!isDirty())
         return true;
-    // File > Save Session is the way to keep them: this question saves nothing itself.
-    return NS_Utilities::userDialogs().message(parent, QMessageBox::Question, kCaption,
-               QStringLiteral("The session has unsaved changes. Quit without saving them?"),
-               QMessageBox::Yes | QMessageBox::No, QMessageBox::No, QMessageBox::No)
-        == QMessageBox::Yes;
+    switch (NS_Utilities::userDialogs().message(parent, QMessageBox::Question, kCaption,
+        QStringLiteral("The session has unsaved changes. Save them before quitting?"),
+        QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Save,
+        QMessageBox::Cancel)) {
+    case QMessageBox::Discard:
+        return true;
+    case QMessageBox::Save:
+        return saveThroughTheEditor();
+    default:
+        return false;
+    }
 }

@@ -4,6 +4,8 @@
 
 #include "win/objidl.h"
 
+class IMPSessionEnd;
+
 #include <QObject>
 #include <QString>
 
@@ -34,13 +36,19 @@ public:
     bool isDirty() const;
 
     // At quit, with the user through the utilities' dialogs (GUI thread): first the editor's
-    // library question when a library file is modified, then, for unsaved changes, whether to
-    // quit without saving them. True when the session may end; No to either keeps it.
+    // library question when a library file is modified, then, for unsaved changes, Save,
+    // Discard or Cancel. Save saves as the editor's File > Save Session does. True when the
+    // session may end: the changes saved or discarded; No, Cancel or a save that did not
+    // happen keeps it.
     bool maySessionEnd(QWidget* parent);
 
 private:
+    // The component's part at the session's end; null when it offers none.
+    IMPSessionEnd* sessionEnd() const;
     // The component's answer whether its library files may go; true when it gives none.
     bool libraryFilesMayGo() const;
+    // The session saved by the component; false when it was not (cancelled, failed, none).
+    bool saveThroughTheEditor();
 
     std::function<IPersistStream*()> m_session;
     QString m_fileName;

@@ -1,5 +1,7 @@
 #include "UserDialogs.h"
 
+#include "ThreadUtilities.h"
+
 #include <QAtomicPointer>
 #include <QDialog>
 #include <QFileDialog>
@@ -76,6 +78,13 @@ void showCritical(QWidget* parent, const QString& caption, const QString& text)
 {
     userDialogs().message(parent, QMessageBox::Critical, caption, text, QMessageBox::Ok,
                           QMessageBox::Ok, QMessageBox::Ok);
+}
+
+void reportFailedAction(LONG result)
+{
+    if (result != 0 && !aborted(result))
+        showWarning(nullptr, QString(),
+                    QStringLiteral("Action failed!\n\n[error:%1]").arg(long(result)));
 }
 
 } // namespace NS_Utilities

@@ -2,6 +2,8 @@
 // that a test (or a host without a desktop) can answer them instead of a user.
 #pragma once
 
+#include "win/wintypes.h"
+
 #include <QMessageBox>
 #include <QString>
 
@@ -43,5 +45,8 @@ TUserDialogs* setUserDialogs(TUserDialogs* dialogs);
 // One-button message boxes through the provider.
 void showWarning(QWidget* parent, const QString& caption, const QString& text);
 void showCritical(QWidget* parent, const QString& caption, const QString& text);
+// After a session command: "Action failed!" with the result's number for a failure; nothing
+// for success or a cancel.
+void reportFailedAction(LONG result);
 
 } // namespace NS_Utilities

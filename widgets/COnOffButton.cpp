@@ -182,7 +182,8 @@ int COnOffButton::stateImage() const
     const int count = m_strip.subImages();
     if (count <= 1)
         return 0;
-    int state = m_on ? 1 : 0;
+    // A push button shows its "on" picture while it is held down.
+    int state = (m_on || (!m_toggle && isDown())) ? 1 : 0;
     if (m_swapped)
         state = 1 - state;
     if (count >= 3) {

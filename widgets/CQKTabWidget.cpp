@@ -85,6 +85,12 @@ void CQKTabWidget::setWidgetStackMarginBottom(int pixels)
     placeStack();
 }
 
+void CQKTabWidget::setWidgetStackMarginRight(int pixels)
+{
+    m_stackRight = std::max(-1, pixels);
+    placeStack();
+}
+
 void CQKTabWidget::setTabEnabled(int index, bool enabled)
 {
     if (index < 0 || index >= m_disabled.size())
@@ -140,8 +146,9 @@ void CQKTabWidget::placeStack()
         return;
     for (QWidgetStack* stack : findChildren<QWidgetStack*>(Qt::FindDirectChildrenOnly)) {
         const QPoint at = stack->pos();
-        stack->resize(std::max(1, width() - 2 * at.x()),
-            std::max(1, height() - at.y() - m_stackBottom));
+        const int right = m_stackRight >= 0 ? m_stackRight : at.x();
+        stack->resize(
+            std::max(1, width() - at.x() - right), std::max(1, height() - at.y() - m_stackBottom));
     }
 }
 

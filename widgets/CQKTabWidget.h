@@ -24,6 +24,8 @@ class CQKTabWidget : public QWidget {
     Q_PROPERTY(bool widgetStackAnchor READ widgetStackAnchor WRITE setWidgetStackAnchor)
     Q_PROPERTY(int widgetStackMarginBottom READ widgetStackMarginBottom
             WRITE setWidgetStackMarginBottom)
+    Q_PROPERTY(int widgetStackMarginRight READ widgetStackMarginRight
+            WRITE setWidgetStackMarginRight)
 public:
     static constexpr int kTabHeight = 20;
 
@@ -48,11 +50,15 @@ public:
     bool anchor() const { return m_anchor; }
     void setAnchor(bool on);
     // Stack anchor: a page stack child keeps its left and top and follows the widget's size,
-    // as far from the right as from the left and the bottom margin from the bottom.
+    // the right margin from the right (as far as from the left unless one is given) and the
+    // bottom margin from the bottom.
     bool widgetStackAnchor() const { return m_stackAnchor; }
     void setWidgetStackAnchor(bool on);
     int widgetStackMarginBottom() const { return m_stackBottom; }
     void setWidgetStackMarginBottom(int pixels);
+    // -1: as far from the right as the stack stands from the left.
+    int widgetStackMarginRight() const { return m_stackRight; }
+    void setWidgetStackMarginRight(int pixels);
     void setTabEnabled(int index, bool enabled);
     bool isTabEnabled(int index) const;
 
@@ -86,6 +92,7 @@ private:
     bool m_anchor = false;
     bool m_stackAnchor = false;
     int m_stackBottom = 0;
+    int m_stackRight = -1;
     int m_current = -1;
     bool m_reported = false;
 };

@@ -28,6 +28,28 @@ void setBackground(QWidget* widget, const QColor& colour)
 
 } // namespace
 
+bool embedEditor(IClientServices* services, QWidget* editor, QWidget* page)
+{
+    if (!editor || !page)
+        return false;
+    auto* grid = qobject_cast<QGridLayout*>(page->layout());
+    if (!grid && page->layout())
+        return false;
+    if (services) {
+        services->UI_reparentEditor(editor, page, QPoint(0, 0), true);
+    } else {
+        editor->setParent(page, Qt::Widget);
+        editor->move(0, 0);
+        editor->show();
+    }
+    if (!grid) {
+        grid = new QGridLayout(page);
+        grid->setContentsMargins(0, 0, 0, 0);
+    }
+    grid->addWidget(editor, 0, 0);
+    return true;
+}
+
 CTabDialog::CTabDialog(int pageCount, IClientServices* services, QWidget* parent, const char* name,
     Qt::WindowFlags flags)
     : QWidget(parent, flags)
@@ -155,12 +177,8 @@ void CTabDialog::showPageNow(int page)
     if (!info.created && m_services) {
         QWidget* editor = nullptr;
         const LONG result = m_services->UI_openEditor(info.classId, 1, &editor, nullptr, false);
-        if (result >= 0 && editor) {
-            m_services->UI_reparentEditor(editor, info.placeholder, QPoint(0, 0), true);
-            auto* layout = new QGridLayout(info.placeholder);
-            layout->setContentsMargins(0, 0, 0, 0);
+        if (result >= 0 && editor && embedEditor(m_services, editor, info.placeholder)) {
             setBackground(editor, m_pageColour);
-            layout->addWidget(editor, 0, 0);
             info.created = true;
         }
     }

@@ -18,6 +18,13 @@ class QWidgetStack;
 
 namespace NSTabCommon {
 
+// Moves an editor window the host opened unshown into a page of another window: out of its
+// workspace frame through the host (which leaves no empty frame behind), then into the page's
+// 1 x 1 grid of margin 0, made when the page has none, so that it fills the page. Without
+// services (no host: a window tried alone) the editor is only moved. False, with nothing
+// moved, when the page has a layout of another kind.
+bool embedEditor(IClientServices* services, QWidget* editor, QWidget* page);
+
 // One page: its editor's class id, the placeholder the editor goes into, and whether the
 // editor has been opened and placed there.
 struct tabDialogInfo {

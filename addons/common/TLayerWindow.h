@@ -16,6 +16,9 @@
 #include <QCoreApplication>
 #include <QFrame>
 #include <QList>
+#include <QMdiSubWindow>
+#include <QMetaObject>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QWidget>
@@ -305,6 +308,23 @@ public:
     int firstChannel() const { return m_firstChannel; }
 
 protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QScrollArea::resizeEvent(event);
+        // Narrower than its strips, the window scrolls sideways: its height makes room for
+        // the bar below the strips (and gives it back), once the resize has run its course.
+        if (m_group && sidewaysBarShown() != m_barInHeight && !m_refitPosted) {
+            m_refitPosted = true;
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    m_refitPosted = false;
+                    if (m_group)
+                        fitHeight();
+                },
+                Qt::QueuedConnection);
+        }
+    }
     void contextMenuEvent(QContextMenuEvent* event) override
     {
         if (!event || !m_handler)
@@ -314,12 +334,22 @@ protected:
     }
 
 private:
-    // The window takes the group's laid-out height; its width stays.
+    bool sidewaysBarShown() const { return width() < m_group->width(); }
+    // The window takes the group's laid-out height, and the sideways scroll bar's below it
+    // while that shows; its width stays. In a workspace frame the frame follows, so that no
+    // layer is cut off and no empty band is left below them.
     void fitHeight()
     {
-        const int height = m_group->laidOutHeight();
+        m_barInHeight = sidewaysBarShown();
+        const int height = m_group->laidOutHeight()
+            + (m_barInHeight ? horizontalScrollBar()->sizeHint().height() : 0);
         setMaximumHeight(height);
         resize(width(), height);
+        auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget());
+        if (frame && !frame->isMaximized() && !frame->isMinimized()) {
+            const QMargins decoration = frame->contentsMargins();
+            frame->resize(frame->width(), height + decoration.top() + decoration.bottom());
+        }
     }
     static void applyPostedMask(QObject* target, unsigned mask)
     {
@@ -330,4 +360,6 @@ private:
     Group* m_group = nullptr;
     CLayerHandler* m_handler = nullptr;
     int m_firstChannel = 0;
+    bool m_barInHeight = false; // the height counts the sideways scroll bar
+    bool m_refitPosted = false;
 };

@@ -16,6 +16,7 @@
 #include <QBuffer>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <QScrollBar>
 #include <QTimer>
 
 #include <thread>
@@ -141,6 +142,28 @@ TEST_F(WindowLayout, TwoWindowsComeBackInStackingOrderWithPlacesAndPrivateData)
     EXPECT_EQ(privateDataOf(back[1]), QVariant(12));
     EXPECT_EQ(workspace()->activeSubWindow(), back[1]->parentWidget());
     EXPECT_TRUE(modelLockFree());
+}
+
+// Places saved while the workspace was scrolled lie left of and above its view: the view opens
+// on the top left corner of the windows, which keep their places to each other.
+TEST_F(WindowLayout, TheViewOpensOnTheTopLeftCornerOfTheWindows)
+{
+    showWithKinds();
+    restoreLayout(layoutOf({ { keyA(2), QRect(-150, -80, 200, 100), {}, 0 },
+        { keyA(1), QRect(100, 60, 200, 100), {}, 0 } }));
+    ASSERT_EQ(server()->UI_restoreEditors(true), S_OK);
+    reopen();
+    const QList<QWidget*> back = shownInStackingOrder();
+    ASSERT_EQ(back.size(), 2);
+    const QPoint first = back[0]->parentWidget()->pos();
+    const QPoint second = back[1]->parentWidget()->pos();
+    EXPECT_EQ(QPoint(std::min(first.x(), second.x()), std::min(first.y(), second.y())), QPoint())
+        << "the corner at the view's";
+    EXPECT_EQ(second - first, QPoint(250, 140));
+    EXPECT_EQ(
+        workspace()->horizontalScrollBar()->value(), workspace()->horizontalScrollBar()->minimum());
+    EXPECT_EQ(
+        workspace()->verticalScrollBar()->value(), workspace()->verticalScrollBar()->minimum());
 }
 
 TEST_F(WindowLayout, AnEmptyLayoutBeforeTheFirstShowingGivesTheDefaultWindows)

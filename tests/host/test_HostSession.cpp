@@ -17,11 +17,15 @@
 
 namespace {
 
-// The component's answer before the session ends: its library question, answered as set.
+// The component's part before the session ends: its library question and its save, answered
+// as set; a save that succeeds makes the session clean.
 class SessionEndDouble : public IMPSessionEnd {
 public:
     HRESULT answer = S_OK;
+    HRESULT saveAnswer = S_OK;
+    bool* dirty = nullptr;
     int asked = 0;
+    int saves = 0;
 
     HRESULT QueryInterface(REFIID, void** out) override
     {
@@ -34,6 +38,13 @@ public:
     {
         ++asked;
         return answer;
+    }
+    HRESULT SaveSession() override
+    {
+        ++saves;
+        if (saveAnswer == S_OK && dirty)
+            *dirty = false;
+        return saveAnswer;
     }
 };
 
@@ -169,9 +180,10 @@ TEST_F(HostSessionTest, ARefusedFileLoadsNothing)
     EXPECT_TRUE(m_session.fileName().isEmpty());
 }
 
-// At quit: the library question first (when the component has one), then whether to quit
-// without saving; No to either keeps the session, and neither question saves a file.
-TEST_F(HostSessionTest, QuitAsksTheLibraryQuestionThenTheSessionQuestion)
+// At quit: the library question first (when the component has one), then, for unsaved
+// changes, Save, Discard or Cancel. Save goes to the component, which saves as File > Save
+// Session does; the session ends only once that succeeded.
+TEST_F(HostSessionTest, QuitAsksTheLibraryQuestionThenSaveDiscardOrCancel)
 {
     struct Case {
         const char* what;
@@ -179,41 +191,55 @@ TEST_F(HostSessionTest, QuitAsksTheLibraryQuestionThenTheSessionQuestion)
         HRESULT libraryAnswer;
         bool dirty;
         QMessageBox::StandardButton answer; // to the session question, when asked
+        HRESULT saveAnswer; // the component's save, when asked
         bool mayEnd;
-        size_t questions;
+        size_t messages; // the session question and any warning
+        int saves;
     };
     const Case cases[] = {
-        { "clean, no library question", false, S_OK, false, QMessageBox::NoButton, true, 0 },
-        { "clean, libraries may go", true, S_OK, false, QMessageBox::NoButton, true, 0 },
-        { "clean, libraries kept", true, S_FALSE, false, QMessageBox::NoButton, false, 0 },
-        { "dirty, Yes", true, S_OK, true, QMessageBox::Yes, true, 1 },
-        { "dirty, No", true, S_OK, true, QMessageBox::No, false, 1 },
-        { "dirty, closed", false, S_OK, true, QMessageBox::NoButton, false, 1 },
-        { "dirty, libraries kept: not asked", true, S_FALSE, true, QMessageBox::Yes, false, 0 },
-        { "component without a model", true, E_UNEXPECTED, true, QMessageBox::Yes, true, 1 },
+        { "clean, no library question", false, S_OK, false, QMessageBox::NoButton, S_OK, true, 0,
+            0 },
+        { "clean, libraries may go", true, S_OK, false, QMessageBox::NoButton, S_OK, true, 0, 0 },
+        { "clean, libraries kept", true, S_FALSE, false, QMessageBox::NoButton, S_OK, false, 0, 0 },
+        { "dirty, Save, saved", true, S_OK, true, QMessageBox::Save, S_OK, true, 1, 1 },
+        { "dirty, Save, no name given", true, S_OK, true, QMessageBox::Save, S_FALSE, false, 1, 1 },
+        { "dirty, Save, failed", true, S_OK, true, QMessageBox::Save, E_FAIL, false, 1, 1 },
+        { "dirty, Discard", true, S_OK, true, QMessageBox::Discard, S_OK, true, 1, 0 },
+        { "dirty, Cancel", true, S_OK, true, QMessageBox::Cancel, S_OK, false, 1, 0 },
+        { "dirty, closed", true, S_OK, true, QMessageBox::NoButton, S_OK, false, 1, 0 },
+        { "dirty, libraries kept: not asked", true, S_FALSE, true, QMessageBox::Discard, S_OK,
+            false, 0, 0 },
+        { "dirty, Save, the component cannot", false, S_OK, true, QMessageBox::Save, S_OK, false, 2,
+            0 },
+        { "component without a model", true, E_UNEXPECTED, true, QMessageBox::Discard, S_OK, true,
+            1, 0 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         zt4r::test::ScriptedDialogs dialogs;
         SessionEndDouble end;
         end.answer = c.libraryAnswer;
+        end.saveAnswer = c.saveAnswer;
+        end.dirty = &m_component.dirty;
         m_component.end = c.answersEnd ? &end : nullptr;
         m_component.dirty = c.dirty;
         if (c.answer != QMessageBox::NoButton)
             dialogs.answerMessage(c.answer);
         EXPECT_EQ(m_session.maySessionEnd(nullptr), c.mayEnd);
         EXPECT_EQ(end.asked, c.answersEnd ? 1 : 0);
+        EXPECT_EQ(end.saves, c.saves);
         const auto messages = dialogs.messages();
-        ASSERT_EQ(messages.size(), c.questions);
+        ASSERT_EQ(messages.size(), c.messages);
         if (!messages.empty()) {
             EXPECT_EQ(messages[0].text,
-                QStringLiteral("The session has unsaved changes. Quit without saving them?"));
-            EXPECT_EQ(messages[0].buttons, QMessageBox::Yes | QMessageBox::No);
-            EXPECT_EQ(messages[0].defaultButton, QMessageBox::No);
-            EXPECT_EQ(messages[0].escapeButton, QMessageBox::No);
+                QStringLiteral("The session has unsaved changes. Save them before quitting?"));
+            EXPECT_EQ(messages[0].buttons,
+                QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
+            EXPECT_EQ(messages[0].defaultButton, QMessageBox::Save);
+            EXPECT_EQ(messages[0].escapeButton, QMessageBox::Cancel);
         }
-        EXPECT_TRUE(dialogs.shown().size() == messages.size()) << "no file dialog";
-        EXPECT_EQ(m_component.dirty, c.dirty) << "nothing saved";
+        EXPECT_TRUE(dialogs.shown().size() == messages.size()) << "no file dialog of the host";
+        EXPECT_EQ(m_session.isDirty(), c.dirty && !(c.saves && c.saveAnswer == S_OK));
     }
     m_component.end = nullptr;
 }

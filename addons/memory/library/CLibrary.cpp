@@ -2,11 +2,11 @@
 #include "CLibrary.h"
 
 #include "CLibraryAddOn.h"
+#include "CTabDialog.h"
 #include "IClientServices.h"
 #include "UserDialogs.h"
 
 #include <QCloseEvent>
-#include <QGridLayout>
 
 const QUuid CLibrary::kTemplateClassId(
     0x8FF5A98A, 0x6E8D, 0x4BBD, 0xB9, 0x19, 0xCE, 0xF6, 0xDB, 0x36, 0x25, 0x35);
@@ -69,14 +69,18 @@ void CLibrary::slotTabChanged(int tab)
     setupLibraryPage(kPageTable[tab].library, libStack->widget(tab));
 }
 
-LONG CLibrary::openEditor(const QUuid& id, int kind, QWidget** out)
+IClientServices* CLibrary::services()
 {
     IGenericEditorPluginInterface* plugIn = nullptr;
     addOn(&plugIn);
     auto* libraryAddOn = dynamic_cast<CLibraryAddOn*>(plugIn);
-    if (!libraryAddOn || !libraryAddOn->services())
-        return E_FAIL;
-    return libraryAddOn->services()->UI_openEditor(id, kind, out, nullptr, false);
+    return libraryAddOn ? libraryAddOn->services() : nullptr;
+}
+
+LONG CLibrary::openEditor(const QUuid& id, int kind, QWidget** out)
+{
+    IClientServices* host = services();
+    return host ? host->UI_openEditor(id, kind, out, nullptr, false) : E_FAIL;
 }
 
 void CLibrary::setupLibraryPage(int library, QWidget* page)
@@ -86,25 +90,17 @@ void CLibrary::setupLibraryPage(int library, QWidget* page)
     // A page whose window something else destroyed embeds a new one.
     if (m_pageWindows.contains(m_currentTab) && m_pageWindows.value(m_currentTab))
         return;
-    delete m_pageLayouts.take(m_currentTab);
-    auto* layout = new QGridLayout(page);
-    layout->setContentsMargins(0, 0, 0, 0);
     QWidget* window = nullptr;
-    if (openEditor(kTemplateClassId, library + 1, &window) != 0 || !window) {
-        // The page stays empty; the next visit tries again.
-        delete layout;
+    // The page stays empty when no window comes; the next visit tries again.
+    if (openEditor(kTemplateClassId, library + 1, &window) != 0 || !window)
         return;
-    }
-    window->setParent(page, Qt::Widget);
     // The window keeps its lists whole at the page's width (the tab window's side margins are
     // narrow so that the page is as wide as a free window's minimum); no minimum may make the
     // page grow past the tab window.
     window->setMinimumSize(0, 0);
-    window->move(0, 0);
-    layout->addWidget(window, 0, 0);
-    window->show();
+    if (!NSTabCommon::embedEditor(services(), window, page))
+        return;
     m_pageWindows.insert(m_currentTab, window);
-    m_pageLayouts.insert(m_currentTab, layout);
 }
 
 QString CLibrary::unsavedText() const

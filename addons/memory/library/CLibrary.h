@@ -9,7 +9,7 @@
 #include <QPointer>
 #include <QUuid>
 
-class QGridLayout;
+class IClientServices;
 
 class CLibrary : public TEditorWindow<Ui::CLibraryForm> {
     Q_OBJECT
@@ -54,9 +54,9 @@ protected:
 
 private:
     void setupLibraryPage(int library, QWidget* page);
+    IClientServices* services();
 
     int m_initialPage;
     int m_currentTab = -1;
     QMap<int, QPointer<QWidget>> m_pageWindows;
-    QMap<int, QGridLayout*> m_pageLayouts;
 };

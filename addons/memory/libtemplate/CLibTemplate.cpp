@@ -134,8 +134,11 @@ CLibTemplate::CLibTemplate(IGenericEditorPluginInterface* addOn, QWidget* parent
     }
     onoffDynamics1->setBoolClipValue(1);
     onoffDynamics2->setBoolClipValue(2);
-    for (COnOffButton* b : { onoffStore, onoffRecall, onoffClear, onoffUndo })
+    // The command buttons are push buttons: they come back up after every click.
+    for (COnOffButton* b : { onoffStore, onoffRecall, onoffClear, onoffUndo }) {
         b->setHasDisableImage(true);
+        b->setToggleButton(false);
+    }
     languageChange();
     resize(std::max(843, minimumSizeHint().width()), std::max(567, minimumSizeHint().height()));
 

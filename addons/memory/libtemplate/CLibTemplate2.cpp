@@ -44,8 +44,12 @@ private:
 CLibTemplate2::CLibTemplate2(IGenericEditorPluginInterface* addOn, QWidget* parent)
     : TEditorWindow(addOn, parent)
 {
-    for (COnOffButton* b : { onoffStore, onoffRecall, onoffClear, onoffUndo, onoffProtect })
+    // The command buttons are push buttons: they come back up after every click, whether or
+    // not a list took the command.
+    for (COnOffButton* b : { onoffStore, onoffRecall, onoffClear, onoffUndo, onoffProtect }) {
         b->setHasDisableImage(true);
+        b->setToggleButton(false);
+    }
     languageChange();
     resize(std::max(843, minimumSizeHint().width()), std::max(567, minimumSizeHint().height()));
 

@@ -2,6 +2,7 @@
 // warning and the FADE TIME page's SET ALL and CLEAR ALL.
 #include "SceneIEditorExtensions.h"
 
+#include "CTabDialog.h"
 #include "IClientServices.h"
 #include "IMemAPI.h"
 #include "NSOnOffList.h"
@@ -10,7 +11,6 @@
 
 #include <QButtonGroup>
 #include <QCloseEvent>
-#include <QGridLayout>
 
 const QUuid SceneIEditorExtensions::kSceneLibraryId { "{8FF5A98A-6E8D-4BBD-B919-CEF6DB362535}" };
 const QUuid SceneIEditorExtensions::kRecallSafeId { "{6DB05177-93B1-4D19-B4B0-8D8B1260AC5E}" };
@@ -137,17 +137,7 @@ void SceneIEditorExtensions::goSetupPageLib(
     if (openEditor(id, kind, &opened) != 0 || !opened)
         return;
     window = opened;
-    auto* grid = qobject_cast<QGridLayout*>(page->layout());
-    if (!grid) {
-        if (page->layout())
-            return;
-        grid = new QGridLayout(page);
-        grid->setContentsMargins(0, 0, 0, 0);
-    }
-    opened->setParent(page, Qt::Widget);
-    opened->move(0, 0);
-    opened->show();
-    grid->addWidget(opened, 0, 0);
+    NSTabCommon::embedEditor(m_sceneAddOn->services(), opened, page);
 }
 
 LONG SceneIEditorExtensions::openEditor(const QUuid& id, int kind, QWidget** out)

@@ -9,8 +9,10 @@ namespace {
 
 constexpr int kShiftHeld = 0x100;
 
+// The second line is short: the build text that Shift adds follows it on the same line, and
+// the label has room for two.
 const char kNotice[] = "Editor for the ZT4R digital mixing console.<br>"
-                       "Made by the ZT4R editor developers.";
+                       "The ZT4R editor developers.";
 
 QWidget* makeAboutBox(AboutAddOn& addOn, int)
 {

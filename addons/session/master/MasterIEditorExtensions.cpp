@@ -250,6 +250,8 @@ void MasterIEditorExtensions::perform_channelChange()
         channelSelectPopup->removeMenuRange(32, 47);
     channelSelectPopup->setGroupOverride(is48 ? QStringLiteral("48;8;16;8;3")
                                               : QStringLiteral("32;8;16;8;3"));
+    // The pop-up names the channel from the first refresh on, not from the first change.
+    channelSelectPopup->setSelectText(channelSelectPopup->positionOfRaw(ch));
     m->MAPI_lock(false);
 }
 
@@ -445,9 +447,10 @@ bool MasterIEditorExtensions::confirmed(int preference, const char* format, int 
     IPrefsQuery* prefs = memAPI()->MAPI_prefs();
     if (!prefs || !prefs->value(preference).toBool())
         return true;
-    const QString text = QString::asprintf(format, "Scene", scene);
-    return NS_Utilities::userDialogs().message(this, QMessageBox::Question, windowTitle().trimmed(),
-               text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No, QMessageBox::No)
+    const QString text = QString::asprintf(format, "Scene Memory", scene);
+    return NS_Utilities::userDialogs().message(this, QMessageBox::Question,
+               QStringLiteral("Confirmation"), text, QMessageBox::Yes | QMessageBox::No,
+               QMessageBox::No, QMessageBox::No)
         == QMessageBox::Yes;
 }
 

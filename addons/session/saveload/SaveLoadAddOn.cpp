@@ -107,9 +107,7 @@ void SaveLoadHelper::performAction()
             break;
         }
     }
-    if (r != 0 && !NS_Utilities::aborted(r))
-        NS_Utilities::showWarning(
-            nullptr, QString(), QStringLiteral("Action failed!\n\n[error:%1]").arg(long(r)));
+    NS_Utilities::reportFailedAction(r);
     deleteLater();
 }
 

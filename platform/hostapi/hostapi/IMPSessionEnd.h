@@ -1,5 +1,6 @@
-// The component's answer before the host ends the session (at quit): whether the editor's own
-// files that the session stream does not hold, its library files, may go unsaved.
+// The component's part before the host ends the session (at quit): whether the editor's own
+// files that the session stream does not hold, its library files, may go unsaved, and the
+// session saved as the editor's File > Save Session saves it.
 #pragma once
 
 #include "win/unknwn.h"
@@ -14,6 +15,11 @@ public:
     // S_FALSE when the user keeps them (the host then keeps running); E_UNEXPECTED off the GUI
     // thread or without the console model.
     virtual HRESULT STDMETHODCALLTYPE MayEndSession() = 0;
+    // On the GUI thread: saves the session document under its name, asking for one when it
+    // has none, as File > Save Session does, with its questions and messages. S_OK once
+    // saved, S_FALSE when the user cancelled, E_FAIL when it failed (the user was told);
+    // E_UNEXPECTED off the GUI thread or without the console model.
+    virtual HRESULT STDMETHODCALLTYPE SaveSession() = 0;
 
 protected:
     ~IMPSessionEnd() = default;

@@ -72,17 +72,17 @@ TEST_F(LibraryQuitInTheHost, TheLibraryQuestionComesFirstAndNoKeepsTheEditor)
     // Yes lets the library file go; the session question follows when the session changed.
     ScriptedDialogs yes;
     yes.answerMessage(QMessageBox::Yes);
-    yes.answerMessage(QMessageBox::Yes);
+    yes.answerMessage(QMessageBox::Discard);
     EXPECT_TRUE(m_session.maySessionEnd(&m_window));
     ASSERT_GE(yes.messages().size(), 1u);
     EXPECT_EQ(yes.messages()[0].text, kLibraryQuestion);
     for (size_t i = 1; i < yes.messages().size(); ++i)
         EXPECT_EQ(yes.messages()[i].text,
-            QStringLiteral("The session has unsaved changes. Quit without saving them?"));
+            QStringLiteral("The session has unsaved changes. Save them before quitting?"));
 
     // Asked again, the flags are cleared: no library question.
     ScriptedDialogs again;
-    again.answerMessage(QMessageBox::Yes);
+    again.answerMessage(QMessageBox::Discard);
     m_session.maySessionEnd(&m_window);
     for (const auto& m : again.messages())
         EXPECT_NE(m.text, kLibraryQuestion);

@@ -11,6 +11,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QRandomGenerator>
+#include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -142,6 +143,38 @@ TEST_F(LibraryTest, TitlesMarksAndProtection)
     EXPECT_FALSE(fileRow->isReadOnly());
     EXPECT_FALSE(fileRow->isProtected());
     EXPECT_EQ(fileRow->cell(2), nullptr);
+}
+
+// The command buttons are push buttons: each comes back up after a click.
+TEST_F(LibraryTest, CommandButtonsComeBackUpAfterAClick)
+{
+    LibTemplateExtensions* w = open(5);
+    ASSERT_NE(w, nullptr);
+    w->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    for (COnOffButton* button : { w->onoffStore, w->onoffRecall, w->onoffClear, w->onoffUndo }) {
+        SCOPED_TRACE(button->objectName().toStdString());
+        button->setEnabled(true);
+        QTest::mouseClick(button, Qt::LeftButton);
+        EXPECT_FALSE(button->isOn());
+    }
+}
+
+// Each outside scroll bar runs beside its list's rows, from below the header to the bottom.
+TEST_F(LibraryTest, TheOutsideScrollBarsRunTheLengthOfTheirLists)
+{
+    LibTemplateExtensions* w = open(5);
+    ASSERT_NE(w, nullptr);
+    w->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    const std::pair<QScrollBar*, CListWidge*> pairs[]
+        = { { w->sbFileListView, w->cListFile }, { w->sbInternalDataListView, w->cListInternal } };
+    for (const auto& [bar, list] : pairs) {
+        SCOPED_TRACE(bar->objectName().toStdString());
+        const QRect rows = list->viewport()->geometry().translated(list->pos());
+        EXPECT_EQ(bar->geometry().bottom(), list->geometry().bottom());
+        EXPECT_LE(bar->y(), rows.y() + 6) << "from the header down";
+    }
 }
 
 TEST_F(LibraryTest, ProtectedAndReadOnlyEntriesRefuseEditsAndDrops)

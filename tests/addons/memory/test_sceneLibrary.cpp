@@ -421,6 +421,30 @@ INSTANTIATE_TEST_SUITE_P(Focus, SceneTargets,
         TargetCase { "protect none", Focus::None, Command::Protect, false, false, false, false }),
     [](const ::testing::TestParamInfo<TargetCase>& info) { return testName(info.param.what); });
 
+// A command button clicked with a list holding the focus or with none is drawn released again.
+TEST_F(SceneLibraryTest, CommandButtonsComeBackUpAfterAClick)
+{
+    LibTemplateExtensions2* w = openScene();
+    showAndFocus(*w);
+    storeScene(*w, 40);
+    for (CListWidge* list : lists(*w))
+        rowOf(list, 40)->setSelected(true);
+    for (QWidget* focus :
+        { static_cast<QWidget*>(w->cListInternal), static_cast<QWidget*>(nullptr) }) {
+        focusOn(*w, focus);
+        for (COnOffButton* button :
+            { w->onoffStore, w->onoffRecall, w->onoffClear, w->onoffUndo, w->onoffProtect }) {
+            SCOPED_TRACE(
+                button->objectName().toStdString() + (focus ? " with a list" : " with none"));
+            button->setEnabled(true);
+            QTest::mouseClick(button, Qt::LeftButton);
+            EXPECT_FALSE(button->isOn());
+            EXPECT_FALSE(button->isDown());
+            storeScene(*w, 40);
+        }
+    }
+}
+
 // --- scene cells -----------------------------------------------------------------------------
 
 TEST_F(SceneLibraryTest, FocusAllAndFadingCellsWriteTheSceneAttributes)

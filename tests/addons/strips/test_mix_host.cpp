@@ -3,8 +3,11 @@
 // (twice: still one), sixteen strips at 864 x 488, and closing deletes it; a right-click on a
 // strip and the "&View" menu offer the layers and fold the one picked.
 #include "EditorHostFixture.h"
+#include "IEditorExtensions.h"
+#include "Screenshots.h"
 #include "TestSupport.h"
 
+#include <QAbstractScrollArea>
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -12,6 +15,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPointer>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 
@@ -128,6 +132,90 @@ TEST_F(MixInTheHost, TheViewMenuOffersTheActiveWindowsLayersAndFoldsThePickedOne
     EXPECT_FALSE(view->actions()[9]->isChecked());
     view->actions()[1]->trigger(); // Hide All
     EXPECT_TRUE(waitUntil([&] { return mix->height() == 260; })) << mix->height();
+}
+
+} // namespace
+
+namespace {
+
+// One fold through the "&View" menu, from a new window or one whose layout record held a
+// folded mask: the window takes the height of what is left and its frame follows it.
+struct FoldCase {
+    const char* label;
+    bool fromFoldedLayout; // the frame and mask as a layout saved with every layer folded gives
+    const char* entry; // of the "&View" menu
+    int height;
+};
+
+class MixFoldInTheHost : public MixInTheHost, public ::testing::WithParamInterface<FoldCase> { };
+
+TEST_P(MixFoldInTheHost, TheFrameFollowsTheFoldedHeight)
+{
+    const FoldCase& c = GetParam();
+    QMenu* view = menu("&View");
+    ASSERT_NE(view, nullptr);
+    mixEntry()->trigger();
+    ASSERT_TRUE(waitUntil([&] { return mixWindows().size() == 1; }));
+    QWidget* mix = mixWindows().first();
+    auto* frame = qobject_cast<QMdiSubWindow*>(mix->parentWidget());
+    ASSERT_NE(frame, nullptr);
+    const int decoration = frame->height() - mix->height();
+    if (c.fromFoldedLayout) {
+        // A reopened window: its frame at the saved size first, then the saved mask.
+        frame->resize(frame->width(), 260 + decoration);
+        ASSERT_EQ(dynamic_cast<IEditorExtensions*>(mix)->loadPrivateData(QVariant(0u)), 0);
+    }
+    ASSERT_TRUE(waitUntil([&] {
+        return workspace()->activeSubWindow() && workspace()->activeSubWindow()->widget() == mix;
+    }));
+    emit view->aboutToShow();
+    QAction* entry = nullptr;
+    for (QAction* action : view->actions())
+        if (action->text() == QLatin1String(c.entry))
+            entry = action;
+    ASSERT_NE(entry, nullptr);
+    entry->trigger();
+    EXPECT_TRUE(waitUntil([&] { return mix->height() == c.height; })) << mix->height();
+    processEventsFor(50);
+    EXPECT_EQ(frame->height(), c.height + decoration) << "the frame follows";
+    EXPECT_EQ(mix->height(), c.height) << "and the frame's layout keeps it";
+    auto* strips = mix->findChild<QWidget*>("stripGroup");
+    ASSERT_NE(strips, nullptr);
+    EXPECT_EQ(strips->height(), c.height) << "every layer left shows whole";
+    zt4r::test::shootChecked(*frame, QStringLiteral(ZT4R_SCREENSHOT_DIR),
+        QStringLiteral("mix_fold"), QLatin1String(c.label), frame->size());
+}
+
+INSTANTIATE_TEST_SUITE_P(Folds, MixFoldInTheHost,
+    ::testing::Values(FoldCase { "HideAll", false, "Hide All", 260 },
+        FoldCase { "OneLayer", false, "Pan/Balance", 450 },
+        FoldCase { "ShowAllAfterAFoldedLayout", true, "Show All", 488 },
+        FoldCase { "OneLayerBackAfterAFoldedLayout", true, "Pan/Balance", 298 }),
+    [](const ::testing::TestParamInfo<FoldCase>& info) { return std::string(info.param.label); });
+
+} // namespace
+namespace {
+
+// Narrowed, the window scrolls sideways; its bar comes below the strips, never over them, and
+// goes again with the room it took when the window is wide again.
+TEST_F(MixInTheHost, ANarrowedWindowScrollsSidewaysBelowItsStrips)
+{
+    mixEntry()->trigger();
+    ASSERT_TRUE(waitUntil([&] { return mixWindows().size() == 1; }));
+    auto* mix = qobject_cast<QAbstractScrollArea*>(mixWindows().first());
+    ASSERT_NE(mix, nullptr);
+    auto* frame = qobject_cast<QMdiSubWindow*>(mix->parentWidget());
+    QWidget* strips = mix->findChild<QWidget*>("stripGroup");
+    const QSize wide = frame->size();
+    frame->resize(400, frame->height());
+    ASSERT_TRUE(waitUntil([&] { return mix->horizontalScrollBar()->isVisible(); }));
+    EXPECT_TRUE(waitUntil([&] { return mix->viewport()->height() == strips->height(); }))
+        << mix->viewport()->height() << " for strips of " << strips->height();
+    EXPECT_EQ(frame->height() - wide.height(), mix->horizontalScrollBar()->height());
+    frame->resize(wide.width(), frame->height());
+    EXPECT_TRUE(waitUntil([&] { return !mix->horizontalScrollBar()->isVisible(); }));
+    EXPECT_TRUE(waitUntil([&] { return frame->height() == wide.height(); })) << frame->height();
+    EXPECT_EQ(mix->height(), strips->height());
 }
 
 } // namespace

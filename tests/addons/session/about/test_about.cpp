@@ -3,9 +3,11 @@
 #include "AboutAddOn.h"
 #include "ConsoleTestSupport.h"
 #include "FormChecks.h"
+#include "Screenshots.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QLabel>
 #include <QPointer>
 #include <QTest>
 #include <QTimer>
@@ -44,14 +46,24 @@ TEST(AboutAddOn, OneKindUnderTheHelpMenuAfterASeparator)
     addOn->Release();
 }
 
+// With Shift the build text joins the notice; either way the notice shows whole in its label.
 TEST(AboutBox, TextsWithAndWithoutShift)
 {
     for (bool shift : { false, true }) {
+        SCOPED_TRACE(shift ? "Shift" : "no Shift");
         AboutIEditorExtensions box(nullptr, shift);
         EXPECT_EQ(box.windowTitle(), "About ZT4R Editor");
         EXPECT_EQ(box.VersionTextLabel->text(), "Korvel ZT4R Editor 3.0.2");
         EXPECT_EQ(box.noticeLabel->text().endsWith(AboutIEditorExtensions::kBuild), shift);
         EXPECT_FALSE(box.noticeLabel->text().contains("%"));
+        QLabel* notice = box.noticeLabel;
+        EXPECT_LE(notice->heightForWidth(notice->width()), notice->height()) << "not cut off";
+        box.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
+        QDir().mkpath(QStringLiteral(ZT4R_SCREENSHOT_DIR));
+        EXPECT_TRUE(box.grab().save(
+            QStringLiteral(ZT4R_SCREENSHOT_DIR "/master_about_%1_%2.png")
+                .arg(QLatin1String(shift ? "shift" : "plain"), zt4r::test::scaleTag())));
     }
 }
 

@@ -151,6 +151,22 @@ TEST_F(MasterWindowTest, StepsThroughChannelsWithWrapAndWritesTheSelectedChannel
     EXPECT_EQ(modelValue(kBackupKeySelect, kKeySelectSelCh, 0), 0);
 }
 
+// The pop-up names the console's selected channel as soon as the window opens, and again in a
+// window opened anew, before any change.
+TEST_F(MasterWindowTest, TheChannelPopUpNamesTheSelectedChannelFromTheStart)
+{
+    api()->MAPI_setValue(kBackupKeySelect, kKeySelectSelCh, 0, 60, 0, 0);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round == 0 ? "opened" : "opened again");
+        open();
+        CPopup* popup = m_window->channelSelectPopup;
+        EXPECT_EQ(popup->currentRawSelection(), 60);
+        EXPECT_FALSE(m_window->ch_label->text().isEmpty());
+        EXPECT_EQ(popup->entryText(popup->currentSelection()), m_window->ch_label->text());
+        delete m_window.data();
+    }
+}
+
 TEST_F(MasterWindowTest, ABurstOfChannelChangesRefreshesOnce)
 {
     open();
@@ -215,9 +231,10 @@ TEST_F(MasterWindowTest, StoreAndRecallAskWhenThePreferencesSaySo)
     m_window->doRecallScene();
     const auto messages = dialogs.messages();
     ASSERT_EQ(messages.size(), 2u);
-    EXPECT_EQ(messages[0].text, "Store to Scene #005?");
-    EXPECT_EQ(messages[1].text, "Recall from Scene #005?");
+    EXPECT_EQ(messages[0].text, "Store to Scene Memory #005?");
+    EXPECT_EQ(messages[1].text, "Recall from Scene Memory #005?");
     for (const auto& m : messages) {
+        EXPECT_EQ(m.caption, "Confirmation");
         EXPECT_EQ(m.buttons, QMessageBox::Yes | QMessageBox::No);
         EXPECT_EQ(m.defaultButton, QMessageBox::No);
         EXPECT_EQ(m.escapeButton, QMessageBox::No);

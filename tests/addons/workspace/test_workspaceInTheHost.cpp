@@ -1,0 +1,268 @@
+// The editor host with every plug-in of the build, online with the virtual console: each window
+// that embeds other windows as its pages stays in front and active while its pages are made,
+// by menu, key, tab click or a change at the console, and leaves no frame without a window in
+// the workspace.
+#include "CQKTabWidget.h"
+#include "EditorHostFixture.h"
+#include "HostSession.h"
+#include "Screenshots.h"
+#include "ScriptedDialogs.h"
+#include "TestSupport.h"
+#include "mem_desc_names.h"
+#include "win/shellapi.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using zt4r::test::EditorHostFixture;
+using zt4r::test::processEventsFor;
+using zt4r::test::ScriptedDialogs;
+using zt4r::test::waitUntil;
+
+namespace {
+
+class WorkspaceInTheHost : public ::testing::Test, protected EditorHostFixture {
+protected:
+    WorkspaceInTheHost()
+    {
+        createOnlineHost(QStringLiteral(ZT4R_BUILT_COMPONENT));
+        showHost([&] { return menuEntry("Patch Editor", "Input Patch") != nullptr; });
+        waitUntilOnline();
+    }
+
+    // The shown windows of a caption, the one opened first first.
+    QList<QWidget*> windowsTitled(const QString& title) const
+    {
+        QList<QWidget*> found;
+        for (QMdiSubWindow* frame : workspace()->subWindowList())
+            if (frame->widget() && frame->isVisible() && frame->widget()->windowTitle() == title)
+                found << frame->widget();
+        return found;
+    }
+    QWidget* windowTitled(const QString& title) const { return windowsTitled(title).value(0); }
+    // The topmost shown frame below the windows that stay on top (the master window).
+    QWidget* frontWindow() const
+    {
+        QWidget* front = nullptr;
+        for (QMdiSubWindow* frame : workspace()->subWindowList(QMdiArea::StackingOrder))
+            if (frame->isVisible() && !(frame->windowFlags() & Qt::WindowStaysOnTopHint))
+                front = frame->widget();
+        return front;
+    }
+    QWidget* activeWindow() const
+    {
+        QMdiSubWindow* frame = workspace()->activeSubWindow();
+        return frame ? frame->widget() : nullptr;
+    }
+    // The workspace's frames that hold no window of their own.
+    QStringList emptyFrames() const
+    {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QStringList empty;
+        for (QMdiSubWindow* frame : workspace()->findChildren<QMdiSubWindow*>())
+            if (!frame->widget() || frame->widget()->parentWidget() != frame)
+                empty << frame->windowTitle();
+        return empty;
+    }
+    // The window stays in front and active after what was done, and no frame is left empty.
+    void expectInFront(QWidget* window, const char* after)
+    {
+        SCOPED_TRACE(after);
+        processEventsFor(150);
+        EXPECT_EQ(activeWindow(), window)
+            << "active: "
+            << (activeWindow() ? activeWindow()->windowTitle() : QString()).toStdString();
+        EXPECT_EQ(frontWindow(), window);
+        EXPECT_EQ(emptyFrames(), QStringList());
+    }
+    void pressCtrl(Qt::Key key)
+    {
+        m_window.activateWindow();
+        QTest::keyClick(&m_window, key, Qt::ControlModifier);
+    }
+    void shoot(QWidget* window, const QString& state)
+    {
+        zt4r::test::shootChecked(*window->parentWidget(), QStringLiteral(ZT4R_SCREENSHOT_DIR),
+            QStringLiteral("workspace"), state, window->parentWidget()->size());
+    }
+};
+
+// A tab window: the Windows submenu that opens it, its entry for the last page, its key and
+// its tab row.
+struct TabWindow {
+    const char* title;
+    const char* submenu;
+    const char* lastPageEntry;
+    Qt::Key key;
+    const char* tabs;
+    int pages;
+};
+
+const TabWindow kTabWindows[] = {
+    { "Patch Editor", "Patch Editor", "Patch List", Qt::Key_5, "TabWidget", 6 },
+    { "Meter", "Meter", "Output Meter", Qt::Key_7, "TabWidget", 2 },
+    { "Scene", "Scene", "Fade Time", Qt::Key_9, "SceneTab", 3 },
+    { "Library", "Library", "GEQ Library", Qt::Key_4, "libTab", 5 },
+};
+
+TEST_F(WorkspaceInTheHost, WindowsThatEmbedPagesStayInFrontAndLeaveNoEmptyFrame)
+{
+    for (const TabWindow& t : kTabWindows) {
+        SCOPED_TRACE(t.title);
+        pressCtrl(t.key);
+        ASSERT_TRUE(waitUntil([&] { return windowTitled(t.title) != nullptr; }));
+        QWidget* window = windowTitled(t.title);
+        auto* tabs = window->findChild<CQKTabWidget*>(t.tabs);
+        ASSERT_NE(tabs, nullptr);
+        ASSERT_TRUE(waitUntil([&] { return tabs->tabId() == 0; }));
+        expectInFront(window, "the key");
+        menuEntry(t.submenu, t.lastPageEntry)->trigger();
+        ASSERT_TRUE(waitUntil([&] { return tabs->tabId() == t.pages - 1; }));
+        expectInFront(window, "the last page's menu entry");
+        for (int page = 0; page < t.pages; ++page) {
+            QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(page).center());
+            ASSERT_TRUE(waitUntil([&] { return tabs->tabId() == page; }));
+            expectInFront(window, qPrintable(QStringLiteral("tab %1").arg(page)));
+            shoot(window, QStringLiteral("%1_%2").arg(QLatin1String(t.title)).arg(page));
+        }
+    }
+
+    // The RACK window holds its slots; a rack module window makes its editor when the
+    // console mounts a unit on its rack, and the effect editor makes its AMB-7 page.
+    pressCtrl(Qt::Key_6);
+    ASSERT_TRUE(waitUntil([&] { return windowTitled("Rack") != nullptr; }));
+    expectInFront(windowTitled("Rack"), "RACK");
+    menuEntry("Rack", "1 - BLANK")->trigger();
+    ASSERT_TRUE(waitUntil([&] { return windowTitled("Rack Module Editor [Locked]") != nullptr; }));
+    QWidget* module = windowTitled("Rack Module Editor [Locked]");
+    expectInFront(module, "the rack module window");
+    console().sendParameterChange(kRackMount, kRackMountType, 0, 1);
+    ASSERT_TRUE(waitUntil([&] {
+        return module->findChild<QWidget*>("page_frame")->findChild<QWidget*>("band_fader_1");
+    }));
+    expectInFront(module, "the GEQ mounted");
+    shoot(module, QStringLiteral("rackModule_geq"));
+
+    // A double-click on the rack's slot opens the free window, whose GEQ editor's LIBRARY
+    // button opens the library window on its GEQ page.
+    QWidget* face = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        for (QWidget* w : windowTitled("Rack")->findChildren<QWidget*>("pixmapSwitcher_31GEQ"))
+            if (w->isVisible())
+                face = w;
+        return face != nullptr;
+    }));
+    QTest::mouseDClick(face, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return windowTitled("Rack Module Editor") != nullptr; }));
+    QWidget* free = windowTitled("Rack Module Editor");
+    QWidget* library = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        library = free->findChild<QWidget*>("library");
+        return library && library->isVisible() && library->isEnabled();
+    }));
+    expectInFront(free, "the free rack module window");
+    QTest::mouseClick(library, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] {
+        auto* tabs = windowTitled("Library")->findChild<CQKTabWidget*>("libTab");
+        return tabs->tabId() == 4;
+    }));
+    expectInFront(windowTitled("Library"), "the GEQ editor's LIBRARY button");
+
+    console().sendParameterChange(kRackMount, kRackMountType, 4, 3);
+    QAction* fifth = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        emit menu("Rack")->aboutToShow();
+        for (QAction* a : menu("Rack")->actions())
+            if (a->text().startsWith("5 - ") && a->text() != "5 - BLANK")
+                fifth = a;
+        return fifth != nullptr;
+    }));
+    fifth->trigger();
+    ASSERT_TRUE(waitUntil(
+        [&] { return windowsTitled("Rack Module Editor [Locked]").value(1) != nullptr; }));
+    QWidget* effectModule = windowsTitled("Rack Module Editor [Locked]").value(1);
+    expectInFront(effectModule, "the effect editor");
+    // AMB-7 HALL is the effect type 45; its window is the editor's add-on page.
+    QWidget* type = nullptr;
+    ASSERT_TRUE(
+        waitUntil([&] { return (type = effectModule->findChild<QWidget*>("effect_type")); }));
+    QMetaObject::invokeMethod(type, "setRawSelection", Q_ARG(int, 45));
+    ASSERT_TRUE(waitUntil([&] { return effectModule->findChild<QWidget*>("AMB-7 HALL"); }));
+    expectInFront(effectModule, "the effect editor with its AMB-7 page");
+    shoot(effectModule, QStringLiteral("rackModule_amb7"));
+}
+
+// Quitting with unsaved changes: Save goes through the editor's own Save Session, which asks for
+// a name the first time; the session ends only once it is saved, and a saved one asks nothing.
+TEST_F(WorkspaceInTheHost, SaveAtQuitSavesAsFileSaveSessionDoes)
+{
+    // Channel 1's ON switch in the CH 1-16 window opened at the start.
+    QWidget* channels = windowTitled("CH 1-16");
+    ASSERT_NE(channels, nullptr);
+    QWidget* on = channels->findChild<QWidget*>("ChannelStrip1")->findChild<QWidget*>("onofOn");
+    ASSERT_NE(on, nullptr);
+    QTest::mouseClick(on, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return m_host->sessionDirty(); }));
+    HostSession session([this] { return m_host->session(); });
+    const QString path = QDir(zt4r::test::tempRoot()).filePath(QStringLiteral("quit.WRB"));
+    QFile::remove(path);
+    {
+        ScriptedDialogs noName;
+        noName.answerMessage(QMessageBox::Save);
+        EXPECT_FALSE(session.maySessionEnd(&m_window)) << "no name given: the editor stays";
+        ASSERT_EQ(noName.shown().size(), 2u);
+        EXPECT_EQ(noName.shown()[1].kind, "save");
+        EXPECT_EQ(noName.shown()[1].caption, "Choose a filename to save under");
+        EXPECT_TRUE(m_host->sessionDirty());
+    }
+    {
+        ScriptedDialogs named;
+        named.answerMessage(QMessageBox::Save);
+        named.answerFile(path);
+        EXPECT_TRUE(session.maySessionEnd(&m_window));
+        EXPECT_TRUE(named.allAnswersUsed());
+        EXPECT_TRUE(QFileInfo(path).size() > 0) << "the session's file";
+        EXPECT_FALSE(m_host->sessionDirty());
+    }
+    ScriptedDialogs none;
+    EXPECT_TRUE(session.maySessionEnd(&m_window));
+    EXPECT_TRUE(none.shown().empty()) << "a saved session asks nothing";
+}
+
+// F1 asks the desktop to open the user guide that the build wrote beside the component.
+TEST_F(WorkspaceInTheHost, F1OpensTheGuideBesideTheComponent)
+{
+    std::vector<TShellExecuteCall> calls;
+    zt4rTestSetShellOpenHook([&](const TShellExecuteCall& call) {
+        calls.push_back(call);
+        return true;
+    });
+    ScriptedDialogs dialogs;
+    m_window.activateWindow();
+    QTest::keyClick(&m_window, Qt::Key_F1);
+    const bool asked = waitUntil([&] { return !calls.empty(); });
+    zt4rTestSetShellOpenHook({});
+    ASSERT_TRUE(asked);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].verb, "open");
+    const QFileInfo guide(
+        QFileInfo(QStringLiteral(ZT4R_BUILT_COMPONENT)).dir().filePath("QK_ZT4R.pdf"));
+    EXPECT_EQ(QFileInfo(calls[0].localPath).canonicalFilePath(), guide.canonicalFilePath());
+    QFile pdf(guide.filePath());
+    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+    const QByteArray bytes = pdf.readAll();
+    EXPECT_TRUE(bytes.startsWith("%PDF-"));
+    EXPECT_GE(bytes.count("/Type /Page\n"), 3) << "the whole guide, on pages";
+    EXPECT_TRUE(dialogs.messages().empty()) << "no failure message";
+}
+
+} // namespace
