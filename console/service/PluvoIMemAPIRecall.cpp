@@ -32,13 +32,14 @@ LONG stopCode(LONG* status)
 
 // The caller's progress dialog runs while the task works. A run that succeeds brings the
 // progress to its total, which closes the dialog; one that fails stops short of it, so the
-// end of a failed run closes it: the caller goes on to tell the failure at once. Hidden, not
-// cancelled, so that the run's own code stays what the caller hears.
+// end of a failed run closes it: the caller goes on to tell the failure at once. The dialog's
+// cancel() closes it for good (no later report or timer shows it again) without emitting
+// canceled(), so the run's own code stays what the caller hears.
 void closeWhenTheRunFails(TTotalRecallTask* task, QProgressDialog* dialog)
 {
     QObject::connect(task, &QThread::finished, dialog, [task = QPointer(task), dialog] {
         if (task && task->result() != 0 && !task->isCancelled())
-            dialog->hide();
+            dialog->cancel();
     });
 }
 
