@@ -101,6 +101,12 @@ protected:
     std::vector<std::vector<uint8_t>> consoleReceived() const;
     // The parameter changes the console received since the last clear.
     std::vector<Address> changesReceived() const;
+    // The same with the value each carried.
+    struct Change {
+        Address address;
+        int32_t value;
+    };
+    std::vector<Change> changesWithValuesReceived() const;
     // Waits until the console holds count changes, then a little longer for a stray one.
     std::vector<Address> awaitChanges(size_t count);
 

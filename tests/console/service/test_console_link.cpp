@@ -408,14 +408,9 @@ protected:
     std::vector<int32_t> valuesReceived(const Trigger& t) const
     {
         std::vector<int32_t> values;
-        for (const Bytes& message : consoleReceived()) {
-            const ConsoleSysEx::TMessage m
-                = ConsoleSysEx::recognise(message.data(), int(message.size()), false, 0);
-            ConsoleSysEx::TParameterMessage change;
-            if (m.kind == ConsoleSysEx::Kind::ParameterChange
-                && ConsoleSysEx::readParameter(m, &change) && change.element == t.element
-                && change.parameter == t.parameter && change.channel == t.channel)
-                values.push_back(ConsoleSysEx::parameterValue(change, 0));
+        for (const Change& change : changesWithValuesReceived()) {
+            if (change.address == Address { t.element, t.parameter, t.channel })
+                values.push_back(change.value);
         }
         return values;
     }
