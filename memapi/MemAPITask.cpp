@@ -121,17 +121,19 @@ void MemAPITask::findMarked(
 void MemAPITask::sweepEntry(int element, const TMarkedEntry& entry, unsigned obs, unsigned con)
 {
     const short e = short(element), p = entry.parameter, c = entry.channel;
-    // A console change found while stopping stays marked: nothing is lost. Otherwise its mark
-    // is cleared as it is found; the lock held until it is sent lets no change in between.
-    const bool sending = !stopRequested();
-    const bool toConsole = m_model->MAPI_testChangeMark(e, p, c, con, sending) == S_OK;
+    const bool toConsole = m_model->MAPI_testChangeMark(e, p, c, con, false) == S_OK;
     const bool toObservers = m_model->MAPI_testChangeMark(e, p, c, obs, true) == S_OK;
     if (!toConsole && !toObservers)
         return;
-    if (toConsole && sending) {
+    // A console change found while stopping stays marked: nothing is lost. Otherwise the
+    // value is read while its mark is still set, then sent, and only then is the mark
+    // cleared: a one-shot trigger reads 1 only while its change is still to be sent. The lock
+    // held throughout lets no change in between.
+    if (toConsole && !stopRequested()) {
         int value = 0;
         if (m_model->MAPI_readValue(&value, e, p, c) == S_OK)
             m_model->MAPI_sendParameterChange(e, p, c, value);
+        m_model->MAPI_testChangeMark(e, p, c, con, true);
     }
     alertProxy(element, p, c);
 }

@@ -536,7 +536,33 @@ void CGrid::process(const quint8* rawData, int operation, quint32 extra)
         refreshSlots();
         return;
     }
+    if (operation == kProxyCopy && rawData) {
+        // Every cell's parameter, so that a key's undo record holds the cell it changed.
+        auto* stream = reinterpret_cast<QDataStream*>(const_cast<quint8*>(rawData));
+        for (int slot = 0; slot < slotCount(); ++slot) {
+            const IMemAPI::TSingleBaseAddress a = slotAddress(slot);
+            if (!complete(a))
+                continue;
+            TParamInfo info;
+            info.element = a.element;
+            info.parameter = a.parameter;
+            info.channel = a.channel;
+            info.value = m_memAPI->MAPI_getValue(a.element, a.parameter, a.channel, 0, nullptr);
+            TParamInfoWriter(info, stream);
+        }
+        return;
+    }
     handleProcess(rawData, operation, extra);
+}
+
+std::optional<IMemAPI::TSingleBaseAddress> CGrid::partAt(const QPoint& position) const
+{
+    const int column = columnAt(position.x());
+    const int row = rowAt(position.y());
+    const int slot = slotOf(column, row);
+    if (slot < 0 || isCellDisabled(column, row))
+        return IMemAPI::TSingleBaseAddress {};
+    return slotAddress(slot);
 }
 
 void CGrid::updateSlotCells(int slot, int before, int after)

@@ -143,6 +143,8 @@ protected:
     void leaveEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void showValue(int) override { }
+    // A cell stands for its own parameter: a click's undo record holds that cell alone.
+    std::optional<IMemAPI::TSingleBaseAddress> partAt(const QPoint& position) const override;
 
 private:
     enum class Kind { Lines, Multi, Bits, Fields };

@@ -6,6 +6,7 @@
 #include "WidgetsLog.h"
 
 #include <QDataStream>
+#include <QMouseEvent>
 #include <QWidget>
 
 #include <algorithm>
@@ -19,12 +20,51 @@ constexpr double kLargestNumber = 1.0e7;
 
 } // namespace
 
+// One parameter of a control that shows several: what the model's event filter takes from the
+// control for a mouse event on that part. It copies its parameter's record; a part has no
+// default of its own, so a Control-click on it is a plain click.
+class CPartProxy final : public TMemProxy {
+public:
+    void standFor(IMemAPI* model, const IMemAPI::TSingleBaseAddress& address, TMemProxy& control)
+    {
+        m_memAPI = model;
+        element = address.element;
+        parameter = address.parameter;
+        channel = address.channel;
+        m_undoEnabled = control.isUndoEnable();
+        m_disabledUI = control.disabledUI();
+        m_defaultKind = 0;
+    }
+    void connectMemAPI() override { }
+    void process(const quint8* rawData, int operation, quint32) override
+    {
+        auto* stream = reinterpret_cast<QDataStream*>(const_cast<quint8*>(rawData));
+        if (operation == kProxyCopy && stream && m_memAPI && memAPIReady())
+            TParamInfoWriter(
+                *this, m_memAPI->MAPI_getValue(element, parameter, channel, 0, nullptr), stream);
+    }
+};
+
 CMemProxyWidget::CMemProxyWidget(QWidget* widget)
     : m_widget(widget)
 {
 }
 
 CMemProxyWidget::~CMemProxyWidget() = default;
+
+TMemProxy* CMemProxyWidget::realMemoryProxy(QMouseEvent* event)
+{
+    const std::optional<IMemAPI::TSingleBaseAddress> part
+        = event ? partAt(event->position().toPoint()) : std::nullopt;
+    if (!part)
+        return this;
+    if (part->element < 0 || part->parameter < 0 || part->channel < 0 || !m_memAPI)
+        return nullptr;
+    if (!m_part)
+        m_part = std::make_unique<CPartProxy>();
+    m_part->standFor(m_memAPI, *part, *this);
+    return m_part.get();
+}
 
 void CMemProxyWidget::connectMemAPI()
 {

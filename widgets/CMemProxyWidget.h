@@ -9,8 +9,10 @@
 #include <QList>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
+class CPartProxy;
 class QWidget;
 
 // A concrete control derives from a QWidget class and from this class, declares process() as
@@ -26,6 +28,11 @@ public:
     bool disableAutoHide() override { return m_disableAutoHide; }
     void setDisableAutoHide(bool disable) { m_disableAutoHide = disable; }
 
+    // A control that shows several parameters under one widget answers a mouse event with the
+    // part under the mouse (see partAt()), so that the model's undo record holds that part's
+    // parameter; null where the mouse is on no part. Others answer with themselves.
+    TMemProxy* realMemoryProxy(QMouseEvent* event) override;
+
     // True while the control is bound to a complete address of a model.
     bool isBound() const { return m_connected && m_memAPI && memAPIReady(); }
     int currentValue() const { return m_value; }
@@ -40,6 +47,13 @@ protected:
 
     // Shows a value read from the model (or set locally). GUI thread.
     virtual void showValue(int value) = 0;
+    // For a control that shows several parameters under one widget: the address of the part
+    // at a point of the widget, an unset one (element -1) where the point holds no part.
+    // Nothing for a control that is one parameter throughout.
+    virtual std::optional<IMemAPI::TSingleBaseAddress> partAt(const QPoint&) const
+    {
+        return std::nullopt;
+    }
     // Further addresses the control draws (their changes also refresh it).
     virtual QList<IMemAPI::TSingleBaseAddress> extraAddresses() const { return {}; }
     // Re-reads what the control draws besides its own value.
@@ -70,4 +84,5 @@ protected:
 
 private:
     QList<quint32> m_extraKeys;
+    std::unique_ptr<CPartProxy> m_part; // the last part realMemoryProxy() answered with
 };

@@ -312,8 +312,14 @@ public:
     // refusal and, when given, its reason in words.
     LONG checkBlockData(int block, int index, const unsigned char* data, unsigned int size,
         QString* reason = nullptr);
-    // Asked before a new or loaded session while a library file has unsaved changes.
+    // Asked before the session ends while a library file has unsaved changes; yes forgets
+    // those changes.
     bool MAPI_confirmDiscardLibraryFiles(QWidget* parent) override;
+    // The same question before a new or loaded session, which forgets the changes only once
+    // it replaces the memory (libraryChangesDiscarded()).
+    bool mayDiscardLibraryChanges(QWidget* parent);
+    // No library file counts as modified any more.
+    void libraryChangesDiscarded();
     // The user key document, created on first use.
     class CUserKeyFile* userKeyDocument();
 

@@ -154,15 +154,21 @@ QString PluvoIMemAPIQObject::DSL_applicationName() const
     return kTitle;
 }
 
-bool PluvoIMemAPI::MAPI_confirmDiscardLibraryFiles(QWidget* parent)
+namespace {
+
+// The library kinds with files of their own, in the order the question names them.
+const struct {
+    int kind;
+    const char* name;
+} kLibraryFileKinds[] = { { 0, "Scene" }, { 7, "Dynamics" }, { 5, "Input EQ" },
+    { 6, "Output EQ" }, { 9, "Effect" }, { 8, "GEQ" } };
+
+} // namespace
+
+bool PluvoIMemAPI::mayDiscardLibraryChanges(QWidget* parent)
 {
-    static const struct {
-        int kind;
-        const char* name;
-    } kKinds[] = { { 0, "Scene" }, { 7, "Dynamics" }, { 5, "Input EQ" }, { 6, "Output EQ" },
-        { 9, "Effect" }, { 8, "GEQ" } };
     QStringList names;
-    for (const auto& k : kKinds) {
+    for (const auto& k : kLibraryFileKinds) {
         if (MAPI_libraryModified(k.kind, nullptr))
             names.append(QString::fromLatin1(k.name));
     }
@@ -177,10 +183,20 @@ bool PluvoIMemAPI::MAPI_confirmDiscardLibraryFiles(QWidget* parent)
             QStringLiteral("Library file has been modified. Close %1 anyway?\n\n(%2)")
                 .arg(kTitle, names.join(QLatin1Char('/'))),
             QMessageBox::Yes | QMessageBox::No, QMessageBox::No, QMessageBox::No);
-    if (answer != QMessageBox::Yes)
-        return false;
-    for (const auto& k : kKinds)
+    return answer == QMessageBox::Yes;
+}
+
+void PluvoIMemAPI::libraryChangesDiscarded()
+{
+    for (const auto& k : kLibraryFileKinds)
         MAPI_setLibraryModified(k.kind, false);
+}
+
+bool PluvoIMemAPI::MAPI_confirmDiscardLibraryFiles(QWidget* parent)
+{
+    if (!mayDiscardLibraryChanges(parent))
+        return false;
+    libraryChangesDiscarded();
     return true;
 }
 
@@ -190,7 +206,7 @@ void PluvoIMemAPIQObject::DSL_newDocument()
         return;
     QWidget* workspace = m_model->MAPI_workspace(nullptr);
     QWidget* parent = workspace ? workspace->parentWidget() : nullptr;
-    if (!m_model->MAPI_confirmDiscardLibraryFiles(parent))
+    if (!m_model->mayDiscardLibraryChanges(parent))
         return;
     m_model->MAPI_setIgnoreIntermediateChanges(true);
     DSL_discardCurrentDocument(parent, 0);
@@ -204,7 +220,9 @@ LONG PluvoIMemAPIQObject::DSL_load(QWidget* parent, int flags)
     if (!m_model)
         return E_ABORT;
     QWidget* workspace = m_model->MAPI_workspace(nullptr);
-    if (!m_model->MAPI_confirmDiscardLibraryFiles(workspace ? workspace->parentWidget() : nullptr))
+    // The libraries' changes are forgotten only when the load goes ahead (DSL_beforeLoad), not
+    // when the user then cancels the file dialog.
+    if (!m_model->mayDiscardLibraryChanges(workspace ? workspace->parentWidget() : nullptr))
         return E_ABORT;
     return NS_Utilities::TDocuSaveLoad::DSL_load(parent, flags);
 }
@@ -238,6 +256,8 @@ void PluvoIMemAPIQObject::DSL_beforeLoad(int fileType)
     m_model->rebuildModel(true);
     {
         ModelLock lock(m_model);
+        // The libraries whose files had unsaved changes went with the old memory.
+        m_model->libraryChangesDiscarded();
         DSL_setDocumentDirty(false);
         DSL_setDocumentSaved(false);
         m_documentName.clear();

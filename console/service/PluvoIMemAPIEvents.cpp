@@ -103,6 +103,9 @@ void PluvoIMemAPI::handleMemoryEvent(const TMemEventRecord& r)
 {
     ModelLock lock(this);
     const bool toConsole = (r.mask & MAPI_consoleChangeMark(nullptr)) != 0;
+    // The functions that wait for the console's answer go only to a console that answers:
+    // offline a store, a clear or a protection is the editor's alone, and nothing waits.
+    const bool toAnsweringConsole = toConsole && (MAPI_online() & 3) == 3;
     const bool upload = (r.mask & libraryUploadMark) != 0;
     const int library = int(r.data[0]);
     const int entry = int(r.data[1]);
@@ -112,7 +115,7 @@ void PluvoIMemAPI::handleMemoryEvent(const TMemEventRecord& r)
 
     switch (r.event) {
     case kEntryStored:
-        if (toConsole) {
+        if (toAnsweringConsole) {
             if (library == 0) {
                 // The stored scene's date and time travel first, as the console keeps them.
                 for (short ch = 0; ch < 6; ++ch)
@@ -147,7 +150,7 @@ void PluvoIMemAPI::handleMemoryEvent(const TMemEventRecord& r)
         break;
     case kEntryCleared:
     case kEditClear:
-        if (toConsole && block)
+        if (toAnsweringConsole && block)
             sendLibraryEdit(kLibraryEditClear, entry, entry, entry, block);
         notifyLibAttrChanged(library, entry, 0);
         break;
@@ -163,7 +166,7 @@ void PluvoIMemAPI::handleMemoryEvent(const TMemEventRecord& r)
         notifyLibAttrChanged(library, entry, 0);
         break;
     case kProtectSet:
-        if (toConsole)
+        if (toAnsweringConsole)
             sendEntryProtect(entryRecord);
         notifyLibAttrChanged(library, entry, 0);
         break;

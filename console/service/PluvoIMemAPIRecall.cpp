@@ -13,6 +13,7 @@
 #include "hostapi/IMPClientProgressHandler.h"
 
 #include <QCoreApplication>
+#include <QPointer>
 #include <QProgressDialog>
 #include <QVariant>
 
@@ -27,6 +28,19 @@ constexpr int kPrefFastSyncToo = 15;
 LONG stopCode(LONG* status)
 {
     return status ? std::atomic_ref<LONG>(*status).load() : 0;
+}
+
+// The caller's progress dialog runs while the task works. A run that succeeds brings the
+// progress to its total, which closes the dialog; one that fails stops short of it, so the
+// end of a failed run closes it: the caller goes on to tell the failure at once. The dialog's
+// cancel() closes it for good (no later report or timer shows it again) without emitting
+// canceled(), so the run's own code stays what the caller hears.
+void closeWhenTheRunFails(TTotalRecallTask* task, QProgressDialog* dialog)
+{
+    QObject::connect(task, &QThread::finished, dialog, [task = QPointer(task), dialog] {
+        if (task && task->result() != 0 && !task->isCancelled())
+            dialog->cancel();
+    });
 }
 
 } // namespace
@@ -71,6 +85,8 @@ LONG PluvoIMemAPI::MAPI_totalRecallEx(void* selection, bool send, unsigned int f
         }
         m_recallTask = task;
         attachTotalRecallTask(task);
+        if (dialog)
+            closeWhenTheRunFails(task, dialog);
         task->start();
     }
 

@@ -43,6 +43,12 @@ bool PluvoIMemAPI::pushUndoRecord(QBuffer* record, bool toUndo, bool newEdit)
 {
     if (!record)
         return false;
+    // A record of no parameter (a press on a button bound to none) would be an undo step that
+    // undoes nothing.
+    if (record->data().isEmpty()) {
+        delete record;
+        return false;
+    }
     ModelLock lock(this);
     bool result = true;
     QList<QBuffer*>& stack = toUndo ? m_undoStack : m_redoStack;
@@ -182,15 +188,17 @@ bool PluvoIMemAPI::modelEventFilter(QObject* object, QEvent* event)
         auto* widget = qobject_cast<QWidget*>(object);
         if (!widget || own->disabledUI() || widget == m_lastKeyWidget || !own->isUndoEnable())
             return false;
-        // The first key or wheel step on a control makes one record for the whole run.
-        m_lastKeyWidget = widget;
+        // The first key or wheel step that changes a control makes one record for the whole
+        // run; steps that change nothing (a grid's cursor keys) start none.
         TMemProxy* proxies[] = { own };
         std::unique_ptr<QBuffer> before(makeUndoRecord(proxies, 1));
         const bool handled = object->event(event); // not delivered a second time
         if (handled) {
             std::unique_ptr<QBuffer> after(makeUndoRecord(proxies, 1));
-            if (!sameBytes(before.get(), after.get()))
+            if (!sameBytes(before.get(), after.get())) {
+                m_lastKeyWidget = widget;
                 pushUndoRecord(before.release(), true, true);
+            }
         }
         return handled;
     }

@@ -19,6 +19,12 @@ const short kEqParameters[] = { kEQ1F, kEQ1G, kEQ2G, kEQ3G };
 
 class LibraryScenarios : public LibraryTest {
 protected:
+    // The link up: a store goes to a console that answers and waits for its answer.
+    LibraryScenarios()
+    {
+        api()->MAPI_setOnline(3);
+        settle();
+    }
     int eq(short parameter) const
     {
         return api()->MAPI_getValue(kInputEQ, parameter, kChannel, 0, nullptr);

@@ -82,9 +82,9 @@ std::vector<Bytes> LinkedConsole::consoleReceived() const
     return out;
 }
 
-std::vector<Address> LinkedConsole::changesReceived() const
+std::vector<LinkedConsole::Change> LinkedConsole::changesWithValuesReceived() const
 {
-    std::vector<Address> out;
+    std::vector<Change> out;
     for (const Bytes& message : consoleReceived()) {
         const ConsoleSysEx::TMessage m
             = ConsoleSysEx::recognise(message.data(), int(message.size()), false, 0);
@@ -92,8 +92,17 @@ std::vector<Address> LinkedConsole::changesReceived() const
         if (m.kind == ConsoleSysEx::Kind::ParameterChange
             && ConsoleSysEx::readParameter(m, &change))
             out.push_back(
-                { short(change.element), short(change.parameter), short(change.channel) });
+                { { short(change.element), short(change.parameter), short(change.channel) },
+                    ConsoleSysEx::parameterValue(change, 0) });
     }
+    return out;
+}
+
+std::vector<Address> LinkedConsole::changesReceived() const
+{
+    std::vector<Address> out;
+    for (const Change& change : changesWithValuesReceived())
+        out.push_back(change.address);
     return out;
 }
 

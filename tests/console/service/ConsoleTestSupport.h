@@ -101,6 +101,12 @@ protected:
     std::vector<std::vector<uint8_t>> consoleReceived() const;
     // The parameter changes the console received since the last clear.
     std::vector<Address> changesReceived() const;
+    // The same with the value each carried.
+    struct Change {
+        Address address;
+        int32_t value;
+    };
+    std::vector<Change> changesWithValuesReceived() const;
     // Waits until the console holds count changes, then a little longer for a stray one.
     std::vector<Address> awaitChanges(size_t count);
 
@@ -306,8 +312,8 @@ private:
     std::atomic<MemResult> m_result { kMemOK };
 };
 
-// The linked model with recording library operations, recording client services and every
-// wait scaled down; counts the companion's signals.
+// The linked model, online with the link up, with recording library operations, recording
+// client services and every wait scaled down; counts the companion's signals.
 class ConsoleTraffic : public LinkedConsole {
 protected:
     ConsoleTraffic()
@@ -317,6 +323,11 @@ protected:
         m_libraries = libraries.get();
         model()->useLibraries(std::move(libraries));
         api()->MAPI_associate(m_proxy.get(), &m_prefs, 0, &m_services);
+        // The link up: the functions that wait for the console's answer go only to one that
+        // answers.
+        api()->MAPI_setOnline(3);
+        settle();
+        m_console.clearReceived();
         auto* c = model()->companion();
         m_connections << QObject::connect(
             c, &PluvoIMemAPIQObject::libAttrChanged, [this](int l, int e, int ch) {

@@ -322,6 +322,9 @@ TEST_F(LinkedConsole, SceneStoredAtTheConsoleIsStoredHere)
 TEST_F(LinkedConsole, SceneStoredInTheEditorUnderTwoLockLevelsIsAnsweredAtOnce)
 {
     ConsoleTimeouts::setScale(1); // an unanswered wait would take 10 s and answer 1460
+    api()->MAPI_setOnline(3); // the link up: the store waits for the console's answer
+    settle();
+    m_console.clearReceived();
     api()->MAPI_lock(true);
     api()->MAPI_lock(true);
     const MemResult stored = model()->libraries()->store(0, 0, 0, 12, 2047, 1);

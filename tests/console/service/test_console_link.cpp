@@ -379,3 +379,56 @@ TEST_F(LinkedConsole, BurstOfLocalWritesIsPaced)
     EXPECT_EQ(pausedBefore, (std::vector<int> { 50, 99 }));
     EXPECT_EQ(m_console.value(kBackupEffect, kEffectTempoBasePrm7, 0), 100);
 }
+
+namespace {
+
+struct Trigger {
+    const char* name;
+    short element, parameter, channel;
+};
+
+// Every one-shot trigger of the console, each on a channel past the first.
+const Trigger kTriggers[] = {
+    { "InputEqFlat", kInputEQ, kEQFlat, 5 },
+    { "MixEqFlat", kMixEQ, kEQFlat, 3 },
+    { "MatrixEqFlat", kMatrixEQ, kEQFlat, 2 },
+    { "StereoEqFlat", kStereoEQ, kEQFlat, 1 },
+    { "GeqFlatLeft", kGEQ, kGEQFlatL, 2 },
+    { "GeqFlatRight", kGEQ, kGEQFlatR, 2 },
+    { "PeqFlatLeft", kPEQ, kPEQLFlat, 1 },
+    { "PeqFlatRight", kPEQ, kPEQRFlat, 1 },
+    { "CueClear", kSetupCue, kClearCue, 0 },
+    { "MixMinus", kBackupMixMinus, kDoMixMinus, 0 },
+    { "OutputTrimInit", kBackupOutTrimParam, kOutPortTrimInit, 0 },
+};
+
+class TriggerToConsole : public LinkedConsole, public ::testing::WithParamInterface<Trigger> {
+protected:
+    // The values the console received for the trigger's address, in order.
+    std::vector<int32_t> valuesReceived(const Trigger& t) const
+    {
+        std::vector<int32_t> values;
+        for (const Change& change : changesWithValuesReceived()) {
+            if (change.address == Address { t.element, t.parameter, t.channel })
+                values.push_back(change.value);
+        }
+        return values;
+    }
+};
+
+} // namespace
+
+// A trigger written in the editor reaches the console as 1, the press that makes the console
+// act, and it is sent once.
+TEST_P(TriggerToConsole, ReachesTheConsoleAsOne)
+{
+    const Trigger& t = GetParam();
+    api()->MAPI_setValue(t.element, t.parameter, t.channel, 1, 2047, 1);
+    EXPECT_TRUE(waitUntil([&] { return !valuesReceived(t).empty(); }, 3000));
+    processEventsFor(50);
+    settle();
+    EXPECT_EQ(valuesReceived(t), (std::vector<int32_t> { 1 }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, TriggerToConsole, ::testing::ValuesIn(kTriggers),
+    [](const auto& info) { return std::string(info.param.name); });

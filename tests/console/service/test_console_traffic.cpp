@@ -93,6 +93,42 @@ TEST_F(ConsoleTraffic, SceneStoreSendsItsDateFirstAndIsAnnounced)
     EXPECT_TRUE(model()->companion()->DSL_documentDirty());
 }
 
+namespace {
+
+// The two ways the console is not reached: the user works offline, or it does not answer.
+struct OfflineState {
+    const char* name;
+    unsigned online;
+};
+
+class OfflineLibraryFunctions : public ConsoleTraffic,
+                                public ::testing::WithParamInterface<OfflineState> { };
+
+} // namespace
+
+// Offline a store, a clear and a protection are the editor's alone: nothing leaves for the
+// console, nothing is waited for or kept as the console's refusal, and the windows hear of them.
+TEST_P(OfflineLibraryFunctions, SendNothingAndWaitForNothing)
+{
+    m_console.setSilent(true);
+    api()->MAPI_setOnline(GetParam().online);
+    m_console.clearReceived();
+    raise(0, { 0, 12, 0, 0 }, 2047); // scene 12 stored
+    raise(3, { 7, 9 }, 2047); // dynamics entry 9 cleared
+    raise(7, { 0, 14 }, 2047); // scene 14 protected
+    EXPECT_TRUE(functionsSent().isEmpty());
+    EXPECT_EQ(parameterChangesSent(), 0);
+    EXPECT_EQ(model()->libraryResult(0, 12, nullptr), S_OK);
+    EXPECT_EQ(model()->libraryResult(7, 9, nullptr), S_OK);
+    EXPECT_EQ(model()->libraryResult(0, 14, nullptr), S_OK);
+    EXPECT_TRUE(waitUntil([&] { return attrChanged.size() >= 3; }, 2000));
+    EXPECT_EQ(attrChanged, (QStringList { "0 12 0", "7 9 0", "0 14 0" }));
+}
+
+INSTANTIATE_TEST_SUITE_P(States, OfflineLibraryFunctions,
+    ::testing::Values(OfflineState { "UserOffline", 2 }, OfflineState { "ConsoleSilent", 1 }),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(ConsoleTraffic, EffectRecallIsAnnouncedForItsRack)
 {
     raise(1, { 9, 4, 0, 2 }, 2047);

@@ -8,6 +8,7 @@
 #include "qtoptserver/CAppServer.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QMessageBox>
 #include <QPointer>
 #include <QProgressBar>
@@ -212,7 +213,6 @@ struct LinkedFailure {
     const char* name;
     std::function<void(Console&, PluvoIMemAPI*)> setUp;
     bool upload;
-    bool escape; // the user closes the progress dialog with Escape, else with Stop
     LONG code;
     const char* text;
 };
@@ -220,25 +220,32 @@ struct LinkedFailure {
 class LinkedSyncFailures : public LinkedSync,
                            public ::testing::WithParamInterface<LinkedFailure> { };
 
-// The run fails and reports its code; the progress dialog stays short of its end until the
-// user closes it, and the failure is what the user is told.
+// The run fails and reports its code; its end closes the progress dialog, which stays short of
+// its total, and the failure is what the user is told at once.
 TEST_P(LinkedSyncFailures, ShowTheReasonAndTheTranslatedCode)
 {
     const LinkedFailure& c = GetParam();
     c.setUp(m_console, model());
-    bool closed = false;
+    // Left open after the failure, the dialog is closed here after a while, so that the
+    // test ends.
+    QElapsedTimer failed;
+    bool leftOpen = false;
     runOk(c.upload, false, [&](QProgressDialog* p) {
-        if (closed || m_dialog->runStatus() == 0)
+        if (leftOpen || m_dialog->runStatus() == 0 || !p->isVisible())
             return;
-        closed = true;
-        if (c.escape)
-            QTest::keyClick(p, Qt::Key_Escape);
-        else
+        if (!failed.isValid())
+            failed.start();
+        else if (failed.elapsed() > 5000) {
+            leftOpen = true;
             stopButton(p)->click();
+        }
     });
-    ASSERT_TRUE(closed) << "the progress stays short of its end after a failure";
+    EXPECT_FALSE(leftOpen) << "the progress dialog stayed open after the run failed";
     ASSERT_FALSE(m_dialog.isNull());
     EXPECT_EQ(m_dialog->runStatus(), c.code);
+    ASSERT_NE(m_dialog->progressDialog(), nullptr);
+    EXPECT_FALSE(m_dialog->progressDialog()->isVisible());
+    EXPECT_FALSE(model()->totalRecallRunning());
     const auto messages = m_dialogs.messages();
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].caption, "Re-Synchronize");
@@ -255,24 +262,33 @@ void silent(Console& console, PluvoIMemAPI*)
 
 INSTANTIATE_TEST_SUITE_P(Table, LinkedSyncFailures,
     ::testing::Values(
-        LinkedFailure { "SilentConsole", silent, false, false, 1460,
+        LinkedFailure { "SilentConsole", silent, false, 1460,
             "Synchronization failed.\n\nPlease ensure that your cables are connected.\n"
             "[ Timeout error. (1460) ]" },
-        LinkedFailure { "SilentConsoleClosedWithEscape", silent, true, true, 1460,
+        LinkedFailure { "SilentFromThePrologueOn",
+            [](Console& console, PluvoIMemAPI*) {
+                ConsoleTimeouts::setScale(0.02);
+                console.setFaultAfter([](const QByteArray& m) { return isRequestOf(m, kSetupPreference); },
+                    zt4r::consolesim::Fault::Silent, Console::kForGood, 0);
+            },
+            false, 1460,
+            "Synchronization failed.\n\nPlease ensure that your cables are connected.\n"
+            "[ Timeout error. (1460) ]" },
+        LinkedFailure { "SilentConsoleWhileSending", silent, true, 1460,
             "Synchronization failed.\n\nPlease ensure that your cables are connected.\n"
             "[ Timeout error. (1460) ]" },
         LinkedFailure { "PoweringUp",
             [](Console& console, PluvoIMemAPI*) {
                 console.setValue(kConsoleInfo, kStartupSyncStatus, 0, 0x0001);
             },
-            false, true, -666,
+            false, -666,
             "Synchronization failed.\n\nConsole is busy. Please try again later.\n"
             "[ Initializaton (power up) sequence. (-666) ]" },
         LinkedFailure { "Loading",
             [](Console& console, PluvoIMemAPI*) {
                 console.setValue(kConsoleInfo, kLoadingStatus, 0, 0x400000);
             },
-            true, false, -665,
+            true, -665,
             "Synchronization failed.\n\nConsole is busy. Please try again later.\n"
             "[ Data load operation from external source. (-665) ]" },
         LinkedFailure { "AnotherAdminPassword",
@@ -280,7 +296,7 @@ INSTANTIATE_TEST_SUITE_P(Table, LinkedSyncFailures,
                 model->MAPI_setPassword(kUK_Password_Admin, QStringLiteral("EDITOR"), 0);
                 console.setValue(kUK_Password_Admin, 0, 0, 0x434F4E53); // "CONS"
             },
-            true, false, -664,
+            true, -664,
             "Synchronization failed.\n\nAdmin Password is wrong. Please confirm it.\n"
             "[ Admin password error. (-664) ]" },
         LinkedFailure { "RefusedBlocks",
@@ -288,7 +304,7 @@ INSTANTIATE_TEST_SUITE_P(Table, LinkedSyncFailures,
                 console.setFaultAfter(
                     isCurrentBlock, zt4r::consolesim::Fault::Refusal, Console::kForGood, -5);
             },
-            true, true, -5,
+            true, -5,
             "Synchronization failed.\n\nSome data transfer was not complete.\n"
             "[ Read only error. (-5) ]" },
         LinkedFailure { "BadChecksumsForGood",
@@ -296,7 +312,7 @@ INSTANTIATE_TEST_SUITE_P(Table, LinkedSyncFailures,
                 console.setFaultAfter(isCurrentBlock, zt4r::consolesim::Fault::BadSysExChecksum,
                     Console::kForGood, 0);
             },
-            false, false, 23,
+            false, 23,
             "Synchronization failed.\n\nPlease ensure that your cables are connected.\n"
             "[ Checksum error. (23) ]" }),
     [](const auto& info) { return std::string(info.param.name); });

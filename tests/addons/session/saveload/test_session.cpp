@@ -226,10 +226,13 @@ TEST_F(SessionCommands, AFileThatIsNoSessionGivesOneMessageAndChangesNothing)
     }
 }
 
-// New and Open ask the library question before anything else; No leaves everything.
+// New and Open ask the library question before anything else; No leaves everything, and so
+// does Yes followed by a cancel: the library files count as modified until the command replaces
+// the session.
 TEST_F(SessionCommands, NewAndOpenAskTheLibraryQuestionFirst)
 {
     IMemAPIxtnd* xtnd = m_model.xtnd();
+    saveAs(path("kept.WRB"), kEditorFilter);
     for (int action : { int(SaveLoadHelper::New), int(SaveLoadHelper::Open) }) {
         SCOPED_TRACE(action);
         setFader(44);
@@ -244,7 +247,7 @@ TEST_F(SessionCommands, NewAndOpenAskTheLibraryQuestionFirst)
         EXPECT_EQ(fader(), 44);
         EXPECT_TRUE(xtnd->MAPI_libraryModified(7, nullptr));
 
-        // Yes: the flags are cleared and the command goes on (the save question, cancelled).
+        // Yes: the command goes on to the save question; cancelled there, nothing changed.
         ScriptedDialogs yes;
         yes.answerMessage(QMessageBox::Yes);
         yes.answerMessage(QMessageBox::Cancel);
@@ -252,8 +255,31 @@ TEST_F(SessionCommands, NewAndOpenAskTheLibraryQuestionFirst)
         ASSERT_GE(yes.shown().size(), 2u);
         EXPECT_EQ(yes.shown()[0].text, kLibraryQuestion);
         EXPECT_TRUE(yes.shown()[1].text.startsWith("Save changes to"));
-        EXPECT_FALSE(xtnd->MAPI_libraryModified(7, nullptr));
+        EXPECT_TRUE(xtnd->MAPI_libraryModified(7, nullptr));
         EXPECT_EQ(fader(), 44);
+
+        if (action == SaveLoadHelper::Open) {
+            // Yes, changes not saved, and the file dialog cancelled: still nothing changed.
+            ScriptedDialogs cancelled;
+            cancelled.answerMessage(QMessageBox::Yes);
+            cancelled.answerMessage(QMessageBox::No);
+            run(action);
+            ASSERT_EQ(cancelled.shown().size(), 3u);
+            EXPECT_EQ(cancelled.shown()[2].kind, QStringLiteral("open"));
+            EXPECT_TRUE(xtnd->MAPI_libraryModified(7, nullptr));
+            EXPECT_EQ(fader(), 44);
+        }
+
+        // Yes, and the command replaces the session: the library changes went with it.
+        ScriptedDialogs done;
+        done.answerMessage(QMessageBox::Yes);
+        done.answerMessage(QMessageBox::No);
+        if (action == SaveLoadHelper::Open)
+            done.answerFile(path("kept.WRB"), kEditorFilter);
+        run(action);
+        EXPECT_TRUE(done.allAnswersUsed());
+        EXPECT_FALSE(xtnd->MAPI_libraryModified(7, nullptr));
+        EXPECT_NE(fader(), 44);
     }
 }
 
