@@ -3,6 +3,7 @@
 
 #include "IMemAPI.h"
 #include "PatchCsvFormat.h"
+#include "RegularFile.h"
 #include "win/checkedfile.h"
 
 #include <QDir>
@@ -323,16 +324,14 @@ TTransferReport importFiles(IMemAPI& api, const QString& folder)
             report.skipped << QString::fromLatin1(format.fileName);
             continue;
         }
-        const QString path = QDir(folder).filePath(name);
-        QFile file(path);
-        if (QFileInfo(path).isDir() || !file.open(QIODevice::ReadOnly)) {
-            report.failed << QStringLiteral("%1: %2").arg(name,
-                QFileInfo(path).isDir() ? QStringLiteral("a folder, not a file")
-                                        : file.errorString());
+        const NS_Utilities::TFileStart start
+            = NS_Utilities::readFileStart(QDir(folder).filePath(name), format.bufferSize);
+        if (!start.read) {
+            report.failed << QStringLiteral("%1: %2").arg(name, start.why);
             continue;
         }
-        const QByteArray bytes = file.read(format.bufferSize);
-        if (file.size() > format.bufferSize)
+        const QByteArray& bytes = start.bytes;
+        if (start.more)
             report.notes << QStringLiteral("%1: only its first %2 bytes were read.")
                                 .arg(name)
                                 .arg(format.bufferSize);
