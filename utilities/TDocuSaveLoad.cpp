@@ -229,8 +229,11 @@ LONG TDocuSaveLoad::DSL_save(QWidget* parent, int)
             result = E_FAIL;
         } else if (!written) {
             qCWarning(lcUtilities) << "cannot write" << name << written.error;
-            showCritical(parent, messageCaption(parent, DSL_documentTitle()),
-                         QStringLiteral("Document \"%1\" not saved.").arg(name));
+            // The system's reason (a full disk, a file size limit) under the refusal.
+            QString text = QStringLiteral("Document \"%1\" not saved.").arg(name);
+            if (!written.error.trimmed().isEmpty())
+                text += QStringLiteral("\n\n") + written.error.trimmed();
+            showCritical(parent, messageCaption(parent, DSL_documentTitle()), text);
             result = E_FAIL;
         }
     }

@@ -24,6 +24,7 @@
 #include <QTemporaryDir>
 #include <QtEndian>
 
+#include <cerrno>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -868,13 +869,17 @@ TEST_P(DocumentsOnAFullDisk, KeepTheOldFileAndStayUnsaved)
             dialogs.answerMessage(QMessageBox::Yes);
             const LONG result = saving()->DSL_saveAs(nullptr, 0);
             const auto shown = dialogs.messages();
-            const bool reported = !shown.empty() && shown.back().icon == QMessageBox::Critical;
+            // The refusal says why: the system's reason for the failed write.
+            const bool reported = !shown.empty() && shown.back().icon == QMessageBox::Critical
+                && shown.back().text.contains(qt_error_string(EFBIG));
             return (result == S_OK ? 1 : 0) | (reported ? 0 : 2)
                 | (saving()->DSL_documentDirty() ? 0 : 4) | (saving()->DSL_documentSaved() ? 8 : 0);
         },
         4096);
     ASSERT_TRUE(child.exited);
-    EXPECT_EQ(child.code, 0) << "1 saved, 2 not reported, 4 not dirty, 8 counted as saved";
+    EXPECT_EQ(child.code, 0)
+        << "1 saved, 2 not reported with its reason, 4 not dirty, 8 counted as "
+           "saved";
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), before);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
