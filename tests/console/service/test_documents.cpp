@@ -955,4 +955,24 @@ TEST_P(DocumentFiles, LargerThanASessionAreRefusedUnread)
 
 INSTANTIATE_TEST_SUITE_P(Kinds, DocumentFiles, ::testing::ValuesIn(kDocumentKinds), kindName);
 
+// A session read from the host's stream starts, as a file does, from a closed workspace: the
+// windows open before go before its layout is read. A refused stream closes nothing.
+TEST_F(Documents, ASessionFromTheStreamStartsFromAClosedWorkspace)
+{
+    const QByteArray session
+        = writeWith([&](QDataStream& s) { return model()->MAPI_saveViaStream(s); });
+    makeDistinctive();
+    const Snapshot before = snapshot();
+    m_services.calls.clear();
+    EXPECT_NE(readWith(QByteArray(300, char(0xA7)),
+                  [&](QDataStream& s) { return model()->MAPI_loadViaStream(s); }),
+        S_OK);
+    EXPECT_TRUE(m_services.calls.isEmpty()) << m_services.calls.join(", ").toStdString();
+    EXPECT_TRUE(snapshot() == before);
+
+    ASSERT_EQ(
+        readWith(session, [&](QDataStream& s) { return model()->MAPI_loadViaStream(s); }), S_OK);
+    EXPECT_EQ(m_services.calls, (QStringList { "close all", "layout", "restore 0" }));
+}
+
 } // namespace
