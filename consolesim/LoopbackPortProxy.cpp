@@ -3,7 +3,13 @@
 
 #include "winmm/VirtualMidi.h"
 
+#include <QLoggingCategory>
+
 #include <utility>
+
+namespace {
+Q_LOGGING_CATEGORY(lcLoopback, "zt4r.consolesim", QtWarningMsg)
+} // namespace
 
 namespace zt4r::consolesim {
 
@@ -126,6 +132,13 @@ void LoopbackPortProxy::inputProc(
     {
         std::lock_guard<std::mutex> lock(self->m_lock);
         QByteArray& joined = self->m_message;
+        if (!joined.isEmpty() && header->dwBytesRecorded > 0
+            && uint8_t(header->lpData[0]) == 0xF0) {
+            // A message cut short: joined to the next one it would swallow it whole.
+            qCWarning(lcLoopback) << "a System Exclusive message cut short after" << joined.size()
+                                  << "bytes is dropped";
+            joined.clear();
+        }
         joined.append(header->lpData, qsizetype(header->dwBytesRecorded));
         if (!joined.isEmpty() && uint8_t(joined.back()) == 0xF7) {
             self->m_messages.push_back(std::exchange(joined, QByteArray()));

@@ -35,6 +35,8 @@ struct TEditorWindowDescriptor {
     unsigned short menuGroup = 2100; // first menu sort key
     unsigned short menuOrder = 2100; // second menu sort key
     unsigned short flags = kWindowSingleInstance;
+    // How many windows of the kind can be open at once; a single-instance kind has one.
+    unsigned short instanceLimit = 1;
     char controlTag[9] = {}; // window-control tag of exactly 8 characters, or empty
     int controlIndex = 0;
     int controlKind = 0;

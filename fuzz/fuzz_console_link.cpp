@@ -7,6 +7,7 @@
 #include "PluvoIMemAPI.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QVariant>
 
 #include <cstddef>
@@ -86,5 +87,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     g_model->MAPI_readMIDI(data, n, false, false);
     g_model->MAPI_setOnline(1); // a fuzzed keep-alive may have changed it; keep reading on
     QCoreApplication::processEvents();
+    // The reply waiters end themselves later; outside an event loop only an explicit call
+    // deletes them. Left over, every input would leave more allocated than it freed, and
+    // libFuzzer would run its leak check after each one.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return 0;
 }

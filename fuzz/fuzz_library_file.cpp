@@ -127,6 +127,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             __builtin_trap();
     }
     file.close();
+    // The entries' undo records of this load go, as the list's next operation drops them: kept
+    // over the run, every input would leave more allocated than it freed, and libFuzzer would
+    // run its leak check after each one.
+    static_cast<PluvoIMemAPI*>(r.model)->clearLibraryUndoLists();
     QCoreApplication::sendPostedEvents();
     return 0;
 }

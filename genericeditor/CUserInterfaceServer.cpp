@@ -113,6 +113,43 @@ QSize decorationOf(const QMdiSubWindow* frame)
     return QSize(margins.left() + margins.right(), margins.top() + margins.bottom());
 }
 
+// The kind and class id a window key "<kind>;<class id>" names; false for a key without both.
+bool readWindowKey(const QString& key, int* kind, QUuid* id)
+{
+    const QStringList parts = key.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    if (parts.size() < 2)
+        return false;
+    *id = QUuid::fromString(parts.at(1));
+    *kind = parts.at(0).toInt();
+    return true;
+}
+
+// The size of the window of a frame at `wanted` (the window's size in the rectangle) inside a
+// workspace area: no larger than the area leaves room for; the window's own size where the
+// rectangle has none or the area no room at all (a workspace not laid out).
+QSize sizeInside(
+    const QRect& wanted, const QSize& window, const QSize& decoration, const QSize& area)
+{
+    auto extent = [](int from, int to, int own, int room) {
+        const qint64 length = qint64(to) - from + 1;
+        if (room <= 0)
+            return own;
+        return int(std::min<qint64>(length < 1 ? own : length, room));
+    };
+    return QSize(
+        extent(wanted.left(), wanted.right(), window.width(), area.width() - decoration.width()),
+        extent(
+            wanted.top(), wanted.bottom(), window.height(), area.height() - decoration.height()));
+}
+
+// The top-left corner nearest to `wanted` at which a frame of `frame`'s size lies inside the
+// area, or the area's corner when it is larger than the area.
+QPoint cornerInside(const QPoint& wanted, const QSize& frame, const QSize& area)
+{
+    return QPoint(std::clamp(wanted.x(), 0, std::max(area.width() - frame.width(), 0)),
+        std::clamp(wanted.y(), 0, std::max(area.height() - frame.height(), 0)));
+}
+
 // Where a new frame without a place of its own opens: the workspace's corner, stepped down and
 // right by a title bar as a cascade does while another shown frame starts there.
 QPoint freeCascadePlace(const QMdiSubWindow* frame)
@@ -362,15 +399,21 @@ void CUserInterfaceServer::placeWindow(
     }
     if (!geometry)
         return;
-    frame->move(geometry->topLeft());
+    // A place from a layout may lie anywhere and be of any size: the frame is kept inside the
+    // workspace.
     const QSize decoration = decorationOf(frame);
     const QSize area = m_workspace->viewport()->size();
-    if (geometry->left() == 0 && geometry->top() == 0
-        && geometry->width() + decoration.width() == area.width()
-        && geometry->height() + decoration.height() == area.height())
+    // A window saved at the workspace's corner filling it was maximised.
+    const bool fills
+        = qint64(geometry->right()) - geometry->left() + 1 + decoration.width() == area.width()
+        && qint64(geometry->bottom()) - geometry->top() + 1 + decoration.height() == area.height();
+    if (geometry->topLeft() == QPoint(0, 0) && fills) {
+        frame->move(0, 0);
         frame->showMaximized();
-    else
-        frame->resize(geometry->size() + decoration);
+        return;
+    }
+    frame->resize(sizeInside(*geometry, w->size(), decoration, area) + decoration);
+    frame->move(cornerInside(geometry->topLeft(), frame->size(), area));
 }
 
 void CUserInterfaceServer::showAndActivate(QWidget* w, const QString& key)
@@ -1024,12 +1067,20 @@ bool CUserInterfaceServer::UI_reopenSavedEditorWindows()
         if (m_owner)
             m_owner->setWindowsReopenPending(false);
         const bool wasEmpty = m_pendingLayout.isEmpty();
+        // A damaged layout may name one window any number of times: a key opens no more
+        // windows than can be open at once, and its further records are dropped unread.
+        QHash<QString, int> recordsLeft;
         lock();
         while (self && m_pendingLayout.size() >= 4) {
             const QString key = m_pendingLayout.takeFirst().toString();
             QRect r = m_pendingLayout.takeFirst().toRect();
             const QVariant privateData = m_pendingLayout.takeFirst();
             m_pendingLayout.takeFirst(); // the window state plays no part
+            auto left = recordsLeft.find(key);
+            if (left == recordsLeft.end())
+                left = recordsLeft.insert(key, instanceLimit(key));
+            if (left.value()-- <= 0)
+                continue;
             if (r.top() == r.bottom())
                 r.setHeight(100);
             letEventsRun();
@@ -1071,14 +1122,32 @@ bool CUserInterfaceServer::UI_reopenSavedEditorWindows()
     return result;
 }
 
+int CUserInterfaceServer::instanceLimit(const QString& key) const
+{
+    int kind = 0;
+    QUuid id;
+    if (!m_owner || !readWindowKey(key, &kind, &id) || id.isNull())
+        return 1;
+    for (TAddOnDescriptor* record : m_owner->addOns()) {
+        if (record->id != id || !record->addOn)
+            continue;
+        // The descriptor the reopen opens the key by.
+        if (TEditorWindowDescriptor* d = descriptorOf(record->addOn, kind, true)) {
+            const int limit = (d->flags & kWindowSingleInstance) ? 1 : d->instanceLimit;
+            (d->provider ? d->provider : record->addOn)->freeWindowDescriptor(d);
+            return limit;
+        }
+    }
+    return 1;
+}
+
 QWidget* CUserInterfaceServer::reopenEditor(
     const QString& key, const QRect* geometry, quint32 flags)
 {
-    const QStringList parts = key.split(QLatin1Char(';'), Qt::SkipEmptyParts);
-    if (parts.size() < 2 || !m_owner)
+    int kind = 0;
+    QUuid id;
+    if (!m_owner || !readWindowKey(key, &kind, &id))
         return nullptr;
-    const QUuid id = QUuid::fromString(parts.at(1));
-    const int kind = parts.at(0).toInt();
     QWidget* w = nullptr;
     m_owner->openEditorsById(flags, true, id, kind, &w, this, geometry);
     const QPointer<QWidget> guard(w);

@@ -148,6 +148,9 @@ private:
     QMdiSubWindow* frameOf(QWidget* window) const;
     // Opens one window from its key; the caller lets pending events run afterwards.
     QWidget* reopenEditor(const QString& key, const QRect* geometry, quint32 flags);
+    // How many windows of a key can be open at once: one for a single-instance kind and for a
+    // key that names no window.
+    int instanceLimit(const QString& key) const;
     void writeLayoutRecord(
         QWidget* window, int kind, IGenericEditorPluginInterface* addOn, QDataStream& stream);
     // Places a new window in the workspace and applies geometry to it.

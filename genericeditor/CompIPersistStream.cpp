@@ -155,6 +155,13 @@ HRESULT CompIPersistStream::Load(IStream* stream)
     if (size > kSizeMax) {
         qCWarning(lcComponent) << "Session stream: the document claims" << size
                                << "bytes, more than a session holds";
+        // Another kind of file read as a session mostly ends here: its first bytes are no
+        // length a session can have.
+        zt4rSetErrorDescription(
+            QStringLiteral("it claims a session of %1 bytes, more than the %2 bytes a session "
+                           "holds (it may be another kind of file)")
+                .arg(size)
+                .arg(kSizeMax));
         return STG_E_READFAULT;
     }
     const qint64 left = bytesLeft(stream);

@@ -526,6 +526,16 @@ QVariant readModern(QDataStream& stream, int depth)
     return ok(stream) ? value : QVariant();
 }
 
+// A rectangle whose corners lie within kFarthestCoordinate of the origin, so that sums of its
+// coordinates and sizes cannot overflow; a damaged record may hold any number.
+QRect withinReach(const QRect& r)
+{
+    const auto reach
+        = [](int v) { return std::clamp(v, -kFarthestCoordinate, kFarthestCoordinate); };
+    return QRect(
+        QPoint(reach(r.left()), reach(r.top())), QPoint(reach(r.right()), reach(r.bottom())));
+}
+
 bool isEndKey(const QVariant& key)
 {
     return !key.isValid() || (key.typeId() == QMetaType::QString && key.toString().isNull());
@@ -585,7 +595,8 @@ QList<LayoutRecord> readRecords(QDataStream& stream)
             corrupt(stream);
             break;
         }
-        records.append({ key.toString(), geometry.toRect(), privateData, state.toUInt() });
+        records.append(
+            { key.toString(), withinReach(geometry.toRect()), privateData, state.toUInt() });
     }
     return records;
 }

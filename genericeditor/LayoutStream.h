@@ -29,8 +29,12 @@ void writeEnd(QDataStream& stream);
 
 // Reads records up to the end group (a group whose key is invalid or a null string). A stream
 // that ends early or holds something else ends the read there: the complete records before
-// it are returned and the stream's status tells the failure.
+// it are returned and the stream's status tells the failure. Each geometry comes back with
+// its coordinates cut to kFarthestCoordinate either side of the origin.
 QList<LayoutRecord> readRecords(QDataStream& stream);
+
+// Farther than any workspace reaches, near enough that no sum of coordinates overflows.
+inline constexpr int kFarthestCoordinate = 1 << 20;
 
 // One variant in the stream's form, of the types a window's state and a preference are made of
 // (invalid, map, list, string, string list, rect, size, point, int, uint, bool, double,

@@ -3,6 +3,7 @@
 
 #include "HostLog.h"
 
+#include "RegularFile.h"
 #include "UserDialogs.h"
 #include "hostapi/IMPSessionEnd.h"
 
@@ -15,6 +16,8 @@
 namespace {
 
 const QString kCaption = QStringLiteral("Session");
+// A session file: the document's length in 4 bytes, then a document of at most 16 MiB.
+constexpr qint64 kLargestSessionFile = 4 + NS_Utilities::kLargestDocument;
 
 // Releases a stream at the end of a scope.
 struct StreamRef {
@@ -41,11 +44,19 @@ bool HostSession::open(const QString& path, QString* error)
         *error = QStringLiteral("The editor offers no session.");
         return false;
     }
-    StreamRef file { CreateStreamOnFile(path, QIODevice::ReadOnly) };
-    if (!file.stream) {
-        *error = QStringLiteral("%1 cannot be opened.").arg(QDir::toNativeSeparators(path));
+    // Read whole before the component sees it: only a regular file, never more than a
+    // session holds.
+    const NS_Utilities::TFileStart start = NS_Utilities::readFileStart(path, kLargestSessionFile);
+    if (!start.read || start.more) {
+        *error
+            = QStringLiteral("%1 cannot be opened: %2.")
+                  .arg(QDir::toNativeSeparators(path),
+                      start.more ? QStringLiteral("it is larger than a session can be (%1 bytes)")
+                                       .arg(kLargestSessionFile)
+                                 : start.why);
         return false;
     }
+    StreamRef file { CreateStreamOnByteArray(start.bytes) };
     SetErrorInfo(0, nullptr);
     const HRESULT result = session->Load(file.stream);
     if (result != S_OK) {

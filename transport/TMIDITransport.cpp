@@ -132,6 +132,13 @@ int TMIDITransport::read(int length, const void* data, bool afterStatus, bool)
     }
     bool start = !afterStatus || bytes[0] == 0xF0;
     bool end = bytes[length - 1] == 0xF7;
+    if (m_pending && bytes[0] == 0xF0) {
+        // The pending message was cut short: joined to this one it would swallow it whole.
+        qCWarning(lcTransport) << "a System Exclusive message cut short after" << m_message.size()
+                               << "bytes is dropped";
+        m_pending = false;
+        m_message.clear();
+    }
     if (!m_pending) {
         if (!start)
             return length; // a piece of a message whose beginning was not seen

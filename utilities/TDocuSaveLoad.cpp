@@ -1,5 +1,6 @@
 #include "TDocuSaveLoad.h"
 
+#include "RegularFile.h"
 #include "UserDialogs.h"
 #include "UtilitiesLog.h"
 #include "WidgetUtilities.h"
@@ -8,6 +9,7 @@
 #include "win/errorinfo.h"
 
 #include <QAtomicInt>
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDataStream>
 #include <QFile>
@@ -62,6 +64,11 @@ LONG TDocuSaveLoad::DSL_loadTest(QDataStream&, int)
 QString TDocuSaveLoad::DSL_documentKind() const
 {
     return QString();
+}
+
+qint64 TDocuSaveLoad::DSL_largestFile(int) const
+{
+    return kLargestDocument;
 }
 
 void TDocuSaveLoad::DSL_setDocumentSaved(bool saved)
@@ -222,8 +229,11 @@ LONG TDocuSaveLoad::DSL_save(QWidget* parent, int)
             result = E_FAIL;
         } else if (!written) {
             qCWarning(lcUtilities) << "cannot write" << name << written.error;
-            showCritical(parent, messageCaption(parent, DSL_documentTitle()),
-                         QStringLiteral("Document \"%1\" not saved.").arg(name));
+            // The system's reason (a full disk, a file size limit) under the refusal.
+            QString text = QStringLiteral("Document \"%1\" not saved.").arg(name);
+            if (!written.error.trimmed().isEmpty())
+                text += QStringLiteral("\n\n") + written.error.trimmed();
+            showCritical(parent, messageCaption(parent, DSL_documentTitle()), text);
             result = E_FAIL;
         }
     }
@@ -237,13 +247,19 @@ LONG TDocuSaveLoad::DSL_save(QWidget* parent, int)
     return result;
 }
 
-LONG TDocuSaveLoad::DSL_okToLoad(QWidget* parent, int, QFile& file)
+void TDocuSaveLoad::showReadRefusal(QWidget* parent, const QString& path, const QString& why) const
 {
-    if (file.open(QIODevice::ReadOnly))
-        return 0;
     showCritical(parent, messageCaption(parent, DSL_documentTitle()),
-                 QStringLiteral("Could not open '%1' for reading: %2")
-                     .arg(file.fileName(), file.errorString()));
+        QStringLiteral("Could not open '%1' for reading: %2").arg(path, why));
+}
+
+LONG TDocuSaveLoad::DSL_okToLoad(QWidget* parent, int fileType, QFile& file)
+{
+    const QString path = file.fileName();
+    QString why;
+    if (openRegularFile(file, DSL_largestFile(fileType), &why))
+        return 0;
+    showReadRefusal(parent, path, why);
     return E_FAIL;
 }
 
@@ -274,11 +290,23 @@ LONG TDocuSaveLoad::DSL_load(QWidget* parent, int)
         DSL_setDocumentDirty(wasDirty);
         return opened;
     }
-    QDataStream stream(&file);
+    // The document reads the bytes taken here, never more than a file of its type holds.
+    QByteArray bytes;
+    QString why;
+    const bool taken = readAtMost(file, DSL_largestFile(fileType), &bytes, &why);
+    file.close();
+    if (!taken) {
+        showReadRefusal(parent, path, why);
+        DSL_setDocumentDirty(wasDirty);
+        return E_FAIL;
+    }
+    QBuffer content(&bytes);
+    content.open(QIODevice::ReadOnly);
+    QDataStream stream(&content);
     stream.setVersion(kStreamVersion);
     zt4rTakeErrorDescription(); // a reason left by an earlier call is not this file's
     const LONG tested = DSL_loadTest(stream, fileType);
-    file.seek(0);
+    content.seek(0);
     stream.resetStatus();
     if (tested != 0) {
         // The document's reason in words, when it names one, under the refusal.
@@ -294,7 +322,6 @@ LONG TDocuSaveLoad::DSL_load(QWidget* parent, int)
     DSL_beforeLoad(fileType);
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     const LONG result = DSL_readDocument(stream, fileType);
-    file.close();
     if (result != 0) {
         m_saved = false;
         DSL_setDocumentDirty(true);

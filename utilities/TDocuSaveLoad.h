@@ -28,7 +28,8 @@ public:
     virtual void DSL_newDocument() = 0;
     // Saves under the document's name, asking for one unless the document is saved already.
     virtual LONG DSL_save(QWidget* parent, int flags);
-    // Opens file for reading; on failure says so and gives E_FAIL.
+    // Opens file for reading when it is a regular file no larger than DSL_largestFile; on
+    // failure says so, naming the file and the reason, and gives E_FAIL.
     virtual LONG DSL_okToLoad(QWidget* parent, int fileType, QFile& file);
     // Offers to save a changed document, asks for a file, tests and reads it.
     virtual LONG DSL_load(QWidget* parent, int flags);
@@ -50,6 +51,9 @@ public:
     virtual QString DSL_applicationName() const = 0;
     // Shown after the caption of messages when not empty.
     virtual QString DSL_documentKind() const;
+    // The most a file of the type can hold; a larger file is refused unread. The session's cap
+    // unless the document knows better.
+    virtual qint64 DSL_largestFile(int fileType) const;
 
     void DSL_setDocumentSaved(bool saved);
     // True when header has at least 4 ';'-separated fields and field 3 is kind.
@@ -68,6 +72,9 @@ public:
     QString DSL_documentName();
 
 protected:
+    // Says that the file at path is not read, and why.
+    void showReadRefusal(QWidget* parent, const QString& path, const QString& why) const;
+
     // The file name; a document sets it in DSL_setDocumentName, and clears it when it resets.
     QString m_documentName;
 

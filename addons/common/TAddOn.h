@@ -27,6 +27,8 @@ template <class AddOn> struct TWindowKind {
     const char* controlTag; // window-control tag of exactly 8 characters; null: none
     // A new window of the kind, or null when it cannot be made.
     QWidget* (*create)(AddOn& addOn, int kind);
+    // How many windows of a kind that is not single instance can be open at once.
+    unsigned short instanceLimit = 1;
 };
 
 namespace NSAddOn {
@@ -83,8 +85,12 @@ public:
         NSAddOn::setResult(result, row ? 0 : E_FAIL);
         if (!row)
             return nullptr;
-        return NSAddOn::newDescriptor(guidToQUuid(Self::kClassId), row->caption, row->menuPath,
-            row->shortcut, row->menuGroup, row->menuOrder, row->flags, row->controlTag);
+        TEditorWindowDescriptor* descriptor
+            = NSAddOn::newDescriptor(guidToQUuid(Self::kClassId), row->caption, row->menuPath,
+                row->shortcut, row->menuGroup, row->menuOrder, row->flags, row->controlTag);
+        if (descriptor && !(row->flags & kWindowSingleInstance))
+            descriptor->instanceLimit = row->instanceLimit;
+        return descriptor;
     }
     LONG freeWindowDescriptor(TEditorWindowDescriptor* descriptor) override
     {

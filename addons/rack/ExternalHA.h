@@ -15,6 +15,8 @@ class ExternalHA : public TEditorWindow<Ui::ExternalHA> {
     Q_OBJECT
 public:
     using TEditorWindow::TEditorWindow;
+    static constexpr unsigned short kUnitPlaces = 6;
+    // The kUnitPlaces placeholders from the top.
     QList<QLabel*> placeholders() const;
 
 protected:

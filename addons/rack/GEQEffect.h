@@ -11,7 +11,8 @@ class GEQEffect : public TEditorWindow<Ui::GEQEffect> {
 public:
     explicit GEQEffect(IGenericEditorPluginInterface* addOn);
 
-    // The placeholders in rack order.
+    static constexpr unsigned short kRackPlaces = 8;
+    // The kRackPlaces placeholders in rack order.
     QList<QFrame*> placeholders() const;
 
 protected:

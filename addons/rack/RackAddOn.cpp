@@ -18,16 +18,19 @@ template <class Window> QWidget* make(RackAddOn& addOn, int)
 
 } // namespace
 
-// Kinds 3 and 5 are not single instance: every request opens a new slot or unit.
+// Kinds 3 and 5 are not single instance: every request opens a new slot or unit, one for each
+// place of the one GEQ window and of the one external head amp window.
 const TWindowKind<RackAddOn> RackAddOn::kKinds[5] = {
     { "Rack", "&Windows[/]Rack[/]RACK", "Ctrl+6", 300, 800, kWindowSingleInstance, "RACKEDIT",
         &make<RackIEditorExtensions> },
     { "Rack", nullptr, nullptr, 2100, 2100, kWindowSingleInstance, nullptr,
         &make<GEQEffectIEditorExtensions> },
-    { "Rack", nullptr, nullptr, 2100, 2100, 0, nullptr, &make<GEQEffectRackIEditorExtensions> },
+    { "Rack", nullptr, nullptr, 2100, 2100, 0, nullptr, &make<GEQEffectRackIEditorExtensions>,
+        GEQEffect::kRackPlaces },
     { "Rack", nullptr, nullptr, 2100, 2100, kWindowSingleInstance, nullptr,
         &make<ExternalHAIEditorExtensions> },
-    { "Rack", nullptr, nullptr, 2100, 2100, 0, nullptr, &make<ExternalHARackIEditorExtensions> },
+    { "Rack", nullptr, nullptr, 2100, 2100, 0, nullptr, &make<ExternalHARackIEditorExtensions>,
+        ExternalHA::kUnitPlaces },
 };
 
 QWidget* RackAddOn::openOwnWindow(int kind) const

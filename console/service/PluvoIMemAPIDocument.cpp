@@ -493,5 +493,18 @@ LONG PluvoIMemAPI::MAPI_loadViaStream(QDataStream& stream)
         return E_FAIL;
     ModelLock lock(this);
     const TEditorStreamForm form(stream);
+    // As a file's load does: the session is tested whole (it holds what an editor file holds),
+    // then the load starts from a closed workspace and an empty model. A stream that cannot go
+    // back is read without the test and the reset.
+    QIODevice* device = stream.device();
+    if (device && !device->isSequential()) {
+        const qint64 start = device->pos();
+        const LONG tested = document->DSL_loadTest(stream, kEditorFile);
+        device->seek(start);
+        stream.resetStatus();
+        if (tested != S_OK)
+            return tested;
+        document->DSL_beforeLoad(kSessionStream);
+    }
     return document->DSL_readDocument(stream, kSessionStream);
 }

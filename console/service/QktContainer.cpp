@@ -111,8 +111,8 @@ void putHeader(unsigned char* p, uint8_t kind, uint8_t pad, uint32_t bodySize)
 }
 
 constexpr unsigned kUnnamedBody = 8;
-constexpr unsigned kNamedBody = 8 + Qkt::kNameBytes;
-constexpr unsigned kEntryBytes = 8;
+constexpr unsigned kNamedBody = Qkt::kNamedBodyBytes;
+constexpr unsigned kEntryBytes = Qkt::kIndexEntryBytes;
 
 } // namespace
 

@@ -12,8 +12,19 @@ constexpr uint8_t kContainerFlag = 0x80;
 constexpr uint8_t kNamedFlag = 0x40;
 constexpr unsigned kNameBytes = 32;
 constexpr unsigned kHeaderBytes = 8;
+constexpr unsigned kNamedBodyBytes = 8 + kNameBytes;
+constexpr unsigned kIndexEntryBytes = 8;
 // The byte of an image that holds the top-level file's record type.
 constexpr unsigned kRecordTypeOffset = 10;
+
+// The size of a named leaf container of `records` data records of `payload` bytes each: its
+// file record and index, and each record with its index entry and pad byte. No such container
+// of at most that many records of at most that size is larger.
+constexpr uint64_t namedLeafImageSize(uint64_t records, uint64_t payload)
+{
+    return kHeaderBytes + kNamedBodyBytes + kHeaderBytes
+        + records * (kIndexEntryBytes + kHeaderBytes + payload + (payload & 1));
+}
 
 // The record type table: whether a type is known, of class container, and its version.
 bool isKnownType(unsigned type);

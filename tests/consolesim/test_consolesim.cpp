@@ -144,6 +144,17 @@ TEST_F(ConsoleSimTest, SendsFunctionsWholeOrCutShort)
     EXPECT_TRUE(sim.sendFunction("NoSuch__", "MIXERSET", { 3 }).isEmpty());
 }
 
+// A message cut short on the cable (no F7) is dropped when the next one begins; the whole one
+// that follows reaches the reader as it was sent.
+TEST_F(ConsoleSimTest, AMessageCutShortDoesNotSwallowTheNext)
+{
+    const QByteArray whole = QByteArray::fromHex("f043103e11010014000200000000000001f7");
+    m_pair.inject(whole.left(9) + whole);
+    m_pair.inject(whole.left(5) + QByteArray::fromHex("903c64") + whole);
+    const Bytes expected(whole.begin(), whole.end());
+    EXPECT_EQ(got(), (std::vector<Bytes> { expected, expected }));
+}
+
 TEST(LoopbackPortProxy, AReaderThatWaitsLosesNothing)
 {
     zt4r::winmm::VirtualPortPair pair("Virtual console slow reader");

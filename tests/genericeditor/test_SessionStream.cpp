@@ -17,6 +17,7 @@
 #include "hostapi/IMPNotificationSink.h"
 #include "hostapi/IMPServices.h"
 #include "qtoptserver/CAppServer.h"
+#include "win/errorinfo.h"
 #include "win/objbase.h"
 #include "win/objidl.h"
 #include "win/ocidl.h"
@@ -271,7 +272,12 @@ TEST_P(SessionBadLoad, LoadsNothing)
     FaultyStream stream(c.bytes);
     stream.shortReadOk = c.shortReadOk;
     stream.canTell = c.canTell;
+    zt4rTakeErrorDescription();
     EXPECT_EQ(persist->Load(&stream), c.expected);
+    // A refusal of the framing says why (the model gives its own reasons).
+    if (c.expected != E_FAIL) {
+        EXPECT_FALSE(zt4rTakeErrorDescription().isEmpty()) << "the reason";
+    }
     EXPECT_TRUE(model()->loadedDocuments().isEmpty());
     EXPECT_EQ(model()->documentBody(), QByteArray("the user's session"));
     EXPECT_EQ(persist->IsDirty(), S_OK);

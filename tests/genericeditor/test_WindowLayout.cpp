@@ -19,17 +19,20 @@
 #include <QScrollBar>
 #include <QTimer>
 
+#include <limits>
 #include <thread>
 
 namespace {
 
 class WindowLayout : public EditorFixture {
 protected:
-    // The page shown with kinds 1 (single instance) and 2 (several) of plug-in A, and kind 3
-    // (single instance, opened with all) of plug-in B.
+    // The page shown with kinds 1 (single instance) and 2 (three at once) of plug-in A, and
+    // kind 3 (single instance, opened with all) of plug-in B.
     void showWithKinds()
     {
-        windowsOfA({ kindWith(kWindowSingleInstance, "One"), kindWith(0, "Two") });
+        TestWindowSpec several = kindWith(0, "Two");
+        several.instanceLimit = 3;
+        windowsOfA({ kindWith(kWindowSingleInstance, "One"), several });
         windowsOfB({ kindWith(kWindowSingleInstance | kWindowOpenWithAll, "Default") });
         activatePage();
         showPage();
@@ -309,6 +312,59 @@ TEST_F(WindowLayout, TheSessionStreamCarriesTheWindows)
     stream->Release();
     persist->Release();
 }
+
+// Damaged records: places far off, rectangles that reach the ends of the number range or have
+// no size, windows larger than the workspace, and one window named again and again. Each
+// window opens inside the workspace, and a kind opens no more windows than can be open at once.
+struct DamagedLayoutCase {
+    const char* name;
+    int kind; // of plug-in A
+    QRect geometry;
+    int copies; // records of that window
+    int windows; // windows the layout opens
+};
+
+class DamagedLayout : public WindowLayout,
+                      public ::testing::WithParamInterface<DamagedLayoutCase> { };
+
+TEST_P(DamagedLayout, OpensItsWindowsInsideTheWorkspace)
+{
+    const DamagedLayoutCase& c = GetParam();
+    showWithKinds();
+    const QString key = keyA(c.kind);
+    restoreLayout(layoutOf(QList<LayoutRecord>(c.copies, LayoutRecord { key, c.geometry, {}, 0 })));
+    ASSERT_EQ(server()->UI_restoreEditors(true), S_OK);
+    reopen();
+    const QList<QWidget*> back = shownInStackingOrder();
+    EXPECT_EQ(back.size(), c.windows);
+    const QRect workspaceArea = workspace()->viewport()->rect();
+    for (QWidget* window : back) {
+        const QRect frame = window->parentWidget()->geometry();
+        EXPECT_TRUE(workspaceArea.contains(frame))
+            << "frame at " << frame.x() << "," << frame.y() << ", " << frame.width() << " x "
+            << frame.height();
+    }
+    EXPECT_TRUE(modelLockFree());
+}
+
+constexpr int kIntMax = std::numeric_limits<int>::max();
+constexpr int kIntMin = std::numeric_limits<int>::min();
+
+INSTANTIATE_TEST_SUITE_P(Records, DamagedLayout,
+    ::testing::Values(DamagedLayoutCase { "ReachingTheLargestNumber", 1,
+                          QRect(QPoint(40, 40), QPoint(kIntMax, kIntMax)), 1, 1 },
+        DamagedLayoutCase { "FromTheSmallestToTheLargestNumber", 1,
+            QRect(QPoint(kIntMin, kIntMin), QPoint(kIntMax, kIntMax)), 1, 1 },
+        DamagedLayoutCase { "OneLineAtTheLargestNumber", 1,
+            QRect(QPoint(kIntMax, kIntMax), QPoint(kIntMax, kIntMax)), 1, 1 },
+        DamagedLayoutCase { "FarOffEveryScreen", 1, QRect(900000, -700000, 220, 110), 1, 1 },
+        DamagedLayoutCase { "WithoutASize", 1, QRect(QPoint(60, 50), QPoint(20, 10)), 1, 1 },
+        DamagedLayoutCase { "LargerThanTheWorkspace", 2, QRect(30, 20, 6000, 5000), 1, 1 },
+        DamagedLayoutCase {
+            "ASingleInstanceWindowTwoHundredTimes", 1, QRect(10, 10, 200, 100), 200, 1 },
+        DamagedLayoutCase {
+            "AKindOfThreeWindowsTwoHundredTimes", 2, QRect(10, 10, 200, 100), 200, 3 }),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(WindowLayout, AForeignLayoutOpensNothing)
 {

@@ -6,6 +6,7 @@
 
 #include "ChildProcess.h"
 #include "ScriptedDialogs.h"
+#include "SpecialFiles.h"
 #include "TestSupport.h"
 
 #include <QDir>
@@ -179,6 +180,29 @@ TEST_F(HostSessionTest, ARefusedFileLoadsNothing)
     EXPECT_EQ(m_component.loads, 0);
     EXPECT_TRUE(m_session.fileName().isEmpty());
 }
+
+// A name that is no file (a link to /dev/zero, a pipe without a writer, a folder, a file that
+// cannot be read) is refused at once, saying why; the component is not asked to load anything.
+class HostSessionSpecialFiles : public HostSessionTest,
+                                public ::testing::WithParamInterface<zt4r::test::SpecialFileCase> {
+};
+
+TEST_P(HostSessionSpecialFiles, AreRefusedAtOnce)
+{
+    const QString path = file("special.zt4rsession");
+    ASSERT_TRUE(zt4r::test::makeSpecialFile(GetParam().kind, path));
+    bool opened = true;
+    zt4r::test::returnsWithin("a session open of a special file", 20000,
+        [&] { opened = m_session.open(path, &m_error); });
+    EXPECT_FALSE(opened);
+    EXPECT_TRUE(m_error.startsWith(QStringLiteral("%1 cannot be opened: ").arg(path)))
+        << m_error.toStdString();
+    EXPECT_EQ(m_component.loads, 0);
+    EXPECT_TRUE(m_session.fileName().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, HostSessionSpecialFiles,
+    ::testing::ValuesIn(zt4r::test::kSpecialFiles), zt4r::test::specialFileName);
 
 // At quit: the library question first (when the component has one), then, for unsaved
 // changes, Save, Discard or Cancel. Save goes to the component, which saves as File > Save

@@ -106,6 +106,21 @@ TEST_F(Assembler, SystemCommonBytesJoinAPendingMessageOrAreDropped)
     EXPECT_EQ(m_first.messages(), QList<QByteArray> { QByteArray::fromHex("f00102f1210000f7") });
 }
 
+// A message cut short (no F7) is dropped when the next one begins: the whole one that follows,
+// in one piece or in several, reaches the readers as it was sent.
+TEST_F(Assembler, AMessageCutShortDoesNotSwallowTheNext)
+{
+    const QByteArray cut = sysexMessage(20).left(12);
+    const QByteArray whole = sysexMessage(16, 1);
+    feed(cut);
+    feed(whole);
+    feed(cut);
+    feed(whole.left(6));
+    feed(whole.mid(6));
+    EXPECT_EQ(m_first.messages(), (QList<QByteArray> { whole, whole }));
+    EXPECT_EQ(m_second.messages(), (QList<QByteArray> { whole, whole }));
+}
+
 TEST_F(Assembler, NothingReachesTheReadersOnceTerminated)
 {
     m_transport->terminate();

@@ -5,6 +5,7 @@
 #include "IMemAPI.h"
 #include "LibraryRows.h"
 #include "QktContainer.h"
+#include "RegularFile.h"
 #include "ThreadUtilities.h"
 #include "UserDialogs.h"
 
@@ -254,12 +255,19 @@ CLibTemplateFile::Reading CLibTemplateFile::read(const QByteArray& image, bool a
 
 LONG CLibTemplateFile::DSL_okToLoad(QWidget* parent, int fileType, QFile& file)
 {
+    const QString name = file.fileName(); // an open file no longer tells it
     const LONG opened = TDocuSaveLoad::DSL_okToLoad(parent, fileType, file);
     if (opened != 0)
         return E_FAIL;
     // The whole file is tried before anything is emptied: a file that is not a library file
     // of this library leaves entries, name and flag as they are.
-    const QByteArray image = file.readAll();
+    QByteArray image;
+    QString why;
+    if (!NS_Utilities::readAtMost(file, DSL_largestFile(fileType), &image, &why)) {
+        file.close();
+        showReadRefusal(parent, name, why);
+        return E_FAIL;
+    }
     file.seek(0);
     switch (read(image, false)) {
     case Reading::Read:
@@ -273,8 +281,19 @@ LONG CLibTemplateFile::DSL_okToLoad(QWidget* parent, int fileType, QFile& file)
     }
     NS_Utilities::showCritical(m_list, QStringLiteral("Error"),
         QStringLiteral("'%1' is not a %2 file.")
-            .arg(QFileInfo(file.fileName()).fileName(), NSLibrary::libraryName(m_library)));
+            .arg(QFileInfo(name).fileName(), NSLibrary::libraryName(m_library)));
     return E_FAIL;
+}
+
+qint64 CLibTemplateFile::DSL_largestFile(int fileType) const
+{
+    // Every entry of the library at the size of its slot.
+    IMemAPI::TLibraryDescription description;
+    if (!dataKind(m_library) || !m_api
+        || m_api->MAPI_libraryInfo(m_library, 0, nullptr, &description, true, 0) != 0)
+        return TDocuSaveLoad::DSL_largestFile(fileType);
+    const int entries = std::max(int(description.lastEntry) - int(description.firstEntry) + 1, 0);
+    return qint64(Qkt::namedLeafImageSize(quint64(entries), description.imageSize));
 }
 
 LONG CLibTemplateFile::DSL_readDocument(QDataStream& stream, int)

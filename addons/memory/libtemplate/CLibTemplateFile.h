@@ -50,6 +50,8 @@ public:
     void DSL_setDocumentName(const QString& name) override;
     QString DSL_applicationName() const override;
     QString DSL_documentKind() const override;
+    // What a file of the library holds at most: every entry at the size of its slot.
+    qint64 DSL_largestFile(int fileType) const override;
 
 private:
     enum class Reading { Read, Refused, OtherKind };

@@ -3,6 +3,7 @@
 
 #include "IMemAPI.h"
 #include "PatchCsvFormat.h"
+#include "RegularFile.h"
 #include "win/checkedfile.h"
 
 #include <QByteArrayView>
@@ -391,16 +392,15 @@ TTransferReport importFiles(IMemAPI& api, const QString& folder)
             report.skipped << QString::fromLatin1(format.fileName);
             continue;
         }
-        const QString path = QDir(folder).filePath(name);
-        QFile file(path);
-        if (QFileInfo(path).isDir() || !file.open(QIODevice::ReadOnly)) {
-            report.failed << QStringLiteral("%1: %2").arg(name,
-                QFileInfo(path).isDir() ? QStringLiteral("a folder, not a file")
-                                        : file.errorString());
+        // The byte order mark and one byte more than the kind holds: the parse tells a file
+        // cut short from a whole one.
+        const NS_Utilities::TFileStart start
+            = NS_Utilities::readFileStart(QDir(folder).filePath(name), bytesToRead(f));
+        if (!start.read) {
+            report.failed << QStringLiteral("%1: %2").arg(name, start.why);
             continue;
         }
-        const QByteArray bytes = file.read(bytesToRead(f));
-        const TCsvParse parse = parseFile(f, bytes, channels);
+        const TCsvParse parse = parseFile(f, start.bytes, channels);
         if (parse.cutShort)
             report.notes << QStringLiteral("%1: only its first %2 bytes were read.")
                                 .arg(name)

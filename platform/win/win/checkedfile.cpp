@@ -28,14 +28,22 @@ FileWrite writeFileChecked(const QString& path, const QByteArray& bytes, FileRea
         qCWarning(lcPlatform) << "cannot write" << path << why;
         return outcome;
     };
-    if (!file.open(QIODevice::WriteOnly))
+    // Unbuffered, so that each write reaches the system here and its failure comes with the
+    // system's reason.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return fail(file.errorString());
     outcome.opened = true;
     if (readers == FileReaders::OwnerOnly
         && !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
         return fail(file.errorString());
-    if (file.write(bytes) != bytes.size())
-        return fail(file.errorString());
+    // A write cut short (a full disk, a file size limit) is tried again for the rest, which
+    // fails with the reason.
+    for (qint64 done = 0; done < bytes.size();) {
+        const qint64 written = file.write(bytes.constData() + done, bytes.size() - done);
+        if (written <= 0)
+            return fail(file.errorString());
+        done += written;
+    }
     if (!file.flush() || file.error() != QFileDevice::NoError)
         return fail(file.errorString());
     if (!file.commit() || file.error() != QFileDevice::NoError)

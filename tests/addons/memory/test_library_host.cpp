@@ -4,6 +4,8 @@
 #include "EditorHostFixture.h"
 #include "TestSupport.h"
 
+#include "win/streams.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QDir>
@@ -126,6 +128,34 @@ TEST_P(LibraryInTheHost, PageScreens)
         EXPECT_TRUE(image.save(
             QStringLiteral(ZT4R_SCREENSHOT_DIR "/library_tab_%1_%2.png").arg(p.state, scale)));
     }
+}
+
+// A session opened again and again starts each time from a closed workspace: the library
+// window and its pages come back as often as the session is opened, and no more windows.
+TEST_P(LibraryInTheHost, TheSameSessionOpenedAgainGivesTheSameWindows)
+{
+    for (const char* e : { "GEQ Library", "Dynamics Library" })
+        entry(e)->trigger();
+    ASSERT_TRUE(waitUntil([&] { return libraryWindows().size() == 1; }));
+    zt4r::test::processEventsFor(300);
+    IStream* stream = CreateStreamOnByteArray();
+    ASSERT_EQ(m_host->session()->Save(stream, FALSE), S_OK);
+    qsizetype frames = -1;
+    qsizetype widgets = -1;
+    for (int load = 1; load <= 4; ++load) {
+        ASSERT_EQ(stream->Seek(LARGE_INTEGER { 0 }, STREAM_SEEK_SET, nullptr), S_OK);
+        ASSERT_EQ(m_host->session()->Load(stream), S_OK) << load;
+        zt4r::test::processEventsFor(500);
+        ASSERT_TRUE(waitUntil([&] { return libraryWindows().size() == 1; })) << load;
+        if (load == 1) {
+            frames = workspace()->subWindowList().size();
+            widgets = QApplication::allWidgets().size();
+            continue;
+        }
+        EXPECT_EQ(workspace()->subWindowList().size(), frames) << "load " << load;
+        EXPECT_EQ(QApplication::allWidgets().size(), widgets) << "load " << load;
+    }
+    stream->Release();
 }
 
 INSTANTIATE_TEST_SUITE_P(Trees, LibraryInTheHost,

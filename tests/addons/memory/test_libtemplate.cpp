@@ -4,6 +4,7 @@
 #include "LibraryCells.h"
 #include "LibraryTestSupport.h"
 #include "QktContainer.h"
+#include "SpecialFiles.h"
 
 #include <QFileInfo>
 
@@ -484,6 +485,11 @@ TEST_F(LibraryTest, BadFilesChangeNothing)
     for (char& c : noise)
         c = char(random.bounded(256));
     cases.push_back({ "random bytes", noise, nullptr });
+    // Whole records and more bytes behind them than the library's entries can fill.
+    const qint64 largest = w->fileDocument().DSL_largestFile(0);
+    ASSERT_LT(valid.size(), largest);
+    cases.push_back({ "larger than the library holds",
+        valid + QByteArray(qsizetype(largest - valid.size() + 1), '\0'), nullptr });
 
     for (const Bad& c : cases) {
         const QString file = path("bad.ZT4");
@@ -510,6 +516,42 @@ TEST_F(LibraryTest, BadFilesChangeNothing)
                 << c.what << ": " << shown.last().toStdString();
     }
 }
+
+// A name that is no file (a link to /dev/zero, a pipe without a writer, a folder, a file that
+// cannot be read) is refused at once, saying so; entries, name and flag stay.
+class LibrarySpecialFiles : public LibraryTest,
+                            public ::testing::WithParamInterface<SpecialFileCase> { };
+
+TEST_P(LibrarySpecialFiles, AreRefusedAtOnceAndChangeNothing)
+{
+    LibTemplateExtensions* w = open(8);
+    ASSERT_NE(w, nullptr);
+    fillFileFromConsole(*w);
+    m_dialogs.answerFile(path("geq.ZT4"));
+    ASSERT_EQ(w->fileDocument().save(), 0);
+    QList<QByteArray> entries;
+    for (int i = 0; i < w->cListFile->rowCount(); ++i)
+        entries << bytesOf(w->cListFile->row(i));
+    const QString special = path("special.ZT4");
+    ASSERT_TRUE(makeSpecialFile(GetParam().kind, special));
+    const int shownBefore = int(messages().size());
+    m_dialogs.answerFile(special);
+    LONG result = 0;
+    returnsWithin(
+        "a library open of a special file", 20000, [&] { result = w->fileDocument().open(); });
+    EXPECT_EQ(result, E_FAIL);
+    for (int i = 0; i < w->cListFile->rowCount(); ++i)
+        ASSERT_EQ(bytesOf(w->cListFile->row(i)), entries[i]) << "row " << i;
+    EXPECT_EQ(w->lblDisplay->text(), "geq.ZT4");
+    EXPECT_EQ(xtnd()->MAPI_libraryFileName(8, nullptr), path("geq.ZT4"));
+    const QStringList shown = messages().mid(shownBefore);
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown[0].contains(QStringLiteral("Could not open '%1' for reading: ").arg(special)))
+        << shown[0].toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, LibrarySpecialFiles, ::testing::ValuesIn(kSpecialFiles), specialFileName);
 
 TEST_F(LibraryTest, RecordsOutsideTheFileListAreIgnored)
 {

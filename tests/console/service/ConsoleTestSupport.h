@@ -204,7 +204,11 @@ public:
     LONG UI_closeMainWindow() override { return S_OK; }
     LONG UI_showHelp(const QString&) override { return S_OK; }
     LONG UI_saveLayout(QDataStream&) override { return S_OK; }
-    LONG UI_restoreLayout(QDataStream&) override { return S_OK; }
+    LONG UI_restoreLayout(QDataStream&) override
+    {
+        calls << QStringLiteral("layout");
+        return S_OK;
+    }
     void* UI_owner() override { return nullptr; }
     LONG_PTR UI_notifyAddOns(const GUID*) override { return 0; }
 };

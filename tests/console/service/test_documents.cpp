@@ -10,6 +10,7 @@
 #include "PluvoIMemAPIQObject.h"
 #include "QktContainer.h"
 #include "ScriptedDialogs.h"
+#include "SpecialFiles.h"
 #include "mem_desc_names.h"
 #include "mem_lib_base.h"
 #include "mem_types.h"
@@ -23,6 +24,7 @@
 #include <QTemporaryDir>
 #include <QtEndian>
 
+#include <cerrno>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -798,23 +800,43 @@ TEST_F(Documents, NoPasswordTextInAnyFileOrLog)
 
 namespace {
 
-// Each kind of document saved again on a disk with 4 KB left: the old file stays byte-equal,
-// the failure is shown and the document stays unsaved. Files are their owner's only.
-struct FullDiskKind {
+// The three kinds of document file, each with the document that reads and writes it.
+struct DocumentKind {
     const char* name;
     const char* file;
     const char* filter;
     bool userKeys; // the user key document, else the session document
 };
 
-class DocumentsOnAFullDisk : public Documents, public ::testing::WithParamInterface<FullDiskKind> {
+const DocumentKind kDocumentKinds[] = {
+    { "EditorFile", "show.WRB", "Editor File( *.WRB)", false },
+    { "ConsoleFile", "show.ZT4", "Console File( *.ZT4)", false },
+    { "UserKeyFile", "keys.ZK4", "UserKey File( *.ZK4)", true },
+};
+
+std::string kindName(const ::testing::TestParamInfo<DocumentKind>& info)
+{
+    return info.param.name;
+}
+
+NS_Utilities::TDocuSaveLoad* documentOf(PluvoIMemAPI* model, const DocumentKind& kind)
+{
+    if (kind.userKeys)
+        return model->userKeyDocument();
+    return model->companion();
+}
+
+// Tests of one kind of document file.
+class DocumentFiles : public Documents, public ::testing::WithParamInterface<DocumentKind> {
 protected:
-    NS_Utilities::TDocuSaveLoad* saving() const
-    {
-        if (GetParam().userKeys)
-            return model()->userKeyDocument();
-        return document();
-    }
+    NS_Utilities::TDocuSaveLoad* documentOfKind() const { return documentOf(model(), GetParam()); }
+};
+
+// Each kind of document saved again on a disk with 4 KB left: the old file stays byte-equal,
+// the failure is shown and the document stays unsaved. Files are their owner's only.
+class DocumentsOnAFullDisk : public DocumentFiles {
+protected:
+    NS_Utilities::TDocuSaveLoad* saving() const { return documentOfKind(); }
     // Save As to the kind's file; answers the question about replacing it.
     LONG saveAs(const QString& path) const
     {
@@ -847,23 +869,110 @@ TEST_P(DocumentsOnAFullDisk, KeepTheOldFileAndStayUnsaved)
             dialogs.answerMessage(QMessageBox::Yes);
             const LONG result = saving()->DSL_saveAs(nullptr, 0);
             const auto shown = dialogs.messages();
-            const bool reported = !shown.empty() && shown.back().icon == QMessageBox::Critical;
+            // The refusal says why: the system's reason for the failed write.
+            const bool reported = !shown.empty() && shown.back().icon == QMessageBox::Critical
+                && shown.back().text.contains(qt_error_string(EFBIG));
             return (result == S_OK ? 1 : 0) | (reported ? 0 : 2)
                 | (saving()->DSL_documentDirty() ? 0 : 4) | (saving()->DSL_documentSaved() ? 8 : 0);
         },
         4096);
     ASSERT_TRUE(child.exited);
-    EXPECT_EQ(child.code, 0) << "1 saved, 2 not reported, 4 not dirty, 8 counted as saved";
+    EXPECT_EQ(child.code, 0)
+        << "1 saved, 2 not reported with its reason, 4 not dirty, 8 counted as "
+           "saved";
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), before);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
         QStringList { QString::fromLatin1(GetParam().file) });
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, DocumentsOnAFullDisk,
-    ::testing::Values(FullDiskKind { "EditorFile", "show.WRB", "Editor File( *.WRB)", false },
-        FullDiskKind { "ConsoleFile", "show.ZT4", "Console File( *.ZT4)", false },
-        FullDiskKind { "UserKeyFile", "keys.ZK4", "UserKey File( *.ZK4)", true }),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, DocumentsOnAFullDisk, ::testing::ValuesIn(kDocumentKinds), kindName);
+
+// ---- Names that are no document ------------------------------------------------------------
+
+// Loads path as the kind's document, which must refuse it at once with one message naming
+// path; the reason that message gives.
+QString loadRefused(
+    NS_Utilities::TDocuSaveLoad& reader, const DocumentKind& kind, const QString& path)
+{
+    ScriptedDialogs dialogs;
+    dialogs.answerFile(path, QString::fromLatin1(kind.filter));
+    LONG result = S_OK;
+    returnsWithin(
+        "a load of a file that is refused", 20000, [&] { result = reader.DSL_load(nullptr, 0); });
+    EXPECT_EQ(result, E_FAIL);
+    const auto shown = dialogs.messages();
+    if (shown.size() != 1)
+        return QString();
+    EXPECT_EQ(shown[0].icon, QMessageBox::Critical);
+    const QString start = QStringLiteral("Could not open '%1' for reading: ").arg(path);
+    EXPECT_TRUE(shown[0].text.startsWith(start)) << shown[0].text.toStdString();
+    return shown[0].text.mid(start.size());
+}
+
+class SpecialDocumentFiles
+    : public Documents,
+      public ::testing::WithParamInterface<std::tuple<DocumentKind, SpecialFileCase>> { };
+
+// A link to /dev/zero is not read until memory runs out, a pipe without a writer does not hold
+// the load, and a folder or an unreadable file is refused: each at once, saying why, with the
+// model and both documents as they were.
+TEST_P(SpecialDocumentFiles, AreRefusedAtOnceAndChangeNothing)
+{
+    const auto& [kind, special] = GetParam();
+    makeDistinctive();
+    document()->DSL_setDocumentDirty(false);
+    const Snapshot before = snapshot();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QString::fromLatin1(kind.file));
+    ASSERT_TRUE(makeSpecialFile(special.kind, path));
+    EXPECT_FALSE(loadRefused(*documentOf(model(), kind), kind, path).isEmpty()) << "the reason";
+    EXPECT_TRUE(snapshot() == before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Readers, SpecialDocumentFiles,
+    ::testing::Combine(::testing::ValuesIn(kDocumentKinds), ::testing::ValuesIn(kSpecialFiles)),
+    [](const auto& info) {
+        return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
+    });
+
+// A regular file larger than a session holds is refused before a byte of it is read.
+TEST_P(DocumentFiles, LargerThanASessionAreRefusedUnread)
+{
+    const Snapshot before = snapshot();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QString::fromLatin1(GetParam().file));
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(file.resize(16 * 1024 * 1024 + 1)); // sparse: no disk space taken
+    }
+    EXPECT_EQ(loadRefused(*documentOfKind(), GetParam(), path),
+        QStringLiteral("16777217 bytes, more than a file of its kind holds (16777216)"));
+    EXPECT_TRUE(snapshot() == before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, DocumentFiles, ::testing::ValuesIn(kDocumentKinds), kindName);
+
+// A session read from the host's stream starts, as a file does, from a closed workspace: the
+// windows open before go before its layout is read. A refused stream closes nothing.
+TEST_F(Documents, ASessionFromTheStreamStartsFromAClosedWorkspace)
+{
+    const QByteArray session
+        = writeWith([&](QDataStream& s) { return model()->MAPI_saveViaStream(s); });
+    makeDistinctive();
+    const Snapshot before = snapshot();
+    m_services.calls.clear();
+    EXPECT_NE(readWith(QByteArray(300, char(0xA7)),
+                  [&](QDataStream& s) { return model()->MAPI_loadViaStream(s); }),
+        S_OK);
+    EXPECT_TRUE(m_services.calls.isEmpty()) << m_services.calls.join(", ").toStdString();
+    EXPECT_TRUE(snapshot() == before);
+
+    ASSERT_EQ(
+        readWith(session, [&](QDataStream& s) { return model()->MAPI_loadViaStream(s); }), S_OK);
+    EXPECT_EQ(m_services.calls, (QStringList { "close all", "layout", "restore 0" }));
+}
 
 } // namespace

@@ -78,6 +78,7 @@ TEST(QktContainer, NamedLeafIsByteEqualToTheHandWorkedImage)
     expected.insert(expected.end(), tail.begin(), tail.end());
     const Bytes written = image(encoder);
     ASSERT_EQ(written.size(), 76u);
+    EXPECT_EQ(Qkt::namedLeafImageSize(1, 3), 76u) << "the size a reader bounds such a file by";
     EXPECT_EQ(written, expected);
     EXPECT_EQ(readAll(expected), (std::vector<Record> { { 49, 1, { 0x11, 0x22, 0x33 } } }));
 }

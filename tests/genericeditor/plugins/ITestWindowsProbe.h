@@ -16,6 +16,7 @@ struct TestWindowSpec {
     unsigned short menuGroup = 2100;
     unsigned short menuOrder = 2100;
     unsigned short flags = 0x1;
+    unsigned short instanceLimit = 1; // windows of a kind without flag 0x1 open at once
     const char* caption = nullptr;
     const char* shortcut = nullptr; // QKeySequence text
     const char* controlTag = nullptr;

@@ -218,6 +218,7 @@ private:
         d->menuGroup = k.spec.menuGroup;
         d->menuOrder = k.spec.menuOrder;
         d->flags = k.spec.flags;
+        d->instanceLimit = k.spec.instanceLimit;
         std::strncpy(d->controlTag, k.controlTag.constData(), sizeof d->controlTag - 1);
         d->createKind
             = menuVariant && k.spec.menuCreateKind ? k.spec.menuCreateKind : k.spec.createKind;

@@ -4,6 +4,7 @@
 #include "ConsoleTestSupport.h"
 #include "PatchCsvFiles.h"
 #include "PatchCsvTestSupport.h"
+#include "SpecialFiles.h"
 
 #include <QTemporaryDir>
 
@@ -480,6 +481,32 @@ TEST_F(PatchCsvTest, AFolderOrABadNameRefusesItsFileOnly)
     EXPECT_TRUE(out.failed[0].startsWith("INPATCH.CSV: "));
     EXPECT_TRUE(QFileInfo(path("INPATCH.CSV")).isDir());
 }
+
+// An import meets a name that is no file in place of INPATCH.CSV (a link to /dev/zero, a pipe
+// without a writer, a folder, a file that cannot be read): that file is refused at once and
+// said why, the other four are imported.
+class PatchCsvSpecialFiles : public PatchCsvTest,
+                             public ::testing::WithParamInterface<SpecialFileCase> { };
+
+TEST_P(PatchCsvSpecialFiles, RefuseTheirFileOnly)
+{
+    ASSERT_TRUE(exportAnswering({}).failed.isEmpty());
+    ASSERT_TRUE(QFile::remove(path("INPATCH.CSV")));
+    ASSERT_TRUE(makeSpecialFile(GetParam().kind, path("INPATCH.CSV")));
+    const QMap<CsvAddress, int> before = csvSnapshot(*api());
+    TTransferReport report;
+    returnsWithin(
+        "an import of a special file", 20000, [&] { report = importFiles(*api(), folder()); });
+    EXPECT_EQ(
+        report.done, (QStringList { "INNAME.CSV", "STNAME.CSV", "FXNAME.CSV", "OUTPATCH.CSV" }));
+    ASSERT_EQ(report.failed.size(), 1);
+    EXPECT_TRUE(report.failed[0].startsWith("INPATCH.CSV: ")) << report.failed[0].toStdString();
+    EXPECT_GT(report.failed[0].size(), QStringLiteral("INPATCH.CSV: ").size()) << "the reason";
+    EXPECT_EQ(csvDifferences(csvSnapshot(*api()), before), QStringList());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, PatchCsvSpecialFiles, ::testing::ValuesIn(kSpecialFiles), specialFileName);
 
 // Missing files are named; header-only name files (as earlier exports wrote them) name nothing.
 TEST_F(PatchCsvTest, MissingAndHeaderOnlyFiles)
