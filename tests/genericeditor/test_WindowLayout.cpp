@@ -147,8 +147,9 @@ TEST_F(WindowLayout, TwoWindowsComeBackInStackingOrderWithPlacesAndPrivateData)
     EXPECT_TRUE(modelLockFree());
 }
 
-// Places saved while the workspace was scrolled lie left of and above its view: the view opens
-// on the top left corner of the windows, which keep their places to each other.
+// Places saved while the workspace was scrolled lie left of and above its view: such a window
+// opens inside the view, whose corner is the windows' top left corner, the view unscrolled; a
+// place inside the view stays.
 TEST_F(WindowLayout, TheViewOpensOnTheTopLeftCornerOfTheWindows)
 {
     showWithKinds();
@@ -162,7 +163,7 @@ TEST_F(WindowLayout, TheViewOpensOnTheTopLeftCornerOfTheWindows)
     const QPoint second = back[1]->parentWidget()->pos();
     EXPECT_EQ(QPoint(std::min(first.x(), second.x()), std::min(first.y(), second.y())), QPoint())
         << "the corner at the view's";
-    EXPECT_EQ(second - first, QPoint(250, 140));
+    EXPECT_EQ(second, QPoint(100, 60));
     EXPECT_EQ(
         workspace()->horizontalScrollBar()->value(), workspace()->horizontalScrollBar()->minimum());
     EXPECT_EQ(
