@@ -518,13 +518,20 @@ TEST_F(TotalRecallTransfer, ASceneStoredAndRecalledInTheEditorComesBackFromTheCo
         return waitUntil([&] { return m_console.value(kInputFader, kFader, 0) == value; });
     };
     CLibraryBase* scenes = model()->mixerMemory()->GetLibraries()[0];
+    // The engine is reached under the model lock, as the model's sweep reads it meanwhile.
+    auto locked = [&](auto call) {
+        api()->MAPI_lock(true);
+        const auto result = call();
+        api()->MAPI_lock(false);
+        return result;
+    };
     ASSERT_EQ(api()->MAPI_setValue(kInputFader, kFader, 0, 823, 2047, 1), 0);
     ASSERT_TRUE(consoleFader(823));
-    ASSERT_EQ(scenes->Store(0, 0, 5, kMaskAllClasses, 0), kMemOK);
+    ASSERT_EQ(locked([&] { return scenes->Store(0, 0, 5, kMaskAllClasses, 0); }), kMemOK);
     EXPECT_TRUE(m_console.libraryEntryUsed(0, 5));
     ASSERT_EQ(api()->MAPI_setValue(kInputFader, kFader, 0, 100, 2047, 1), 0);
     ASSERT_TRUE(consoleFader(100));
-    ASSERT_EQ(scenes->Recall(0, 0, 5, kMaskAllClasses, 0, 0), kMemOK);
+    ASSERT_EQ(locked([&] { return scenes->Recall(0, 0, 5, kMaskAllClasses, 0, 0); }), kMemOK);
     EXPECT_TRUE(consoleFader(823));
 
     // A synchronisation from the console gives back the fader and the stored scene.
