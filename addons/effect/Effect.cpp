@@ -5,12 +5,12 @@
 #include "CImageStrip.h"
 #include "CSearchablePopup.h"
 #include "CSimpleNotifier.h"
+#include "DelayedCall.h"
 #include "RackPatchConfirmations.h"
 #include "TNameObserver.h"
 #include "WidgetUtilities.h"
 
 #include <QElapsedTimer>
-#include <QTimer>
 
 namespace {
 
@@ -349,7 +349,7 @@ void EFFECT::handle_typeChange(int)
 void EFFECT::updateUnitChange(int)
 {
     if (m_pending++ == 0)
-        QTimer::singleShot(kRebindDelayMs, this, &EFFECT::performUnitChange);
+        NSDelayedCall::after(kRebindDelayMs, this, &EFFECT::performUnitChange);
 }
 
 // ---- tap tempo

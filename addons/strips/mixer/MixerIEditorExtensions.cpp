@@ -3,11 +3,11 @@
 #include "MixerIEditorExtensions.h"
 
 #include "CSimpleNotifier.h"
+#include "DelayedCall.h"
 #include "MixerAddOn.h"
 #include "NSPatchCommon.h"
 #include "ThreadUtilities.h"
 
-#include <QTimer>
 
 namespace {
 
@@ -118,7 +118,7 @@ void MixerIEditorExtensions::surrModeChanged(int)
     if (!NS_Utilities::mainThreadRunning())
         return;
     if (m_surroundChanges++ == 0)
-        QTimer::singleShot(kLabelDelayMs, this, &MixerIEditorExtensions::handle_surrModeChanged);
+        NSDelayedCall::after(kLabelDelayMs, this, &MixerIEditorExtensions::handle_surrModeChanged);
 }
 
 void MixerIEditorExtensions::handle_surrModeChanged()
