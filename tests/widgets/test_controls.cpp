@@ -329,18 +329,6 @@ TEST(MeterPicture, NothingLitWithoutLevel)
     }
 }
 
-// Counts the paints a widget gets.
-class PaintCount : public QObject {
-public:
-    int paints = 0;
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++paints;
-        return false;
-    }
-};
-
 // A picture of w x h whose every row and column differs, so that a part repainted from the
 // wrong place shows.
 QImage gradientPicture(int w, int h, int hue)
@@ -383,10 +371,8 @@ TEST_P(MeterRepaint, ANewReadingRepaintsOnlyWhatItChanges)
     meter->setMeterSelector(shape.selector);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    PaintCount meterPaints;
-    PaintCount windowPaints;
-    meter->installEventFilter(&meterPaints);
-    window.installEventFilter(&windowPaints);
+    zt4r::test::PaintCounter meterPaints(meter);
+    zt4r::test::PaintCounter windowPaints(&window);
     auto shown = [&] {
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents();
