@@ -55,6 +55,10 @@ function(zt4r_library name kind)
         if(NOT ZT4R_SANITIZE AND NOT ZT4R_FUZZ)
             target_link_options(${name} PRIVATE -Wl,--no-undefined)
         endif()
+        # For the same reason the file's references to its own functions are bound when it is
+        # linked, not looked up when it is loaded (every program here is position-independent,
+        # so a function's address is the same from inside and outside the file).
+        target_link_options(${name} PRIVATE -Wl,-Bsymbolic-functions)
         set_target_properties(${name} PROPERTIES INSTALL_RPATH "$ORIGIN" BUILD_RPATH "$ORIGIN")
     endif()
     if(kind STREQUAL "MODULE")
