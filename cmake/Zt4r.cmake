@@ -27,11 +27,12 @@ string(REPLACE "-DNDEBUG" "" CMAKE_CXX_FLAGS_RELWITHDEBINFO "${CMAKE_CXX_FLAGS_R
 string(REPLACE "-DNDEBUG" "" CMAKE_CXX_FLAGS_RELEASE "${CMAKE_CXX_FLAGS_RELEASE}")
 
 # zt4r_library(<name> SHARED|STATIC|MODULE|OBJECT|INTERFACE
-#              [SOURCES ...] [PUBLIC_LINKS ...] [PRIVATE_LINKS ...] [INCLUDE_DIR <dir>])
+#              [SOURCES ...] [PUBLIC_LINKS ...] [PRIVATE_LINKS ...] [INCLUDE_DIR <dir>]
+#              [EXPORTS <symbol>...])
 # The include directory defaults to the library's source folder, so that headers are included
-# by their folder-relative name.
+# by their folder-relative name. EXPORTS (a module) names the only symbols the file exports.
 function(zt4r_library name kind)
-    cmake_parse_arguments(A "" "INCLUDE_DIR" "SOURCES;PUBLIC_LINKS;PRIVATE_LINKS" ${ARGN})
+    cmake_parse_arguments(A "" "INCLUDE_DIR" "SOURCES;PUBLIC_LINKS;PRIVATE_LINKS;EXPORTS" ${ARGN})
     if(NOT A_INCLUDE_DIR)
         set(A_INCLUDE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
     endif()
@@ -54,6 +55,10 @@ function(zt4r_library name kind)
         if(NOT ZT4R_SANITIZE AND NOT ZT4R_FUZZ)
             target_link_options(${name} PRIVATE -Wl,--no-undefined)
         endif()
+        # For the same reason the file's references to its own functions are bound when it is
+        # linked, not looked up when it is loaded (every program here is position-independent,
+        # so a function's address is the same from inside and outside the file).
+        target_link_options(${name} PRIVATE -Wl,-Bsymbolic-functions)
         set_target_properties(${name} PROPERTIES INSTALL_RPATH "$ORIGIN" BUILD_RPATH "$ORIGIN")
     endif()
     if(kind STREQUAL "MODULE")
@@ -61,6 +66,15 @@ function(zt4r_library name kind)
         # A module must unload again: GCC's unique binding of inline variables and of static
         # locals in inline functions would pin the first module that defines one.
         target_compile_options(${name} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-fno-gnu-unique>)
+    endif()
+    if(A_EXPORTS)
+        # Every other symbol stays inside the file: its references to its own code and data are
+        # bound when it is linked, not looked up in every loaded library each time it is loaded.
+        list(JOIN A_EXPORTS "; " globals)
+        set(script ${CMAKE_CURRENT_BINARY_DIR}/${name}_exports.map)
+        file(CONFIGURE OUTPUT ${script} CONTENT "{\n    global: ${globals};\n    local: *;\n};\n")
+        target_link_options(${name} PRIVATE "LINKER:--version-script=${script}")
+        set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS ${script})
     endif()
 endfunction()
 
@@ -193,6 +207,8 @@ function(zt4r_bench name)
     cmake_parse_arguments(A "" "" "SOURCES;LINKS" ${ARGN})
     add_executable(${name} ${A_SOURCES})
     target_link_libraries(${name} PRIVATE benchmark::benchmark benchmark::benchmark_main ${A_LINKS})
+    # The helpers the benchmarks share lie in bench/ itself.
+    target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/bench)
     target_compile_options(${name} PRIVATE ${ZT4R_WARNINGS})
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
 endfunction()

@@ -25,9 +25,11 @@ function(zt4r_addon name)
     set(module_source ${CMAKE_CURRENT_BINARY_DIR}/${addon}.cpp)
     file(GENERATE OUTPUT ${module_source}
         CONTENT "// The plug-in file ${addon}: its objects come from ${core}.\n")
+    # The host's loader looks up the factory (kAddOnFactoryName) and nothing else.
     zt4r_library(${addon} MODULE
         SOURCES ${module_source}
-        PRIVATE_LINKS ${core})
+        PRIVATE_LINKS ${core}
+        EXPORTS zt4r_factory)
     set_target_properties(${addon} PROPERTIES
         LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin/Plugins
         INSTALL_RPATH "$ORIGIN/.." BUILD_RPATH "$ORIGIN/..")

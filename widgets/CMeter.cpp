@@ -6,6 +6,7 @@
 
 #include <QLinearGradient>
 #include <QPainter>
+#include <QRegion>
 
 #include <algorithm>
 
@@ -17,6 +18,7 @@ CMeter::CMeter(QWidget* parent, const char* name)
         setObjectName(QString::fromLatin1(name));
     setFocusPolicy(Qt::NoFocus);
     resetLevels();
+    updateOpaquePainting();
 }
 
 CMeter::~CMeter()
@@ -33,7 +35,24 @@ void CMeter::setMeterImage(const QString& name)
 void CMeter::setMeterBgndImage(const QString& name)
 {
     m_off.setImage(name);
+    updateOpaquePainting();
     update();
+}
+
+void CMeter::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    updateOpaquePainting();
+}
+
+void CMeter::updateOpaquePainting()
+{
+    // Without a background picture the meter fills its rectangle itself.
+    const QPixmap& off = m_off.pixmap();
+    const bool covered = off.isNull()
+        || (!off.hasAlphaChannel() && m_off.frameSize().width() >= width()
+            && m_off.frameSize().height() >= height());
+    setAttribute(Qt::WA_OpaquePaintEvent, covered);
 }
 
 void CMeter::setChangeMeterImage(const QString& name)
@@ -94,6 +113,8 @@ void CMeter::takeData(const quint8* data)
 {
     const int current = std::min(kTopLevel, TMeterReading::current(data));
     const int peak = std::min(kTopLevel, TMeterReading::peak(data));
+    const int oldLevel = m_level;
+    const int oldPeak = m_peak;
     if (isReduction()) {
         m_level = kTopLevel - current; // the smallest level is the most reduction
         m_peak = 0;
@@ -101,15 +122,43 @@ void CMeter::takeData(const quint8* data)
         m_level = current;
         m_peak = std::max(peak, current);
     }
-    update();
+    if (isLamp()) {
+        if ((oldLevel > 0) != (m_level > 0))
+            update();
+        return;
+    }
+    QRegion changed = QRegion(barRect(oldLevel)).xored(QRegion(barRect(m_level)));
+    if (m_peak != oldPeak)
+        changed += QRegion(peakRect(oldPeak)) + QRegion(peakRect(m_peak));
+    if (!changed.isEmpty())
+        update(changed);
+}
+
+QRect CMeter::barRect(int level) const
+{
+    const bool vertical = height() >= width();
+    const int lit = (vertical ? height() : width()) * level / kTopLevel;
+    // Levels grow from the bottom (or the left); reductions from the top.
+    if (!vertical)
+        return QRect(0, 0, lit, height());
+    return isReduction() ? QRect(0, 0, width(), lit) : QRect(0, height() - lit, width(), lit);
+}
+
+QRect CMeter::peakRect(int peak) const
+{
+    if (isReduction() || peak <= 0)
+        return QRect();
+    const bool vertical = height() >= width();
+    const int at = (vertical ? height() : width()) * peak / kTopLevel;
+    return vertical ? QRect(0, height() - at, width(), 1) : QRect(at - 1, 0, 1, height());
 }
 
 void CMeter::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     const bool vertical = height() >= width();
-    const QPixmap off = m_off.frame(0);
-    const QPixmap on = m_on.frame(0);
+    const QPixmap& off = m_off.pixmap();
+    const QPixmap& on = m_on.pixmap();
     if (!off.isNull())
         painter.drawPixmap(0, 0, off);
     else
@@ -123,14 +172,7 @@ void CMeter::paintEvent(QPaintEvent*)
         }
         return;
     }
-    const int length = vertical ? height() : width();
-    const int lit = length * m_level / kTopLevel;
-    // Levels grow from the bottom (or the left); reductions from the top.
-    QRect bar;
-    if (vertical)
-        bar = isReduction() ? QRect(0, 0, width(), lit) : QRect(0, height() - lit, width(), lit);
-    else
-        bar = QRect(0, 0, lit, height());
+    const QRect bar = barRect(m_level);
     if (bar.isEmpty()) {
         // Nothing lit (QPainter would read an empty source rectangle as the whole picture).
     } else if (!on.isNull()) {
@@ -147,12 +189,9 @@ void CMeter::paintEvent(QPaintEvent*)
         }
         painter.fillRect(bar, gradient);
     }
-    if (!isReduction() && m_peak > 0) {
-        const int at = length * m_peak / kTopLevel;
+    const QRect tick = peakRect(m_peak);
+    if (!tick.isNull()) {
         painter.setPen(QColor(250, 250, 250));
-        if (vertical)
-            painter.drawLine(0, height() - at, width() - 1, height() - at);
-        else
-            painter.drawLine(at - 1, 0, at - 1, height() - 1);
+        painter.drawLine(tick.topLeft(), tick.bottomRight());
     }
 }

@@ -10,7 +10,8 @@
 // drawn from the top, which the console reports as the smallest level. A selector whose
 // remainder by 100 is 2 is a single lamp, lit at any level above 0; the others are bars with
 // a peak tick. While connected the meter asks the model for its data, and stops asking when
-// disconnected.
+// disconnected. A new reading repaints only the rows (or columns) it changes; a meter whose
+// background picture covers it opaquely paints without its parent's background beneath.
 class CMeter : public QWidget, public CMemProxyWidget {
     Q_OBJECT
     Q_PROPERTY(QString namedAddress READ namedAddress WRITE setNamedAddress)
@@ -48,11 +49,17 @@ public slots:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void showValue(int) override { }
     void takeData(const quint8* data) override;
 
 private:
     void resetLevels();
+    // Whether the picture drawn first leaves no pixel of the meter to its parent.
+    void updateOpaquePainting();
+    // What a level and a peak light: the bar, and the peak tick (empty while not drawn).
+    QRect barRect(int level) const;
+    QRect peakRect(int peak) const;
 
     CImageStrip m_on;
     CImageStrip m_off;

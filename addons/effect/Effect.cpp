@@ -5,13 +5,13 @@
 #include "CImageStrip.h"
 #include "CSearchablePopup.h"
 #include "CSimpleNotifier.h"
+#include "DelayedCall.h"
 #include "EffectValuePictures.h"
 #include "RackPatchConfirmations.h"
 #include "TNameObserver.h"
 #include "WidgetUtilities.h"
 
 #include <QElapsedTimer>
-#include <QTimer>
 
 namespace {
 
@@ -352,7 +352,7 @@ void EFFECT::handle_typeChange(int)
 void EFFECT::updateUnitChange(int)
 {
     if (m_pending++ == 0)
-        QTimer::singleShot(kRebindDelayMs, this, &EFFECT::performUnitChange);
+        NSDelayedCall::after(kRebindDelayMs, this, &EFFECT::performUnitChange);
 }
 
 // ---- tap tempo

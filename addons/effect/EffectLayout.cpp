@@ -5,10 +5,10 @@
 #include "CPixmapMeter.h"
 #include "CSearchablePopup.h"
 #include "CSimpleNotifier.h"
+#include "DelayedCall.h"
 #include "IClientServices.h"
 #include "NSPatchCommon.h"
 
-#include <QTimer>
 
 namespace {
 
@@ -65,7 +65,7 @@ void EFFECT::performUnitChange()
     // The patch pop-ups must not move under an open question: the window moves once it is
     // answered.
     if (NSPatchCommon::confirmDialogOpen()) {
-        QTimer::singleShot(kRebindDelayMs, this, &EFFECT::performUnitChange);
+        NSDelayedCall::after(kRebindDelayMs, this, &EFFECT::performUnitChange);
         return;
     }
     m_pending = 0;
@@ -245,7 +245,7 @@ void EFFECT::handle_pageChange(bool on)
         addOnPageShown(u, memAPI()->MAPI_getValue(kEffect, kEffectType, short(u), 0, nullptr)) = on;
     }
     if (m_pending++ == 0)
-        QTimer::singleShot(kRebindDelayMs, this, &EFFECT::performUnitChange);
+        NSDelayedCall::after(kRebindDelayMs, this, &EFFECT::performUnitChange);
 }
 
 void EFFECT::handle_Amb7RoomSizeChanged(int)

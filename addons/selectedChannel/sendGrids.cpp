@@ -5,7 +5,6 @@
 #include "WidgetUtilities.h"
 
 #include <QLabel>
-#include <QRegularExpression>
 
 namespace {
 
@@ -128,7 +127,7 @@ QWidget* matrixLayoutMatrixStMono::createCell(QWidget* group, QPoint& position, 
 namespace {
 
 const char* const kPairClass[3] = { "CDial", "COnOffButton", "CLabelDisplay" };
-const char* const kPairPattern[3] = { "", "preButton_%1", "mixDialDisplay_%1" };
+const char* const kPairPrefix[3] = { "", "preButton_", "mixDialDisplay_" };
 
 } // namespace
 
@@ -137,19 +136,20 @@ void Pair<T>::apply(QObject* cell, int offset, int kind, unsigned char first, bo
 {
     if (!cell || kind < 0 || kind > 2)
         return;
-    // The dial's pattern has no place marker: unanchored, it matches the cell's one dial.
-    QString name = QLatin1String(kPairPattern[kind]);
-    if (!name.isEmpty())
-        name = name.arg(first + offset + 1);
-    const QRegularExpression pattern(name);
-    QList<QObject*> found;
-    for (QObject* object : cell->findChildren<QObject*>(pattern)) {
-        if (object->inherits(kPairClass[kind]))
-            found << object;
+    // The pre button and the display by their exact names, the send's number completing them;
+    // the dial, which has no name of its own here, as the cell's one control of its class.
+    const char* prefix = kPairPrefix[kind];
+    const QString name
+        = *prefix ? QLatin1String(prefix) + QString::number(first + offset + 1) : QString();
+    QObject* found = nullptr;
+    for (QObject* child : cell->children()) {
+        if ((!name.isEmpty() && child->objectName() != name) || !child->inherits(kPairClass[kind]))
+            continue;
+        if (found)
+            return; // more than one: none is the pair's
+        found = child;
     }
-    if (found.size() != 1)
-        return;
-    if (T* widget = qobject_cast<T*>(found.first()))
+    if (T* widget = qobject_cast<T*>(found))
         widget->setVisible(show);
 }
 

@@ -1,18 +1,25 @@
 // The meter pages' costs: opening the input page (creating it with its 56 cells and binding it
 // to the console model), opening the "Meter" window the user's way in the editor host, a
-// meter-point change re-binding all 56 bars and sigma lamps, and both pages shown with every
-// bound meter fed at the console's 10 Hz.
+// meter-point change re-binding all 56 bars and sigma lamps, both pages shown with every
+// bound meter fed at the console's 10 Hz, and the "Meter" window open online on the virtual
+// console with nothing else happening.
 // Goals: open within 150 ms, a re-bind shown within 50 ms, a frame of levels painting only the
-// meters' own rectangles with no layout pass.
+// meters' own rectangles with no layout pass, a frame of unchanged levels painting nothing, and
+// the window open online taking at most 2 % of a core.
 #include "CMeter.h"
 #include "CQKTabWidget.h"
 #include "ComponentLibrary.h"
+#include "ConsolePortChoice.h"
+#include "ConsoleSysEx.h"
 #include "EditorHost.h"
+#include "HostMIDIPorts.h"
 #include "HostMainWindow.h"
+#include "HostVirtualConsole.h"
 #include "IMemAPI.h"
 #include "MeterAddress.h"
 #include "MeterCells.h"
 #include "PluvoIMemAPI.h"
+#include "ProcessClock.h"
 #include "TMeterObserverProxy.h"
 #include "WindowBench.h"
 #include "inputMeterAddOn.h"
@@ -21,21 +28,26 @@
 #include "outputMeterIEditorExtensions.h"
 #include "qtoptserver/CAppServer.h"
 #include "win/settingslocation.h"
+#include "winmm/MidiBackend.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPaintEvent>
 #include <QPointer>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QWindow>
 
+#include <chrono>
 #include <functional>
 #include <memory>
+#include <set>
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -53,16 +65,39 @@ void BM_OpenInputPage(benchmark::State& state)
 BENCHMARK(BM_OpenInputPage)->Unit(benchmark::kMillisecond);
 
 // The editor host over the runtime tree of the component with the three meter plug-ins, its
-// page shown in a host main window, as the user starts it (offline).
+// page shown in a host main window, as the user starts it: offline, or online on a virtual
+// console of its own.
 class MeterHost {
 public:
-    bool start(QString* error)
+    ~MeterHost()
+    {
+        stop();
+        if (m_console) {
+            m_console.reset();
+            zt4r::winmm::setSystemPortsListed(true);
+        }
+    }
+    bool start(QString* error, bool online = false)
     {
         static ComponentLibrary library;
         static bool loaded = library.load(QStringLiteral(ZT4R_METER_RUNTIME_COMPONENT), error);
         if (!loaded)
             return false;
+        if (online) {
+            zt4r::winmm::setSystemPortsListed(false);
+            const std::set<int> before = zt4r::bench::threadIds();
+            m_console = std::make_unique<HostVirtualConsole>();
+            for (int thread : zt4r::bench::threadIds())
+                if (!before.count(thread))
+                    m_consoleThreads.insert(thread);
+        }
         m_host = std::make_unique<EditorHost>(library, kComponentClassId);
+        if (online) {
+            m_host->midi().checkPorts();
+            m_host->setRunConsolePorts(
+                ConsolePortChoice { HostMIDIPorts::portId(HostVirtualConsole::kPortName, false),
+                    HostMIDIPorts::portId(HostVirtualConsole::kPortName, true) });
+        }
         if (!m_host->start(error))
             return false;
         m_window.show();
@@ -74,8 +109,16 @@ public:
             *error = QStringLiteral("the host offers no Windows > Meter > Input Meter");
             return false;
         }
+        if (online && !waitFor([&] {
+                return m_console->console().receivedCount(ConsoleSysEx::Kind::ParameterRequest) > 0;
+            })) {
+            *error = QStringLiteral("the editor did not link up with the virtual console");
+            return false;
+        }
         return true;
     }
+    // The CPU seconds of the virtual console's own threads so far.
+    double consoleSeconds() const { return zt4r::bench::threadSeconds(m_consoleThreads); }
     // Shuts the component down and waits for its disposal.
     void stop()
     {
@@ -135,6 +178,9 @@ public:
     }
 
 private:
+    // Declared before the host, so that its ports outlast the component's connections.
+    std::unique_ptr<HostVirtualConsole> m_console;
+    std::set<int> m_consoleThreads;
     std::unique_ptr<EditorHost> m_host;
     HostMainWindow m_window;
 };
@@ -215,13 +261,13 @@ public:
 };
 
 // One iteration: one 100 ms frame of the console's meter stream over both pages shown side by
-// side (every level group with new levels, then the observer's update cycle and the paints).
-// The CPU time per frame times ten is the GUI thread's share of a second at 10 Hz.
+// side (every level group with new levels, or with the levels of the frame before, then the
+// observer's update cycle and the paints). The CPU time per frame times ten is the GUI
+// thread's share of a second at 10 Hz.
 void BM_MeterFramesAt10Hz(benchmark::State& state)
 {
+    const bool moving = state.range(0) != 0;
     IMemAPI* api = model();
-    TMeterObserverProxy* meters = dynamic_cast<PluvoIMemAPI*>(api)->meterProxy();
-    meters->setActive(true);
     QWidget holder;
     inputMeterAddOn* inputAddOn = TComObjectBlock::create<inputMeterAddOn>(nullptr);
     outputMeterAddOn* outputAddOn = TComObjectBlock::create<outputMeterAddOn>(nullptr);
@@ -231,10 +277,18 @@ void BM_MeterFramesAt10Hz(benchmark::State& state)
     output->setParent(&holder);
     inputAddOn->editorExtensions(input, nullptr)->setMemAPI(api);
     outputAddOn->editorExtensions(output, nullptr)->setMemAPI(api);
-    output->move(0, input->height());
-    holder.resize(std::max(input->width(), output->width()), input->height() + output->height());
-    holder.show();
-    QCoreApplication::processEvents();
+    // The model's meter observer exists once a window's meters are bound.
+    TMeterObserverProxy* meters = dynamic_cast<PluvoIMemAPI*>(api)->meterProxy();
+    if (meters) {
+        meters->setActive(true);
+        output->move(0, input->height());
+        holder.resize(
+            std::max(input->width(), output->width()), input->height() + output->height());
+        holder.show();
+        QCoreApplication::processEvents();
+    } else {
+        state.SkipWithError("the model has no meter observer");
+    }
 
     FrameWatcher watcher;
     long bound = 0;
@@ -249,8 +303,7 @@ void BM_MeterFramesAt10Hz(benchmark::State& state)
     using namespace MeterAddress;
     quint8 frame = 0;
     std::vector<quint8> data(3 + 512);
-    for (auto _ : state) {
-        frame = quint8((frame + 7) % 128);
+    auto feed = [&] {
         for (int group = 0; group < kIndicatorGroup; ++group) {
             data[0] = quint8(group);
             data[1] = kAllBlocks;
@@ -261,6 +314,15 @@ void BM_MeterFramesAt10Hz(benchmark::State& state)
         }
         meters->updateMeter();
         QCoreApplication::processEvents();
+    };
+    if (meters) {
+        feed(); // the levels the first frame starts from
+        watcher.paints = 0;
+        for (auto _ : state) {
+            if (moving)
+                frame = quint8((frame + 7) % 128);
+            feed();
+        }
     }
     state.counters["bound_meters"] = double(bound);
     state.counters["paints_per_frame"]
@@ -272,9 +334,59 @@ void BM_MeterFramesAt10Hz(benchmark::State& state)
     delete output;
     inputAddOn->Release();
     outputAddOn->Release();
-    meters->setActive(false);
+    if (meters)
+        meters->setActive(false);
 }
-BENCHMARK(BM_MeterFramesAt10Hz)->Unit(benchmark::kMillisecond)->Iterations(100);
+BENCHMARK(BM_MeterFramesAt10Hz)
+    ->ArgName("moving")
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(100);
+
+// One iteration: a second of the host's event loop with the "Meter" window open online on the
+// virtual console, its levels streaming in, nothing else happening. The process's CPU share of
+// one core, and the virtual console's own share within it (a console is no part of the editor).
+void BM_MeterWindowIdleOnline(benchmark::State& state)
+{
+    MeterHost host;
+    QString error;
+    if (!host.start(&error, true)) {
+        state.SkipWithError(error.toStdString().c_str());
+        return;
+    }
+    host.inputMeterEntry()->trigger();
+    if (!MeterHost::waitFor([&] { return host.inputPageShown(); })) {
+        state.SkipWithError("the Meter window did not show its input page");
+        return;
+    }
+    FrameWatcher watcher;
+    for (CMeter* meter : host.meterFrame()->widget()->findChildren<CMeter*>())
+        meter->installEventFilter(&watcher);
+    auto runFor = [](int ms) {
+        QEventLoop loop;
+        QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+        loop.exec();
+    };
+    runFor(1000); // the window's first pictures and the stream's start
+    watcher.paints = 0;
+    double process = 0;
+    double console = 0;
+    double wall = 0;
+    for (auto _ : state) {
+        const double process0 = zt4r::bench::processSeconds();
+        const double console0 = host.consoleSeconds();
+        const auto started = std::chrono::steady_clock::now();
+        runFor(1000);
+        wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        process += zt4r::bench::processSeconds() - process0;
+        console += host.consoleSeconds() - console0;
+    }
+    state.counters["process_cpu_percent"] = wall > 0 ? 100 * process / wall : 0;
+    state.counters["console_cpu_percent"] = wall > 0 ? 100 * console / wall : 0;
+    state.counters["meter_paints_per_s"] = wall > 0 ? double(watcher.paints) / wall : 0;
+}
+BENCHMARK(BM_MeterWindowIdleOnline)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
 } // namespace
 

@@ -473,7 +473,7 @@ MemResult CLibraryBase::ZeroEntryImage(uint32_t physical)
     const MemResult located = GetEntryAddress(physical, &address);
     if (located != kMemOK)
         return located;
-    std::memset(address, 0, m_slotSize);
+    ClearBytes(address, m_slotSize);
     return kMemOK;
 }
 

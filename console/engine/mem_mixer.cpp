@@ -556,7 +556,7 @@ MemResult CMixerMemory::Reset(bool full)
     static const uint32_t kValueAreas[] = { kCategoryScene, 0x10000000u, 0x20000000u, 0x30000000u,
         kCategorySetup, kCategoryBackup, kCategoryLibraryWork, 0x70000000u };
     for (uint32_t category : kValueAreas)
-        std::memset(GetPoolBase(category), 0, GetPoolCapacity(category));
+        ClearBytes(GetPoolBase(category), GetPoolCapacity(category));
 
     // 2.
     for (uint32_t i = m_libraryCount; i-- > 0;) {

@@ -1,6 +1,7 @@
 // Engine assertions, the memory-event callback list and the byte utilities.
 #include "mem_utility.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdio>
 #include <cstring>
@@ -136,4 +137,19 @@ void Fill32(void* destination, uint32_t byteCount, uint32_t value)
     auto* p = static_cast<uint8_t*>(destination);
     for (uint32_t i = 0; i + 4 <= byteCount; i += 4)
         std::memcpy(p + i, &value, 4);
+}
+
+void ClearBytes(void* destination, uint32_t byteCount)
+{
+    constexpr uintptr_t kPage = 4096;
+    static const uint8_t kZero[kPage] = {};
+    auto* p = static_cast<uint8_t*>(destination);
+    while (byteCount > 0) {
+        // Up to the end of the page p lies in.
+        const uint32_t n = uint32_t(std::min<uintptr_t>(byteCount, kPage - uintptr_t(p) % kPage));
+        if (std::memcmp(p, kZero, n) != 0)
+            std::memset(p, 0, n);
+        p += n;
+        byteCount -= n;
+    }
 }

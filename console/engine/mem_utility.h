@@ -1,6 +1,6 @@
 // Engine containers and byte utilities: the intrusive circular list over preallocated nodes,
-// its node repository, the memory-event callback list, the image checksum, a buffer swap and
-// two fills.
+// its node repository, the memory-event callback list, the image checksum, a buffer swap, two
+// fills and a clear.
 #pragma once
 
 #include "mem_types.h"
@@ -199,3 +199,8 @@ void SwapBytes(void* a, void* b, uint32_t n);
 // to whole units, in the value's native byte order.
 void Fill16(void* destination, uint32_t byteCount, uint16_t value);
 void Fill32(void* destination, uint32_t byteCount, uint32_t value);
+
+// Sets byteCount bytes to zero, writing only the pages that hold a set byte: memory that is
+// zero already, as a pool is when it comes from the system, is only read, so that its pages
+// are not taken from the system before a value is stored there.
+void ClearBytes(void* destination, uint32_t byteCount);

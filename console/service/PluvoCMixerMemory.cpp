@@ -5,7 +5,7 @@
 #include "ValueTables.h"
 #include "mem_element.h"
 
-#include <new>
+#include <sys/mman.h>
 
 PluvoCMixerMemory::PluvoCMixerMemory(PluvoIMemAPI* owner, const TMemDescSet& descriptionSet)
     : m_owner(owner)
@@ -27,18 +27,29 @@ PluvoCMixerMemory::~PluvoCMixerMemory()
 
 TEnginePools::~TEnginePools()
 {
-    for (uint8_t*& pool : pools) {
-        delete[] pool;
-        pool = nullptr;
+    for (uint32_t i = 0; i < kCount; ++i) {
+        if (pools[i])
+            munmap(pools[i], sizes[i]);
+        pools[i] = nullptr;
     }
+}
+
+bool TEnginePools::map(uint32_t i, size_t bytes)
+{
+    // Memory from the heap may be used memory again, which would have to be cleared, and so
+    // taken, whole.
+    void* pool = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (pool == MAP_FAILED)
+        return false;
+    pools[i] = static_cast<uint8_t*>(pool);
+    sizes[i] = bytes;
+    return true;
 }
 
 void PluvoCMixerMemory::setUp(const TMemDescSet& descriptionSet)
 {
     for (uint32_t i = 0; i < kPoolCount; ++i) {
-        const uint32_t bytes = GetPoolSize(i) > kPoolBytes[i] ? GetPoolSize(i) : kPoolBytes[i];
-        pools[i] = new (std::nothrow) uint8_t[bytes];
-        if (!pools[i])
+        if (!map(i, GetPoolSize(i) > kPoolBytes[i] ? GetPoolSize(i) : kPoolBytes[i]))
             return;
     }
     void* engine[kPoolCount] = { pools[0], pools[1], pools[2] };

@@ -5,19 +5,25 @@
 #include "CEffectDisp.h"
 #include "mem_mixer.h"
 
+#include <cstddef>
 #include <memory>
 
 class PluvoIMemAPI;
 
 // The engine's three pools. A base placed before the engine, so that they outlive the engine's
-// own destructor, which still works in them.
+// own destructor, which still works in them. They are mapped from the system, so they start
+// zero and a page takes memory only once something is stored in it (the engine clears only
+// what holds a value); most of them are library storage that stays empty for a long while.
 struct TEnginePools {
     static constexpr uint32_t kCount = 3;
     uint8_t* pools[kCount] = {};
+    size_t sizes[kCount] = {};
     TEnginePools() = default;
     TEnginePools(const TEnginePools&) = delete;
     TEnginePools& operator=(const TEnginePools&) = delete;
     ~TEnginePools();
+    // Pool i of bytes bytes, zero; false when the system gives none.
+    bool map(uint32_t i, size_t bytes);
 };
 
 class PluvoCMixerMemory final : private TEnginePools, public CMixerMemory {

@@ -1,6 +1,9 @@
-// Helpers shared by the tests: event-loop waits and the per-process temporary directory.
+// Helpers shared by the tests: event-loop waits, a paint counter and the per-process temporary
+// directory.
 #pragma once
 
+#include <QEvent>
+#include <QObject>
 #include <QString>
 
 #include <functional>
@@ -27,5 +30,20 @@ void returnsWithin(const char* what, int boundMs, const std::function<void()>& b
 
 // The temporary directory of this test process (settings and registry live below it).
 QString tempRoot();
+
+// Counts the paint events of the object it watches.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(QObject* watched) { watched->installEventFilter(this); }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
 
 } // namespace zt4r::test

@@ -12,7 +12,10 @@
 
 #include <QFontMetrics>
 #include <QLineEdit>
+#include <QScreen>
 #include <QSignalSpy>
+
+#include <algorithm>
 
 #include <cmath>
 
@@ -360,6 +363,86 @@ TEST(MeterPicture, NothingLitWithoutLevel)
         EXPECT_EQ(shown.pixelColor(1, 18), QColor(Qt::black)) << selector;
     }
 }
+
+// A picture of w x h whose every row and column differs, so that a part repainted from the
+// wrong place shows.
+QImage gradientPicture(int w, int h, int hue)
+{
+    QImage image(w, h, QImage::Format_RGB32);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            image.setPixelColor(x, y, QColor::fromHsv(hue, 120 + 3 * x, 60 + 4 * y));
+    return image;
+}
+
+struct MeterShape {
+    const char* name;
+    int selector;
+    QSize size;
+};
+
+class MeterRepaint : public ::testing::TestWithParam<MeterShape> { };
+
+// A new reading repaints within the meter alone, nothing when nothing changed, and leaves on
+// the screen what a whole paint of the meter draws.
+TEST_P(MeterRepaint, ANewReadingRepaintsOnlyWhatItChanges)
+{
+    const MeterShape shape = GetParam();
+    const QSize size = shape.size;
+    NS_Utilities::registerImage(
+        "test_repaint_on.png", gradientPicture(size.width(), size.height(), 100));
+    NS_Utilities::registerImage(
+        "test_repaint_off.png", gradientPicture(size.width(), size.height(), 250));
+    QWidget window;
+    window.resize(80, 80);
+    window.setAutoFillBackground(true);
+    QPalette palette = window.palette();
+    palette.setColor(QPalette::Window, Qt::magenta);
+    window.setPalette(palette);
+    auto* meter = new CMeter(&window);
+    meter->setGeometry(QRect(QPoint(7, 5), size));
+    meter->setMeterImage("test_repaint_on.png");
+    meter->setMeterBgndImage("test_repaint_off.png");
+    meter->setMeterSelector(shape.selector);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    zt4r::test::PaintCounter meterPaints(meter);
+    zt4r::test::PaintCounter windowPaints(&window);
+    auto shown = [&] {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        const QImage screen = window.screen()->grabWindow(window.winId()).toImage();
+        return screen.copy(QRect(meter->pos(), meter->size()))
+            .convertToFormat(QImage::Format_RGB32);
+    };
+    if (window.devicePixelRatio() != 1)
+        GTEST_SKIP() << "the offscreen grab holds logical pixels only";
+    shown();
+    const quint8 readings[][4] = { { 0, 30, 0, 60 }, { 0, 45, 0, 50 }, { 0, 45, 0, 50 },
+        { 0, 10, 0, 90 }, { 0, 127, 0, 127 }, { 0, 0, 0, 0 } };
+    int reading = 0;
+    for (const quint8* data : readings) {
+        const int before = meterPaints.paints;
+        const bool same = reading > 0 && std::equal(data, data + 4, readings[reading - 1]);
+        meter->process(data, 0, 0);
+        const QImage onScreen = shown();
+        if (same) {
+            EXPECT_EQ(meterPaints.paints, before) << shape.name << " reading " << reading;
+        }
+        // A whole paint of the meter, to compare with what the screen holds.
+        EXPECT_EQ(onScreen, meter->grab().toImage().convertToFormat(QImage::Format_RGB32))
+            << shape.name << " reading " << reading;
+        ++reading;
+    }
+    EXPECT_GT(meterPaints.paints, 0) << shape.name;
+    EXPECT_EQ(windowPaints.paints, 0) << shape.name << ": the meter paints opaquely";
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, MeterRepaint,
+    ::testing::Values(MeterShape { "level", 4, QSize(6, 40) },
+        MeterShape { "horizontal", 4, QSize(40, 6) }, MeterShape { "reduction", 103, QSize(6, 40) },
+        MeterShape { "lamp", 2, QSize(6, 10) }),
+    [](const ::testing::TestParamInfo<MeterShape>& info) { return std::string(info.param.name); });
 
 // A value text too long for its display at the smallest size is narrowed until it fits.
 TEST(DisplayText, LongTextsAreNarrowedToFit)

@@ -6,13 +6,13 @@
 #include "CLabelDisplay.h"
 #include "CSearchablePopup.h"
 #include "CSimpleNotifier.h"
+#include "DelayedCall.h"
 #include "GEQAddOn.h"
 #include "GEQShared.h"
 #include "RackPatchConfirmations.h"
 #include "TNameObserver.h"
 
 #include <QDialog>
-#include <QTimer>
 
 namespace {
 
@@ -152,7 +152,7 @@ void GEQ::performUnitChange()
 void GEQ::updateGainFaders(int)
 {
     if (m_faderRefreshCount++ == 0)
-        QTimer::singleShot(kCoalesceMs, this, &GEQ::doUpdateGainFaders);
+        NSDelayedCall::after(kCoalesceMs, this, &GEQ::doUpdateGainFaders);
 }
 
 void GEQ::doUpdateGainFaders()

@@ -2,9 +2,9 @@
 #include "GEQRackSelection.h"
 
 #include "CSimpleNotifier.h"
+#include "DelayedCall.h"
 #include "IMemAPI.h"
 
-#include <QTimer>
 #include <QVariant>
 #include <QWidget>
 
@@ -89,7 +89,7 @@ void GEQRackSelection::updateUnitChange(int)
         emit rackNoChanged();
     }
     if (m_count++ == 0)
-        QTimer::singleShot(kCoalesceMs, this, &GEQRackSelection::rebindingDue);
+        NSDelayedCall::after(kCoalesceMs, this, &GEQRackSelection::rebindingDue);
 }
 
 void GEQRackSelection::handle_selGEQChange(int value)

@@ -3,10 +3,10 @@
 #include "RackModule.h"
 
 #include "CSimpleNotifier.h"
+#include "DelayedCall.h"
 #include "IClientServices.h"
 #include "RackModuleAddOn.h"
 
-#include <QTimer>
 
 namespace {
 
@@ -211,7 +211,7 @@ void RackModule::updateUnitChange(int unit)
         }
     }
     if (m_pending++ == 0)
-        QTimer::singleShot(kCoalesceMs, this, &RackModule::performUnitChange);
+        NSDelayedCall::after(kCoalesceMs, this, &RackModule::performUnitChange);
 }
 
 void RackModule::performUnitChange()

@@ -7,6 +7,7 @@
 #include "CNameEditor.h"
 #include "CSearchablePopup.h"
 #include "CSimpleNotifier.h"
+#include "DelayedCall.h"
 #include "GEQShared.h"
 #include "RackPatchConfirmations.h"
 #include "StateDisplayWidget.h"
@@ -14,7 +15,6 @@
 #include "Vari15GEQAddOn.h"
 
 #include <QDialog>
-#include <QTimer>
 
 namespace {
 
@@ -180,7 +180,7 @@ void Vari15GEQ::requestRefresh(int s, bool availability)
         { &Vari15GEQ::doUpdateGainFadersA, &Vari15GEQ::doUpdateAvailableFadersA },
         { &Vari15GEQ::doUpdateGainFadersB, &Vari15GEQ::doUpdateAvailableFadersB },
     };
-    QTimer::singleShot(kCoalesceMs, this, targets[s][availability ? 1 : 0]);
+    NSDelayedCall::after(kCoalesceMs, this, targets[s][availability ? 1 : 0]);
 }
 
 void Vari15GEQ::doRefresh(int s, bool availability)

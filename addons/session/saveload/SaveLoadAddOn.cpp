@@ -2,6 +2,7 @@
 #include "SaveLoadAddOn.h"
 
 #include "CLayerHandler.h"
+#include "DelayedCall.h"
 #include "IClientServices.h"
 #include "IMemAPI.h"
 #include "TDocuSaveLoad.h"
@@ -11,7 +12,6 @@
 
 #include <QMenu>
 #include <QWidget>
-#include <QTimer>
 
 namespace {
 
@@ -59,7 +59,7 @@ SaveLoadHelper::SaveLoadHelper(IMemAPI* memApi, QWidget* parent, int action)
     }
     m_memApi->MAPI_lock(true);
     m_locked = true;
-    QTimer::singleShot(50, this, &SaveLoadHelper::performAction);
+    NSDelayedCall::after(50, this, &SaveLoadHelper::performAction);
 }
 
 SaveLoadHelper::~SaveLoadHelper()

@@ -9,17 +9,16 @@
 #include "IMemAPI.h"
 #include "LoopbackPortProxy.h"
 #include "PluvoIMemAPI.h"
+#include "ProcessClock.h"
 #include "hostapi/IMPClientProgressHandler.h"
 #include "winmm/VirtualMidi.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
-#include <QDir>
 
 #include <algorithm>
 #include <chrono>
-#include <ctime>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -34,6 +33,9 @@ namespace {
 using zt4r::consolesim::ConsoleSimulator;
 using zt4r::consolesim::Fault;
 using Clock = std::chrono::steady_clock;
+using zt4r::bench::processSeconds;
+using zt4r::bench::threadIds;
+using zt4r::bench::threadSeconds;
 
 constexpr int kGeq = 8; // 199 user entries, no presets
 constexpr int kScene = 0;
@@ -45,32 +47,6 @@ QCoreApplication& application()
     static char* argv[] = { name, nullptr };
     static QCoreApplication app(argc, argv);
     return app;
-}
-
-std::set<int> threadIds()
-{
-    std::set<int> out;
-    for (const QString& t :
-        QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
-        out.insert(t.toInt());
-    return out;
-}
-
-// The CPU clock of another thread of this process, by its kernel id.
-double threadSeconds(int tid)
-{
-    const clockid_t clock = clockid_t((~unsigned(tid) << 3) | 6); // per thread, scheduler time
-    timespec ts {};
-    if (clock_gettime(clock, &ts) != 0)
-        return 0;
-    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
-}
-
-double processSeconds()
-{
-    timespec ts {};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
 }
 
 class SilentProgress : public IMPClientProgressHandler {
@@ -178,7 +154,7 @@ public:
                 std::this_thread::sleep_for(std::chrono::milliseconds(ms));
             });
         m_console->start();
-        QCoreApplication::processEvents();
+        waitForLinkUp();
     }
     ~Link()
     {
@@ -221,6 +197,19 @@ public:
     std::set<int> consoleThreads;
 
 private:
+    // The link is complete with the console's first keep-alive; the requests the model then
+    // sends, which await no reply, and their answers are over before any run is measured.
+    void waitForLinkUp()
+    {
+        const auto until = Clock::now() + std::chrono::seconds(10);
+        while ((m_api->MAPI_online() & 3) != 3 && Clock::now() < until) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        m_console->waitIdle(10000);
+        QCoreApplication::processEvents();
+    }
+
     zt4r::winmm::VirtualPortPair m_pair;
     TimedWire m_wire;
     std::unique_ptr<ConsoleSimulator> m_console;
@@ -375,15 +364,10 @@ void BM_EditorCpuForAFullReceive(benchmark::State& state)
     useEntries(link.console(), 199);
     double editor = 0;
     for (auto _ : state) {
-        double console = 0;
-        for (int t : link.consoleThreads)
-            console -= threadSeconds(t);
+        const double console = threadSeconds(link.consoleThreads);
         const double process = processSeconds();
         const LONG answer = link.recall(false);
-        editor = processSeconds() - process;
-        for (int t : link.consoleThreads)
-            console += threadSeconds(t);
-        editor -= console;
+        editor = processSeconds() - process - (threadSeconds(link.consoleThreads) - console);
         if (answer != 0)
             state.SkipWithError(("the synchronisation failed: " + std::to_string(answer)).c_str());
     }

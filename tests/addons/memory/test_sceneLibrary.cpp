@@ -45,21 +45,6 @@ enum Column {
     kFading
 };
 
-// Counts the paints of a widget.
-class PaintCounter : public QObject {
-public:
-    explicit PaintCounter(QWidget* w) { w->installEventFilter(this); }
-    int paints = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* e) override
-    {
-        if (e->type() == QEvent::Paint)
-            ++paints;
-        return false;
-    }
-};
-
 class SceneLibraryTest : public LibraryTest {
 protected:
     // The scene library window as the host makes and binds it.

@@ -272,4 +272,17 @@ TEST(SendGrids, PairSwitchFindsItsControl)
     EXPECT_TRUE(cell3->findChild<QWidget*>("preButton_3")->isHidden());
 }
 
+// A name that merely begins with the pair's name is another control.
+TEST(SendGrids, PairSwitchTakesTheExactName)
+{
+    selectedChannel form;
+    QWidget* cell1 = form.mixSendWidgets[0];
+    auto* longer = new COnOffButton(cell1);
+    longer->setObjectName(QStringLiteral("preButton_1x"));
+    Pair<COnOffButton> buttons;
+    buttons.apply(cell1, 0, 1, 0, false);
+    EXPECT_TRUE(cell1->findChild<QWidget*>("preButton_1")->isHidden());
+    EXPECT_FALSE(longer->isHidden());
+}
+
 } // namespace

@@ -1,10 +1,13 @@
 // Engine containers and byte utilities: the node repository and its lists, the image checksum,
-// the buffer swap and the fills.
+// the buffer swap, the fills and the clear.
 #include "mem_utility.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+
+#include <sys/mman.h>
+#include <unistd.h>
 
 namespace {
 
@@ -148,6 +151,30 @@ TEST(ByteUtilities, SwapAndFills)
     std::memcpy(&word, words + 4, 4);
     EXPECT_EQ(word, 0x01020304u);
     EXPECT_EQ(words[8], 0);
+}
+
+// A page that is zero already is only read: here it is read-only, and a write would fault.
+TEST(ByteUtilities, ClearWritesOnlyThePagesThatHoldASetByte)
+{
+    const size_t page = size_t(sysconf(_SC_PAGESIZE));
+    auto* pages = static_cast<uint8_t*>(
+        mmap(nullptr, 3 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+    ASSERT_NE(pages, MAP_FAILED);
+    pages[page + 1] = 0x55;
+    pages[2 * page - 1] = 0x66;
+    ASSERT_EQ(mprotect(pages, page, PROT_READ), 0);
+    ASSERT_EQ(mprotect(pages + 2 * page, page, PROT_READ), 0);
+    ClearBytes(pages + page / 2, uint32_t(2 * page));
+    EXPECT_EQ(pages[page + 1], 0);
+    EXPECT_EQ(pages[2 * page - 1], 0);
+    // Bytes outside the range keep their values.
+    ASSERT_EQ(mprotect(pages, 3 * page, PROT_READ | PROT_WRITE), 0);
+    pages[page] = 0x11;
+    pages[page + 9] = 0x22;
+    ClearBytes(pages + page + 1, 8);
+    EXPECT_EQ(pages[page], 0x11);
+    EXPECT_EQ(pages[page + 9], 0x22);
+    munmap(pages, 3 * page);
 }
 
 } // namespace
