@@ -5,7 +5,18 @@
 #include "ValueTables.h"
 #include "mem_element.h"
 
+#include <cstdlib>
 #include <sys/mman.h>
+
+// Under AddressSanitizer the pools come from its heap, which fences each block, so a write past
+// a pool's end is still caught; its calloc gives zeroed memory without the page saving.
+#if defined(__SANITIZE_ADDRESS__)
+#define ZT4R_POOLS_ON_HEAP 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZT4R_POOLS_ON_HEAP 1
+#endif
+#endif
 
 PluvoCMixerMemory::PluvoCMixerMemory(PluvoIMemAPI* owner, const TMemDescSet& descriptionSet)
     : m_owner(owner)
@@ -28,8 +39,12 @@ PluvoCMixerMemory::~PluvoCMixerMemory()
 TEnginePools::~TEnginePools()
 {
     for (uint32_t i = 0; i < kCount; ++i) {
+#ifdef ZT4R_POOLS_ON_HEAP
+        std::free(pools[i]);
+#else
         if (pools[i])
             munmap(pools[i], sizes[i]);
+#endif
         pools[i] = nullptr;
     }
 }
@@ -38,9 +53,15 @@ bool TEnginePools::map(uint32_t i, size_t bytes)
 {
     // Memory from the heap may be used memory again, which would have to be cleared, and so
     // taken, whole.
+#ifdef ZT4R_POOLS_ON_HEAP
+    void* pool = std::calloc(bytes, 1);
+    if (!pool)
+        return false;
+#else
     void* pool = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (pool == MAP_FAILED)
         return false;
+#endif
     pools[i] = static_cast<uint8_t*>(pool);
     sizes[i] = bytes;
     return true;

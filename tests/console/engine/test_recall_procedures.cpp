@@ -358,8 +358,9 @@ TEST_F(LibraryTest, RecallSafeHeadAmpsFollowTheSourcesResolution)
     EXPECT_TRUE(E(kHX530)->TestRecallMark(expected.channel, kHX530Gain1 + expected.input))
         << "the unit the source resolves to";
     for (uint32_t unit = 0; unit < E(kHX530)->GetChannelCount(); ++unit) {
-        if (unit != expected.channel)
+        if (unit != expected.channel) {
             EXPECT_FALSE(E(kHX530)->TestRecallMark(unit, kHX530Gain1 + expected.input)) << unit;
+        }
     }
 }
 
