@@ -330,6 +330,10 @@ protected:
         // The link up: the functions that wait for the console's answer go only to one that
         // answers.
         api()->MAPI_setOnline(3);
+        // The console's answers to the link-up requests are in before a test begins: its
+        // head-amp units differ from a new session's and would mark the document mid-test.
+        settle();
+        m_console.waitIdle();
         settle();
         m_console.clearReceived();
         auto* c = model()->companion();
