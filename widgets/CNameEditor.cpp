@@ -43,7 +43,11 @@ QString CNameEditor::shownName(const QString& name)
 void CNameEditor::setText(const QString& name)
 {
     m_given = name;
-    QLineEdit::setText(shownName(name));
+    // The console sends a name again unchanged (its second word, a re-synchronisation): the
+    // line edit is left alone, so the user's selection and cursor stay where they were.
+    const QString shown = shownName(name);
+    if (shown != text())
+        QLineEdit::setText(shown);
 }
 
 void CNameEditor::focusIn()

@@ -285,6 +285,8 @@ TEST_F(Controls, NameEditorShowsANameWithoutItsPaddingWholeAndHandsItBackAsItCam
     QTest::mouseClick(editor, Qt::LeftButton, {}, QPoint(30, 6));
     ASSERT_TRUE(editor->hasFocus());
     EXPECT_EQ(editor->selectedText(), "Old") << "the click that gives the focus selects the name";
+    editor->setText("Old     ");
+    EXPECT_EQ(editor->selectedText(), "Old") << "the same name again keeps the selection";
     QTest::keyClick(editor, Qt::Key_Return);
     ASSERT_EQ(handedBack.size(), 1);
     EXPECT_EQ(handedBack.at(0), "Old     ") << "unchanged: as it came";
