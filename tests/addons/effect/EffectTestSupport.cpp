@@ -82,6 +82,9 @@ void EffectTest::loadType(EFFECT* window, int unit, int row)
     ASSERT_GT(entry, 0) << "no preset of type " << row;
     ASSERT_EQ(xtnd->MAPI_recallEffect(entry, unit), S_OK);
     ASSERT_EQ(modelValue(127, 10, short(unit)), row);
+    // The console recalls the entry too and sends what its recall changed; that is in before
+    // a test sets values of its own at the console.
+    settleWithConsole();
     // The same type again changes its values only; the dials follow them without a rebinding.
     if (window->unit() == unit && changes)
         waitForRebindings(window, before + 1);

@@ -74,6 +74,13 @@ void LinkedConsole::settle()
     }
 }
 
+void LinkedConsole::settleWithConsole()
+{
+    settle();
+    EXPECT_TRUE(m_console.waitIdle()) << "the console did not finish its answers";
+    settle();
+}
+
 std::vector<Bytes> LinkedConsole::consoleReceived() const
 {
     std::vector<Bytes> out;

@@ -97,6 +97,9 @@ protected:
     PluvoIMemAPI* model() const { return m_model->model(); }
     // Waits until every message the console sent so far has reached the model.
     void settle();
+    // Waits until the console has handled all it received and its answers, some of them
+    // queued for later, have reached the model.
+    void settleWithConsole();
     // Messages the console received since the last clear, as bytes.
     std::vector<std::vector<uint8_t>> consoleReceived() const;
     // The parameter changes the console received since the last clear.
@@ -332,9 +335,7 @@ protected:
         api()->MAPI_setOnline(3);
         // The console's answers to the link-up requests are in before a test begins: its
         // head-amp units differ from a new session's and would mark the document mid-test.
-        settle();
-        m_console.waitIdle();
-        settle();
+        settleWithConsole();
         m_console.clearReceived();
         auto* c = model()->companion();
         m_connections << QObject::connect(
