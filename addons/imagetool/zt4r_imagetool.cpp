@@ -75,6 +75,19 @@ QFont fittingFont(int height, const QString& text, int width, bool bold = true)
     return font;
 }
 
+// One font in which every text fits width and whose lines fit height: the smallest of their
+// fitting fonts.
+QFont fontFittingAll(int height, const QStringList& texts, int width)
+{
+    QFont font = fittingFont(height, texts.value(0), width);
+    for (const QString& text : texts) {
+        const QFont fitted = fittingFont(height, text, width);
+        if (fitted.pixelSize() < font.pixelSize())
+            font = fitted;
+    }
+    return font;
+}
+
 void drawFittedText(QPainter& p, const QRect& box, const QString& text, const QColor& colour,
     Qt::Alignment align = Qt::AlignCenter)
 {
@@ -307,12 +320,7 @@ void drawFittedLines(QPainter& p, const QRect& box, const QStringList& lines, co
 {
     const int count = std::max(1, int(lines.size()));
     const int lineHeight = box.height() / count;
-    QFont font = fittingFont(lineHeight, lines.value(0), box.width() - 1);
-    for (const QString& line : lines) {
-        const QFont fitted = fittingFont(lineHeight, line, box.width() - 1);
-        if (fitted.pixelSize() < font.pixelSize())
-            font = fitted;
-    }
+    const QFont font = fontFittingAll(lineHeight, lines, box.width() - 1);
     p.setFont(font);
     p.setPen(colour);
     const int pitch = std::min(lineHeight, QFontMetrics(font).height() + 2);
@@ -540,13 +548,7 @@ void paintScale(QPainter& p, const QStringList& f)
     const QSize box(f.value(3).toInt(), f.value(4).toInt());
     const int dy = f.value(5).toInt();
     const QStringList texts = f.value(6).split('|');
-    QFont font = fittingFont(box.height(), texts.value(0), box.width() - 1);
-    for (const QString& text : texts) {
-        const QFont fitted = fittingFont(box.height(), text, box.width() - 1);
-        if (fitted.pixelSize() < font.pixelSize())
-            font = fitted;
-    }
-    p.setFont(font);
+    p.setFont(fontFittingAll(box.height(), texts, box.width() - 1));
     p.setPen(kCaptionText);
     for (int i = 0; i < texts.size(); ++i)
         p.drawText(QRect(QPoint(x + i * pitch, y + (i % 2) * dy), box), Qt::AlignCenter, texts[i]);
