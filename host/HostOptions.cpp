@@ -25,7 +25,9 @@ bool HostOptions::parse(const QStringList& arguments, QString* error)
     const QCommandLineOption registry(QStringLiteral("registry"),
         QStringLiteral("Keep the registry in this file."), QStringLiteral("file"));
     const QCommandLineOption quitAfter(QStringLiteral("quit-after"),
-        QStringLiteral("End on its own after this many milliseconds."), QStringLiteral("ms"));
+        QStringLiteral("End on its own this many milliseconds after the windows of the start "
+                       "are painted."),
+        QStringLiteral("ms"));
     const QCommandLineOption virtualConsoleOption(QStringLiteral("virtual-console"),
         QStringLiteral("Offer a virtual console among the MIDI ports and link the editor to it."));
     const QCommandLineOption frameOption(QStringLiteral("virtual-console-frame"),

@@ -11,11 +11,14 @@
 #include "HostScreenshots.h"
 #include "HostSession.h"
 #include "HostVirtualConsole.h"
+#include "StartPaintWatch.h"
 
 #include "qtoptserver/CAppServer.h"
 #include "win/settingslocation.h"
 
 #include <QApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMessageBox>
 #include <QTimer>
 
@@ -73,6 +76,17 @@ bool chooseConsolePorts(const HostOptions& options, EditorHost& host, QString* e
                 HostMIDIPorts::portId(HostVirtualConsole::kPortName, true) });
     }
     return true;
+}
+
+// The windows a start shows: the host's own and the editor windows in its workspace.
+QList<const QWidget*> startWindows(const QMainWindow& window)
+{
+    QList<const QWidget*> windows { &window };
+    if (const QMdiArea* workspace = window.findChild<QMdiArea*>())
+        for (const QMdiSubWindow* editor : workspace->subWindowList())
+            if (editor->isVisible())
+                windows.append(editor);
+    return windows;
 }
 
 // Runs the component until the window is closed or the time given on the command line ends.
@@ -153,8 +167,13 @@ int run(int& argc, char** argv, const HostOptions& options, ComponentLibrary& li
                     finish();
             });
             QObject::connect(&window, &HostMainWindow::consolePortsRequested, &app, chooseConsole);
-            if (options.quitAfterMs >= 0)
-                QTimer::singleShot(options.quitAfterMs, &app, finish);
+            // The time of an ending on its own counts from when the user sees the editor.
+            StartPaintWatch started([&window] { return startWindows(window); }, [&] {
+                HostLog::report(QStringLiteral("start windows painted: %1 editor window(s)")
+                                    .arg(startWindows(window).size() - 1));
+                if (options.quitAfterMs >= 0)
+                    QTimer::singleShot(options.quitAfterMs, Qt::PreciseTimer, &app, finish);
+            });
             window.show();
             if (!host.showPage(window.pageContainer(), &error))
                 HostLog::report(error);

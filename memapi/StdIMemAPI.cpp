@@ -3,6 +3,7 @@
 
 #include "IPrefsQuery.h"
 #include "MemAPILog.h"
+#include "ObserverBinding.h"
 #include "TMemProxyBasic.h"
 #include "win/threadsan.h"
 
@@ -16,9 +17,6 @@
 namespace {
 constexpr int kObserverBuckets = 17;
 constexpr int kBlinkIntervalMs = 512;
-// The observer's signal and the memory proxies' slot, in Qt's coded signature form.
-constexpr const char* kTriggerSignal = "2trigger(const quint8*,int,quint32)";
-constexpr const char* kProcessSlot = "1process(const quint8*,int,quint32)";
 } // namespace
 
 StdIMemAPI::StdIMemAPI()
@@ -307,11 +305,8 @@ LONG StdIMemAPI::MAPI_registerObserver(
         }
         // The direct connection runs process() on the activating thread, whatever thread the
         // memory proxy's object belongs to.
-        if (QObject* object = dynamic_cast<QObject*>(proxy)) {
-            if (!QObject::connect(
-                    keyProxy, kTriggerSignal, object, kProcessSlot, Qt::DirectConnection))
-                qCWarning(lcMemAPI) << "memory proxy without a process slot:" << object;
-        }
+        if (QObject* object = dynamic_cast<QObject*>(proxy))
+            NS_ObserverBinding::bindProcess(keyProxy, proxy, object);
     }
     unlockModel();
     return S_OK;
@@ -324,7 +319,7 @@ LONG StdIMemAPI::MAPI_unregisterObserver(TMemProxyBasic* proxy, unsigned int key
     lockModel();
     if (TObserverProxy* keyProxy = MAPI_findObserver(key, nullptr)) {
         if (QObject* object = dynamic_cast<QObject*>(proxy))
-            QObject::disconnect(keyProxy, kTriggerSignal, object, kProcessSlot);
+            NS_ObserverBinding::unbindProcess(keyProxy, object);
         // The meter observer belongs to the console: it leaves the registry undeleted.
         if (key == MAPI_meterDataKey)
             m_observers.remove(key);

@@ -16,8 +16,8 @@ enum TMemProxyOperation : int {
     kProxyResetAlt = 4 // reset to the alternative default value
 };
 
-// Classes that also derive from QObject declare process() as a slot, so that the registry can
-// connect an observer proxy's trigger signal to it.
+// The registry connects an observer proxy's trigger signal to process() of the classes that also
+// derive from QObject; the connection goes with the object.
 class TMemProxyBasic {
 public:
     TMemProxyBasic();

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QVector>
 
+#include <libdeflate.h>
+
 #include <cstring>
 
 namespace NSEmbeddedImages {
@@ -23,20 +25,48 @@ QImage::Format formatOf(const TEmbeddedImage& entry)
     }
 }
 
+// The length qCompress puts before its zlib stream: 4 bytes, big-endian.
+constexpr size_t kLengthBytes = 4;
+
+size_t declaredLength(const unsigned char* data)
+{
+    return (size_t(data[0]) << 24) | (size_t(data[1]) << 16) | (size_t(data[2]) << 8)
+        | size_t(data[3]);
+}
+
+// Decodes the entry's zlib stream in one pass into the image's own rows where they are packed
+// as the table's are, else through one buffer of packed rows.
 QImage inflate(const TEmbeddedImage& entry)
 {
     const QImage::Format format = formatOf(entry);
-    if (format == QImage::Format_Invalid || entry.width <= 0 || entry.height <= 0)
+    if (format == QImage::Format_Invalid || entry.width <= 0 || entry.height <= 0
+        || !entry.data || entry.compressedLength <= kLengthBytes)
         return QImage();
-    const QByteArray raw = qUncompress(entry.data, qsizetype(entry.compressedLength));
     const qsizetype rowBytes = (qsizetype(entry.width) * entry.depth + 7) / 8;
-    if (raw.size() != rowBytes * entry.height)
+    const size_t rawBytes = size_t(rowBytes) * size_t(entry.height);
+    if (declaredLength(entry.data) != rawBytes)
         return QImage();
     QImage image(entry.width, entry.height, format);
     if (image.isNull())
         return QImage();
-    for (int y = 0; y < entry.height; ++y)
-        std::memcpy(image.scanLine(y), raw.constData() + y * rowBytes, size_t(rowBytes));
+    const bool packed = image.bytesPerLine() == rowBytes;
+    QByteArray rows;
+    if (!packed)
+        rows.resize(qsizetype(rawBytes));
+    auto* out = packed ? image.bits() : reinterpret_cast<unsigned char*>(rows.data());
+    libdeflate_decompressor* decompressor = libdeflate_alloc_decompressor();
+    if (!decompressor)
+        return QImage();
+    size_t decoded = 0;
+    const libdeflate_result result = libdeflate_zlib_decompress(decompressor,
+        entry.data + kLengthBytes, entry.compressedLength - kLengthBytes, out, rawBytes, &decoded);
+    libdeflate_free_decompressor(decompressor);
+    if (result != LIBDEFLATE_SUCCESS || decoded != rawBytes)
+        return QImage();
+    if (!packed) {
+        for (int y = 0; y < entry.height; ++y)
+            std::memcpy(image.scanLine(y), rows.constData() + y * rowBytes, size_t(rowBytes));
+    }
     if (entry.numColors > 0 && entry.colorTable) {
         QVector<QRgb> colours(entry.colorTable, entry.colorTable + entry.numColors);
         image.setColorTable(colours);

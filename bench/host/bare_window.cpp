@@ -1,15 +1,23 @@
 // The yardstick of the host's start-up benchmark: a Qt Widgets program that opens one window
-// and quits as soon as its event loop runs.
+// with a line of text, tells when it is painted as the host tells it of its start windows, and
+// quits.
+#include "StartPaintWatch.h"
+
 #include <QApplication>
-#include <QTimer>
-#include <QWidget>
+#include <QLabel>
+
+#include <cstdio>
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    QWidget window;
+    QLabel window(QStringLiteral("A bare window that paints its text"));
     window.resize(640, 480);
-    QTimer::singleShot(0, &app, &QCoreApplication::quit);
+    StartPaintWatch started([&window] { return QList<const QWidget*> { &window }; }, [] {
+        std::fputs("start windows painted\n", stderr);
+        std::fflush(stderr);
+        QCoreApplication::quit();
+    });
     window.show();
     return app.exec();
 }

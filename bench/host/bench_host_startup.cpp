@@ -1,11 +1,14 @@
-// The host's whole process, offscreen, with settings and a registry of the benchmark's own.
-// Start and end: started on the built component, run until the component is initialised and the
-// window shown, then ended; each iteration also runs a bare Qt Widgets program that opens one
-// window and quits, so that the ratio tells what the host adds to what any Qt program costs on
-// this machine (goal: at most 1.5). The quit: from the moment the host ends on its own (its
-// --quit-after time) to the end of the process, offline and online on the virtual console, with
-// the window the editor opens at its start (goal: at most 300 ms). Memory: the largest resident
-// size of those runs, beside the bare program's (goal: at most 64 MB).
+// The host's whole process, with settings and a registry of the benchmark's own, on the
+// platform QT_QPA_PLATFORM names (offscreen when it is not set; `xvfb-run` with
+// QT_QPA_PLATFORM=xcb for a virtual display).
+// Start: from the program's start until its start windows (Master, CH 1-16) are painted, against
+// a bare Qt Widgets program until its window with a line of text is painted, the two in turn;
+// the ratio tells what the host adds to what any Qt program costs on this machine (goal: at most
+// 2). The quit: from the moment the host ends on its own (its --quit-after time after the start
+// windows are painted) to the end of the process, offline and online on the virtual console, 30
+// cycles that each quit at another moment of the link's first seconds (goal: every quit at most
+// 300 ms). Memory: the largest resident size of those runs, beside the bare program's (goal: at
+// most 64 MB). Each figure is given as its minimum, median and maximum over the iterations.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -77,6 +80,11 @@ Run runProgram(const std::vector<std::string>& arguments, const char* mark = nul
     return run;
 }
 
+// The line both programs write when their start windows are painted.
+constexpr const char* kPaintedMark = "start windows painted";
+// The host's start windows: Master and CH 1-16.
+constexpr const char* kHostStartWindows = "start windows painted: 2 editor window(s)";
+
 void prepareEnvironment()
 {
     static bool done = false;
@@ -85,7 +93,7 @@ void prepareEnvironment()
     done = true;
     char folder[] = "/tmp/zt4r-bench-host-XXXXXX";
     const std::string dir = mkdtemp(folder) ? folder : "/tmp";
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
     setenv("ZT4R_SETTINGS_DIR", (dir + "/settings").c_str(), 1);
     setenv("ZT4R_REGISTRY", (dir + "/registry.json").c_str(), 1);
 }
@@ -99,58 +107,79 @@ std::vector<std::string> hostArguments(int quitAfterMs, bool online)
     return out;
 }
 
-void BM_HostStartUpAndEnd(benchmark::State& state)
+// Minimum, median and maximum of a figure over the iterations, as counters named prefix_min,
+// prefix_median and prefix_max.
+void reportSpread(benchmark::State& state, const std::string& prefix, std::vector<double> values)
+{
+    if (values.empty())
+        return;
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    const double median = n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+    state.counters[prefix + "_min"] = values.front();
+    state.counters[prefix + "_median"] = median;
+    state.counters[prefix + "_max"] = values.back();
+}
+
+// One iteration: the bare program, then the host, each from its start until its start windows
+// are painted.
+void BM_HostStartUntilPainted(benchmark::State& state)
 {
     prepareEnvironment();
     const std::vector<std::string> host = hostArguments(0, false);
     const std::vector<std::string> bare = { ZT4R_BARE_WINDOW_PROGRAM };
-    double hostTotal = 0;
-    double bareTotal = 0;
+    std::vector<double> hostMs, bareMs, ratios;
     for (auto _ : state) {
-        const Run bareRun = runProgram(bare);
-        const Run hostRun = runProgram(host);
+        const Run bareRun = runProgram(bare, kPaintedMark);
+        const Run hostRun = runProgram(host, kHostStartWindows);
         if (!bareRun.ok || !hostRun.ok) {
-            state.SkipWithError("a program did not end with status 0");
+            state.SkipWithError("a program did not paint its start windows or end with status 0");
             return;
         }
-        bareTotal += bareRun.seconds;
-        hostTotal += hostRun.seconds;
-        state.SetIterationTime(hostRun.seconds);
+        hostMs.push_back(1000 * hostRun.marked);
+        bareMs.push_back(1000 * bareRun.marked);
+        ratios.push_back(hostRun.marked / bareRun.marked);
+        state.SetIterationTime(hostRun.marked);
     }
-    const double n = double(state.iterations());
-    state.counters["host_ms"] = 1000 * hostTotal / n;
-    state.counters["bare_ms"] = 1000 * bareTotal / n;
-    state.counters["ratio"] = bareTotal > 0 ? hostTotal / bareTotal : 0;
+    reportSpread(state, "host_ms", hostMs);
+    reportSpread(state, "bare_ms", bareMs);
+    reportSpread(state, "ratio", ratios);
 }
-BENCHMARK(BM_HostStartUpAndEnd)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(3);
+BENCHMARK(BM_HostStartUntilPainted)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(15);
 
-// One iteration: the host run until it ends on its own, kQuitAfterMs after it reported its
-// component initialised (the window the editor reopens at its start shown by then), and the
-// bare program beside it. The time from the quit to the end of the process, and both programs'
-// largest resident size.
+// One iteration: a start and quit of the host, which ends on its own a moment after its start
+// windows are painted, and the bare program beside it. The moments step through the link's first
+// three seconds (the link-up, the first requests and replies, the first keep-alives). The time
+// from the quit to the end of the process, and both programs' largest resident size.
 void BM_HostQuitAndMemory(benchmark::State& state)
 {
-    constexpr int kQuitAfterMs = 1500; // short enough for Qt's precise timer
+    constexpr int kCycles = 30;
+    constexpr int kQuitStepMs = 100;
     prepareEnvironment();
-    const std::vector<std::string> host = hostArguments(kQuitAfterMs, state.range(0) != 0);
+    const bool online = state.range(0) != 0;
     const std::vector<std::string> bare = { ZT4R_BARE_WINDOW_PROGRAM };
-    double quit = 0;
+    std::vector<double> quitMs;
     double hostPeak = 0;
     double barePeak = 0;
+    int cycle = 0;
     for (auto _ : state) {
-        const Run bareRun = runProgram(bare);
-        const Run hostRun = runProgram(host, "initialised");
+        const int quitAfterMs = kQuitStepMs * (cycle++ % kCycles);
+        const Run bareRun = runProgram(bare, kPaintedMark);
+        const Run hostRun = runProgram(hostArguments(quitAfterMs, online), kHostStartWindows);
         if (!bareRun.ok || !hostRun.ok) {
-            state.SkipWithError("a program did not end with status 0");
+            state.SkipWithError("a program did not paint its start windows or end with status 0");
             return;
         }
-        const double quitSeconds = hostRun.seconds - hostRun.marked - kQuitAfterMs / 1000.0;
-        quit += quitSeconds;
+        const double quitSeconds = hostRun.seconds - hostRun.marked - quitAfterMs / 1000.0;
+        quitMs.push_back(1000 * quitSeconds);
         hostPeak = std::max(hostPeak, hostRun.peakMiB);
         barePeak = std::max(barePeak, bareRun.peakMiB);
         state.SetIterationTime(quitSeconds);
     }
-    state.counters["quit_ms"] = 1000 * quit / double(state.iterations());
+    reportSpread(state, "quit_ms", quitMs);
     state.counters["host_peak_mib"] = hostPeak;
     state.counters["bare_peak_mib"] = barePeak;
 }
@@ -160,6 +189,6 @@ BENCHMARK(BM_HostQuitAndMemory)
     ->Arg(1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(5);
+    ->Iterations(30);
 
 } // namespace

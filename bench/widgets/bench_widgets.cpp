@@ -2,11 +2,13 @@
 // (and how many pixels it paints again: only the cells that change), and a 16-send block fed
 // 10,000 level changes; the graphic equaliser curve and the reverb graph redrawn after one
 // change; a library list of 128 rows filled and drawn. Goal: a change on screen within 16 ms.
+// The binding of a window's controls to the model and its end, as a window opens and closes.
 #include "../addons/WindowBench.h"
 #include "CCompositeAux.h"
 #include "CGEQCurve.h"
 #include "CGrid.h"
 #include "CListWidge.h"
+#include "COnOffButton.h"
 #include "CReverbGraph.h"
 #include "IMemAPI.h"
 
@@ -158,6 +160,29 @@ void BM_ListOf128Rows(benchmark::State& state)
     }
 }
 BENCHMARK(BM_ListOf128Rows)->Unit(benchmark::kMillisecond);
+
+// One round: 48 channel ON buttons bound to the model (each registers its observer) and
+// unbound again (each unregisters it).
+void BM_BindAndUnbindControls(benchmark::State& state)
+{
+    constexpr int kButtons = 48;
+    QWidget window;
+    std::vector<COnOffButton*> buttons;
+    for (int channel = 0; channel < kButtons; ++channel) {
+        auto* button = new COnOffButton(&window);
+        button->setNamedAddress(
+            QStringLiteral("%1kInputOn/kChannelOn").arg(channel, 2, 16, QLatin1Char('0')));
+        buttons.push_back(button);
+    }
+    for (auto _ : state) {
+        model()->MAPI_connectWidgets(&window, 0);
+        for (COnOffButton* button : buttons)
+            button->disconnectMemAPI();
+    }
+    state.counters["per_control"] = benchmark::Counter(
+        double(state.iterations()) * kButtons, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_BindAndUnbindControls)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -5,6 +5,7 @@
 #include "ConsoleSysEx.h"
 #include "IPrefsQuery.h"
 #include "ModelLock.h"
+#include "ObserverBinding.h"
 #include "PluvoIMemAPIQObject.h"
 #include "TMemProxyBasic.h"
 #include "TMeterObserverProxy.h"
@@ -46,8 +47,7 @@ LONG PluvoIMemAPI::MAPI_reqMeterData(
     // An end without a start would take a user away from another window.
     if (!on && meters->usage(key) <= 0)
         return E_FAIL;
-    QObject::disconnect(meter, SIGNAL(trigger(const quint8*, int, quint32)), target,
-        SLOT(process(const quint8*, int, quint32)));
+    NS_ObserverBinding::unbindProcess(meter, target);
     const int count = meters->changeUsage(on, element, parameter);
     if (!on) {
         if (meters->removeUser() == 0)
@@ -62,8 +62,7 @@ LONG PluvoIMemAPI::MAPI_reqMeterData(
         meters->requestKey(key);
     }
     // The reading lives only while it is emitted: the window takes it at once.
-    QObject::connect(meter, SIGNAL(trigger(const quint8*, int, quint32)), target,
-        SLOT(process(const quint8*, int, quint32)), Qt::DirectConnection);
+    NS_ObserverBinding::bindProcess(meter, proxy, target);
     return S_OK;
 }
 

@@ -1,5 +1,5 @@
-// The value tables: text tables built once from their runs, the value curves, the nearest
-// point search and the fader law.
+// The value tables: text tables each built from its runs on its first use, the value curves,
+// the nearest point search and the fader law.
 #include "ValueTables.h"
 
 #include <QHash>
@@ -7,6 +7,9 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <memory>
+#include <mutex>
+#include <unordered_map>
 
 namespace ValueTables {
 
@@ -441,135 +444,186 @@ struct TTextTable {
     int count = 0; // variants present
 };
 
-using TTextTables = QHash<int, TTextTable>;
-
-TTextTables buildTextTables()
+TTextTable one(QStringList texts)
 {
-    TTextTables t;
-    auto one = [&t](int id, QStringList texts) {
-        t[id].variants[0] = std::move(texts);
-        t[id].count = 1;
-    };
-    auto two = [&t](int id, QStringList a, QStringList b) {
-        t[id].variants[0] = std::move(a);
-        t[id].variants[1] = std::move(b);
-        t[id].count = 2;
-    };
+    TTextTable t;
+    t.variants[0] = std::move(texts);
+    t.count = 1;
+    return t;
+}
 
-    one(1,
-        { QStringLiteral("STEREO"), QStringLiteral("3-1ch"), QStringLiteral("5.1ch"),
+TTextTable two(QStringList a, QStringList b)
+{
+    TTextTable t;
+    t.variants[0] = std::move(a);
+    t.variants[1] = std::move(b);
+    t.count = 2;
+    return t;
+}
+
+// The table of one id, none (no variants) for an id without one. Each is built on its first
+// use: a start shows a few of them.
+TTextTable buildTextTable(int id)
+{
+    switch (id) {
+    case 1:
+        return one({ QStringLiteral("STEREO"), QStringLiteral("3-1ch"), QStringLiteral("5.1ch"),
             QStringLiteral("6.1ch") });
-    {
+    case 2: {
         QStringList pan;
         for (int i = 63; i >= 1; --i)
             pan << QStringLiteral("L%1").arg(i);
         pan << QStringLiteral("Center");
         run(pan, "R%d", 1, 63);
-        one(2, pan);
+        return one(pan);
     }
-    one(3, faderTexts(kFaderLaw, true));
-    one(103, faderTexts(kFaderLaw, false));
-    one(13, faderTexts(kFaderLaw2, true));
-    {
-        const QList<int> shortSamples = sampleSeries(216, 1, 94080, 1, 8.0);
-        const QList<int> longSamples = sampleSeries(160, 256, 2032000, 48, 7.0);
-        for (int v = 0; v < kMaxVariants; ++v) {
-            t[4].variants[v] = timeTexts(shortSamples, kSampleRates[v], &shortTime);
-            t[5].variants[v] = timeTexts(longSamples, kSampleRates[v], &longTime);
-        }
-        t[4].count = t[5].count = kMaxVariants;
+    case 3:
+        return one(faderTexts(kFaderLaw, true));
+    case 103:
+        return one(faderTexts(kFaderLaw, false));
+    case 13:
+        return one(faderTexts(kFaderLaw2, true));
+    case 4:
+    case 5: {
+        const bool shortTimes = id == 4;
+        const QList<int> samples = shortTimes ? sampleSeries(216, 1, 94080, 1, 8.0)
+                                              : sampleSeries(160, 256, 2032000, 48, 7.0);
+        TTextTable t;
+        for (int v = 0; v < kMaxVariants; ++v)
+            t.variants[v]
+                = timeTexts(samples, kSampleRates[v], shortTimes ? &shortTime : &longTime);
+        t.count = kMaxVariants;
+        return t;
     }
-    one(6,
-        { QStringLiteral("1:1"), QStringLiteral("1.1:1"), QStringLiteral("1.3:1"),
+    case 6:
+        return one({ QStringLiteral("1:1"), QStringLiteral("1.1:1"), QStringLiteral("1.3:1"),
             QStringLiteral("1.5:1"), QStringLiteral("1.7:1"), QStringLiteral("2:1"),
             QStringLiteral("2.5:1"), QStringLiteral("3:1"), QStringLiteral("3.5:1"),
             QStringLiteral("4:1"), QStringLiteral("5:1"), QStringLiteral("6:1"),
             QStringLiteral("8:1"), QStringLiteral("10:1"), QStringLiteral("20:1"),
             QStringLiteral("Inf:1") });
-    {
-        QStringList cut, boost, range;
+    case 7: {
+        QStringList cut;
         for (int tenths = -180; tenths <= 0; ++tenths)
             cut << fixed(tenths, 1, false) + QStringLiteral("dB");
+        return one(cut);
+    }
+    case 1000: {
+        QStringList boost;
         for (int tenths = 0; tenths <= 180; ++tenths)
             boost << fixed(tenths, 1, true) + QStringLiteral("dB");
-        run(range, "%ddB", 1, 90);
-        one(7, cut);
-        one(1000, boost);
-        one(1001, range);
+        return one(boost);
     }
-    one(8,
-        { QStringLiteral("HARD"), QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"),
-            QStringLiteral("4"), QStringLiteral("5") });
-    {
+    case 1001: {
+        QStringList range;
+        run(range, "%ddB", 1, 90);
+        return one(range);
+    }
+    case 8:
+        return one({ QStringLiteral("HARD"), QStringLiteral("1"), QStringLiteral("2"),
+            QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("5") });
+    case 9: {
         QStringList q = list(kQValues);
         blanks(q, 7);
-        one(9, q);
+        return one(q);
+    }
+    case 10: {
         QStringList f;
         for (int i = 0; i < kFrequencyCount; ++i)
             f << frequencyText(i);
         blanks(f, 4);
-        one(10, f);
+        return one(f);
     }
-    one(14,
-        { QStringLiteral("NONE"), QStringLiteral("SLOT1 1- 8"), QStringLiteral("SLOT1 9-16"),
-            QStringLiteral("SLOT2 1- 8"), QStringLiteral("SLOT2 9-16"),
-            QStringLiteral("SLOT3 1- 8"), QStringLiteral("SLOT3 9-16") });
-    one(15, inputSources(false));
-    one(153, inputSources(true));
-    one(16, outputPatchSources());
-    two(17, busSources(false), busSources(true));
-    {
+    case 14:
+        return one({ QStringLiteral("NONE"), QStringLiteral("SLOT1 1- 8"),
+            QStringLiteral("SLOT1 9-16"), QStringLiteral("SLOT2 1- 8"),
+            QStringLiteral("SLOT2 9-16"), QStringLiteral("SLOT3 1- 8"),
+            QStringLiteral("SLOT3 9-16") });
+    case 15:
+        return one(inputSources(false));
+    case 153:
+        return one(inputSources(true));
+    case 16:
+        return one(outputPatchSources());
+    case 17:
+        return two(busSources(false), busSources(true));
+    case 18: {
         QStringList a { QStringLiteral("NONE") }, b { QStringLiteral("NONE") };
         a << insertPoints(false);
         b << insertPoints(true);
-        two(18, a, b);
+        return two(a, b);
     }
-    two(37, insertSources(false), insertSources(true));
-    one(151, channelSources());
-    {
+    case 37:
+        return two(insertSources(false), insertSources(true));
+    case 151:
+        return one(channelSources());
+    case 20: {
         QStringList hex;
         for (int i = 0; i < 256; ++i)
             hex << QString::asprintf("%02X", i);
         hex << QStringLiteral("SW") << QStringLiteral("ENC/FAD") << QStringLiteral("NOP")
             << QStringLiteral("END");
-        one(20, hex);
+        return one(hex);
     }
-    two(23, channelNames(false), channelNames(true));
-    one(24, slotPorts(false));
-    one(25, slotPorts(true));
-    {
+    case 23:
+        return two(channelNames(false), channelNames(true));
+    case 24:
+        return one(slotPorts(false));
+    case 25:
+        return one(slotPorts(true));
+    case 30: {
         QStringList levels { QStringLiteral("-InfdB") };
         for (int db : meterLevels())
             levels << signedDb(db);
-        one(30, levels);
+        return one(levels);
     }
-    one(31, trimTexts());
-    one(115, outputPorts(false, false));
-    one(150, outputPorts(false, false));
-    one(152, outputPorts(true, false));
-    one(154, outputPorts(true, true));
-    {
-        QStringList a, b;
+    case 31:
+        return one(trimTexts());
+    case 115:
+    case 150:
+        return one(outputPorts(false, false));
+    case 152:
+        return one(outputPorts(true, false));
+    case 154:
+        return one(outputPorts(true, true));
+    case 256: {
+        QStringList a;
         run(a, "%02d", 0, 99);
-        run(b, "%03d", 0, 199);
-        one(256, a);
-        one(257, b);
+        return one(a);
     }
-    one(258, { QStringLiteral(" - "), QStringLiteral("MMC"), QStringLiteral("RS422") });
-    {
+    case 257: {
+        QStringList b;
+        run(b, "%03d", 0, 199);
+        return one(b);
+    }
+    case 258:
+        return one({ QStringLiteral(" - "), QStringLiteral("MMC"), QStringLiteral("RS422") });
+    case 259: {
         QStringList transport { QStringLiteral("PLAY"), QStringLiteral("STOP") };
         run(transport, "PLAY(LOCATE%2d)", 1, 20);
-        one(259, transport);
+        return one(transport);
     }
-    one(260, list(kEffectNames));
-    one(1010, list(kIconNames));
-    return t;
+    case 260:
+        return one(list(kEffectNames));
+    case 1010:
+        return one(list(kIconNames));
+    default:
+        return {};
+    }
 }
 
-const TTextTables& textTables()
+// The table of an id, built once; null for an id without one. Tables never move once built.
+const TTextTable* textTable(int id)
 {
-    static const TTextTables tables = buildTextTables();
-    return tables;
+    static std::mutex lock;
+    static std::unordered_map<int, std::unique_ptr<const TTextTable>> tables;
+    std::lock_guard hold(lock);
+    auto it = tables.find(id);
+    if (it == tables.end()) {
+        auto table = std::make_unique<const TTextTable>(buildTextTable(id));
+        it = tables.emplace(id, table->count > 0 ? std::move(table) : nullptr).first;
+    }
+    return it->second.get();
 }
 
 using TCurves = QHash<int, QList<float>>;
@@ -606,13 +660,12 @@ int frequencyMantissa(int n)
 
 const QStringList* texts(int id, int variant)
 {
-    const TTextTables& tables = textTables();
-    const auto it = tables.constFind(id);
-    if (it == tables.constEnd())
+    const TTextTable* table = textTable(id);
+    if (!table)
         return nullptr;
-    if (variant < 0 || variant >= it->count)
+    if (variant < 0 || variant >= table->count)
         variant = 0;
-    return &it->variants[variant];
+    return &table->variants[variant];
 }
 
 const QList<float>* curve(int id)

@@ -95,6 +95,19 @@ TEST_F(HostProgram, AWholeRunLeavesNoLiveObject)
         << run.output.toStdString();
 }
 
+TEST_F(HostProgram, EndsOnItsOwnOnlyOnceTheStartWindowsArePainted)
+{
+    const HostRun run = host({ QStringLiteral("--component"), component(),
+        QStringLiteral("--quit-after"), QStringLiteral("0") });
+    EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
+    // Master and CH 1-16, painted before the end begins.
+    const qsizetype painted
+        = run.output.indexOf(QStringLiteral("start windows painted: 2 editor window(s)"));
+    const qsizetype released = run.output.indexOf(QStringLiteral("component released"));
+    EXPECT_GE(painted, 0) << run.output.toStdString();
+    EXPECT_GT(released, painted) << run.output.toStdString();
+}
+
 TEST_F(HostProgram, FindsTheComponentByItsRegistration)
 {
     HostRun run = host({ QStringLiteral("--quit-after"), QStringLiteral("0") });

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -117,6 +118,71 @@ TEST_F(Registry, EveryRegistrationAddsOneConnection)
     model.MAPI_registerObserver(&a, a.key(), nullptr);
     model.MAPI_findObserver(a.key(), nullptr)->activate(nullptr);
     EXPECT_EQ(a.shown.size(), 2u);
+}
+
+// A memory proxy that counts its refreshes and runs a step of the test in each; a QObject
+// without a process() slot, as the registry binds the function itself.
+struct StepProxy : QObject, TMemProxyBasic {
+    int calls = 0;
+    std::function<void()> step;
+    void process(const quint8*, int, quint32) override
+    {
+        ++calls;
+        if (step)
+            step();
+    }
+};
+
+TEST_F(Registry, AProxyUnregisteredDuringANotificationIsNotCalledInIt)
+{
+    const quint32 key = MAPI_observerKey(4, 1, 2);
+    StepProxy first, second;
+    model.MAPI_registerObserver(&first, key, nullptr);
+    model.MAPI_registerObserver(&second, key, nullptr);
+    first.step = [&] { model.MAPI_unregisterObserver(&second, key); };
+    TObserverProxy* observer = model.MAPI_findObserver(key, nullptr);
+    observer->activate(nullptr);
+    EXPECT_EQ(first.calls, 1);
+    EXPECT_EQ(second.calls, 0);
+    // A proxy that unregisters itself during the notification is called no more.
+    first.step = [&] { model.MAPI_unregisterObserver(&first, key); };
+    observer->activate(nullptr);
+    observer->activate(nullptr);
+    EXPECT_EQ(first.calls, 2);
+}
+
+TEST_F(Registry, AProxyRegisteredAgainAfterUnregisteringIsCalledOnce)
+{
+    const quint32 key = MAPI_observerKey(4, 2, 0);
+    StepProxy proxy;
+    model.MAPI_registerObserver(&proxy, key, nullptr);
+    model.MAPI_registerObserver(&proxy, key, nullptr);
+    model.MAPI_unregisterObserver(&proxy, key); // every binding of the proxy goes
+    TObserverProxy* observer = model.MAPI_findObserver(key, nullptr);
+    observer->activate(nullptr);
+    EXPECT_EQ(proxy.calls, 0);
+    model.MAPI_registerObserver(&proxy, key, nullptr);
+    observer->activate(nullptr);
+    EXPECT_EQ(proxy.calls, 1);
+}
+
+TEST_F(Registry, AProxyDeletedWhileRegisteredLeavesTheOthersAlone)
+{
+    const quint32 key = MAPI_observerKey(4, 3, 1);
+    StepProxy kept;
+    auto doomed = std::make_unique<StepProxy>();
+    model.MAPI_registerObserver(doomed.get(), key, nullptr);
+    model.MAPI_registerObserver(&kept, key, nullptr);
+    doomed.reset(); // never unregistered: its binding goes with the object
+    model.MAPI_findObserver(key, nullptr)->activate(nullptr);
+    EXPECT_EQ(kept.calls, 1);
+    // A proxy deleted during a notification is not called after its deletion.
+    auto late = std::make_unique<StepProxy>();
+    model.MAPI_registerObserver(late.get(), key, nullptr);
+    kept.step = [&] { late.reset(); };
+    model.MAPI_findObserver(key, nullptr)->activate(nullptr);
+    EXPECT_EQ(kept.calls, 2);
+    EXPECT_EQ(late, nullptr);
 }
 
 TEST_F(Registry, MeterKeyLeavesTheRegistryWithoutBeingDeleted)

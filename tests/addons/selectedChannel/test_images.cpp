@@ -143,6 +143,29 @@ TEST(SelectedChannelImages, CorruptEntryGivesNull)
     EXPECT_TRUE(NSEmbeddedImages::findEmbeddedImage(entries, "garbage.png").isNull());
 }
 
+// Rows stored packed come out whole where the image pads its rows (an 8-bit image three
+// pixels wide); a stream cut short gives a null image.
+TEST(SelectedChannelImages, PackedRowsFillPaddedRowsAndACutStreamGivesNull)
+{
+    const QByteArray pixels("\x00\x01\x02\x02\x01\x00", 6);
+    const QByteArray packed = qCompress(pixels);
+    const QByteArray cut = packed.left(packed.size() - 5);
+    const QRgb colours[] = { qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255) };
+    const TEmbeddedImage entries[] = {
+        { 3, 2, 8, reinterpret_cast<const unsigned char*>(packed.constData()),
+            ulong(packed.size()), 3, colours, false, "padded.png" },
+        { 3, 2, 8, reinterpret_cast<const unsigned char*>(cut.constData()), ulong(cut.size()), 3,
+            colours, false, "cut.png" },
+        { 0, 0, 0, nullptr, 0, 0, nullptr, false, nullptr },
+    };
+    const QImage padded = NSEmbeddedImages::findEmbeddedImage(entries, "padded.png");
+    ASSERT_EQ(padded.size(), QSize(3, 2));
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 3; ++x)
+            EXPECT_EQ(padded.pixel(x, y), colours[uchar(pixels[y * 3 + x])]) << x << "," << y;
+    EXPECT_TRUE(NSEmbeddedImages::findEmbeddedImage(entries, "cut.png").isNull());
+}
+
 // The plug-in file registers its collection while it is loaded; loading it again after an
 // unload leaves one registration, and the registry then finds its pictures again.
 TEST(SelectedChannelImages, PluginFileRegistersWhileLoaded)
