@@ -1,4 +1,5 @@
-#include "RegularFile.h"
+// Only regular files are read, each no further than its kind holds.
+#include "win/regularfile.h"
 
 #include <QFile>
 #include <QIODevice>
@@ -7,8 +8,6 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-namespace NS_Utilities {
 
 namespace {
 
@@ -128,5 +127,3 @@ TFileStart readFileStart(const QString& path, qint64 largest)
     start.read = true;
     return start;
 }
-
-} // namespace NS_Utilities

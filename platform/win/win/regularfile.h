@@ -9,11 +9,6 @@
 class QFile;
 class QIODevice;
 
-namespace NS_Utilities {
-
-// No document of the editor is larger: the session's own cap.
-inline constexpr qint64 kLargestDocument = 16 * 1024 * 1024;
-
 // Opens file (by its file name) for reading when it is a regular file of at most largest bytes
 // (any size when largest is negative). A folder, a named pipe, a device or a socket is refused
 // at once, before anything waits on it. On refusal the file stays closed and why tells the
@@ -36,5 +31,3 @@ struct TFileStart {
     QString why; // why nothing was read
 };
 TFileStart readFileStart(const QString& path, qint64 largest);
-
-} // namespace NS_Utilities
