@@ -20,6 +20,7 @@
 #include "layerBase.h"
 #include "qtoptserver/CAppServer.h"
 #include "qtoptserver/TMarshallEvent.h"
+#include "win/settingslocation.h"
 #include "win/winuser.h"
 
 #include <QAction>
@@ -29,7 +30,6 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QScrollBar>
-#include <QSettings>
 #include <QStyle>
 
 #include <algorithm>
@@ -197,8 +197,8 @@ CUserInterfaceServer::CUserInterfaceServer(CompIMPInitialise* owner)
     : m_owner(owner)
 {
     // The machine's handle quotas; a platform without them reads the defaults.
-    QSettings quotas(QSettings::NativeFormat, QSettings::SystemScope, QStringLiteral("Microsoft"),
-        QStringLiteral("Windows NT"));
+    Zt4rSettings quotas(
+        QStringLiteral("Microsoft"), QStringLiteral("Windows NT"), QSettings::SystemScope);
     m_gdiQuota = quotas
                      .value(QStringLiteral("CurrentVersion/Windows/GDIProcessHandleQuota"),
                          kDefaultHandleQuota)

@@ -16,6 +16,11 @@ class QIODevice;
 // descriptor that was checked, and no longer tells its name: keep it beforehand.
 bool openRegularFile(QFile& file, qint64 largest, QString* why);
 
+// Why openRegularFile would refuse what is at path, told from a look at it alone (a stat:
+// nothing is opened, so nothing waits and no device is touched). Empty for a regular file of at
+// most largest bytes, and for a name with nothing at it, which readers take as an empty file.
+QString refusalOfFileAt(const QString& path, qint64 largest);
+
 // Reads what is left of an open device, at most largest bytes. False when the device holds
 // more (a file that grew since it was opened) or cannot be read; out is then empty and why
 // tells the reason.
