@@ -34,13 +34,16 @@ run_ctest build-tsan
 
 echo "== fuzz build"
 CC=clang CXX=clang++ zt4r_build build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZT4R_FUZZ=ON -- --target zt4r_fuzzers
+zt4r_test_setup fuzz
 while read -r fuzzer; do
     [ -n "$fuzzer" ] || continue
     corpus="$ZT4R_ROOT/fuzz/corpus/$fuzzer"
     work=$(mktemp -d)
     [ -d "$corpus" ] && cp -r "$corpus/." "$work/"
     echo "-- $fuzzer"
-    if ! "build-fuzz/fuzz/$fuzzer" -max_total_time="${ZT4R_FUZZ_SECONDS:-5}" -print_final_stats=1 \
+    # A finding ends the target's run with a failure; its input is kept in build-fuzz/.
+    if ! env "${ZT4R_TEST_ENV[@]}" "build-fuzz/fuzz/$fuzzer" -max_total_time="${ZT4R_FUZZ_SECONDS:-5}" \
+            -print_final_stats=1 -artifact_prefix="build-fuzz/$fuzzer-" \
             "$work" > "build-fuzz/$fuzzer.log" 2>&1; then
         tail -n 60 "build-fuzz/$fuzzer.log"
         status=1

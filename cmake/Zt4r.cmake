@@ -4,9 +4,10 @@ include(GoogleTest)
 set(ZT4R_WARNINGS -Wall -Wextra)
 
 # Compile flags of the chosen sanitizer; applied to every target of the build so that
-# libraries and tests agree.
+# libraries and tests agree. A report never lets the program go on (-fno-sanitize-recover=all):
+# a finding ends the test or the fuzz run that met it, and the run fails.
 if(ZT4R_SANITIZE STREQUAL "address")
-    add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+    add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=all)
     add_link_options(-fsanitize=address,undefined)
 elseif(ZT4R_SANITIZE STREQUAL "thread")
     add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
@@ -18,7 +19,8 @@ if(ZT4R_FUZZ)
     if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
         message(FATAL_ERROR "ZT4R_FUZZ needs clang (CC=clang CXX=clang++)")
     endif()
-    add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+    add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer
+        -fno-sanitize-recover=all)
     add_link_options(-fsanitize=address,undefined)
 endif()
 

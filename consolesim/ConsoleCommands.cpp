@@ -87,6 +87,9 @@ QString addressText(const ConsoleCommand& c)
 bool parseConsoleCommand(const QString& line, ConsoleCommand* out, QString* error)
 {
     *out = {};
+    // Names are looked up as C strings: read to a NUL, they would name what the line does not.
+    if (line.contains(QChar(u'\0')))
+        return fail(error, QStringLiteral("the line holds a NUL byte"));
     const QStringList words = line.simplified().split(u' ', Qt::SkipEmptyParts);
     if (words.isEmpty() || words.first().startsWith(u'#'))
         return true;

@@ -15,6 +15,7 @@ namespace zt4r::consolesim {
 
 LoopbackPortProxy::LoopbackPortProxy(zt4r::winmm::VirtualPortPair& pair, Reader reader)
     : m_reader(std::move(reader))
+    , m_cutShort(lcLoopback)
 {
     if (pair.outputDevice() < 0 || pair.inputDevice() < 0)
         return;
@@ -135,8 +136,7 @@ void LoopbackPortProxy::inputProc(
         if (!joined.isEmpty() && header->dwBytesRecorded > 0
             && uint8_t(header->lpData[0]) == 0xF0) {
             // A message cut short: joined to the next one it would swallow it whole.
-            qCWarning(lcLoopback) << "a System Exclusive message cut short after" << joined.size()
-                                  << "bytes is dropped";
+            self->m_cutShort.dropped(joined.size());
             joined.clear();
         }
         joined.append(header->lpData, qsizetype(header->dwBytesRecorded));

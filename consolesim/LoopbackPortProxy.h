@@ -5,6 +5,7 @@
 // comes back from the device, so that it reaches the reader with one thread hand-over.
 #pragma once
 
+#include "CutShortLog.h"
 #include "TMIDIProxyInOut.h"
 #include "winmm/mmsystem.h"
 
@@ -43,6 +44,8 @@ public:
 
     // Waits until every message that reached the input so far has been handed on.
     void flush();
+    // The messages cut short that the input dropped.
+    const TCutShortLog& cutShort() const { return m_cutShort; }
 
 private:
     static constexpr int kBuffers = 8;
@@ -70,6 +73,7 @@ private:
     int m_reading = 0; // messages the reader is handling
     bool m_stopping = false;
     QByteArray m_message; // the System Exclusive message being joined
+    TCutShortLog m_cutShort;
     std::thread m_thread; // gives the read buffers back to the device
     std::thread m_readerThread; // hands whole messages to the reader
 };

@@ -36,6 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 __builtin_trap(); // a refusal always says why
             continue;
         }
+        if (line.contains('\0'))
+            __builtin_trap(); // a name read to a NUL would be another name
         zt4r::consolesim::performConsoleCommand(*g_console, command);
     }
     g_console->setSilent(false);

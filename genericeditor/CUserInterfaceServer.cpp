@@ -20,6 +20,7 @@
 #include "layerBase.h"
 #include "qtoptserver/CAppServer.h"
 #include "qtoptserver/TMarshallEvent.h"
+#include "win/settingslocation.h"
 #include "win/winuser.h"
 
 #include <QAction>
@@ -29,7 +30,6 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QScrollBar>
-#include <QSettings>
 #include <QStyle>
 
 #include <algorithm>
@@ -126,7 +126,8 @@ bool readWindowKey(const QString& key, int* kind, QUuid* id)
 
 // The size of the window of a frame at `wanted` (the window's size in the rectangle) inside a
 // workspace area: no larger than the area leaves room for; the window's own size where the
-// rectangle has none or the area no room at all (a workspace not laid out).
+// rectangle has no usable size (none, or a single line of pixels) or the area no room at all
+// (a workspace not laid out).
 QSize sizeInside(
     const QRect& wanted, const QSize& window, const QSize& decoration, const QSize& area)
 {
@@ -134,7 +135,7 @@ QSize sizeInside(
         const qint64 length = qint64(to) - from + 1;
         if (room <= 0)
             return own;
-        return int(std::min<qint64>(length < 1 ? own : length, room));
+        return int(std::min<qint64>(length <= 1 ? own : length, room));
     };
     return QSize(
         extent(wanted.left(), wanted.right(), window.width(), area.width() - decoration.width()),
@@ -197,8 +198,8 @@ CUserInterfaceServer::CUserInterfaceServer(CompIMPInitialise* owner)
     : m_owner(owner)
 {
     // The machine's handle quotas; a platform without them reads the defaults.
-    QSettings quotas(QSettings::NativeFormat, QSettings::SystemScope, QStringLiteral("Microsoft"),
-        QStringLiteral("Windows NT"));
+    Zt4rSettings quotas(
+        QStringLiteral("Microsoft"), QStringLiteral("Windows NT"), QSettings::SystemScope);
     m_gdiQuota = quotas
                      .value(QStringLiteral("CurrentVersion/Windows/GDIProcessHandleQuota"),
                          kDefaultHandleQuota)

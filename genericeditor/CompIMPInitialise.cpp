@@ -240,7 +240,7 @@ void CompIMPInitialise::selectPortsFromPreferences()
     TMIDIProxyInOut* io = m_memAPI->MAPI_ioProxy(0);
     if (!io)
         return;
-    QSettings settings(QLatin1String(kZt4rSettingsOrganization), QStringLiteral("zt4r"));
+    Zt4rSettings settings(QLatin1String(kZt4rSettingsOrganization), QStringLiteral("zt4r"));
     m_prefs->readSettings(settings);
     const QUuid ports[2] = { m_prefs->portId(false), m_prefs->portId(true) };
     io->selectPorts(ports, 0);

@@ -5,8 +5,6 @@
 #include "win/checkedfile.h"
 #include "win/settingslocation.h"
 
-#include <QSettings>
-
 namespace {
 
 // The component opens its settings under this product name.
@@ -16,7 +14,7 @@ const QString kComponentProduct = QStringLiteral("zt4r");
 
 ConsolePortChoice ConsolePortChoice::stored()
 {
-    QSettings settings(QLatin1String(kZt4rSettingsOrganization), kComponentProduct);
+    Zt4rSettings settings(QLatin1String(kZt4rSettingsOrganization), kComponentProduct);
     return {
         QUuid::fromString(settings.value(preferenceSettingsKey(kPrefConsoleInputPort)).toString()),
         QUuid::fromString(settings.value(preferenceSettingsKey(kPrefConsoleOutputPort)).toString())
@@ -25,7 +23,7 @@ ConsolePortChoice ConsolePortChoice::stored()
 
 bool ConsolePortChoice::store(QString* error) const
 {
-    QSettings settings(QLatin1String(kZt4rSettingsOrganization), kComponentProduct);
+    Zt4rSettings settings(QLatin1String(kZt4rSettingsOrganization), kComponentProduct);
     settings.setValue(preferenceSettingsKey(kPrefConsoleInputPort), input.toString());
     settings.setValue(preferenceSettingsKey(kPrefConsoleOutputPort), output.toString());
     QString why;

@@ -114,8 +114,8 @@ void HostOptions::applyLocations() const
 
 bool HostOptions::settingsWritable(QString* error)
 {
-    const QString file = QSettings(QLatin1String(kZt4rSettingsOrganization), QStringLiteral("zt4r"))
-                             .fileName();
+    const QString file = zt4rSettingsFile(QSettings::UserScope,
+        QLatin1String(kZt4rSettingsOrganization), QStringLiteral("zt4r"));
     const QString folder = QFileInfo(file).absolutePath();
     QString reason;
     if (!QDir().mkpath(folder))

@@ -3,12 +3,13 @@
 
 #include "HostLog.h"
 
-#include "RegularFile.h"
+#include "TDocuSaveLoad.h"
 #include "UserDialogs.h"
 #include "hostapi/IMPSessionEnd.h"
 
 #include "win/checkedfile.h"
 #include "win/errorinfo.h"
+#include "win/regularfile.h"
 #include "win/streams.h"
 
 #include <QDir>
@@ -46,7 +47,7 @@ bool HostSession::open(const QString& path, QString* error)
     }
     // Read whole before the component sees it: only a regular file, never more than a
     // session holds.
-    const NS_Utilities::TFileStart start = NS_Utilities::readFileStart(path, kLargestSessionFile);
+    const TFileStart start = readFileStart(path, kLargestSessionFile);
     if (!start.read || start.more) {
         *error
             = QStringLiteral("%1 cannot be opened: %2.")

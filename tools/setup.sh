@@ -58,14 +58,19 @@ zt4r_sanitizer() {
 
 # zt4r_test_setup <sanitizer>: sets ZT4R_TEST_LABELS to the ctest label expression of the
 # tests such a tree runs, and ZT4R_TEST_ENV to the sanitizer options they run with (for
-# `env "${ZT4R_TEST_ENV[@]}" ctest ...`).
+# `env "${ZT4R_TEST_ENV[@]}" ctest ...`); "fuzz" gives the options of the libFuzzer targets.
+# Every sanitizer stops the program at its first report, so that a report fails the run.
 zt4r_test_setup() {
     case "$1" in
     address)
         ZT4R_TEST_LABELS=address
-        ZT4R_TEST_ENV=("ASAN_OPTIONS=detect_leaks=1"
+        ZT4R_TEST_ENV=("ASAN_OPTIONS=detect_leaks=1:halt_on_error=1"
             "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
             "LSAN_OPTIONS=suppressions=$ZT4R_ROOT/tests/lsan.supp:print_suppressions=0") ;;
+    fuzz)
+        ZT4R_TEST_LABELS=
+        ZT4R_TEST_ENV=("ASAN_OPTIONS=halt_on_error=1"
+            "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1") ;;
     thread)
         ZT4R_TEST_LABELS=thread
         ZT4R_TEST_ENV=("TSAN_OPTIONS=suppressions=$ZT4R_ROOT/tests/tsan.supp:halt_on_error=1:second_deadlock_stack=1") ;;

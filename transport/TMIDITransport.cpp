@@ -134,8 +134,7 @@ int TMIDITransport::read(int length, const void* data, bool afterStatus, bool)
     bool end = bytes[length - 1] == 0xF7;
     if (m_pending && bytes[0] == 0xF0) {
         // The pending message was cut short: joined to this one it would swallow it whole.
-        qCWarning(lcTransport) << "a System Exclusive message cut short after" << m_message.size()
-                               << "bytes is dropped";
+        m_cutShort.dropped(m_message.size());
         m_pending = false;
         m_message.clear();
     }

@@ -2,8 +2,10 @@
 // Exclusive assembly, wake event and pusher thread.
 #pragma once
 
+#include "CutShortLog.h"
 #include "IMIDIPortAccessor.h"
 #include "TMIDIProxyInOut.h"
+#include "TransportLog.h"
 
 #include <QByteArray>
 #include <QList>
@@ -36,6 +38,8 @@ public:
     int read(int length, const void* data, bool afterStatus, bool drop) override;
     // Hands the message's bytes to every reader in order, flags true and false.
     void doEvent(TMIDIEvent& event);
+    // The messages cut short that the assembly dropped.
+    const TCutShortLog& cutShort() const { return m_cutShort; }
 
     // The port's name without its direction suffix; the id's text when there is none.
     QString friendlyName(const QUuid& id) const;
@@ -84,6 +88,7 @@ private:
     QList<TMIDIReaderRefConInterface*> m_readers;
     bool m_pending = false;
     TMIDIEvent m_message;
+    TCutShortLog m_cutShort { lcTransport };
     TMIDIEventPushThread* m_pusher = nullptr;
     HANDLE m_wakeEvent = nullptr;
     QRecursiveMutex m_mutex;

@@ -4,6 +4,7 @@
 
 #include "win/checkedfile.h"
 #include "win/objbase.h"
+#include "win/settingslocation.h"
 
 #include <QSettings>
 #include <QStringList>
@@ -44,8 +45,7 @@ UniIMIDIPortAccessor::~UniIMIDIPortAccessor() = default;
 
 void UniIMIDIPortAccessor::init()
 {
-    QSettings settings(
-        QSettings::NativeFormat, QSettings::UserScope, m_organisation, m_application);
+    Zt4rSettings settings(m_organisation, m_application);
     fill(settings, false);
     fill(settings, true);
 }
@@ -112,8 +112,7 @@ void UniIMIDIPortAccessor::remember(QSettings& settings, bool output)
 void UniIMIDIPortAccessor::Release()
 {
     {
-        QSettings settings(
-            QSettings::NativeFormat, QSettings::UserScope, m_organisation, m_application);
+        Zt4rSettings settings(m_organisation, m_application);
         remember(settings, false);
         remember(settings, true);
         if (!syncSettingsChecked(settings))

@@ -21,7 +21,7 @@ namespace {
 // The default foldings live in the component's user-scope settings.
 std::unique_ptr<QSettings> layerSettings()
 {
-    return std::make_unique<QSettings>(QSettings::UserScope,
+    return std::make_unique<Zt4rSettings>(
         QLatin1String(kZt4rSettingsOrganization), QStringLiteral("Pluvo Editor Component"));
 }
 

@@ -1,12 +1,12 @@
 #include "TDocuSaveLoad.h"
 
-#include "RegularFile.h"
 #include "UserDialogs.h"
 #include "UtilitiesLog.h"
 #include "WidgetUtilities.h"
 
 #include "win/checkedfile.h"
 #include "win/errorinfo.h"
+#include "win/regularfile.h"
 
 #include <QAtomicInt>
 #include <QBuffer>

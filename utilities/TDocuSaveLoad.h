@@ -15,6 +15,9 @@ class QWidget;
 
 namespace NS_Utilities {
 
+// No document of the editor is larger: the session's own cap.
+inline constexpr qint64 kLargestDocument = 16 * 1024 * 1024;
+
 // Results: 0 success, E_ABORT when the user cancels, E_FAIL on an error, or the code of a
 // document operation. Dialogs go through userDialogs() (UserDialogs.h). A file is replaced
 // only when its new content is complete: a failed save leaves the previous file as it was.

@@ -695,7 +695,8 @@ int32_t CEffectDisp::SetSpecial(
     case 102:
         return Write(fx, ch, 20, value, classMask, mode);
     case 107:
-        return Write(fx, ch, 40, 1 - std::min(value, 1), classMask, mode);
+        // The switch shows parameter 40 at 0: a value of 1 or more sets 0, any other sets 1.
+        return Write(fx, ch, 40, 1 - std::clamp(value, 0, 1), classMask, mode);
     case 108:
         return Write(fx, ch, 40, std::min(value, 1), classMask, mode);
     case 103:

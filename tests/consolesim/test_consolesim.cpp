@@ -155,6 +155,20 @@ TEST_F(ConsoleSimTest, AMessageCutShortDoesNotSwallowTheNext)
     EXPECT_EQ(got(), (std::vector<Bytes> { expected, expected }));
 }
 
+// A cable that keeps cutting messages short: the first is logged, the others only counted.
+TEST_F(ConsoleSimTest, AFloodOfMessagesCutShortIsLoggedOnceAndCounted)
+{
+    const QByteArray whole = QByteArray::fromHex("f043103e11010014000200000000000001f7");
+    zt4r::test::WarningLog log;
+    constexpr int kMessages = 60; // a second of such a cable
+    for (int i = 0; i < kMessages; ++i)
+        m_pair.inject(whole.left(9) + whole);
+    ASSERT_EQ(got().size(), size_t(kMessages));
+    EXPECT_EQ(m_proxy.cutShort().count(), quint64(kMessages));
+    EXPECT_EQ(log.linesWith(QStringLiteral("cut short")).size(), 1)
+        << log.lines().join(u'\n').toStdString();
+}
+
 TEST(LoopbackPortProxy, AReaderThatWaitsLosesNothing)
 {
     zt4r::winmm::VirtualPortPair pair("Virtual console slow reader");

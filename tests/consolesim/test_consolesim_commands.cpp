@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 
 #include <chrono>
+#include <string_view>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -21,12 +22,13 @@
 using namespace zt4r::consolesim;
 using namespace zt4r::consolesim::test;
 using Kind = ConsoleCommand::Kind;
+using namespace std::string_view_literals;
 
 namespace {
 
 struct LineCase {
     const char* name;
-    const char* line;
+    std::string_view line;
     Kind kind; // Kind::None with an error: the line is refused
     int element, parameter, channel;
     int64_t value;
@@ -59,6 +61,11 @@ const LineCase kLineCases[] = {
     { "SilentMaybe", "silent maybe", Kind::None, 0, 0, 0, 0, "on or off" },
     { "WaitForever", "wait 99999999999", Kind::None, 0, 0, 0, 0, "milliseconds" },
     { "Unknown", "fly away", Kind::None, 0, 0, 0, 0, "unknown command \"fly\"" },
+    { "NulInAParameterName", "set 00kInputFader/kFader\0Gain 823"sv, Kind::None, 0, 0, 0, 0,
+        "NUL byte" },
+    { "NulInAnElementName", "set 00kInputFader\0x/kFader 823"sv, Kind::None, 0, 0, 0, 0,
+        "NUL byte" },
+    { "NulAfterACommand", "wait 250\0"sv, Kind::None, 0, 0, 0, 0, "NUL byte" },
 };
 
 class ConsoleCommandLines : public ::testing::TestWithParam<LineCase> { };
@@ -70,7 +77,8 @@ TEST_P(ConsoleCommandLines, AreReadOrRefusedWithTheReason)
     const LineCase& c = GetParam();
     ConsoleCommand command;
     QString error;
-    const bool read = parseConsoleCommand(QString::fromLatin1(c.line), &command, &error);
+    const bool read = parseConsoleCommand(
+        QString::fromLatin1(c.line.data(), qsizetype(c.line.size())), &command, &error);
     if (c.error) {
         EXPECT_FALSE(read);
         EXPECT_TRUE(error.contains(QString::fromLatin1(c.error))) << error.toStdString();
@@ -199,9 +207,10 @@ TEST_F(ConsoleCommandFiles, AFileIsPerformedToItsEndAndItsBadLinesAreReported)
 {
     const QString file = path("commands.txt");
     write(file,
-        "# CH 1 up, a bad line, CH 2 up\r\n"
+        "# CH 1 up, bad lines, CH 2 up\r\n"
         "set 00kInputFader/kFader 823\n"
-        "set 00kInputFader/kFader\n"
+            + QByteArray("set 00kInputFader/kFader\0Gain 5\n", 32)
+            + "set 00kInputFader/kFader\n"
             + QByteArray(ConsoleCommandReader::kLongestLine + 10, 'x')
             + "\n"
               "wait 10\n"
@@ -212,9 +221,10 @@ TEST_F(ConsoleCommandFiles, AFileIsPerformedToItsEndAndItsBadLinesAreReported)
     EXPECT_EQ(m_sim.value(kInputFader, kFader, 0), 823);
     EXPECT_EQ(m_sim.value(kInputFader, kFader, 1), 700); // the last line needs no newline
     const QStringList said = reports();
-    ASSERT_EQ(said.size(), 2) << said.join(u'\n').toStdString();
-    EXPECT_TRUE(said[0].startsWith(QStringLiteral("line 3: set takes"))) << said[0].toStdString();
-    EXPECT_TRUE(said[1].startsWith(QStringLiteral("line 4: longer than"))) << said[1].toStdString();
+    ASSERT_EQ(said.size(), 3) << said.join(u'\n').toStdString();
+    EXPECT_EQ(said[0], QStringLiteral("line 3: the line holds a NUL byte"));
+    EXPECT_TRUE(said[1].startsWith(QStringLiteral("line 4: set takes"))) << said[1].toStdString();
+    EXPECT_TRUE(said[2].startsWith(QStringLiteral("line 5: longer than"))) << said[2].toStdString();
 }
 
 TEST_F(ConsoleCommandFiles, WhatCannotBeReadIsReported)

@@ -316,13 +316,15 @@ TEST_F(WindowLayout, TheSessionStreamCarriesTheWindows)
 
 // Damaged records: places far off, rectangles that reach the ends of the number range or have
 // no size, windows larger than the workspace, and one window named again and again. Each
-// window opens inside the workspace, and a kind opens no more windows than can be open at once.
+// window opens inside the workspace, and a kind opens no more windows than can be open at once;
+// a window whose place has no usable width takes its own.
 struct DamagedLayoutCase {
     const char* name;
     int kind; // of plug-in A
     QRect geometry;
     int copies; // records of that window
     int windows; // windows the layout opens
+    bool ownWidth = false; // the windows open as wide as they are of their own
 };
 
 class DamagedLayout : public WindowLayout,
@@ -344,6 +346,9 @@ TEST_P(DamagedLayout, OpensItsWindowsInsideTheWorkspace)
         EXPECT_TRUE(workspaceArea.contains(frame))
             << "frame at " << frame.x() << "," << frame.y() << ", " << frame.width() << " x "
             << frame.height();
+        if (c.ownWidth) {
+            EXPECT_EQ(window->width(), kTestWindowSize.width());
+        }
     }
     EXPECT_TRUE(modelLockFree());
 }
@@ -357,7 +362,11 @@ INSTANTIATE_TEST_SUITE_P(Records, DamagedLayout,
         DamagedLayoutCase { "FromTheSmallestToTheLargestNumber", 1,
             QRect(QPoint(kIntMin, kIntMin), QPoint(kIntMax, kIntMax)), 1, 1 },
         DamagedLayoutCase { "OneLineAtTheLargestNumber", 1,
-            QRect(QPoint(kIntMax, kIntMax), QPoint(kIntMax, kIntMax)), 1, 1 },
+            QRect(QPoint(kIntMax, kIntMax), QPoint(kIntMax, kIntMax)), 1, 1, true },
+        DamagedLayoutCase { "OnePixelAtTheEndsOfTheNumberRange", 1,
+            QRect(QPoint(kIntMax, kIntMin), QPoint(kIntMax, kIntMin)), 1, 1, true },
+        DamagedLayoutCase { "OnePixelWideOfTheLargestHeight", 2,
+            QRect(QPoint(300, kIntMin), QPoint(300, kIntMax)), 1, 1, true },
         DamagedLayoutCase { "FarOffEveryScreen", 1, QRect(900000, -700000, 220, 110), 1, 1 },
         DamagedLayoutCase { "WithoutASize", 1, QRect(QPoint(60, 50), QPoint(20, 10)), 1, 1 },
         DamagedLayoutCase { "LargerThanTheWorkspace", 2, QRect(30, 20, 6000, 5000), 1, 1 },

@@ -1,13 +1,15 @@
 // Names that are no file to read: a link to /dev/zero (it never ends), a named pipe without a
 // writer (an open waits for one), a folder, and a file that cannot be read. Every reader of the
 // editor is tried on each of them, under returnsWithin: a reader that waits on the pipe ends the
-// test program rather than the run.
+// test program rather than the run. The readers of the registry and the settings are tried on
+// the first three and on a file larger than they read (NoFile).
 #pragma once
 
 #include "TestSupport.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QString>
 
 #include <gtest/gtest.h>
@@ -62,6 +64,42 @@ inline bool makeSpecialFile(SpecialFile kind, const QString& path)
         return QFile::setPermissions(path, QFileDevice::Permissions());
     }
     return false;
+}
+
+// A file of size bytes that takes no room on the disk.
+inline bool makeSparseFile(const QString& path, qint64 size)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.resize(size);
+}
+
+// What takes the place of a file that a reader refuses from a look at it alone.
+enum class NoFile { ZeroDeviceLink, NamedPipe, Folder, LargerThanItsLimit };
+
+// Makes one at path; the larger file is a sparse one of size bytes.
+inline bool makeNoFile(NoFile kind, const QString& path, qint64 size)
+{
+    switch (kind) {
+    case NoFile::ZeroDeviceLink:
+        return makeSpecialFile(SpecialFile::ZeroDeviceLink, path);
+    case NoFile::NamedPipe:
+        return makeSpecialFile(SpecialFile::NamedPipe, path);
+    case NoFile::Folder:
+        return makeSpecialFile(SpecialFile::Folder, path);
+    case NoFile::LargerThanItsLimit:
+        return makeSparseFile(path, size);
+    }
+    return false;
+}
+
+// Whether what is at path now is what was there before: the same kind, and as large.
+inline void expectSameFile(const QFileInfo& before, const QString& path)
+{
+    const QFileInfo now(path);
+    EXPECT_EQ(now.isSymLink(), before.isSymLink());
+    EXPECT_EQ(now.isDir(), before.isDir());
+    EXPECT_EQ(now.isFile(), before.isFile());
+    EXPECT_EQ(now.size(), before.size());
 }
 
 } // namespace zt4r::test

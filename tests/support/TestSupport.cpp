@@ -15,6 +15,53 @@ namespace zt4r::test {
 
 QString g_tempRoot;
 
+namespace {
+
+std::mutex s_warningsLock;
+bool s_collecting = false;
+QStringList s_warnings;
+QtMessageHandler s_previousHandler = nullptr;
+
+void collectWarning(QtMsgType type, const QMessageLogContext&, const QString& text)
+{
+    if (type < QtWarningMsg)
+        return;
+    std::lock_guard<std::mutex> hold(s_warningsLock);
+    if (s_collecting)
+        s_warnings << text;
+}
+
+} // namespace
+
+WarningLog::WarningLog()
+{
+    {
+        std::lock_guard<std::mutex> hold(s_warningsLock);
+        s_collecting = true;
+        s_warnings.clear();
+    }
+    s_previousHandler = qInstallMessageHandler(&collectWarning);
+}
+
+WarningLog::~WarningLog()
+{
+    qInstallMessageHandler(s_previousHandler);
+    std::lock_guard<std::mutex> hold(s_warningsLock);
+    s_collecting = false;
+    s_warnings.clear();
+}
+
+QStringList WarningLog::lines() const
+{
+    std::lock_guard<std::mutex> hold(s_warningsLock);
+    return s_warnings;
+}
+
+QStringList WarningLog::linesWith(const QString& text) const
+{
+    return lines().filter(text);
+}
+
 bool waitUntil(const std::function<bool()>& pred, int timeoutMs)
 {
     QDeadlineTimer deadline(timeoutMs);

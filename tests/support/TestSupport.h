@@ -1,10 +1,11 @@
-// Helpers shared by the tests: event-loop waits, a paint counter and the per-process temporary
-// directory.
+// Helpers shared by the tests: event-loop waits, a paint counter, the warnings logged and the
+// per-process temporary directory.
 #pragma once
 
 #include <QEvent>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <ostream>
@@ -30,6 +31,18 @@ void returnsWithin(const char* what, int boundMs, const std::function<void()>& b
 
 // The temporary directory of this test process (settings and registry live below it).
 QString tempRoot();
+
+// Collects the warnings (and worse) logged on any thread while it lives; one at a time.
+class WarningLog {
+public:
+    WarningLog();
+    ~WarningLog();
+    WarningLog(const WarningLog&) = delete;
+    WarningLog& operator=(const WarningLog&) = delete;
+    QStringList lines() const;
+    // The lines that contain text.
+    QStringList linesWith(const QString& text) const;
+};
 
 // Counts the paint events of the object it watches.
 class PaintCounter : public QObject {

@@ -1,7 +1,9 @@
 // The device-independent transport: System Exclusive assembly, readers, port lookups and the
 // port list record.
+#include "CutShortLog.h"
 #include "MPPortList.h"
 #include "TMIDITransport.h"
+#include "TransportLog.h"
 #include "TransportTestSupport.h"
 
 #include "win/objbase.h"
@@ -119,6 +121,39 @@ TEST_F(Assembler, AMessageCutShortDoesNotSwallowTheNext)
     feed(whole.mid(6));
     EXPECT_EQ(m_first.messages(), (QList<QByteArray> { whole, whole }));
     EXPECT_EQ(m_second.messages(), (QList<QByteArray> { whole, whole }));
+}
+
+// A device that keeps cutting messages short: the first is logged, the others only counted.
+TEST_F(Assembler, AFloodOfMessagesCutShortIsLoggedOnceAndCounted)
+{
+    const QByteArray cut = sysexMessage(20).left(12);
+    const QByteArray whole = sysexMessage(16, 1);
+    WarningLog log;
+    constexpr int kMessages = 60; // a second of such a device
+    for (int i = 0; i < kMessages; ++i) {
+        feed(cut);
+        feed(whole);
+    }
+    EXPECT_EQ(m_first.count(), size_t(kMessages));
+    EXPECT_EQ(m_transport->cutShort().count(), quint64(kMessages));
+    EXPECT_EQ(log.linesWith(QStringLiteral("cut short")).size(), 1)
+        << log.lines().join(u'\n').toStdString();
+}
+
+TEST(CutShortLog, TellsTheFirstAtOnceAndTheCountAtItsEnd)
+{
+    WarningLog log;
+    {
+        TCutShortLog cutShort(lcTransport);
+        for (qsizetype bytes : { 12, 30, 7 })
+            cutShort.dropped(bytes);
+        ASSERT_EQ(log.lines().size(), 1);
+        EXPECT_TRUE(log.lines().first().startsWith(
+            QStringLiteral("a System Exclusive message cut short after 12 bytes is dropped")))
+            << log.lines().first().toStdString();
+    }
+    ASSERT_EQ(log.lines().size(), 2);
+    EXPECT_EQ(log.lines().last(), QStringLiteral("3 System Exclusive messages cut short were dropped"));
 }
 
 TEST_F(Assembler, NothingReachesTheReadersOnceTerminated)

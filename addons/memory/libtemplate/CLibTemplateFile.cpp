@@ -5,9 +5,9 @@
 #include "IMemAPI.h"
 #include "LibraryRows.h"
 #include "QktContainer.h"
-#include "RegularFile.h"
 #include "ThreadUtilities.h"
 #include "UserDialogs.h"
+#include "win/regularfile.h"
 
 #include <QDataStream>
 #include <QFile>
@@ -263,7 +263,7 @@ LONG CLibTemplateFile::DSL_okToLoad(QWidget* parent, int fileType, QFile& file)
     // of this library leaves entries, name and flag as they are.
     QByteArray image;
     QString why;
-    if (!NS_Utilities::readAtMost(file, DSL_largestFile(fileType), &image, &why)) {
+    if (!readAtMost(file, DSL_largestFile(fileType), &image, &why)) {
         file.close();
         showReadRefusal(parent, name, why);
         return E_FAIL;

@@ -3,8 +3,8 @@
 
 #include "IMemAPI.h"
 #include "PatchCsvFormat.h"
-#include "RegularFile.h"
 #include "win/checkedfile.h"
+#include "win/regularfile.h"
 
 #include <QByteArrayView>
 #include <QDir>
@@ -394,8 +394,7 @@ TTransferReport importFiles(IMemAPI& api, const QString& folder)
         }
         // The byte order mark and one byte more than the kind holds: the parse tells a file
         // cut short from a whole one.
-        const NS_Utilities::TFileStart start
-            = NS_Utilities::readFileStart(QDir(folder).filePath(name), bytesToRead(f));
+        const TFileStart start = readFileStart(QDir(folder).filePath(name), bytesToRead(f));
         if (!start.read) {
             report.failed << QStringLiteral("%1: %2").arg(name, start.why);
             continue;

@@ -4,6 +4,8 @@
 #include "checkedfile.h"
 
 #include "win/platformlog.h"
+#include "win/regularfile.h"
+#include "win/settingslocation.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -12,6 +14,7 @@
 #include <QTemporaryDir>
 
 #include <cerrno>
+#include <optional>
 
 FileWrite writeFileChecked(const QString& path, const QByteArray& bytes, FileReaders readers)
 {
@@ -54,11 +57,18 @@ FileWrite writeFileChecked(const QString& path, const QByteArray& bytes, FileRea
 
 namespace {
 
-QByteArray fileBytes(const QString& path, bool* exists)
+// What a settings file holds, read no further than a settings file may be: empty when there
+// is no file, nothing when it cannot be read.
+std::optional<QByteArray> fileBytes(const QString& path)
 {
     QFile file(path);
-    *exists = file.exists();
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    if (!file.exists())
+        return QByteArray();
+    QByteArray bytes;
+    if (!openRegularFile(file, kLargestSettingsFile, nullptr)
+        || !readAtMost(file, kLargestSettingsFile, &bytes, nullptr))
+        return std::nullopt;
+    return bytes;
 }
 
 // Whether bytes are what Qt writes for the settings' keys and values: the same keys written to
@@ -78,8 +88,7 @@ bool holdsTheSettings(const QByteArray& bytes, const QSettings& settings)
         if (expected.status() != QSettings::NoError)
             return false;
     }
-    bool exists = false;
-    return fileBytes(path, &exists) == bytes;
+    return fileBytes(path) == bytes;
 }
 
 } // namespace
@@ -87,27 +96,35 @@ bool holdsTheSettings(const QByteArray& bytes, const QSettings& settings)
 bool syncSettingsChecked(QSettings& settings, QString* error)
 {
     const QString path = settings.fileName();
-    bool existed = false;
-    const QByteArray before = fileBytes(path, &existed);
+    auto refuse = [&](const QString& why) {
+        qCWarning(lcPlatform) << "settings not saved:" << path << why;
+        if (error)
+            *error = QStringLiteral("%1: %2").arg(path, why);
+        return false;
+    };
+    // What has taken the file's place since the settings were opened, when it is no settings
+    // file, is neither read again (Qt reads the file before it writes) nor written over.
+    if (const QString why = refusalOfFileAt(path, kLargestSettingsFile); !why.isEmpty())
+        return refuse(why);
+    const bool existed = QFileInfo::exists(path);
+    const std::optional<QByteArray> before = fileBytes(path);
     settings.sync();
+    const bool exists = QFileInfo::exists(path);
+    const std::optional<QByteArray> after = fileBytes(path);
     QString why;
-    bool exists = false;
-    const QByteArray after = fileBytes(path, &exists);
     if (settings.status() != QSettings::NoError)
         why = QStringLiteral("the settings could not be written");
-    else if (!exists ? !settings.allKeys().isEmpty() : !holdsTheSettings(after, settings))
+    else if (!exists ? !settings.allKeys().isEmpty() : !after || !holdsTheSettings(*after, settings))
         why = QStringLiteral("the file does not hold the settings written");
     if (why.isEmpty())
         return true;
-    qCWarning(lcPlatform) << "settings not saved:" << path << why;
-    if (error)
-        *error = QStringLiteral("%1: %2").arg(path, why);
-    // Qt's own commit may have put a file cut short in place of the old one.
-    if (after != before || exists != existed) {
+    // Qt's own commit may have put a file cut short in place of the old one; a file that could
+    // not be read before is left as it is now.
+    if (before && (after != before || exists != existed)) {
         if (existed)
-            writeFileChecked(path, before);
+            writeFileChecked(path, *before);
         else
             QFile::remove(path);
     }
-    return false;
+    return refuse(why);
 }

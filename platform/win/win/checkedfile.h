@@ -26,5 +26,6 @@ FileWrite writeFileChecked(
 
 // Writes settings' pending changes to their file and reads the file back (settings without an
 // open group). A sync that fails, or a file that does not hold what Qt writes for the settings,
-// gives false: the file's earlier bytes are put back and error (when given) tells why.
+// gives false: the file's earlier bytes are put back and error (when given) tells why. In place
+// of a file that is no regular file of at most kLargestSettingsFile bytes nothing is written.
 bool syncSettingsChecked(QSettings& settings, QString* error = nullptr);

@@ -3,6 +3,7 @@
 #include "win/checkedfile.h"
 #include "win/olestr.h"
 #include "win/platformlog.h"
+#include "win/regularfile.h"
 
 #include <QDir>
 #include <QFile>
@@ -130,18 +131,22 @@ struct Tree {
     Node roots[3];
 };
 
-enum class LoadResult { Ok, Corrupt, Unreadable };
+enum class LoadResult { Ok, Corrupt, Refused };
 
-LoadResult loadTree(const QString& path, Tree& tree)
+// Reads the tree of the file at path. A file that cannot be read as a registry file of at most
+// kLargestRegistryFile bytes (a folder, a named pipe, a device, a larger file, one without read
+// access) is refused with the reason in why, and the tree stays empty.
+LoadResult loadTree(const QString& path, Tree& tree, QString* why)
 {
     for (int i = 0; i < 3; ++i)
         tree.roots[i].name = QString::fromLatin1(kRootNames[i]);
     QFile file(path);
     if (!file.exists())
         return LoadResult::Ok;
-    if (!file.open(QIODevice::ReadOnly))
-        return LoadResult::Unreadable;
-    const QByteArray bytes = file.readAll();
+    QByteArray bytes;
+    if (!openRegularFile(file, kLargestRegistryFile, why)
+        || !readAtMost(file, kLargestRegistryFile, &bytes, why))
+        return LoadResult::Refused;
     if (bytes.trimmed().isEmpty())
         return LoadResult::Ok;
     QJsonParseError error;
@@ -180,6 +185,7 @@ struct OpenKey {
 };
 
 QMutex s_lock;   // one transaction at a time in this process; the lock file orders processes
+QString s_refusalTold; // the last refusal of the file that was logged, told once
 QHash<quintptr, OpenKey> s_handles;
 quintptr s_nextHandle = 0x10000;
 
@@ -276,18 +282,29 @@ LONG transact(Body body)
         return ERROR_ACCESS_DENIED;
     }
     Tree tree;
-    switch (loadTree(path, tree)) {
+    QString why;
+    const LoadResult loaded = loadTree(path, tree, &why);
+    switch (loaded) {
     case LoadResult::Ok:
         break;
     case LoadResult::Corrupt:
         qCWarning(lcPlatform) << "registry: not a registry file, left untouched:" << path;
         return ERROR_BADDB;
-    case LoadResult::Unreadable:
-        qCWarning(lcPlatform) << "registry: cannot read" << path;
-        return ERROR_REGISTRY_IO_FAILED;
+    case LoadResult::Refused:
+        // Read as no registry at all; what is there is never written over.
+        if (const QString told = path + QLatin1Char('\n') + why; told != s_refusalTold) {
+            s_refusalTold = told;
+            qCWarning(lcPlatform).noquote()
+                << QStringLiteral("registry not read from '%1': %2. The editor goes on as "
+                                  "without a registry and leaves the file as it is.")
+                       .arg(path, why);
+        }
+        break;
     }
     bool changed = false;
     const LONG result = body(tree, changed);
+    if (result == ERROR_SUCCESS && changed && loaded == LoadResult::Refused)
+        return ERROR_REGISTRY_IO_FAILED;
     if (result == ERROR_SUCCESS && changed && !saveTree(path, tree)) {
         qCWarning(lcPlatform) << "registry: cannot write" << path;
         return ERROR_REGISTRY_IO_FAILED;

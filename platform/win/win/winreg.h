@@ -41,7 +41,12 @@ struct FILETIME {
 // ERROR_INVALID_HANDLE for an unknown handle; ERROR_KEY_DELETED for a handle whose key has gone;
 // ERROR_INVALID_PARAMETER for an empty path component or a name over 255 characters;
 // ERROR_BADDB when the file is not a registry file (it is then left untouched);
-// ERROR_REGISTRY_IO_FAILED when it cannot be written.
+// ERROR_REGISTRY_IO_FAILED when it cannot be written. A file that is no regular file of at most
+// kLargestRegistryFile bytes, or cannot be read, is refused with a warning: it reads as an empty
+// registry, and a change gives ERROR_REGISTRY_IO_FAILED, so that the file stays as it is.
+
+// No registry file is larger: it holds the registrations of a few components.
+inline constexpr qint64 kLargestRegistryFile = 1024 * 1024;
 
 // Opens subKey below key, creating it and the keys on its way when missing.
 LONG RegCreateKeyExW(HKEY key, LPCOLESTR subKey, DWORD reserved, LPOLESTR keyClass, DWORD options,

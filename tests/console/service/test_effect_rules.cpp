@@ -1,5 +1,5 @@
 // The effect display's dependent rules: linked values of a write, tempo synchronisation, the
-// doppler path's nearest point and the computed range labels.
+// doppler path's nearest point, the computed range labels and switches given any value.
 #include "CEffectDisp.h"
 #include "ConsoleTestSupport.h"
 #include "PluvoCMixerMemory.h"
@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <random>
 
 using namespace zt4r::test;
@@ -240,6 +241,26 @@ TEST_F(EffectTempo, SurroundSettersWriteTheirParameters)
     EXPECT_EQ(display()->MarkControlChanged(0, 70, 2), CEffectDisp::kNoType);
     raw(kEffect, kEffectType, 0, 41);
     EXPECT_EQ(display()->MarkControlChanged(0, 70, 2), CEffectDisp::kNoControl);
+}
+
+// The switch at position 107 (type 64) is on while parameter 40 is 0: a value of 1 or more
+// switches it on, any other off, down to the smallest number there is.
+TEST_F(EffectTempo, TheSwitchOfParameterFortyTakesEveryValue)
+{
+    raw(kEffect, kEffectType, 0, 64);
+    const struct {
+        int32_t value;
+        int32_t stored;
+    } cases[] = { { std::numeric_limits<int32_t>::min(), 1 }, { -1, 1 }, { 0, 1 }, { 1, 0 },
+        { 2, 0 }, { std::numeric_limits<int32_t>::max(), 0 } };
+    for (const auto& c : cases) {
+        raw(kEffect, 40, 0, 1 - c.stored);
+        EXPECT_EQ(display()->SetControl(0, 107, c.value, 2047, 2), CEffectDisp::kOk) << c.value;
+        EXPECT_EQ(value(40), c.stored) << c.value;
+        EffectControlInfo info;
+        display()->Query(0, 107, &info, CEffectDisp::kQueryValue);
+        EXPECT_EQ(info.value, 1 - c.stored) << c.value;
+    }
 }
 
 TEST_F(EffectTempo, NoteValuesNameTheirPictures)

@@ -4,11 +4,16 @@
 
 #include "win/unknwn.h"
 
+#include <QSize>
 #include <QStringList>
 
 // {8D0E3A51-6C2B-4F7E-A1D9-5B3C7E2F9A60}
 inline constexpr IID IID_ITestWindowsProbe
     = { 0x8D0E3A51, 0x6C2B, 0x4F7E, { 0xA1, 0xD9, 0x5B, 0x3C, 0x7E, 0x2F, 0x9A, 0x60 } };
+
+// The size a test window has of its own, and that of a fixed-size one.
+inline constexpr QSize kTestWindowSize { 360, 200 };
+inline constexpr QSize kFixedTestWindowSize { 300, 160 };
 
 // One window kind, numbered from 1 in the order given. Texts are copied.
 struct TestWindowSpec {

@@ -246,9 +246,9 @@ TestWindow<Base>::TestWindow(WindowsAddOn* addOn, const Kind& kind, int createKi
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(new QLabel(QStringLiteral("%1 (kind %2)").arg(kind.caption).arg(createKind)));
     if (kind.spec.fixedSize)
-        Base::setFixedSize(300, 160);
+        Base::setFixedSize(kFixedTestWindowSize);
     else
-        Base::resize(360, 200);
+        Base::resize(kTestWindowSize);
     Base::setAttribute(Qt::WA_DeleteOnClose, kind.spec.deleteOnClose);
 }
 

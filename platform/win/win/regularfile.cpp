@@ -1,4 +1,5 @@
-#include "RegularFile.h"
+// Only regular files are read, each no further than its kind holds.
+#include "win/regularfile.h"
 
 #include <QFile>
 #include <QIODevice>
@@ -7,8 +8,6 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-namespace NS_Utilities {
 
 namespace {
 
@@ -62,6 +61,16 @@ bool readUpTo(QIODevice& device, qint64 limit, QByteArray* out, QString* why)
     return true;
 }
 
+// Why a file of this status is no file of at most largest bytes to read, or an empty text.
+QString refusalOf(const struct stat& status, qint64 largest)
+{
+    if (const QString kind = notAFile(status.st_mode); !kind.isEmpty())
+        return kind;
+    if (largest >= 0 && qint64(status.st_size) > largest)
+        return tooLarge(qint64(status.st_size), largest);
+    return QString();
+}
+
 } // namespace
 
 bool openRegularFile(QFile& file, qint64 largest, QString* why)
@@ -84,10 +93,8 @@ bool openRegularFile(QFile& file, qint64 largest, QString* why)
     QString refusal;
     if (::fstat(fd, &opened) != 0)
         refusal = qt_error_string(errno);
-    else if (const QString kind = notAFile(opened.st_mode); !kind.isEmpty())
-        refusal = kind;
-    else if (largest >= 0 && qint64(opened.st_size) > largest)
-        refusal = tooLarge(qint64(opened.st_size), largest);
+    else if (const QString reason = refusalOf(opened, largest); !reason.isEmpty())
+        refusal = reason;
     else if (const int flags = ::fcntl(fd, F_GETFL);
              flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
         refusal = qt_error_string(errno);
@@ -99,6 +106,15 @@ bool openRegularFile(QFile& file, qint64 largest, QString* why)
         return refuse(why, refusal);
     }
     return true;
+}
+
+QString refusalOfFileAt(const QString& path, qint64 largest)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct stat status { };
+    if (::stat(name.constData(), &status) != 0)
+        return errno == ENOENT ? QString() : qt_error_string(errno);
+    return refusalOf(status, largest);
 }
 
 bool readAtMost(QIODevice& device, qint64 largest, QByteArray* out, QString* why)
@@ -128,5 +144,3 @@ TFileStart readFileStart(const QString& path, qint64 largest)
     start.read = true;
     return start;
 }
-
-} // namespace NS_Utilities

@@ -9,17 +9,17 @@
 class QFile;
 class QIODevice;
 
-namespace NS_Utilities {
-
-// No document of the editor is larger: the session's own cap.
-inline constexpr qint64 kLargestDocument = 16 * 1024 * 1024;
-
 // Opens file (by its file name) for reading when it is a regular file of at most largest bytes
 // (any size when largest is negative). A folder, a named pipe, a device or a socket is refused
 // at once, before anything waits on it. On refusal the file stays closed and why tells the
 // reason in words, e.g. "a named pipe, not a file". Opened, the file reads through the
 // descriptor that was checked, and no longer tells its name: keep it beforehand.
 bool openRegularFile(QFile& file, qint64 largest, QString* why);
+
+// Why openRegularFile would refuse what is at path, told from a look at it alone (a stat:
+// nothing is opened, so nothing waits and no device is touched). Empty for a regular file of at
+// most largest bytes, and for a name with nothing at it, which readers take as an empty file.
+QString refusalOfFileAt(const QString& path, qint64 largest);
 
 // Reads what is left of an open device, at most largest bytes. False when the device holds
 // more (a file that grew since it was opened) or cannot be read; out is then empty and why
@@ -36,5 +36,3 @@ struct TFileStart {
     QString why; // why nothing was read
 };
 TFileStart readFileStart(const QString& path, qint64 largest);
-
-} // namespace NS_Utilities
