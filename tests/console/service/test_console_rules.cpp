@@ -383,3 +383,41 @@ INSTANTIATE_TEST_SUITE_P(Table, ConsoleRuleFamilies, ::testing::ValuesIn(kRuleCa
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
+
+namespace {
+
+constexpr int kEffectLibrary = 9;
+constexpr int kStereoDelayPreset = 9;
+
+// The factory effect presets recall alike in the editor's model and the virtual console: one
+// library recall with its rules on both sides. A value a preset's row in the presets table does
+// not set is recalled as its power-on value: Stereo Delay sets the type alone, so its parameters
+// read as at power-on.
+TEST(EffectPresets, RecallAlikeInTheModelAndTheConsoleAndLeaveTheRestAtPowerOn)
+{
+    MapPrefs prefs;
+    ModelHolder editor;
+    editor.api()->MAPI_associate(nullptr, &prefs, 0, nullptr);
+    zt4r::consolesim::ConsoleMemory console;
+    const zt4r::consolesim::ConsoleMemory powerOn;
+    CLibraryBase* presets = editor.model()->consoleLibrary(kEffectLibrary);
+    ASSERT_NE(presets, nullptr);
+    for (int entry = 1; entry <= presets->GetLastPresetEntry(); ++entry) {
+        SCOPED_TRACE(entry);
+        ASSERT_EQ(editor.xtnd()->MAPI_recallEffect(entry, 0), 0);
+        ASSERT_EQ(console.recallEntry(kEffectLibrary, entry, 0, 0), 0);
+        for (int element : { int(kEffect), int(kBackupEffect) }) {
+            for (int p = 0; p < editor.api()->MAPI_parameterCount(short(element), nullptr); ++p)
+                EXPECT_EQ(editor.api()->MAPI_getValue(short(element), short(p), 0, 0, nullptr),
+                    console.value(element, p, 0))
+                    << GetElementName(uint32_t(element)) << "/"
+                    << GetParameterName(uint32_t(element), uint32_t(p));
+        }
+        if (entry != kStereoDelayPreset)
+            continue;
+        for (int p = kEffectParam1; p <= kEffectParam32; ++p)
+            EXPECT_EQ(console.value(kEffect, p, 0), powerOn.value(kEffect, p, 0)) << p;
+    }
+}
+
+} // namespace
