@@ -28,12 +28,11 @@ struct TBulkBlockRow;
 namespace zt4r::consolesim {
 
 // Speaks the console side of the link over a wire: a keep-alive every second while running,
-// parameter requests answered from its memory, changes and library functions applied there
-// through the console's rules, with every value the rules changed beyond what the editor sent
-// told back (ConsoleMemory), meter requests and the
-// time code switch answered with their streams when told so (ConsoleMeters), bulk requests
-// answered with dump packets, bulk dumps taken in and acknowledged, library entries stored,
-// recalled, cleared and protected as the editor asks, with the replies it awaits. It starts as
+// parameter requests answered from its memory, the changes, library functions and channel pairs
+// the editor sends applied there through the console's rules, with every value the rules changed
+// beyond what the editor sent told back (ConsoleMemory), meter requests and the time code switch
+// answered with their streams when told so (ConsoleMeters), bulk requests answered with dump
+// packets, bulk dumps taken in and acknowledged, and the replies the editor awaits. It starts as
 // the 48-channel frame with its head-amp units (ConsolePowerOn). It works on a thread of its
 // own: what arrives is logged at once, in order, then handled there; answers leave from there.
 // The other operations may be called from any thread. Fault switches make it misbehave in the
