@@ -143,7 +143,10 @@ QString performConsoleCommand(ConsoleSimulator& console, const ConsoleCommand& c
             return QStringLiteral("%1: %2 is outside the parameter's range")
                 .arg(addressText(c))
                 .arg(c.value);
-        console.sendParameterChange(c.element, c.parameter, c.channel, int32_t(c.value));
+        if (const int status
+            = console.changeAtConsole(c.element, c.parameter, c.channel, int32_t(c.value)))
+            return QStringLiteral("%1 was not set: %2")
+                .arg(addressText(c), consoleStatusText(status));
         return {};
     case ConsoleCommand::Kind::StoreScene:
     case ConsoleCommand::Kind::RecallScene: {

@@ -10,7 +10,8 @@
 //                                   keep-alive) and comes back
 //   wait MS                         waits that many milliseconds before the next line
 //
-// Each change is sent to the editor as the console sends a change made at its surface.
+// A change runs the console's rules, and every value it changed is sent to the editor as the
+// console sends a change made at its surface.
 #pragma once
 
 #include <QString>

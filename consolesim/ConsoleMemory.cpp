@@ -1,6 +1,8 @@
-// The virtual console's engine memory: values, block images and library entries.
+// The virtual console's engine memory: values, block images and library entries, and what each
+// operation changed.
 #include "ConsoleMemory.h"
 
+#include "ConsoleLibraries.h"
 #include "PluvoCMixerMemory.h"
 #include "TEngineBlocks.h"
 #include "mem_element.h"
@@ -8,29 +10,18 @@
 
 #include <QMutexLocker>
 
+#include <cstring>
+
 namespace zt4r::consolesim {
 
 namespace {
-// Console-side writes mark nothing: the virtual console has no observers and no link back.
-constexpr unsigned kNoMarks = 0;
-} // namespace
 
-ConsoleMemory::ConsoleMemory()
-    : m_descSet(std::make_unique<TMemDescSet>(GetBuiltInDescSet()))
-    , m_memory(std::make_unique<PluvoCMixerMemory>(*m_descSet))
-{
-    if (!m_memory->ready())
-        m_memory.reset();
-}
-
-ConsoleMemory::~ConsoleMemory() = default;
-
-bool ConsoleMemory::ready() const
-{
-    return m_memory != nullptr;
-}
-
-namespace {
+// What the console changes carries every change class but the one that sends a change to the
+// console, as the editor marks what it receives: the rules that listen to the marks (the effect
+// rack's recall rules among them) run, and nothing is marked to be sent back.
+constexpr unsigned kConsoleMarks = kMaskNotConsole;
+// The mode of a write made through the rules: the user-level lock applies, as in the editor.
+constexpr uint32_t kRuleMode = 2;
 
 CElement* elementAt(PluvoCMixerMemory* memory, int element, int parameter, int channel)
 {
@@ -43,7 +34,96 @@ CElement* elementAt(PluvoCMixerMemory* memory, int element, int parameter, int c
     return e;
 }
 
+// Every stored value in the engine's own layout: the buffers of every parameter of every element
+// that stores values (the meters do not), one after the other. Two of them taken around an
+// operation tell what it changed, at the price of a copy.
+using RawValues = std::vector<uint8_t>;
+
+template <typename F> void forEachBuffer(PluvoCMixerMemory* memory, F f)
+{
+    for (uint32_t element = 0; element < memory->GetElementCount(); ++element) {
+        const CElement* e = memory->GetElement(element);
+        if (!e || e->IsVoid())
+            continue;
+        for (uint32_t p = 0; p < e->GetParamCount(); ++p)
+            f(*e, element, p, e->GetParamBufferSize(p));
+    }
+}
+
+RawValues rawValues(PluvoCMixerMemory* memory)
+{
+    RawValues out;
+    forEachBuffer(memory, [&](const CElement& e, uint32_t, uint32_t p, uint32_t bytes) {
+        const size_t at = out.size();
+        out.resize(at + bytes);
+        e.CopyParamBuffer(p, out.data() + at, bytes);
+    });
+    return out;
+}
+
+// The values that differ now from `before` (taken from the same memory).
+ConsoleMemory::Values changedSince(PluvoCMixerMemory* memory, const RawValues& before)
+{
+    ConsoleMemory::Values out;
+    std::vector<uint8_t> now;
+    size_t at = 0;
+    forEachBuffer(memory, [&](const CElement& e, uint32_t element, uint32_t p, uint32_t bytes) {
+        now.resize(bytes);
+        e.CopyParamBuffer(p, now.data(), bytes);
+        const uint8_t* was = before.data() + at;
+        at += bytes;
+        if (std::memcmp(now.data(), was, bytes) == 0)
+            return;
+        const uint8_t kind = e.GetParamRange(p)->kind;
+        for (uint32_t c = 0; c < e.GetChannelCount(); ++c) {
+            const size_t offset = kind == kBit ? c >> 3 : size_t(c) * (kind & 0x7F);
+            const int32_t value = CElement::Decode(kind, now.data() + offset, c);
+            if (value != CElement::Decode(kind, was + offset, c))
+                out.push_back({ int(element), int(p), int(c), value });
+        }
+    });
+    return out;
+}
+
 } // namespace
+
+ConsoleMemory::ConsoleMemory()
+    : m_descSet(std::make_unique<TMemDescSet>(GetBuiltInDescSet()))
+    , m_memory(std::make_unique<PluvoCMixerMemory>(*m_descSet))
+{
+    if (!m_memory->ready())
+        m_memory.reset();
+    else
+        m_libraries.reset(createEngineLibraries(m_memory.get()));
+}
+
+ConsoleMemory::~ConsoleMemory() = default;
+
+bool ConsoleMemory::ready() const
+{
+    return m_memory != nullptr;
+}
+
+template <typename Operation> int ConsoleMemory::changing(Values* changed, Operation operation)
+{
+    QMutexLocker lock(&m_lock);
+    if (changed)
+        changed->clear();
+    if (!m_memory)
+        return kMemNotAvailable;
+    RawValues before;
+    if (changed)
+        before = rawValues(m_memory.get());
+    const int result = operation();
+    if (changed)
+        *changed = changedSince(m_memory.get(), before);
+    for (uint32_t element = 0; element < m_memory->GetElementCount(); ++element) {
+        CElement* e = m_memory->GetElement(element);
+        if (e && e->HasChanged(kMaskAllClasses))
+            e->ClearAllChanged(kMaskAllClasses);
+    }
+    return result;
+}
 
 bool ConsoleMemory::hasAddress(int element, int parameter, int channel) const
 {
@@ -80,43 +160,41 @@ bool ConsoleMemory::inRange(int element, int parameter, int channel, int64_t val
     return value >= minimum && value <= maximum;
 }
 
-int ConsoleMemory::setValueByRule(int element, int parameter, int channel, int32_t value)
+int ConsoleMemory::applyValue(
+    int element, int parameter, int channel, int32_t value, Values* changed)
 {
-    QMutexLocker lock(&m_lock);
-    CElement* e = elementAt(m_memory.get(), element, parameter, channel);
-    if (!e)
-        return kMemOutOfRange;
-    const MemResult result
-        = e->SetValue(uint32_t(channel), uint32_t(parameter), value, kNoMarks, 0);
-    return result == kMemSameParameter ? MemResult(kMemOK) : result;
+    return changing(changed, [&]() -> int {
+        CElement* e = elementAt(m_memory.get(), element, parameter, channel);
+        if (!e)
+            return kMemOutOfRange;
+        const MemResult result = e->SetValue(
+            uint32_t(channel), uint32_t(parameter), value, kConsoleMarks, kRuleMode);
+        return result == kMemSameParameter ? MemResult(kMemOK) : result;
+    });
 }
 
-ConsoleMemory::Values ConsoleMemory::values() const
+void ConsoleMemory::applyValues(
+    int element, int parameter, const std::vector<int32_t>& values, Values* changed)
 {
-    QMutexLocker lock(&m_lock);
-    Values out;
-    if (!m_memory)
-        return out;
-    for (uint32_t element = 0; element < m_memory->GetElementCount(); ++element) {
-        const CElement* e = m_memory->GetElement(element);
-        if (!e || e->IsVoid())
-            continue;
-        for (uint32_t p = 0; p < e->GetParamCount(); ++p)
-            for (uint32_t c = 0; c < e->GetChannelCount(); ++c)
-                out.push_back({ int(element), int(p), int(c), e->GetValue(c, p) });
-    }
-    return out;
+    changing(changed, [&] {
+        for (size_t ch = 0; ch < values.size(); ++ch) {
+            if (CElement* e = elementAt(m_memory.get(), element, parameter, int(ch)))
+                e->SetValue(
+                    uint32_t(ch), uint32_t(parameter), values[ch], kConsoleMarks, kRuleMode);
+        }
+        return 0;
+    });
 }
 
-ConsoleMemory::Values ConsoleMemory::changed(const Values& before, const Values& after)
+int ConsoleMemory::pairChannels(int pairElement, int a, int b, bool on, bool reset, Values* changed)
 {
-    Values out;
-    // Both lists come from the same memory, so they hold the same addresses in the same order.
-    for (size_t i = 0; i < after.size() && i < before.size(); ++i) {
-        if (after[i].value != before[i].value)
-            out.push_back(after[i]);
-    }
-    return out;
+    return changing(changed, [&]() -> int {
+        CElement* e = elementAt(m_memory.get(), pairElement, 0, 0);
+        if (!e || a < 0 || b < 0)
+            return kMemOutOfRange;
+        return on ? e->MakePair(uint32_t(pairElement), uint32_t(a), uint32_t(b), reset, kConsoleMarks)
+                  : e->BreakPair(uint32_t(pairElement), uint32_t(a), uint32_t(b), kConsoleMarks);
+    });
 }
 
 QByteArray ConsoleMemory::image(int block, int index) const
@@ -144,14 +222,16 @@ int ConsoleMemory::imageSize(int block) const
 
 int ConsoleMemory::setImage(int block, int index, const QByteArray& image)
 {
-    QMutexLocker lock(&m_lock);
-    const TEngineBlocks blocks(m_memory.get());
-    QByteArray data = image;
-    auto* bytes = reinterpret_cast<uint8_t*>(data.data());
-    const MemResult checked = blocks.check(block, index, bytes, unsigned(data.size()));
-    if (checked != kMemOK)
-        return checked;
-    return blocks.write(block, index, bytes, unsigned(data.size()), kNoMarks, 1);
+    return changing(nullptr, [&]() -> int {
+        const TEngineBlocks blocks(m_memory.get());
+        QByteArray data = image;
+        auto* bytes = reinterpret_cast<uint8_t*>(data.data());
+        const MemResult checked = blocks.check(block, index, bytes, unsigned(data.size()));
+        if (checked != kMemOK)
+            return checked;
+        // A dump is data as the editor holds it: nothing to mark, no rules to run.
+        return blocks.write(block, index, bytes, unsigned(data.size()), 0, 1);
+    });
 }
 
 bool ConsoleMemory::entryUsed(int library, int entry) const
@@ -168,52 +248,87 @@ int ConsoleMemory::lastEntry(int library) const
     return l ? l->GetLastEntry() : -1;
 }
 
-int ConsoleMemory::storeEntry(int library, int entry, int part, int channel)
+int ConsoleMemory::storeEntry(int library, int entry, int part, int channel, Values* changed)
 {
-    QMutexLocker lock(&m_lock);
-    CLibraryBase* l = TEngineBlocks(m_memory.get()).library(library);
-    if (!l || entry < 0 || part < 0 || channel < 0)
-        return kMemNotAvailable;
-    return l->Store(uint32_t(part), uint32_t(channel), uint32_t(entry), kNoMarks, kKeyByLibrary);
+    return changing(changed, [&]() -> int {
+        if (entry < 0 || part < 0 || channel < 0)
+            return kMemNotAvailable;
+        return m_libraries->store(library, part, channel, entry, kConsoleMarks, kKeyByLibrary);
+    });
 }
 
-int ConsoleMemory::recallEntry(int library, int entry, int part, int channel)
+int ConsoleMemory::recallEntry(int library, int entry, int part, int channel, Values* changed)
 {
-    QMutexLocker lock(&m_lock);
-    CLibraryBase* l = TEngineBlocks(m_memory.get()).library(library);
-    if (!l || entry < 0 || entry > l->GetLastEntry() || part < 0 || channel < 0)
-        return kMemOutOfRange;
-    return l->Recall(
-        uint32_t(part), uint32_t(channel), uint32_t(entry), kNoMarks, 0, kKeyByLibrary);
+    return changing(changed, [&]() -> int {
+        CLibraryBase* l = TEngineBlocks(m_memory.get()).library(library);
+        if (!l || entry < 0 || entry > l->GetLastEntry() || part < 0 || channel < 0)
+            return kMemOutOfRange;
+        return m_libraries->recall(library, part, channel, entry, kConsoleMarks, kKeyByLibrary);
+    });
 }
 
-int ConsoleMemory::clearEntry(int library, int entry)
+int ConsoleMemory::clearEntry(int library, int entry, Values* changed)
 {
-    QMutexLocker lock(&m_lock);
-    const TEngineBlocks blocks(m_memory.get());
-    CLibraryBase* l = blocks.library(library);
-    if (!l || entry < 0 || entry > l->GetLastEntry())
-        return kMemOutOfRange;
-    // A dump that empties an entry may replace a protected one (a synchronisation does);
-    // the clear key may not.
-    if (l->IsValid(uint32_t(entry), false) && !l->IsReadOnly(uint32_t(entry))
-        && l->GetProtect(uint32_t(entry)))
-        return kMemProtected;
-    const MemResult checked = blocks.check(library, entry, nullptr, 0);
-    if (checked != kMemOK)
-        return checked;
-    return blocks.write(library, entry, nullptr, 0, kNoMarks, 1);
+    return changing(changed, [&]() -> int {
+        const TEngineBlocks blocks(m_memory.get());
+        CLibraryBase* l = blocks.library(library);
+        if (!l || entry < 0 || entry > l->GetLastEntry())
+            return kMemOutOfRange;
+        // A dump that empties an entry may replace a protected one (a synchronisation does);
+        // the clear key may not.
+        if (l->IsValid(uint32_t(entry), false) && !l->IsReadOnly(uint32_t(entry))
+            && l->GetProtect(uint32_t(entry)))
+            return kMemProtected;
+        const MemResult checked = blocks.check(library, entry, nullptr, 0);
+        if (checked != kMemOK)
+            return checked;
+        return blocks.write(library, entry, nullptr, 0, kConsoleMarks, 1);
+    });
 }
 
-int ConsoleMemory::setEntryValue(
-    int library, int entry, int element, int parameter, int channel, int32_t value)
+int ConsoleMemory::setEntryValue(int library, int entry, int element, int parameter, int channel,
+    int32_t value, Values* changed)
 {
-    QMutexLocker lock(&m_lock);
-    CLibraryBase* l = TEngineBlocks(m_memory.get()).library(library);
-    if (!l || entry < 0 || element < 0 || parameter < 0 || channel < 0)
+    return changing(changed, [&]() -> int {
+        if (entry < 0 || element < 0 || parameter < 0 || channel < 0)
+            return kMemOutOfRange;
+        return m_libraries->setEntryValue(library, entry, element, channel, parameter, value,
+            kConsoleMarks, false, kKeyByLibrary);
+    });
+}
+
+int ConsoleMemory::undoStore(int library, Values* changed)
+{
+    return changing(
+        changed, [&] { return m_libraries->undoStore(library, kConsoleMarks, kKeyByLibrary); });
+}
+
+int ConsoleMemory::undoRecall(int library, Values* changed)
+{
+    return changing(
+        changed, [&] { return m_libraries->undoRecall(library, kConsoleMarks, kKeyByLibrary); });
+}
+
+int ConsoleMemory::editList(int library, ListEdit edit, int entry, Values* changed)
+{
+    return changing(changed, [&]() -> int {
+        if (entry < 0)
+            return kMemOutOfRange;
+        IConsoleLibraries& l = *m_libraries;
+        switch (edit) {
+        case ListEdit::Copy:
+            return l.editCopy(library, entry, kConsoleMarks, kKeyByLibrary);
+        case ListEdit::Paste:
+            return l.editPaste(library, entry, kConsoleMarks, kKeyByLibrary);
+        case ListEdit::Cut:
+            return l.editCut(library, entry, kConsoleMarks, kKeyByLibrary);
+        case ListEdit::Insert:
+            return l.editInsert(library, entry, kConsoleMarks, kKeyByLibrary);
+        case ListEdit::Undo:
+            return l.editUndo(library, kConsoleMarks, kKeyByLibrary);
+        }
         return kMemOutOfRange;
-    return l->SetEntryValue(uint32_t(entry), uint32_t(element), uint32_t(channel),
-        uint32_t(parameter), value, kNoMarks, false, 1);
+    });
 }
 
 bool ConsoleMemory::entryProtected(int library, int entry) const

@@ -46,9 +46,9 @@ void connectHeadAmps(ConsoleMemory& memory, bool connected)
     for (const HeadAmpUnit& u : kHeadAmpUnits) {
         // The console's own rules copy the port into the scene's head-amp setup and the type
         // into the unit, and put a unit's gains on its steps.
-        memory.setValueByRule(kSetupHX530, kHX530Port, u.unit, connected ? u.port : 0);
-        memory.setValueByRule(kSetupHX530, kHX530PortValidity, u.unit, connected ? 1 : 0);
-        memory.setValueByRule(kSetupHX530Type, kHX530Type, u.unit, connected ? u.type : 0);
+        memory.applyValue(kSetupHX530, kHX530Port, u.unit, connected ? u.port : 0);
+        memory.applyValue(kSetupHX530, kHX530PortValidity, u.unit, connected ? 1 : 0);
+        memory.applyValue(kSetupHX530Type, kHX530Type, u.unit, connected ? u.type : 0);
         memory.setValue(
             kBackupPhantomMaster, kPhantomMaster, u.unit, connected && u.phantomMaster ? 1 : 0);
     }

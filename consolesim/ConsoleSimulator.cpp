@@ -8,6 +8,7 @@
 
 #include <QMutexLocker>
 
+#include <algorithm>
 #include <cstring>
 
 using namespace ConsoleSysEx;
@@ -269,6 +270,19 @@ bool ConsoleSimulator::libraryEntryUsed(int library, int entry) const
 }
 
 // ---- What the console sends of its own -------------------------------------------------------
+
+int ConsoleSimulator::changeAtConsole(int element, int parameter, int channel, int32_t value)
+{
+    ConsoleMemory::Values changed;
+    const int status = m_memory.applyValue(element, parameter, channel, value, &changed);
+    // The change itself first, then what the rules moved with it.
+    std::stable_partition(changed.begin(), changed.end(), [&](const ConsoleMemory::Value& v) {
+        return v.element == element && v.parameter == parameter && v.channel == channel;
+    });
+    for (const QByteArray& m : changeMessages(changed))
+        send(m);
+    return status;
+}
 
 void ConsoleSimulator::sendParameterChange(int element, int parameter, int channel, int32_t value)
 {
@@ -646,12 +660,27 @@ void ConsoleSimulator::handle(const QByteArray& bytes)
 
 void ConsoleSimulator::handleParameterChange(const TParameterMessage& change)
 {
-    if (change.channel == ConsoleSysEx::kAllChannels && change.valueCount > 1) {
+    // A change from the editor runs the console's rules, as one made at its surface does.
+    std::vector<int32_t> received;
+    ConsoleMemory::Values changed;
+    const bool broadcast = change.channel == ConsoleSysEx::kAllChannels && change.valueCount > 1;
+    if (broadcast) {
         for (int ch = 0; ch < change.valueCount; ++ch)
-            m_memory.setValue(change.element, change.parameter, ch, parameterValue(change, ch));
-        return;
+            received.push_back(parameterValue(change, ch));
+        m_memory.applyValues(change.element, change.parameter, received, &changed);
+    } else {
+        received.push_back(parameterValue(change, 0));
+        m_memory.applyValue(
+            change.element, change.parameter, change.channel, received[0], &changed);
     }
-    m_memory.setValue(change.element, change.parameter, change.channel, parameterValue(change, 0));
+    // The editor knows what it sent; the console tells it what its rules made of it.
+    const int first = broadcast ? 0 : change.channel;
+    std::erase_if(changed, [&](const ConsoleMemory::Value& v) {
+        const size_t at = size_t(v.channel - first);
+        return v.element == change.element && v.parameter == change.parameter
+            && v.channel >= first && at < received.size() && v.value == received[at];
+    });
+    answer(changeMessages(changed));
 }
 
 void ConsoleSimulator::handleParameterRequest(const TParameterMessage& request)
@@ -697,26 +726,30 @@ void ConsoleSimulator::handleFunction(const TMessage& message)
     const char* block = f.second;
     const TBulkBlockRow* row = findBulkBlockByName(block);
     // Libraries only: a memory block has no entries.
-    const bool library = row && row->id >= 0;
+    const int library = row && row->id >= 0 ? row->id : -1;
     auto is = [&](const char* name) { return std::strncmp(f.first, name, 8) == 0; };
+    // What the operation changed in the memory, as the console reports it.
+    ConsoleMemory::Values changed;
     QByteArray reply;
     if (is("LibStr__")) {
         int status = replyStatus(r.status);
         if (status == 0) {
-            const TObjectPart at = consoleObjectToPart(row ? row->id : -1, f.args[1]);
-            status = library ? m_memory.storeEntry(row->id, f.args[0], at.part, at.index)
-                             : int(kMemNotAvailable);
+            const TObjectPart at = consoleObjectToPart(library, f.args[1]);
+            status = library >= 0
+                ? m_memory.storeEntry(library, f.args[0], at.part, at.index, &changed)
+                : int(kMemNotAvailable);
         }
         reply = replyFunction("RLibStr_", block, { f.args[0], f.args[1], status }, r);
     } else if (is("LibRcl__")) {
         // No reply is awaited: what the recall changed is the answer.
-        if (library)
+        if (library >= 0)
             recallForEditor(row, f.args[0], f.args[1]);
         return;
     } else if (is("LibClr__")) {
         int status = replyStatus(r.status);
         if (status == 0)
-            status = library ? m_memory.clearEntry(row->id, f.args[0]) : int(kMemNotAvailable);
+            status = library >= 0 ? m_memory.clearEntry(library, f.args[0], &changed)
+                                  : int(kMemNotAvailable);
         reply = replyFunction("RLibClr_", block, { f.args[0], f.args[1], f.args[2], status }, r);
     } else if (is("LibAtrbt")) {
         // Arguments: entry, element, parameter, channel, value. Only the protection attribute
@@ -724,9 +757,9 @@ void ConsoleSimulator::handleFunction(const TMessage& message)
         const bool protection = f.args[1] == kBackupLibraryAttribute && f.args[2] == 0;
         int status = protection ? replyStatus(r.status) : 0;
         if (status == 0) {
-            status = library ? m_memory.setEntryValue(
-                         row->id, f.args[0], f.args[1], f.args[2], f.args[3], f.args[4])
-                             : int(kMemNotAvailable);
+            status = library >= 0 ? m_memory.setEntryValue(library, f.args[0], f.args[1],
+                         f.args[2], f.args[3], f.args[4], &changed)
+                                  : int(kMemNotAvailable);
         }
         if (protection)
             reply = replyFunction("RLibAtrb", block, { status }, r);
@@ -734,30 +767,85 @@ void ConsoleSimulator::handleFunction(const TMessage& message)
         QList<int32_t> found { 0, 0, 0, 0 };
         int first = 0;
         int last = 0;
-        if (row && row->id >= 0 && m_memory.usedRun(row->id, f.args[0], &first, &last))
+        if (library >= 0 && m_memory.usedRun(library, f.args[0], &first, &last))
             found = { 1, 0, first, last };
         reply = replyFunction("LibExist", block, found, r);
+    } else if (is("ChlPirCp")) {
+        pairChannels(f, &changed);
+    } else if (library >= 0) {
+        libraryEdit(f, library, &changed);
     }
+    // What the operation changed goes before the reply, so that it is in when the editor,
+    // which waits for the reply, goes on.
+    QList<QByteArray> out = changeMessages(changed);
     if (!reply.isEmpty())
-        answer({ reply }, r.delayMs);
+        out.append(reply);
+    if (!out.isEmpty())
+        answer(out, reply.isEmpty() ? 0 : r.delayMs);
+}
+
+void ConsoleSimulator::libraryEdit(
+    const TFunctionMessage& f, int library, ConsoleMemory::Values* changed)
+{
+    using Edit = ConsoleMemory::ListEdit;
+    // The list edits name their entry first, paste and insert their target last; a move is no
+    // operation of the console's libraries.
+    static const struct {
+        const char* name;
+        Edit edit;
+        int entryArgument;
+    } kEdits[] = {
+        { "LibCpy__", Edit::Copy, 0 },
+        { "LibPst__", Edit::Paste, 2 },
+        { "LibCut__", Edit::Cut, 0 },
+        { "LibIns__", Edit::Insert, 2 },
+        { "LibEdtUd", Edit::Undo, 0 },
+    };
+    for (const auto& e : kEdits) {
+        if (std::strncmp(f.first, e.name, 8) == 0) {
+            m_memory.editList(library, e.edit, f.args[e.entryArgument], changed);
+            return;
+        }
+    }
+    if (std::strncmp(f.first, "LibStrUd", 8) == 0)
+        m_memory.undoStore(library, changed);
+    else if (std::strncmp(f.first, "LibRclUd", 8) == 0)
+        m_memory.undoRecall(library, changed);
 }
 
 void ConsoleSimulator::recallForEditor(const TBulkBlockRow* row, int entry, int object)
 {
     const TObjectPart at = consoleObjectToPart(row->id, object);
-    const ConsoleMemory::Values before = m_memory.values();
-    if (m_memory.recallEntry(row->id, entry, at.part, at.index) != 0)
+    ConsoleMemory::Values changed;
+    if (m_memory.recallEntry(row->id, entry, at.part, at.index, &changed) == 0)
+        answer(changeMessages(changed));
+}
+
+void ConsoleSimulator::pairChannels(const TFunctionMessage& f, ConsoleMemory::Values* changed)
+{
+    // The operation is the second name; both channels name one pair element.
+    const bool on = std::strncmp(f.second, "PAIROFF_", 8) != 0;
+    const bool reset = std::strncmp(f.second, "PAIRONRS", 8) == 0;
+    if (on && !reset && std::strncmp(f.second, "PAIRONCP", 8) != 0)
         return;
-    QList<QByteArray> changes;
+    int element = 0, a = 0, partner = 0, b = 0;
+    if (consoleObjectToPair(f.args[0], &element, &a) && consoleObjectToPair(f.args[1], &partner, &b)
+        && partner == element)
+        m_memory.pairChannels(element, a, b, on, reset, changed);
+}
+
+QList<QByteArray> ConsoleSimulator::changeMessages(const ConsoleMemory::Values& values) const
+{
+    QList<QByteArray> out;
     const uint8_t channel = midiChannel();
-    for (const ConsoleMemory::Value& v : ConsoleMemory::changed(before, m_memory.values())) {
+    for (const ConsoleMemory::Value& v : values) {
         uint8_t buf[kParameterChangeLength];
         const int n = buildParameterChange(
             buf, sizeof buf, channel, v.element, v.parameter, v.channel, v.value);
         if (n > 0)
-            changes.append(bytesOf(buf, n));
+            out.append(bytesOf(buf, n));
     }
-    answer(changes);
+    return out;
 }
 
 // ---- Bulk ------------------------------------------------------------------------------------

@@ -28,10 +28,11 @@ struct TBulkBlockRow;
 namespace zt4r::consolesim {
 
 // Speaks the console side of the link over a wire: a keep-alive every second while running,
-// parameter requests answered from its memory and changes stored there, meter requests and the
-// time code switch answered with their streams when told so (ConsoleMeters), bulk requests
-// answered with dump packets, bulk dumps taken in and acknowledged, library entries stored,
-// recalled, cleared and protected as the editor asks, with the replies it awaits. It starts as
+// parameter requests answered from its memory, the changes, library functions and channel pairs
+// the editor sends applied there through the console's rules, with every value the rules changed
+// beyond what the editor sent told back (ConsoleMemory), meter requests and the time code switch
+// answered with their streams when told so (ConsoleMeters), bulk requests answered with dump
+// packets, bulk dumps taken in and acknowledged, and the replies the editor awaits. It starts as
 // the 48-channel frame with its head-amp units (ConsolePowerOn). It works on a thread of its
 // own: what arrives is logged at once, in order, then handled there; answers leave from there.
 // The other operations may be called from any thread. Fault switches make it misbehave in the
@@ -74,9 +75,9 @@ public:
     void setHeadAmpsConnected(bool connected);
 
     // ---- The console memory ----------------------------------------------------------------
-    // Reads see every message received before them. Values are stored as the console's memory holds
-    // them (in the parameter's width, no rules). An address the memory lacks reads 0, takes nothing
-    // and is not answered.
+    // Reads see every message received before them. setValue stores a value as the console's
+    // memory holds it (in the parameter's width, no rules), for tests that set the console up.
+    // An address the memory lacks reads 0, takes nothing and is not answered.
     void setValue(int element, int parameter, int channel, int32_t value);
     int32_t value(int element, int parameter, int channel) const;
     bool hasValue(int element, int parameter, int channel) const; // the memory has the address
@@ -93,7 +94,11 @@ public:
     ConsoleMemory& memory() { return m_memory; }
 
     // ---- What the console sends of its own ------------------------------------------------
-    // A change made at the console: stored, then sent to the editor.
+    // A change made at the console's surface: applied through the console's rules, then every
+    // value that changed (the address first) is sent to the editor. 0 or the engine's refusal.
+    int changeAtConsole(int element, int parameter, int channel, int32_t value);
+    // A parameter change message as it stands, for tests of what the editor does with one: the
+    // value is stored without rules, then sent.
     void sendParameterChange(int element, int parameter, int channel, int32_t value);
     // A store or a recall made at the console, of a library entry and the current data of a
     // console object (512 for the current scene; consoleObjectToPart): done in its
@@ -217,10 +222,17 @@ private:
     void handleParameterChange(const ConsoleSysEx::TParameterMessage& change);
     void handleParameterRequest(const ConsoleSysEx::TParameterMessage& request);
     void handleFunction(const ConsoleSysEx::TMessage& message);
+    // The list edits and the store and recall undo of a library, as the editor asks for them.
+    void libraryEdit(
+        const ConsoleSysEx::TFunctionMessage& f, int library, ConsoleMemory::Values* changed);
+    // The channel pair messages: pairing made in the editor, made here too.
+    void pairChannels(const ConsoleSysEx::TFunctionMessage& f, ConsoleMemory::Values* changed);
+    // Parameter change messages of values of the memory.
+    QList<QByteArray> changeMessages(const ConsoleMemory::Values& values) const;
     // A store (or recall) key pressed at the console.
     int libraryKeyAtConsole(bool store, int library, int entry, int object);
-    // A recall the editor asked for: done in the memory, then every value it changed is
-    // sent as a parameter change.
+    // A recall the editor asked for: done in the memory (its recall rules included), then every
+    // value it changed is sent as a parameter change.
     void recallForEditor(const TBulkBlockRow* row, int entry, int object);
     void handleBulkRequest(const ConsoleSysEx::TMessage& message);
     void handleBulkPacket(const ConsoleSysEx::TMessage& message);

@@ -161,6 +161,42 @@ int partToConsoleObject(int library, int part, int channel)
     return channel;
 }
 
+namespace {
+
+// The pair elements a channel pair message names, by their first console object.
+constexpr struct {
+    int element;
+    int first;
+} kPairObjects[] = {
+    { 39, 0 }, // kInputPair
+    { 33, 256 }, // kMixPair
+    { 36, 512 }, // kMatrixPair
+};
+constexpr int kPairObjectSpan = 256;
+
+} // namespace
+
+int pairToConsoleObject(int pairElement, int channel)
+{
+    for (const auto& row : kPairObjects) {
+        if (row.element == pairElement)
+            return channel >= 0 && channel < kPairObjectSpan ? row.first + channel : -1;
+    }
+    return -1;
+}
+
+bool consoleObjectToPair(int object, int* pairElement, int* channel)
+{
+    for (const auto& row : kPairObjects) {
+        if (object >= row.first && object < row.first + kPairObjectSpan) {
+            *pairElement = row.element;
+            *channel = object - row.first;
+            return true;
+        }
+    }
+    return false;
+}
+
 // ---- Message table -----------------------------------------------------------------------
 
 namespace {

@@ -86,6 +86,11 @@ struct TObjectPart {
 };
 TObjectPart consoleObjectToPart(int library, int object);
 int partToConsoleObject(int library, int part, int channel);
+// The channels of a channel pair message ("ChlPirCp"): the channel of a pair element offset by
+// the element (the input pairs from 0, the mix pairs from 256, the matrix pairs from 512); -1
+// for a pair element the console does not take. The reverse answers false for no pair.
+int pairToConsoleObject(int pairElement, int channel);
+bool consoleObjectToPair(int object, int* pairElement, int* channel);
 
 // ---- Messages ----------------------------------------------------------------------------
 

@@ -5,6 +5,7 @@
 #include "PluvoIMemAPI.h"
 
 #include "BulkBlockDirectory.h"
+#include "ConsoleSysEx.h"
 #include "ModelLock.h"
 #include "PluvoCMixerMemory.h"
 #include "mem_desc_names.h"
@@ -40,22 +41,6 @@ enum TMemoryEvent : uint32_t {
 constexpr int kLibraryEditCopy = 0;
 constexpr int kLibraryEditClear = 2;
 constexpr int kEffectLibrary = 9;
-
-// The console object offset of a pair element's channels; -1 for pairs the console does not
-// take.
-int pairOffset(int element)
-{
-    switch (element) {
-    case kInputPair:
-        return 0;
-    case kMixPair:
-        return 256;
-    case kMatrixPair:
-        return 512;
-    default:
-        return -1;
-    }
-}
 
 // The events the model acts on. Every stored value raises others (27, 28 and more) on the
 // caller's thread; they are passed over before the model is looked up.
@@ -192,11 +177,13 @@ void PluvoIMemAPI::handleMemoryEvent(const TMemEventRecord& r)
         break;
     case kPairMade:
     case kPairBroken: {
-        const int offset = pairOffset(library); // word 2 is the pair element here
-        if (toConsole && offset >= 0) {
+        // Word 2 is the pair element here.
+        const int a = ConsoleSysEx::pairToConsoleObject(library, int(r.data[1]));
+        const int b = ConsoleSysEx::pairToConsoleObject(library, int(r.data[2]));
+        if (toConsole && a >= 0 && b >= 0) {
             const char* name
                 = r.event == kPairBroken ? "PAIROFF_" : (r.data[3] ? "PAIRONRS" : "PAIRONCP");
-            sendChannelPair(int(r.data[1]) + offset, int(r.data[2]) + offset, name);
+            sendChannelPair(a, b, name);
         }
         break;
     }

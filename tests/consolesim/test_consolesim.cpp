@@ -70,12 +70,22 @@ TEST_F(ConsoleSimTest, AnswersRequestsFromItsMemory)
 TEST_F(ConsoleSimTest, AppliesChangesAndSendsItsOwn)
 {
     ConsoleSimulator sim(&m_wire);
-    // Input EQ band 1 gain (16 bits, signed), channel 2.
+    // Input EQ band 1 gain (16 bits, signed), channel 2: -0.1 dB, which the console's rules put
+    // on its 0.5 dB steps.
     ASSERT_TRUE(send({ 0xF0, 0x43, 0x10, 0x3E, 0x11, 0x01, 0x00, 0x3C, 0x00, 0x0A, 0x00, 0x01, 0x0F,
         0x7F, 0x7F, 0x7F, 0x7F, 0xF7 }));
     ASSERT_TRUE(sim.waitIdle());
-    EXPECT_EQ(sim.value(60, 10, 1), -1);
-    EXPECT_TRUE(got().empty()); // a change is not answered
+    EXPECT_EQ(sim.value(60, 10, 1), -5);
+    // A change is not answered; what the rules made of it is.
+    EXPECT_EQ(got(),
+        (std::vector<Bytes> { { 0xF0, 0x43, 0x10, 0x3E, 0x11, 0x01, 0x00, 0x3C, 0x00, 0x0A, 0x00,
+            0x01, 0x0F, 0x7F, 0x7F, 0x7F, 0x7B, 0xF7 } }));
+    clearGot();
+    ASSERT_TRUE(send({ 0xF0, 0x43, 0x10, 0x3E, 0x11, 0x01, 0x00, 0x3C, 0x00, 0x0A, 0x00, 0x01, 0x0F,
+        0x7F, 0x7F, 0x7F, 0x71, 0xF7 })); // -1.5 dB: on a step
+    ASSERT_TRUE(sim.waitIdle());
+    EXPECT_EQ(sim.value(60, 10, 1), -15);
+    EXPECT_TRUE(got().empty());
 
     sim.sendParameterChange(50, 0, 7, 823);
     EXPECT_EQ(sim.value(50, 0, 7), 823);

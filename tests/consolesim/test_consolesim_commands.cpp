@@ -119,7 +119,10 @@ TEST_F(ConsoleCommandsAtTheConsole, ASetIsStoredAndSentAsTheConsoleSendsAChange)
 {
     EXPECT_EQ(perform("set 00kInputFader/kFader 823"), QString());
     EXPECT_EQ(m_sim.value(kInputFader, kFader, 0), 823);
-    EXPECT_EQ(got(), (std::vector<Bytes> { editorChange(kInputFader, kFader, 0, 823) }));
+    // The change, then what the console's rules moved with it: the fader's backup copy.
+    EXPECT_EQ(got(),
+        (std::vector<Bytes> { editorChange(kInputFader, kFader, 0, 823),
+            editorChange(kBackupInputFader, kFader, 0, 823) }));
 
     // Nothing moves for a value outside the range or a channel the element lacks.
     clearGot();

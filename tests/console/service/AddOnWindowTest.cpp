@@ -23,6 +23,9 @@ AddOnWindowTest::~AddOnWindowTest()
 
 void AddOnWindowTest::consoleSets(int element, int parameter, int channel, int value)
 {
+    // The console's answers to what the editor sent before are in first: one arriving later
+    // would overwrite the value set here.
+    settleWithConsole();
     m_console.sendParameterChange(element, parameter, channel, value);
     settle();
     ASSERT_TRUE(waitUntil([&] {

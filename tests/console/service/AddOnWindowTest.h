@@ -23,7 +23,8 @@ class AddOnWindowTest : public LinkedConsole {
 protected:
     ~AddOnWindowTest() override;
 
-    // A value the console sends, once the model holds it and the window had time to show it.
+    // A value the console sends, after its answers to what the editor sent before, once the
+    // model holds it and the window had time to show it.
     void consoleSets(int element, int parameter, int channel, int value);
     void setFrame(bool is48);
     // The address "element/parameter" resolves to in the model.

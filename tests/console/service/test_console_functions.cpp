@@ -263,7 +263,9 @@ TEST_F(ConsoleWindows, ARebuiltModelTakesTheVariantOfThePreferences)
 TEST_F(ConsoleWindows, ChannelClearFromTheConsoleIsNotEchoed)
 {
     api()->MAPI_setValue(kInputFader, kFader, 3, 700, 2047, 1);
-    settle();
+    // The console's answer to the write (its backup fader, which writes through to the fader)
+    // is in before the console's function, as the console sends them.
+    settleWithConsole();
     m_console.clearReceived();
     const int before = api()->MAPI_getValue(kInputFader, kFader, 3, 0, nullptr);
     ASSERT_EQ(before, 700);
