@@ -45,6 +45,9 @@ void GroupsConsole::setFromConsole(const QString& name, int v)
 {
     IMemAPI::TSingleBaseAddress a {};
     ASSERT_TRUE(resolve(name, a)) << name.toStdString();
+    // The console's answers to what the editor sent before are in first: one arriving later
+    // would overwrite the value set here.
+    settleWithConsole();
     dynamic_cast<IMemAPIxtnd*>(api()->MAPI_xtnd(nullptr))
         ->MAPI_setValueAndAlert(a.element, a.parameter, a.channel, v, 0);
     settle();

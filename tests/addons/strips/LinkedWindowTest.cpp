@@ -53,6 +53,7 @@ int LinkedWindowTest::modelValue(const Address& a) const
 
 void LinkedWindowTest::consoleSets(const Address& a, int value)
 {
+    settleWithConsole(); // a late answer to an earlier edit would overwrite the value
     m_console.sendParameterChange(a.element, a.parameter, a.channel, value);
     settle();
     ASSERT_TRUE(waitUntil([&] { return modelValue(a) == value; }))
