@@ -8,11 +8,8 @@
 #include "COnOffButton.h"
 #include "CTextSlider.h"
 #include "ConsoleTestSupport.h"
-#include "TParamInfo.h"
 #include "mem_desc_names.h"
 
-#include <QBuffer>
-#include <QDataStream>
 #include <QTest>
 
 #include <functional>
@@ -111,21 +108,7 @@ protected:
         // The scene starts edited, so that an edit sends only what it changes.
         api()->MAPI_setValue(kBackupLibrary, kLibEditFlag, 0, 1, 2047, 1);
         // An earlier edit of the user's, with its undo step: a fader from 100 to 300.
-        api()->MAPI_setValue(kInputFader, kFader, kEarlierChannel, 100, 2047, 1);
-        auto* record = new QBuffer;
-        record->open(QIODevice::WriteOnly);
-        {
-            QDataStream stream(record);
-            TParamInfo before;
-            before.element = kInputFader;
-            before.parameter = kFader;
-            before.channel = kEarlierChannel;
-            before.value = 100;
-            TParamInfoWriter(before, &stream);
-        }
-        record->close();
-        api()->MAPI_pushUndoObject(record);
-        api()->MAPI_setValue(kInputFader, kFader, kEarlierChannel, 300, 2047, 1);
+        makeEarlierEdit({ kInputFader, kFader, kEarlierChannel }, 100, 300);
     }
     ~AfterAnEarlierEdit() override { m_window.reset(); }
 

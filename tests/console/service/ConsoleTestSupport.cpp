@@ -1,7 +1,11 @@
 // The shared fixtures of the console service tests.
 #include "ConsoleTestSupport.h"
 
+#include "TParamInfo.h"
 #include "TestSupport.h"
+
+#include <QBuffer>
+#include <QDataStream>
 
 #include <QCoreApplication>
 
@@ -119,6 +123,25 @@ std::vector<Address> LinkedConsole::awaitChanges(size_t count)
     processEventsFor(150);
     settle();
     return changesReceived();
+}
+
+void LinkedConsole::makeEarlierEdit(const Address& at, int before, int after)
+{
+    api()->MAPI_setValue(at.element, at.parameter, at.channel, before, 2047, 1);
+    auto* record = new QBuffer;
+    record->open(QIODevice::WriteOnly);
+    {
+        QDataStream stream(record);
+        TParamInfo was;
+        was.element = at.element;
+        was.parameter = at.parameter;
+        was.channel = at.channel;
+        was.value = before;
+        TParamInfoWriter(was, &stream);
+    }
+    record->close();
+    api()->MAPI_pushUndoObject(record);
+    api()->MAPI_setValue(at.element, at.parameter, at.channel, after, 2047, 1);
 }
 
 } // namespace zt4r::test

@@ -112,6 +112,9 @@ protected:
     std::vector<Change> changesWithValuesReceived() const;
     // Waits until the console holds count changes, then a little longer for a stray one.
     std::vector<Address> awaitChanges(size_t count);
+    // An earlier edit of the user's with its undo step: at sets from before to after, so that
+    // a test can tell which step an undo took back.
+    void makeEarlierEdit(const Address& at, int before, int after);
 
     MapPrefs m_prefs;
     zt4r::winmm::VirtualPortPair m_pair;
