@@ -123,6 +123,15 @@ void CSimpleNotifier::setValue(int value)
     }
 }
 
+void CSimpleNotifier::setValueAsUndoStep(int value)
+{
+    if (NS_Utilities::mainThreadRunning() && isUndoEnable() && inActiveMode() && addressReady()
+        && m_silence == 0 && value != m_value
+        && m_memAPI->MAPI_getValue(element, parameter, channel, 0, nullptr) != value)
+        m_memAPI->MAPI_save4undo(this);
+    setValue(value);
+}
+
 void CSimpleNotifier::process(const quint8* rawData, int operation, quint32)
 {
     if (!addressReady())
