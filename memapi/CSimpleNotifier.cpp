@@ -132,6 +132,17 @@ void CSimpleNotifier::setValueAsUndoStep(int value)
     setValue(value);
 }
 
+void CSimpleNotifier::press(int value)
+{
+    if (!NS_Utilities::mainThreadRunning())
+        return;
+    m_value = value;
+    if (inActiveMode() && addressReady() && m_silence == 0)
+        m_memAPI->MAPI_setValue(
+            element, parameter, channel, value, m_memAPI->MAPI_allChangeMarks(nullptr), 1);
+    triggerValueChanged();
+}
+
 void CSimpleNotifier::process(const quint8* rawData, int operation, quint32)
 {
     if (!addressReady())

@@ -115,6 +115,9 @@ protected:
     // An earlier edit of the user's with its undo step: at sets from before to after, so that
     // a test can tell which step an undo took back.
     void makeEarlierEdit(const Address& at, int before, int after);
+    // A value from the console stored as a synchronisation stores it, with the model's rules
+    // off: a one-shot trigger then reads the 1 the console left in it.
+    void storeWithTheRulesOff(const Address& at, int value);
 
     MapPrefs m_prefs;
     zt4r::winmm::VirtualPortPair m_pair;
