@@ -116,6 +116,24 @@ protected:
     {
         return api()->MAPI_getValue(a.element, a.parameter, a.channel, 0, nullptr);
     }
+    // One undo: it takes back what the user's step changed (before was its value), on the
+    // console too, and the earlier edit is the step after it; a step that changed nothing left
+    // no record, so the undo takes back the earlier edit.
+    void undoOnce(const std::optional<Address>& changed, int before)
+    {
+        ASSERT_EQ(api()->MAPI_performUndoRedo(true), S_OK);
+        const Address earlier { kInputFader, kFader, kEarlierChannel };
+        if (changed) {
+            EXPECT_EQ(value(*changed), before);
+            EXPECT_EQ(awaitChanges(1), std::vector<Address> { *changed });
+            EXPECT_EQ(
+                m_console.value(changed->element, changed->parameter, changed->channel), before);
+            EXPECT_EQ(value(earlier), 300) << "the earlier edit is the next step";
+        } else {
+            EXPECT_EQ(value(earlier), 100);
+            EXPECT_EQ(awaitChanges(1), std::vector<Address> { earlier });
+        }
+    }
 
     std::unique_ptr<QWidget> m_window;
 };
@@ -144,18 +162,7 @@ TEST_P(ControlUndo, OneUndoTakesBackWhatTheClickChanged)
     settle();
     m_console.clearReceived();
 
-    ASSERT_EQ(api()->MAPI_performUndoRedo(true), S_OK);
-    const Address earlier { kInputFader, kFader, kEarlierChannel };
-    if (c.changed) {
-        EXPECT_EQ(value(*c.changed), before);
-        EXPECT_EQ(awaitChanges(1), std::vector<Address> { *c.changed });
-        EXPECT_EQ(
-            m_console.value(c.changed->element, c.changed->parameter, c.changed->channel), before);
-        EXPECT_EQ(value(earlier), 300) << "the earlier edit is the next step";
-    } else {
-        EXPECT_EQ(value(earlier), 100);
-        EXPECT_EQ(awaitChanges(1), std::vector<Address> { earlier });
-    }
+    undoOnce(c.changed, before);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ControlUndo, ::testing::ValuesIn(kKinds),
@@ -300,18 +307,7 @@ TEST_P(TypedUndo, OneUndoTakesBackTheTypedValue)
     settle();
     m_console.clearReceived();
 
-    ASSERT_EQ(api()->MAPI_performUndoRedo(true), S_OK);
-    const Address earlier { kInputFader, kFader, kEarlierChannel };
-    if (c.changed) {
-        EXPECT_EQ(value(*c.changed), before);
-        EXPECT_EQ(awaitChanges(1), std::vector<Address> { *c.changed });
-        EXPECT_EQ(
-            m_console.value(c.changed->element, c.changed->parameter, c.changed->channel), before);
-        EXPECT_EQ(value(earlier), 300) << "the earlier edit is the next step";
-    } else {
-        EXPECT_EQ(value(earlier), 100);
-        EXPECT_EQ(awaitChanges(1), std::vector<Address> { earlier });
-    }
+    undoOnce(c.changed, before);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, TypedUndo, ::testing::ValuesIn(kTypedKinds),
