@@ -1,6 +1,6 @@
 // Library functions sent to the console and the waits for their replies: the model lock's
-// levels, one wait at a time, the senders, the last result of each library entry and the
-// status texts.
+// levels, one wait at a time, the senders, the last result of each library entry, the
+// console's refusals taken back and told to the user, and the status texts.
 #include "PluvoIMemAPI.h"
 
 #include "BulkBlockDirectory.h"
