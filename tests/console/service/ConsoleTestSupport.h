@@ -14,6 +14,7 @@
 #include "PluvoCMixerMemory.h"
 #include "PluvoIMemAPI.h"
 #include "PluvoIMemAPIQObject.h"
+#include "ScriptedDialogs.h"
 #include "TMemProxyBasic.h"
 #include "TestSupport.h"
 #include "winmm/VirtualMidi.h"
@@ -392,6 +393,8 @@ protected:
     }
 
     RecordingLibraries* m_libraries = nullptr;
+    // Answers the messages the model shows (the console's refusals among them).
+    ScriptedDialogs m_dialogs;
     RecordingServices m_services;
     QList<QMetaObject::Connection> m_connections;
     QStringList attrChanged, recalled;

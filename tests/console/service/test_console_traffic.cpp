@@ -5,7 +5,6 @@
 #include "ConsoleTimeouts.h"
 #include "PluvoCMixerMemory.h"
 #include "PluvoIMemAPIQObject.h"
-#include "ScriptedDialogs.h"
 #include "TParamInfo.h"
 #include "TestSupport.h"
 #include "mem_desc_names.h"
@@ -168,7 +167,7 @@ class LibraryRefusals : public ConsoleTraffic, public ::testing::WithParamInterf
 TEST_P(LibraryRefusals, TellTheUserAndFetchTheConsolesEntry)
 {
     const RefusalRow& row = GetParam();
-    ScriptedDialogs dialogs;
+    const ScriptedDialogs& dialogs = m_dialogs;
     m_console.setLibraryReplies({ row.status, 0, row.unanswered, 0, false });
     raise(row.event, row.words, 2047);
     EXPECT_TRUE(dialogs.messages().empty()) << "not within the operation";
@@ -199,7 +198,7 @@ INSTANTIATE_TEST_SUITE_P(Table, LibraryRefusals, ::testing::ValuesIn(kRefusals),
 // Refusals of one command over several entries come in one message.
 TEST_F(ConsoleTraffic, RefusalsOfOneCommandAreOneMessage)
 {
-    ScriptedDialogs dialogs;
+    const ScriptedDialogs& dialogs = m_dialogs;
     m_console.setLibraryReplies({ -11, 0, false, 0, false });
     raise(0, { 0, 12, 0, 0 }, 2047);
     raise(0, { 0, 13, 0, 0 }, 2047);
