@@ -123,6 +123,26 @@ void CSimpleNotifier::setValue(int value)
     }
 }
 
+void CSimpleNotifier::setValueAsUndoStep(int value)
+{
+    if (NS_Utilities::mainThreadRunning() && isUndoEnable() && inActiveMode() && addressReady()
+        && m_silence == 0 && value != m_value
+        && m_memAPI->MAPI_getValue(element, parameter, channel, 0, nullptr) != value)
+        m_memAPI->MAPI_save4undo(this);
+    setValue(value);
+}
+
+void CSimpleNotifier::press(int value)
+{
+    if (!NS_Utilities::mainThreadRunning())
+        return;
+    m_value = value;
+    if (inActiveMode() && addressReady() && m_silence == 0)
+        m_memAPI->MAPI_setValue(
+            element, parameter, channel, value, m_memAPI->MAPI_allChangeMarks(nullptr), 1);
+    triggerValueChanged();
+}
+
 void CSimpleNotifier::process(const quint8* rawData, int operation, quint32)
 {
     if (!addressReady())

@@ -58,6 +58,12 @@ public slots:
     // GUI thread only. A new value is stored, written to the model unless silenced, and
     // emitted; the stored value again is emitted only with always-update set.
     virtual void setValue(int value);
+    // A user's choice: as setValue, and first one undo step of the model when it changes the
+    // value (and the notifier's undo is enabled).
+    void setValueAsUndoStep(int value);
+    // A one-shot trigger pressed: value is written even when the notifier or the model reads
+    // it already, and emitted.
+    void press(int value);
     void setAlwaysUpdate(bool always) { m_alwaysUpdate = always; }
     // The memory proxy's own, offered as slots.
     void setNumDefaultKind(int kind) override { TMemProxy::setNumDefaultKind(kind); }

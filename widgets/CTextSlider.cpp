@@ -240,5 +240,5 @@ void CTextSlider::finishEdit(bool accept)
         acceptNum(number);
         return;
     }
-    userChange(int(std::lround(std::clamp(number * divisor(), -1.0e7, 1.0e7))));
+    typedChange(int(std::lround(std::clamp(number * divisor(), -1.0e7, 1.0e7))));
 }

@@ -64,7 +64,16 @@ void CValueControl::setFocusColor(const QColor& color)
 void CValueControl::acceptNum(double number)
 {
     if (const std::optional<int> value = valueFromNumber(m_tableId, number))
-        userChange(*value);
+        typedChange(*value);
+}
+
+void CValueControl::typedChange(int value)
+{
+    // The typing happens in an editor of its own, which the model's event filter does not
+    // watch: the step is recorded here, before the value changes.
+    if (isBound() && isUndoEnable() && clampToRange(value) != m_value)
+        m_memAPI->MAPI_save4undo(this);
+    userChange(value);
 }
 
 void CValueControl::process(const quint8* rawData, int operation, quint32 extra)

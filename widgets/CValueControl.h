@@ -49,7 +49,7 @@ signals:
 
 public slots:
     // A number typed into a value display: converted with the table's curve, clamped and
-    // written; a number that is not finite changes nothing.
+    // written as one undo step; a number that is not finite changes nothing.
     void acceptNum(double number);
     // A raw value set as a user's turn would: clamped, written and reported.
     void setValue(int value) { userChange(value); }
@@ -61,6 +61,9 @@ protected:
     void showValue(int value) override;
     // A user's step or setting: the value changes, is written and reported.
     void userChange(int value);
+    // A value the user typed: as userChange, and one undo step of the model when it changes
+    // the value.
+    void typedChange(int value);
     // The fraction of the range the value stands at, 0 to 1.
     double fraction() const;
     void drawFocus(QPainter& painter);

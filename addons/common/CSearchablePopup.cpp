@@ -4,9 +4,14 @@
 #include "CPopup.h"
 #include "CSimpleNotifier.h"
 #include "IMemAPI.h"
+#include "TParamInfo.h"
 
+#include <QBuffer>
+#include <QDataStream>
 #include <QList>
 #include <QPointer>
+
+#include <algorithm>
 
 struct CSearchablePopup::searchData {
     QPointer<CPopup> popup;
@@ -166,18 +171,26 @@ void CSearchablePopup::setValue(int position)
 {
     if (d->updating)
         return;
-    writeSelection(position, sourceValue());
+    const QList<portWrite> writes = writesFor(position, sourceValue());
+    recordUndoStep(writes);
+    if (d->memApi) {
+        const unsigned int marks = d->memApi->MAPI_allChangeMarks(nullptr);
+        for (const portWrite& w : writes)
+            d->memApi->MAPI_setValue(w.element, w.parameter, w.index, w.value, marks, 1);
+    }
     if (!d->criteria.isEmpty())
         changeUpdate(0);
 }
 
-bool CSearchablePopup::writeSelection(int position, int source)
+QList<CSearchablePopup::portWrite> CSearchablePopup::writesFor(int position, int source) const
 {
+    QList<portWrite> writes;
     if (!d->memApi)
-        return false;
-    clearMatches(source);
-    if (position == 0)
-        return true;
+        return writes;
+    QList<searchResult> matches;
+    search(source, matches, false);
+    for (const searchResult& match : matches)
+        writes.append({ short(match.element), short(match.parameter), short(match.index), 0 });
     int before = 0;
     for (const searchCriteria& block : d->criteria) {
         const int size = block.parameterCount * block.indexCount;
@@ -185,28 +198,54 @@ bool CSearchablePopup::writeSelection(int position, int source)
             const int i = (position - 1 - before) / block.parameterCount;
             const int p = position - 1 - before - i * block.parameterCount;
             const int carried = carriedValue(block, source);
-            if (carried <= 0)
-                return false;
-            d->memApi->MAPI_setValue(short(block.element), short(int(block.firstParameter) + p),
-                short(i), carried, d->memApi->MAPI_allChangeMarks(nullptr), 1);
-            return true;
+            if (carried > 0)
+                writes.append({ short(block.element), short(int(block.firstParameter) + p),
+                    short(i), carried });
+            break;
         }
         before += size;
     }
-    return false;
+    return writes;
 }
 
-void CSearchablePopup::clearMatches(int source)
+void CSearchablePopup::recordUndoStep(const QList<portWrite>& writes) const
 {
-    if (!d->memApi)
+    IMemAPI* model = d->memApi;
+    if (!model)
         return;
-    QList<searchResult> results;
-    search(source, results, false);
-    const unsigned int marks = d->memApi->MAPI_allChangeMarks(nullptr);
-    for (const searchResult& match : results) {
-        d->memApi->MAPI_setValue(
-            short(match.element), short(match.parameter), short(match.index), 0, marks, 1);
+    // A port written twice (the pick of the port the source is on already) ends with its
+    // last value.
+    const auto changes = [&](qsizetype i) {
+        const portWrite& w = writes.at(i);
+        const auto samePort = [&w](const portWrite& o) {
+            return o.element == w.element && o.parameter == w.parameter && o.index == w.index;
+        };
+        const bool last = std::none_of(writes.begin() + i + 1, writes.end(), samePort);
+        return last && model->MAPI_getValue(w.element, w.parameter, w.index, 0, nullptr) != w.value;
+    };
+    bool changed = false;
+    for (qsizetype i = 0; i < writes.size() && !changed; ++i)
+        changed = changes(i);
+    if (!changed)
+        return;
+    QBuffer* step = model->MAPI_createUndoObject();
+    if (!step || !step->open(QIODevice::WriteOnly)) {
+        delete step;
+        return;
     }
+    {
+        QDataStream stream(step);
+        for (const portWrite& w : writes) {
+            TParamInfo now;
+            now.element = w.element;
+            now.parameter = w.parameter;
+            now.channel = w.index;
+            now.value = model->MAPI_getValue(w.element, w.parameter, w.index, 0, nullptr);
+            TParamInfoWriter(now, &stream);
+        }
+    }
+    step->close();
+    model->MAPI_pushUndoObject(step);
 }
 
 void CSearchablePopup::createNotifiers()

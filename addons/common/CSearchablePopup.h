@@ -91,10 +91,19 @@ private:
 
     // The blocks' parameters that carry value, in entry order; only the first with stopAtFirst.
     void search(int value, QList<searchResult>& results, bool stopAtFirst) const;
-    // Clears the source from every port, then writes it into the entry's port. False when
-    // nothing could be written (no model, an entry outside the blocks).
-    bool writeSelection(int position, int source);
-    void clearMatches(int source);
+    // One write of a pick: a port's parameter and the value it gets.
+    struct portWrite {
+        short element;
+        short parameter;
+        short index;
+        int value;
+    };
+    // What a pick writes: the source cleared from every port that carries it, then the
+    // entry's port set to carry it (none for entry 0 or an entry outside the blocks).
+    QList<portWrite> writesFor(int position, int source) const;
+    // The user's pick is one undo step of the model: what the writes overwrite, recorded
+    // before them; nothing when they change nothing.
+    void recordUndoStep(const QList<portWrite>& writes) const;
     void createNotifiers();
     // The value a block's parameter holds when it carries source.
     int carriedValue(const searchCriteria& block, int source) const;

@@ -12,6 +12,7 @@
 #include <QList>
 #include <QMap>
 #include <QPointer>
+#include <QStringList>
 
 #include <atomic>
 #include <functional>
@@ -210,6 +211,14 @@ public:
     // The console's last answer to a library function of the editor for one entry (S_OK when
     // none failed), with its status text; for the library objects to report.
     LONG libraryResult(int library, int entry, QString* text);
+    // The library functions of the editor whose answer the console gives.
+    enum class TAnsweredFunction { Store, Clear, Protect };
+    // The console's answer to one of them. A refusal (a status of the console's, not a
+    // time-out or an abort) takes the editor's entry back: it is fetched again from the
+    // console, and the user is told which entry and why once the operation has ended.
+    void takeConsolesAnswer(TAnsweredFunction function, int library, int entry, LONG answer);
+    // Shows the refusals told since the last time, in one message (GUI thread).
+    void showRefusals();
 
     // The library operations of the console memory (null without one).
     IConsoleLibraries* libraries();
@@ -487,6 +496,7 @@ private:
 
     std::mutex m_replyGate; // held for one wait for a reply, never with the model lock
     QHash<quint32, LONG> m_libraryResults; // under the model mutex
+    QStringList m_refusals; // told and not shown yet, under the model mutex
     std::unique_ptr<IConsoleLibraries> m_libraries;
     const PluvoCMixerMemory* m_librariesFor = nullptr;
 

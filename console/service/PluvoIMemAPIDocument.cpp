@@ -493,6 +493,9 @@ LONG PluvoIMemAPI::MAPI_loadViaStream(QDataStream& stream)
         return E_FAIL;
     ModelLock lock(this);
     const TEditorStreamForm form(stream);
+    // The console's administrator password does not travel with the session: the field keeps
+    // what it held before the load, across the reset below.
+    const TAdminPasswordKeeper consolePassword(this, nullptr);
     // As a file's load does: the session is tested whole (it holds what an editor file holds),
     // then the load starts from a closed workspace and an empty model. A stream that cannot go
     // back is read without the test and the reset.

@@ -107,7 +107,9 @@ void PluvoIMemAPI::handleMemoryEvent(const TMemEventRecord& r)
                     MAPI_sendParameterChange(
                         kSceneDateTime, 0, ch, MAPI_getValue(kSceneDateTime, 0, ch, 0, nullptr));
             }
-            sendLibraryStoreRecall({ library, entry, int(r.data[2]), int(r.data[3]) }, "LibStr__");
+            takeConsolesAnswer(TAnsweredFunction::Store, library, entry,
+                sendLibraryStoreRecall(
+                    { library, entry, int(r.data[2]), int(r.data[3]) }, "LibStr__"));
         }
         if (CElement* status = element(kBackupLibrary))
             status->SetChanged(0, kLibLast, kMaskNotConsole);
@@ -136,7 +138,8 @@ void PluvoIMemAPI::handleMemoryEvent(const TMemEventRecord& r)
     case kEntryCleared:
     case kEditClear:
         if (toAnsweringConsole && block)
-            sendLibraryEdit(kLibraryEditClear, entry, entry, entry, block);
+            takeConsolesAnswer(TAnsweredFunction::Clear, library, entry,
+                sendLibraryEdit(kLibraryEditClear, entry, entry, entry, block));
         notifyLibAttrChanged(library, entry, 0);
         break;
     case kEntryUndoInfo:
@@ -152,7 +155,8 @@ void PluvoIMemAPI::handleMemoryEvent(const TMemEventRecord& r)
         break;
     case kProtectSet:
         if (toAnsweringConsole)
-            sendEntryProtect(entryRecord);
+            takeConsolesAnswer(
+                TAnsweredFunction::Protect, library, entry, sendEntryProtect(entryRecord));
         notifyLibAttrChanged(library, entry, 0);
         break;
     case kTitleWritten:

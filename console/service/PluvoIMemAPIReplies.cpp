@@ -1,22 +1,27 @@
 // Library functions sent to the console and the waits for their replies: the model lock's
-// levels, one wait at a time, the senders, the last result of each library entry and the
-// status texts.
+// levels, one wait at a time, the senders, the last result of each library entry, the
+// console's refusals taken back and told to the user, and the status texts.
 #include "PluvoIMemAPI.h"
 
 #include "BulkBlockDirectory.h"
 #include "ConsoleLibraries.h"
 #include "ConsoleLog.h"
+#include "ConsoleMarshal.h"
 #include "ConsoleReplyWaiters.h"
 #include "ConsoleStatusText.h"
 #include "ConsoleSysEx.h"
 #include "ConsoleTimeouts.h"
 #include "ModelLock.h"
 #include "PluvoCMixerMemory.h"
+#include "PluvoIMemAPIQObject.h"
+#include "UserDialogs.h"
 #include "mem_desc_names.h"
 
+#include <QMdiArea>
 #include <QThread>
 
 #include <cstring>
+#include <limits>
 
 using namespace ConsoleSysEx;
 
@@ -315,6 +320,74 @@ LONG PluvoIMemAPI::libraryResult(int library, int entry, QString* text)
             MAPI_translateErrorCode(result, text);
     }
     return result;
+}
+
+namespace {
+
+// The console answers a library function with the engine's 16-bit result codes; a time-out,
+// an abort and a message that could not leave are the link's own.
+bool isConsoleRefusal(LONG answer)
+{
+    return answer < 0 && answer >= std::numeric_limits<int16_t>::min();
+}
+
+const char* verbOf(PluvoIMemAPI::TAnsweredFunction function)
+{
+    switch (function) {
+    case PluvoIMemAPI::TAnsweredFunction::Store:
+        return "store";
+    case PluvoIMemAPI::TAnsweredFunction::Clear:
+        return "clear";
+    case PluvoIMemAPI::TAnsweredFunction::Protect:
+        return "change the protection of";
+    }
+    return "change";
+}
+
+} // namespace
+
+void PluvoIMemAPI::takeConsolesAnswer(
+    TAnsweredFunction function, int library, int entry, LONG answer)
+{
+    if (!isConsoleRefusal(answer))
+        return;
+    const TBulkBlockRow* row = findBulkBlockById(short(library));
+    const QString name = row ? QString::fromLatin1(row->title) : QStringLiteral("Library");
+    const QString text = QStringLiteral("The console refused to %1 %2 %3: %4")
+                             .arg(QLatin1String(verbOf(function)), name)
+                             .arg(entry)
+                             .arg(consoleStatusText(answer));
+    // The console keeps its entry: the editor's becomes that one again.
+    markLibraryEntryToFetch(library, short(entry), false);
+    bool first = false;
+    {
+        ModelLock lock(this);
+        first = m_refusals.isEmpty();
+        m_refusals << text;
+    }
+    // Shown once the operation has ended: the function is answered within it, under the
+    // model lock.
+    if (first)
+        postToCompanion(companion(), [](PluvoIMemAPIQObject& c) {
+            if (PluvoIMemAPI* model = c.model())
+                model->showRefusals();
+        });
+}
+
+void PluvoIMemAPI::showRefusals()
+{
+    QStringList texts;
+    {
+        ModelLock lock(this);
+        texts.swap(m_refusals);
+    }
+    if (texts.isEmpty())
+        return;
+    texts << (texts.size() == 1
+            ? QStringLiteral("The entry is fetched again from the console.")
+            : QStringLiteral("The entries are fetched again from the console."));
+    NS_Utilities::showWarning(
+        MAPI_workspace(nullptr), QStringLiteral("ZT4R Editor"), texts.join(QLatin1Char('\n')));
 }
 
 // ---- Status texts

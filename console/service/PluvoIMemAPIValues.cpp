@@ -523,12 +523,19 @@ LONG PluvoIMemAPI::MAPI_setValue(
     if (!el)
         return E_FAIL;
     value = clampSelectedChannel(e, parameter, value);
-    if (MAPI_getValue(e, parameter, channel, 0, nullptr) == value)
+    // A one-shot trigger is an action, not a state: every press is stored and sent, also
+    // while the model still reads the value a console left in it.
+    const bool press = value != 0 && isTriggerParameter(e, parameter);
+    if (!press && MAPI_getValue(e, parameter, channel, 0, nullptr) == value)
         return 0;
     const bool send = !isSelectionParameter(e, parameter) || transmitPreferenceOn();
     if (e != kBackupKeySelect && e != kConsoleInfo)
         markDocumentDirty();
 
+    // A trigger that still holds the value of a press is released first, unmarked, so that
+    // the press runs the trigger's rules again (the engine skips a write of the stored value).
+    if (press && el->GetValue(uint32_t(channel), uint32_t(parameter)) == value)
+        el->StoreValue(uint32_t(channel), uint32_t(parameter), 0, 0);
     LONG result = 0;
     bool stored
         = e == kEffect && setEffectValue(e, parameter, channel, value, marks | kMaskConsole);

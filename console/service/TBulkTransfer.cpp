@@ -95,7 +95,8 @@ LONG TTotalRecallTask::requestBlock(int index, int modelIndex, const TBulkBlockR
             break;
         }
         if (attempt > 0) {
-            setProgressText(remembered + QStringLiteral(" [retry #%1]").arg(attempt));
+            // The block is asked for afresh: its index, and no packet of it yet.
+            reportRetry(QString(remembered).arg(index).arg(0).arg(0), attempt);
             if (fast)
                 dropFastMode(&dropped);
         }
@@ -174,7 +175,7 @@ LONG TTotalRecallTask::sendBlock(uint8_t* buffer, int index, int ackIndex, const
                                .arg(p + 1)
                                .arg(count);
             if (attempt > 0)
-                text += QStringLiteral(" [retry #%1]").arg(attempt);
+                text = retryText(text, attempt);
             // A block is one step of the run however many tries it takes: counted again, the
             // progress would reach its total while the run still goes on.
             step(p == 0 && attempt == 0 ? 1 : 0, &text, true);

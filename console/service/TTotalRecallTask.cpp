@@ -243,6 +243,17 @@ void TTotalRecallTask::finishProgress(const QString* text, bool post)
     advance(0, true, text, post);
 }
 
+QString TTotalRecallTask::retryText(const QString& text, int attempt)
+{
+    return text + QStringLiteral(" [retry #%1]").arg(attempt);
+}
+
+void TTotalRecallTask::reportRetry(const QString& text, int attempt)
+{
+    const QString retry = retryText(text, attempt);
+    step(0, &retry, true);
+}
+
 void TTotalRecallTask::advance(int n, bool finish, const QString* text, bool post)
 {
     {
@@ -397,7 +408,7 @@ int TTotalRecallTask::receiveParameterList(
                 break;
             }
             if (attempt > 0)
-                setProgressText(remembered + QStringLiteral(" [retry #%1]").arg(attempt));
+                reportRetry(remembered, attempt);
             *result = m_model->awaitReply(
                 [&] { return new TParmResponseHandler(*m_model, element, parameter, channel); },
                 message, length, timeoutMs);

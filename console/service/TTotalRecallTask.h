@@ -60,6 +60,11 @@ public:
     void step(int n, const QString* text, bool post);
     // As step, with done = total on success; reports after a failure too.
     void finishProgress(const QString* text, bool post);
+    // A request or block tried again (attempt 1 and up): its text with the retry's number,
+    // reported (posted) without counting a step, so that a console that does not answer shows
+    // each try.
+    void reportRetry(const QString& text, int attempt);
+    static QString retryText(const QString& text, int attempt);
     // The posted report, on the GUI thread.
     static void reportProgress(QObject* task);
     // Delivers a report still pending on the calling thread, then forgets the handler: the

@@ -1,14 +1,15 @@
 // Undo of what a click on a control changes, through the console model's event filter, against
 // the virtual console: a plain control, a cell of each kind of grid, and a button bound to
-// nothing, each followed by one undo.
+// nothing, each followed by one undo; and of a value typed into a control's read-out.
+#include "CDial.h"
+#include "CFader.h"
 #include "CGrid.h"
+#include "CLabelDisplay.h"
 #include "COnOffButton.h"
+#include "CTextSlider.h"
 #include "ConsoleTestSupport.h"
-#include "TParamInfo.h"
 #include "mem_desc_names.h"
 
-#include <QBuffer>
-#include <QDataStream>
 #include <QTest>
 
 #include <functional>
@@ -95,42 +96,50 @@ const ControlKind kKinds[] = {
         std::nullopt },
 };
 
-class ControlUndo : public LinkedConsole, public ::testing::WithParamInterface<ControlKind> {
+// A window over the linked console, and an earlier edit of the user's with its undo step.
+class AfterAnEarlierEdit : public LinkedConsole {
 protected:
     static constexpr short kEarlierChannel = 7;
 
-    ControlUndo()
+    AfterAnEarlierEdit()
         : m_window(std::make_unique<QWidget>())
     {
         m_window->resize(1000, 900);
         // The scene starts edited, so that an edit sends only what it changes.
         api()->MAPI_setValue(kBackupLibrary, kLibEditFlag, 0, 1, 2047, 1);
         // An earlier edit of the user's, with its undo step: a fader from 100 to 300.
-        api()->MAPI_setValue(kInputFader, kFader, kEarlierChannel, 100, 2047, 1);
-        auto* record = new QBuffer;
-        record->open(QIODevice::WriteOnly);
-        {
-            QDataStream stream(record);
-            TParamInfo before;
-            before.element = kInputFader;
-            before.parameter = kFader;
-            before.channel = kEarlierChannel;
-            before.value = 100;
-            TParamInfoWriter(before, &stream);
-        }
-        record->close();
-        api()->MAPI_pushUndoObject(record);
-        api()->MAPI_setValue(kInputFader, kFader, kEarlierChannel, 300, 2047, 1);
+        makeEarlierEdit({ kInputFader, kFader, kEarlierChannel }, 100, 300);
     }
-    ~ControlUndo() override { m_window.reset(); }
+    ~AfterAnEarlierEdit() override { m_window.reset(); }
 
     int value(const Address& a) const
     {
         return api()->MAPI_getValue(a.element, a.parameter, a.channel, 0, nullptr);
     }
+    // One undo: it takes back what the user's step changed (before was its value), on the
+    // console too, and the earlier edit is the step after it; a step that changed nothing left
+    // no record, so the undo takes back the earlier edit.
+    void undoOnce(const std::optional<Address>& changed, int before)
+    {
+        ASSERT_EQ(api()->MAPI_performUndoRedo(true), S_OK);
+        const Address earlier { kInputFader, kFader, kEarlierChannel };
+        if (changed) {
+            EXPECT_EQ(value(*changed), before);
+            EXPECT_EQ(awaitChanges(1), std::vector<Address> { *changed });
+            EXPECT_EQ(
+                m_console.value(changed->element, changed->parameter, changed->channel), before);
+            EXPECT_EQ(value(earlier), 300) << "the earlier edit is the next step";
+        } else {
+            EXPECT_EQ(value(earlier), 100);
+            EXPECT_EQ(awaitChanges(1), std::vector<Address> { earlier });
+        }
+    }
 
     std::unique_ptr<QWidget> m_window;
 };
+
+class ControlUndo : public AfterAnEarlierEdit,
+                    public ::testing::WithParamInterface<ControlKind> { };
 
 } // namespace
 
@@ -153,24 +162,13 @@ TEST_P(ControlUndo, OneUndoTakesBackWhatTheClickChanged)
     settle();
     m_console.clearReceived();
 
-    ASSERT_EQ(api()->MAPI_performUndoRedo(true), S_OK);
-    const Address earlier { kInputFader, kFader, kEarlierChannel };
-    if (c.changed) {
-        EXPECT_EQ(value(*c.changed), before);
-        EXPECT_EQ(awaitChanges(1), std::vector<Address> { *c.changed });
-        EXPECT_EQ(m_console.value(c.changed->element, c.changed->parameter, c.changed->channel),
-            before);
-        EXPECT_EQ(value(earlier), 300) << "the earlier edit is the next step";
-    } else {
-        EXPECT_EQ(value(earlier), 100);
-        EXPECT_EQ(awaitChanges(1), std::vector<Address> { earlier });
-    }
+    undoOnce(c.changed, before);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ControlUndo, ::testing::ValuesIn(kKinds),
     [](const auto& info) { return std::string(info.param.name); });
 
-using GridKeysUndo = ControlUndo;
+using GridKeysUndo = AfterAnEarlierEdit;
 
 // On a grid the cursor keys change nothing and start no step; Space then toggles the cell
 // under the cursor, and one undo takes that back.
@@ -198,3 +196,119 @@ TEST_F(GridKeysUndo, SpaceAfterTheCursorKeysIsTheStepOneUndoTakesBack)
     EXPECT_EQ(awaitChanges(1), std::vector<Address> { cursorCell });
     EXPECT_EQ(value({ kInputFader, kFader, kEarlierChannel }), 300);
 }
+
+// ---- typed values
+
+namespace {
+
+// What a case puts in the window: the control, and the widget whose double click opens the
+// line the value is typed into.
+struct TypedPlace {
+    CValueControl* control;
+    QWidget* typedInto;
+};
+
+// A control with an editable read-out beside it, as the strips and editors have them.
+TypedPlace withReadOut(QWidget* window, CValueControl* control, const char* address, int table)
+{
+    control->setNamedAddress(QString::fromLatin1(address));
+    control->setTableId(table);
+    control->setGeometry(10, 10, 40, 120);
+    auto* display = new CLabelDisplay(window);
+    display->setEditable(true);
+    display->setFormat(QStringLiteral("%.2f"));
+    display->setGeometry(10, 140, 60, 14);
+    QObject::connect(control, &CValueControl::textualValueChange, display, &CLabelDisplay::setText);
+    QObject::connect(display, &CLabelDisplay::valueChanged, control, &CValueControl::acceptNum);
+    return { control, display };
+}
+
+TypedPlace textSlider(QWidget* window, const char* address)
+{
+    auto* slider = new CTextSlider(window);
+    slider->setNamedAddress(QString::fromLatin1(address));
+    slider->setEditable(true);
+    slider->setRangeDivisor(1);
+    slider->setFormat(QStringLiteral("%.0f"));
+    slider->setGeometry(10, 10, 60, 14);
+    return { slider, slider };
+}
+
+constexpr int kTableFader = 3;
+constexpr int kTableLevel = 3;
+constexpr int kTableHeadAmp = -3;
+constexpr int kSlidersValue = 300; // what the text sliders' faders hold before the typing
+
+struct TypedKind {
+    const char* name;
+    std::function<TypedPlace(QWidget* window)> place;
+    const char* typed;
+    // What the typing changes; none when it types the value already there.
+    std::optional<Address> changed;
+};
+
+void PrintTo(const TypedKind& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+const TypedKind kTypedKinds[] = {
+    { "FaderReadOut",
+        [](QWidget* w) {
+            return withReadOut(w, new CFader(w), "03kInputFader/kFader", kTableFader);
+        },
+        "-10", Address { kInputFader, kFader, 3 } },
+    { "SendLevelReadOut",
+        [](QWidget* w) {
+            return withReadOut(w, new CDial(w), "03kInputToMix/kMix1Level", kTableLevel);
+        },
+        "-10", Address { kInputToMix, kMix1Level, 3 } },
+    { "ExternalHeadAmpGainReadOut",
+        [](QWidget* w) {
+            return withReadOut(w, new CDial(w), "00kHX530/kHX530Gain2", kTableHeadAmp);
+        },
+        "-20", Address { kHX530, kHX530Gain2, 0 } },
+    { "TextSlider", [](QWidget* w) { return textSlider(w, "04kInputFader/kFader"); }, "500",
+        Address { kInputFader, kFader, 4 } },
+    { "TextSliderTypedItsOwnValue",
+        [](QWidget* w) { return textSlider(w, "04kInputFader/kFader"); }, "300", std::nullopt },
+};
+
+} // namespace
+
+class TypedUndo : public AfterAnEarlierEdit, public ::testing::WithParamInterface<TypedKind> {
+protected:
+    TypedUndo() { api()->MAPI_setValue(kInputFader, kFader, 4, kSlidersValue, 2047, 1); }
+};
+
+// A value typed into a read-out and taken with Enter is one undo step: one undo takes it back,
+// on the console too, and the earlier edit is the step after it. A typed value that changes
+// nothing leaves no step.
+TEST_P(TypedUndo, OneUndoTakesBackTheTypedValue)
+{
+    const TypedKind& c = GetParam();
+    const TypedPlace placed = c.place(m_window.get());
+    m_window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
+    api()->MAPI_connectWidgets(m_window.get(), 0);
+    const int before = c.changed ? value(*c.changed) : 0;
+    settle();
+
+    QTest::mouseDClick(placed.typedInto, Qt::LeftButton, {}, QPoint(5, 5));
+    auto* line = placed.typedInto->findChild<QLineEdit*>();
+    ASSERT_TRUE(line && line->isVisible()) << "the double click opens the line";
+    QTest::keyClicks(line, QString::fromLatin1(c.typed));
+    QTest::keyClick(line, Qt::Key_Return);
+    if (c.changed) {
+        ASSERT_NE(value(*c.changed), before) << "the typed value is written";
+    } else {
+        ASSERT_EQ(placed.control->value(), kSlidersValue);
+    }
+    settle();
+    m_console.clearReceived();
+
+    undoOnce(c.changed, before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, TypedUndo, ::testing::ValuesIn(kTypedKinds),
+    [](const auto& info) { return std::string(info.param.name); });

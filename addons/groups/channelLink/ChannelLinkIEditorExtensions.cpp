@@ -11,6 +11,7 @@
 #include "StateDisplayWidget.h"
 #include "WidgetUtilities.h"
 
+#include <QScopedValueRollback>
 #include <QSignalBlocker>
 
 namespace {
@@ -170,7 +171,11 @@ void ChannelLinkIEditorExtensions::clickLinkMap(int value, CPopup* popup)
     if (e >= kFirstStereoEntry && value == 0)
         value = kFirstStereoUnlinked + (e - kFirstStereoEntry);
     m_linkButtons[e]->setValue(value);
-    m_notifiers[e]->setValue(value);
+    // Each choice is one undo step; CLEAR ALL is none.
+    if (m_clearingAll)
+        m_notifiers[e]->setValue(value);
+    else
+        m_notifiers[e]->setValueAsUndoStep(value);
 }
 
 void ChannelLinkIEditorExtensions::updateLinkMap(int value, CSimpleNotifier* notifier)
@@ -187,6 +192,7 @@ void ChannelLinkIEditorExtensions::updateLinkMap(int value, CSimpleNotifier* not
 
 void ChannelLinkIEditorExtensions::click_clear_all()
 {
+    const QScopedValueRollback clearing(m_clearingAll, true);
     for (CPopup* popup : std::as_const(m_popups))
         popup->setSelection(0);
 }
@@ -214,7 +220,7 @@ void ChannelLinkIEditorExtensions::writeMaskBit(
         return;
     const int bit = 1 << index;
     const int value = mask->getValue();
-    mask->setValue(buttons[index]->isOn() ? value | bit : value & ~bit);
+    mask->setValueAsUndoStep(buttons[index]->isOn() ? value | bit : value & ~bit);
 }
 
 void ChannelLinkIEditorExtensions::clickLinkParam1Btn(int index)

@@ -63,6 +63,7 @@ private:
     IMemAPI* m_model = nullptr;
     bool m_built = false;
     bool m_binding = false;
+    bool m_clearingAll = false; // CLEAR ALL's choices make no undo steps
     QList<StateDisplayWidget*> m_linkButtons;
     QList<CPopup*> m_popups;
     QList<CSimpleNotifier*> m_notifiers;

@@ -334,6 +334,10 @@ TApplyCount applyRows(IMemAPI& api, int fileIndex, const QList<TCsvRow>& rows)
             != 0)
             ++count.refused;
     }
+    // As after a library load: an earlier undo step would write its values over the imported
+    // ones.
+    if (!rows.isEmpty())
+        api.MAPI_flushUndoBuffers();
     return count;
 }
 

@@ -126,12 +126,9 @@ void GEQ::doEQFlatDialog()
     });
     if (!self)
         return;
-    if (yes && m_flatNotifier) {
-        // The model clears the flag again after flattening; take its value first, so that
-        // every Yes writes.
-        m_flatNotifier->getValue();
-        m_flatNotifier->setValue(1);
-    }
+    // Every Yes flattens, whatever the flag reads.
+    if (yes && m_flatNotifier)
+        m_flatNotifier->press(1);
     eqflat->setOn(false);
 }
 

@@ -224,12 +224,9 @@ void Vari15GEQ::doEQFlatDialog(int s)
     if (!self)
         return;
     Section& section = m_sections[s];
-    if (yes && section.flat) {
-        // The model clears the flag again after flattening; take its value first, so that
-        // every Yes writes.
-        section.flat->getValue();
-        section.flat->setValue(1);
-    }
+    // Every Yes flattens, whatever the flag reads.
+    if (yes && section.flat)
+        section.flat->press(1);
     section.eqflat->setOn(false);
 }
 

@@ -121,6 +121,35 @@ TEST_F(SearchablePopupTest, APickMovesTheSourceToThePickedPortOnly)
     EXPECT_TRUE(consoleHolds(slotOut(1, 5), 0));
 }
 
+// A pick is one undo step: one undo puts back every port the pick wrote, on the console too.
+// A pick that leaves every port as it was is no step.
+TEST_F(SearchablePopupTest, APickIsOneUndoStep)
+{
+    const Address earlier { 50, 0, 7 }; // the fader of channel 8
+    set(omni(2), 1);
+    makeEarlierEdit(earlier, 100, 300);
+    m_search.setValue(3); // OMNI 3, which carries it already
+    set(slotOut(2, 5), 1);
+    m_console.clearReceived();
+
+    m_popup.choose(21); // slot 1, output 5
+    ASSERT_EQ(value(slotOut(1, 5)), 1);
+    ASSERT_EQ(value(omni(2)), 0);
+    ASSERT_EQ(api()->MAPI_performUndoRedo(true), S_OK);
+    EXPECT_EQ(value(omni(2)), 1);
+    EXPECT_EQ(value(slotOut(2, 5)), 1);
+    EXPECT_EQ(value(slotOut(1, 5)), 0);
+    EXPECT_TRUE(shows(3));
+    EXPECT_TRUE(consoleHolds(omni(2), 1));
+    EXPECT_TRUE(consoleHolds(slotOut(1, 5), 0));
+    EXPECT_EQ(
+        api()->MAPI_getValue(earlier.element, earlier.parameter, earlier.channel, 0, nullptr), 300);
+    ASSERT_EQ(api()->MAPI_performUndoRedo(true), S_OK);
+    EXPECT_EQ(
+        api()->MAPI_getValue(earlier.element, earlier.parameter, earlier.channel, 0, nullptr), 100)
+        << "the pick that changed nothing left no step";
+}
+
 TEST_F(SearchablePopupTest, APositionOutsideTheBlocksClearsTheSourceAndWritesNothing)
 {
     set(omni(0), 1);

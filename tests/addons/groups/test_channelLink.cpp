@@ -9,6 +9,7 @@
 #include "GroupsTestSupport.h"
 #include "StateDisplayWidget.h"
 #include "TestSupport.h"
+#include "mem_desc_names.h"
 
 #include <QGuiApplication>
 #include <QPainter>
@@ -16,6 +17,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace zt4r::test;
 
@@ -288,6 +291,105 @@ TEST_F(ChannelLinkTest, Screenshots)
         delete m_window.data();
         m_console.clearReceived();
     }
+}
+
+// ---- undo of the choices
+
+struct ChoiceKind {
+    const char* name;
+    // The user's choice, with the mouse and the keys.
+    std::function<void(ChannelLinkIEditorExtensions& window)> choose;
+    QString changed; // the address the choice writes
+};
+
+void PrintTo(const ChoiceKind& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+// A letter two to the right of NONE in the pop-up of an entry, opened from its link button.
+void chooseInMap(ChannelLinkIEditorExtensions& w, int entry)
+{
+    QTest::mouseClick(w.linkButtons().value(entry), Qt::LeftButton, {}, QPoint(5, 5));
+    ASSERT_TRUE(waitUntil([&] { return w.popups().value(entry)->openList() != nullptr; }));
+    CPopupList* list = w.popups().value(entry)->openList();
+    QTest::keyClick(list, Qt::Key_Right);
+    QTest::keyClick(list, Qt::Key_Right);
+    QTest::keyClick(list, Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return w.popups().value(entry)->openList() == nullptr; }));
+}
+
+const ChoiceKind kChoiceKinds[] = {
+    { "InputChannelGroup", [](ChannelLinkIEditorExtensions& w) { chooseInMap(w, 5); },
+        linkAddress(5) },
+    { "StereoInputGroup", [](ChannelLinkIEditorExtensions& w) { chooseInMap(w, 49); },
+        linkAddress(50) },
+    { "ParameterButton",
+        [](ChannelLinkIEditorExtensions& w) { QTest::mouseClick(w.eq_btn, Qt::LeftButton); },
+        kParameterMask },
+    { "SendButton",
+        [](ChannelLinkIEditorExtensions& w) { QTest::mouseClick(w.matrix1_btn, Qt::LeftButton); },
+        kSendMask },
+};
+
+class ChannelLinkUndo : public ChannelLinkTest {
+protected:
+    static constexpr short kEarlierChannel = 7;
+
+    void openShown()
+    {
+        open();
+        // The stereo inputs unlinked as the console has them: each with its own value.
+        for (int s = 0; s < 4; ++s)
+            setFromConsole(linkAddress(48 + 2 * s), 27 + s);
+        // An earlier edit of the user's: the step after the one a test looks at.
+        makeEarlierEdit({ kInputFader, kFader, kEarlierChannel }, 100, 300);
+        m_window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window));
+    }
+    int earlierFader() const
+    {
+        return api()->MAPI_getValue(kInputFader, kFader, kEarlierChannel, 0, nullptr);
+    }
+};
+
+class ChannelLinkChoices : public ChannelLinkUndo,
+                           public ::testing::WithParamInterface<ChoiceKind> { };
+
+// A group chosen in the map and a LINK PARAMETER button are one undo step each: one undo
+// takes the choice back, on the console too, and the earlier edit is the step after it.
+TEST_P(ChannelLinkChoices, OneUndoTakesBackTheChoice)
+{
+    const ChoiceKind& c = GetParam();
+    openShown();
+    const int before = value(c.changed);
+    c.choose(*m_window);
+    ASSERT_NE(value(c.changed), before) << "the choice is written";
+    settle();
+
+    ASSERT_EQ(api()->MAPI_performUndoRedo(true), S_OK);
+    EXPECT_EQ(value(c.changed), before);
+    EXPECT_TRUE(waitUntil([&] { return consoleValue(c.changed) == before; }));
+    EXPECT_EQ(earlierFader(), 300) << "the earlier edit is the next step";
+    ASSERT_EQ(api()->MAPI_performUndoRedo(true), S_OK);
+    EXPECT_EQ(earlierFader(), 100);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ChannelLinkChoices, ::testing::ValuesIn(kChoiceKinds),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// CLEAR ALL makes no undo step: the undo after it takes back the edit before it.
+TEST_F(ChannelLinkUndo, ClearAllIsNoUndoStep)
+{
+    openShown();
+    setFromConsole(linkAddress(0), 1);
+    setFromConsole(linkAddress(48), 2);
+    QTest::mouseClick(m_window->clear_all_btn, Qt::LeftButton);
+    ASSERT_EQ(value(linkAddress(0)), 0);
+    ASSERT_EQ(api()->MAPI_performUndoRedo(true), S_OK);
+    EXPECT_EQ(earlierFader(), 100);
+    EXPECT_EQ(value(linkAddress(0)), 0);
+    EXPECT_EQ(value(linkAddress(48)), 27);
 }
 
 } // namespace

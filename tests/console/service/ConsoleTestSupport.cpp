@@ -1,7 +1,14 @@
 // The shared fixtures of the console service tests.
 #include "ConsoleTestSupport.h"
 
+#include "ModelLock.h"
+#include "TParamInfo.h"
 #include "TestSupport.h"
+#include "mem_desc_names.h"
+#include "mem_element.h"
+
+#include <QBuffer>
+#include <QDataStream>
 
 #include <QCoreApplication>
 
@@ -119,6 +126,36 @@ std::vector<Address> LinkedConsole::awaitChanges(size_t count)
     processEventsFor(150);
     settle();
     return changesReceived();
+}
+
+void LinkedConsole::storeWithTheRulesOff(const Address& at, int value)
+{
+    ModelLock lock(model());
+    CElement* rules = model()->mixerMemory()->GetElement(kSetupPreference);
+    ASSERT_NE(rules, nullptr);
+    const bool was = rules->IsRuleProcessingOn();
+    rules->SetRuleProcessing(false, false);
+    model()->MAPI_setValueAndAlert(at.element, at.parameter, short(-1 - at.channel), value, 2031);
+    rules->SetRuleProcessing(was, false);
+}
+
+void LinkedConsole::makeEarlierEdit(const Address& at, int before, int after)
+{
+    api()->MAPI_setValue(at.element, at.parameter, at.channel, before, 2047, 1);
+    auto* record = new QBuffer;
+    record->open(QIODevice::WriteOnly);
+    {
+        QDataStream stream(record);
+        TParamInfo was;
+        was.element = at.element;
+        was.parameter = at.parameter;
+        was.channel = at.channel;
+        was.value = before;
+        TParamInfoWriter(was, &stream);
+    }
+    record->close();
+    api()->MAPI_pushUndoObject(record);
+    api()->MAPI_setValue(at.element, at.parameter, at.channel, after, 2047, 1);
 }
 
 } // namespace zt4r::test

@@ -14,6 +14,7 @@
 #include "PluvoCMixerMemory.h"
 #include "PluvoIMemAPI.h"
 #include "PluvoIMemAPIQObject.h"
+#include "ScriptedDialogs.h"
 #include "TMemProxyBasic.h"
 #include "TestSupport.h"
 #include "winmm/VirtualMidi.h"
@@ -112,6 +113,12 @@ protected:
     std::vector<Change> changesWithValuesReceived() const;
     // Waits until the console holds count changes, then a little longer for a stray one.
     std::vector<Address> awaitChanges(size_t count);
+    // An earlier edit of the user's with its undo step: at sets from before to after, so that
+    // a test can tell which step an undo took back.
+    void makeEarlierEdit(const Address& at, int before, int after);
+    // A value from the console stored as a synchronisation stores it, with the model's rules
+    // off: a one-shot trigger then reads the 1 the console left in it.
+    void storeWithTheRulesOff(const Address& at, int value);
 
     MapPrefs m_prefs;
     zt4r::winmm::VirtualPortPair m_pair;
@@ -386,6 +393,8 @@ protected:
     }
 
     RecordingLibraries* m_libraries = nullptr;
+    // Answers the messages the model shows (the console's refusals among them).
+    ScriptedDialogs m_dialogs;
     RecordingServices m_services;
     QList<QMetaObject::Connection> m_connections;
     QStringList attrChanged, recalled;

@@ -402,6 +402,11 @@ const Trigger kTriggers[] = {
     { "OutputTrimInit", kBackupOutTrimParam, kOutPortTrimInit, 0 },
 };
 
+void PrintTo(const Trigger& t, std::ostream* os)
+{
+    *os << t.name;
+}
+
 class TriggerToConsole : public LinkedConsole, public ::testing::WithParamInterface<Trigger> {
 protected:
     // The values the console received for the trigger's address, in order.
@@ -428,6 +433,25 @@ TEST_P(TriggerToConsole, ReachesTheConsoleAsOne)
     processEventsFor(50);
     settle();
     EXPECT_EQ(valuesReceived(t), (std::vector<int32_t> { 1 }));
+}
+
+// A trigger is an action: every press reaches the console, also while the model still reads
+// the 1 a console left in it (as a synchronisation, whose rules are off, stores it).
+TEST_P(TriggerToConsole, EveryPressReachesTheConsoleWhateverTheModelReads)
+{
+    const Trigger& t = GetParam();
+    storeWithTheRulesOff({ t.element, t.parameter, t.channel }, 1);
+    ASSERT_EQ(api()->MAPI_getValue(t.element, t.parameter, t.channel, 0, nullptr), 1);
+    settle();
+    m_console.clearReceived();
+    for (int press = 1; press <= 2; ++press) {
+        api()->MAPI_setValue(t.element, t.parameter, t.channel, 1, 2047, 1);
+        EXPECT_TRUE(waitUntil([&] { return int(valuesReceived(t).size()) >= press; }, 3000))
+            << "press " << press;
+    }
+    processEventsFor(50);
+    settle();
+    EXPECT_EQ(valuesReceived(t), (std::vector<int32_t> { 1, 1 }));
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, TriggerToConsole, ::testing::ValuesIn(kTriggers),

@@ -129,6 +129,88 @@ INSTANTIATE_TEST_SUITE_P(States, OfflineLibraryFunctions,
     ::testing::Values(OfflineState { "UserOffline", 2 }, OfflineState { "ConsoleSilent", 1 }),
     [](const auto& info) { return std::string(info.param.name); });
 
+namespace {
+
+struct RefusalRow {
+    const char* what;
+    uint32_t event;
+    std::vector<uint32_t> words;
+    int library;
+    int entry;
+    int status; // the console's answer
+    bool unanswered; // the console gives none: the wait times out
+    const char* told; // what the user is told; none for an answer that is no refusal
+};
+
+const RefusalRow kRefusals[] = {
+    { "refused store", 0, { 0, 12, 0, 0 }, 0, 12, -11, false,
+        "The console refused to store Scene 12: Protected error. (-11)" },
+    { "refused clear", 3, { 7, 9 }, 7, 9, -5, false,
+        "The console refused to clear Dynamics Library 9: Read only error. (-5)" },
+    { "refused protection", 7, { 0, 14 }, 0, 14, -11, false,
+        "The console refused to change the protection of Scene 14: Protected error. (-11)" },
+    { "store taken", 0, { 0, 12, 0, 0 }, 0, 12, 0, false, nullptr },
+    { "store unanswered", 0, { 0, 12, 0, 0 }, 0, 12, 0, true, nullptr },
+};
+
+void PrintTo(const RefusalRow& r, std::ostream* os)
+{
+    *os << r.what;
+}
+
+class LibraryRefusals : public ConsoleTraffic, public ::testing::WithParamInterface<RefusalRow> { };
+
+} // namespace
+
+// A store, clear or protection the console refuses: the user is told which entry and why, in
+// one message once the operation has ended, and the entry is fetched again from the console.
+TEST_P(LibraryRefusals, TellTheUserAndFetchTheConsolesEntry)
+{
+    const RefusalRow& row = GetParam();
+    const ScriptedDialogs& dialogs = m_dialogs;
+    m_console.setLibraryReplies({ row.status, 0, row.unanswered, 0, false });
+    raise(row.event, row.words, 2047);
+    EXPECT_TRUE(dialogs.messages().empty()) << "not within the operation";
+    if (!row.told) {
+        processEventsFor(200);
+        EXPECT_TRUE(dialogs.messages().empty());
+        EXPECT_TRUE(m_services.runs.empty());
+        return;
+    }
+    ASSERT_TRUE(waitUntil([&] { return !dialogs.messages().empty(); }, 3000));
+    const auto message = dialogs.messages().front();
+    EXPECT_EQ(message.icon, QMessageBox::Warning);
+    EXPECT_EQ(message.caption, "ZT4R Editor");
+    EXPECT_EQ(message.text,
+        QString::fromLatin1(row.told) + "\nThe entry is fetched again from the console.");
+    ASSERT_TRUE(waitUntil([&] { return !m_services.runs.empty(); }, 5000));
+    EXPECT_EQ(m_services.runs[0].upload, 0);
+    EXPECT_EQ(m_services.runs[0].selection.keys(), QList<int> { row.library });
+    EXPECT_TRUE(m_services.runs[0].selection.value(row.library).testBit(row.entry));
+    EXPECT_EQ(m_services.runs[0].selection.value(row.library).count(true), 1);
+    processEventsFor(100);
+    EXPECT_EQ(dialogs.messages().size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, LibraryRefusals, ::testing::ValuesIn(kRefusals),
+    [](const auto& info) { return testName(info.param.what); });
+
+// Refusals of one command over several entries come in one message.
+TEST_F(ConsoleTraffic, RefusalsOfOneCommandAreOneMessage)
+{
+    const ScriptedDialogs& dialogs = m_dialogs;
+    m_console.setLibraryReplies({ -11, 0, false, 0, false });
+    raise(0, { 0, 12, 0, 0 }, 2047);
+    raise(0, { 0, 13, 0, 0 }, 2047);
+    ASSERT_TRUE(waitUntil([&] { return !dialogs.messages().empty(); }, 3000));
+    processEventsFor(100);
+    ASSERT_EQ(dialogs.messages().size(), 1u);
+    EXPECT_EQ(dialogs.messages()[0].text,
+        "The console refused to store Scene 12: Protected error. (-11)\n"
+        "The console refused to store Scene 13: Protected error. (-11)\n"
+        "The entries are fetched again from the console.");
+}
+
 TEST_F(ConsoleTraffic, EffectRecallIsAnnouncedForItsRack)
 {
     raise(1, { 9, 4, 0, 2 }, 2047);

@@ -703,6 +703,46 @@ TEST_F(Documents, PasswordsMatchWhileTheConsoleFieldIsEmpty)
     EXPECT_TRUE(x->MAPI_passwordsMatch(&err));
 }
 
+struct AdminLoadCase {
+    const char* what;
+    int fileType; // what is written and read
+    bool throughTheStream; // the host's session load, which starts from an empty model
+};
+
+void PrintTo(const AdminLoadCase& c, std::ostream* os)
+{
+    *os << c.what;
+}
+
+class AdminPasswordAcrossLoads : public Documents,
+                                 public ::testing::WithParamInterface<AdminLoadCase> { };
+
+// The console's administrator password does not travel with a session: whatever a load
+// reads, the field holds afterwards what it held before the load began.
+TEST_P(AdminPasswordAcrossLoads, KeepTheConsolesField)
+{
+    const AdminLoadCase c = GetParam();
+    IMemAPIxtnd* x = m_model.xtnd();
+    x->MAPI_setPassword(kUK_Password_Admin, QStringLiteral("editor"), 1);
+    x->MAPI_setPassword(kUK_Password_Admin, QStringLiteral("saved"), 0);
+    const QByteArray file = c.throughTheStream
+        ? writeWith([&](QDataStream& s) { return model()->MAPI_saveViaStream(s); })
+        : write(c.fileType);
+    x->MAPI_setPassword(kUK_Password_Admin, QStringLiteral("console"), 0);
+    const LONG loaded = c.throughTheStream
+        ? readWith(file, [&](QDataStream& s) { return model()->MAPI_loadViaStream(s); })
+        : read(file, c.fileType);
+    ASSERT_EQ(loaded, S_OK);
+    EXPECT_EQ(x->MAPI_getPassword(kUK_Password_Admin, 0, nullptr), QStringLiteral("console"));
+    EXPECT_EQ(x->MAPI_getPassword(kUK_Password_Admin, 1, nullptr), QStringLiteral("editor"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, AdminPasswordAcrossLoads,
+    ::testing::Values(AdminLoadCase { "ConsoleFile", kConsoleFile, false },
+        AdminLoadCase { "EditorFile", kEditorFile, false },
+        AdminLoadCase { "SessionStream", kSessionStream, true }),
+    [](const auto& info) { return std::string(info.param.what); });
+
 TEST_F(Documents, UserKeyCarriesItsOwnAdministratorPassword)
 {
     IMemAPIxtnd* x = m_model.xtnd();

@@ -13,6 +13,7 @@
 #include <QProgressDialog>
 #include <QTimer>
 
+#include <algorithm>
 #include <functional>
 
 using namespace zt4r::test;
@@ -112,6 +113,18 @@ TEST_F(TotalRecall, SilentConsoleEndsWithTheTimeOutAsTheRunsResult)
         EXPECT_EQ(asked[size_t(i) + 5][0], kBackupModelName);
     }
     EXPECT_EQ(m_console.receivedCount(Kind::BulkRequest), 0);
+    // Each try of the unanswered request shows: its text, then that text with each retry.
+    const QString prologue = QStringLiteral("Receiving intial Prologue...[%1:%2:0]")
+                                 .arg(kBackupModelName)
+                                 .arg(asked[5][1]);
+    QStringList shown;
+    for (const RecordingProgress::Report& r : m_progress.reports()) {
+        if (r.text.startsWith(prologue) && (shown.isEmpty() || shown.last() != r.text))
+            shown << r.text;
+    }
+    EXPECT_EQ(shown,
+        QStringList({ prologue, prologue + " [retry #1]", prologue + " [retry #2]",
+            prologue + " [retry #3]", prologue + " [retry #4]" }));
     EXPECT_EQ(m_progress.statuses(), std::vector<LONG> { ERROR_TIMEOUT });
     EXPECT_TRUE(
         m_progress.lastText().startsWith(QStringLiteral("Failure [Timeout error. (1460)] [")))
@@ -648,6 +661,16 @@ TEST_P(TotalRecallFaults, EndWithTheRightCodeAndNothingHalfWritten)
         api()->MAPI_translateErrorCode(answer, &text);
         EXPECT_TRUE(m_progress.lastText().startsWith(QStringLiteral("Failure [%1]").arg(text)))
             << m_progress.lastText().toStdString();
+    }
+    if (answer == ERROR_TIMEOUT && !c.send) {
+        // The request or block the console left unanswered showed each of its retries.
+        for (int retry = 1; retry < TTotalRecallTask::kTries; ++retry) {
+            const QString mark = QStringLiteral(" [retry #%1]").arg(retry);
+            const auto reports = m_progress.reports();
+            EXPECT_TRUE(std::any_of(reports.begin(), reports.end(),
+                [&](const RecordingProgress::Report& r) { return r.text.endsWith(mark); }))
+                << mark.toStdString();
+        }
     }
 }
 

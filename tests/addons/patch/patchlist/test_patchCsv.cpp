@@ -210,6 +210,25 @@ TEST_F(PatchCsvTest, FileNamesAreFoundRegardlessOfCase)
     EXPECT_EQ(api()->MAPI_getValue(138, 0, 0, 0, nullptr), 7);
 }
 
+// An import makes every earlier undo step stale: none is applied over the imported patches.
+TEST_F(PatchCsvTest, AnImportLeavesNoEarlierUndoStep)
+{
+    clearAll();
+    const Address ch6 { 138, 0, 5 };
+    makeEarlierEdit(ch6, 6, 20); // CH 6: IN 6 -> AD 20, as a click would leave it
+    ASSERT_TRUE(exportAnswering({}).failed.isEmpty());
+    QByteArray bytes = folderBytes(folder()).value("INPATCH.CSV");
+    ASSERT_TRUE(bytes.contains("CH 6,AD20\r\n") && bytes.contains("CH 1,NONE\r\n"));
+    bytes.replace("CH 6,AD20", "CH 6,AD30").replace("CH 1,NONE", "CH 1,AD 7");
+    writeBytes(path("INPATCH.CSV"), bytes);
+
+    ASSERT_TRUE(importFiles(*api(), folder()).done.contains("INPATCH.CSV"));
+    ASSERT_EQ(api()->MAPI_getValue(ch6.element, ch6.parameter, ch6.channel, 0, nullptr), 30);
+    EXPECT_EQ(api()->MAPI_performUndoRedo(true), E_FAIL);
+    EXPECT_EQ(api()->MAPI_getValue(ch6.element, ch6.parameter, ch6.channel, 0, nullptr), 30);
+    EXPECT_EQ(api()->MAPI_getValue(138, 0, 0, 0, nullptr), 7);
+}
+
 // Export, change every name and patch, import: the model and the console hold what was
 // exported.
 class PatchCsvRoundTrip : public PatchCsvTest, public ::testing::WithParamInterface<bool> { };

@@ -247,6 +247,43 @@ TEST_F(PatchListTest, AnOutputRowMovesItsBus)
     EXPECT_FALSE(m_window->outputName(26)->isReadOnly());
 }
 
+// An output pop-up's choice, made with the keys, is one undo step: one undo puts the bus back
+// on the port it left and off the one it went to; the earlier edit is the step after it.
+TEST_F(PatchListTest, AnOutputChoiceIsOneUndoStep)
+{
+    open(true);
+    for (short c = 0; c < 16; ++c)
+        setValue(*api(), 149, 0, c, 0);
+    setValue(*api(), 149, 0, 2, 1); // OMNI 3 carries MIX 1
+    const Address earlier { 50, 0, 7 }; // the fader of channel 8
+    makeEarlierEdit(earlier, 100, 300);
+    m_window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.data()));
+    CPopup* popup = m_window->outputPopup(0);
+    ASSERT_TRUE(waitUntil([&] { return popup->currentRawSelection() == 3; }));
+    popup->setFocus();
+    QTest::keyClick(popup, Qt::Key_Space);
+    ASSERT_TRUE(waitUntil([&] { return popup->openList() != nullptr; }));
+    QTest::keyClick(popup->openList(), Qt::Key_Right);
+    QTest::keyClick(popup->openList(), Qt::Key_Return);
+    const int chosen = popup->currentRawSelection();
+    ASSERT_NE(chosen, 3);
+    ASSERT_EQ(value(149, 0, 2), 0);
+    settle();
+
+    ASSERT_EQ(api()->MAPI_performUndoRedo(true), S_OK);
+    for (short c = 0; c < 16; ++c)
+        EXPECT_EQ(value(149, 0, c), c == 2 ? 1 : 0) << c;
+    EXPECT_TRUE(waitUntil([&] { return popup->currentRawSelection() == 3; }));
+    EXPECT_TRUE(waitUntil([&] {
+        settle();
+        return m_console.value(149, 0, 2) == 1;
+    }));
+    EXPECT_EQ(value(earlier.element, earlier.parameter, earlier.channel), 300);
+    ASSERT_EQ(api()->MAPI_performUndoRedo(true), S_OK);
+    EXPECT_EQ(value(earlier.element, earlier.parameter, earlier.channel), 100);
+}
+
 // The console's pair mode relabels the input rows.
 TEST_F(PatchListTest, PairModeRelabelsTheInputs)
 {

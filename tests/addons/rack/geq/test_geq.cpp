@@ -15,6 +15,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <algorithm>
+
 namespace zt4r::test {
 namespace {
 
@@ -253,6 +255,29 @@ TEST_F(GEQFaders, YesFlattensEveryTimeAndNoWritesNothing)
     EXPECT_EQ(gain(1, 1), 60);
     EXPECT_EQ(modelValue(kGEQ, kGEQFlatL, 1), 0);
     EXPECT_FALSE(w->eqflat->isOn());
+}
+
+// EQ FLAT is a trigger: a Yes flattens and reaches the console also while the flag reads the
+// 1 a console left in it.
+TEST_F(GEQFaders, YesFlattensAlsoWhileTheFlagReadsOne)
+{
+    GEQIEditorExtensions* w = onRack(1);
+    w->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    consoleSets(kGEQ, 9, 1, 60);
+    storeWithTheRulesOff({ kGEQ, kGEQFlatL, 1 }, 1);
+    ASSERT_EQ(modelValue(kGEQ, kGEQFlatL, 1), 1);
+    settle();
+    m_console.clearReceived();
+    BoxAnswerer answerer([](QMessageBox* box) { clickYes(box); });
+    QTest::mouseClick(w->eqflat, Qt::LeftButton);
+    EXPECT_EQ(answerer.shown, 1);
+    EXPECT_TRUE(waitUntil([&] { return gain(1, 1) == 0; }));
+    EXPECT_TRUE(waitUntil([&] {
+        settle();
+        const auto sent = changesReceived();
+        return std::find(sent.begin(), sent.end(), Address { kGEQ, kGEQFlatL, 1 }) != sent.end();
+    }));
 }
 
 TEST_F(GEQFaders, ARackOrMountChangeWhileAskingRejectsTheQuestion)

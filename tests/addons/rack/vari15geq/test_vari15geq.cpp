@@ -17,6 +17,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace zt4r::test {
 namespace {
 
@@ -195,6 +197,39 @@ TEST_F(Vari15Test, SectionBOffDisablesOnlyItsFadersAndBurstsRefreshOncePerSectio
     processEventsFor(150);
     EXPECT_EQ(w->refreshes(Vari15GEQ::kA), a + 1);
     EXPECT_EQ(w->refreshes(Vari15GEQ::kB), b);
+}
+
+// EQ FLAT A and B are triggers: a Yes flattens the section and reaches the console also
+// while its flag reads the 1 a console left in it.
+TEST_F(Vari15Test, EachFlatFlattensAlsoWhileItsFlagReadsOne)
+{
+    constexpr short kGEQFlatL = 5;
+    constexpr short kGEQFlatR = 6;
+    const struct {
+        const char* button;
+        short flag;
+        short firstGain;
+    } sections[] = { { "eqflat_A", kGEQFlatL, kGainL1 }, { "eqflat_B", kGEQFlatR, kGainR1 } };
+    Vari15GEQIEditorExtensions* w = editorOn(3);
+    w->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    for (const auto& s : sections) {
+        SCOPED_TRACE(s.button);
+        consoleSets(kGEQ, s.firstGain, 3, 30);
+        storeWithTheRulesOff({ kGEQ, s.flag, 3 }, 1);
+        ASSERT_EQ(modelValue(kGEQ, s.flag, 3), 1);
+        settle();
+        m_console.clearReceived();
+        BoxAnswerer answerer([](QMessageBox* box) { clickYes(box); });
+        QTest::mouseClick(w->findChild<QAbstractButton*>(s.button), Qt::LeftButton);
+        EXPECT_EQ(answerer.shown, 1);
+        EXPECT_TRUE(waitUntil([&] { return modelValue(kGEQ, s.firstGain, 3) == 0; }));
+        EXPECT_TRUE(waitUntil([&] {
+            settle();
+            const auto sent = changesReceived();
+            return std::find(sent.begin(), sent.end(), Address { kGEQ, s.flag, 3 }) != sent.end();
+        }));
+    }
 }
 
 TEST_F(Vari15Test, OutputFinderBShowsTheDestinationFedBySectionB)
