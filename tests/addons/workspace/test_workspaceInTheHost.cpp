@@ -201,6 +201,92 @@ TEST_F(WorkspaceInTheHost, WindowsThatEmbedPagesStayInFrontAndLeaveNoEmptyFrame)
     shoot(effectModule, QStringLiteral("rackModule_amb7"));
 }
 
+// Closing the active window hands the focus to the window that was active before it, not to
+// the first window opened: by its key and by its frame's close.
+enum class CloseBy { CtrlW, Frame };
+
+struct CloseCase {
+    const char* label;
+    CloseBy by;
+};
+
+class WindowOrderInTheHost : public WorkspaceInTheHost,
+                             public ::testing::WithParamInterface<CloseCase> {
+protected:
+    void closeActive(QWidget* window)
+    {
+        const QString title = window->windowTitle();
+        if (GetParam().by == CloseBy::CtrlW)
+            pressCtrl(Qt::Key_W);
+        else
+            window->parentWidget()->close();
+        ASSERT_TRUE(waitUntil([&] { return windowsTitled(title).isEmpty(); }));
+    }
+    QWidget* openBy(const char* submenu, const char* entry, const char* title)
+    {
+        QAction* action = nullptr;
+        EXPECT_TRUE(waitUntil([&] {
+            emit menu(submenu)->aboutToShow(); // a menu may name its entries as it opens
+            return (action = menuEntry(submenu, entry)) != nullptr;
+        })) << entry;
+        if (!action)
+            return nullptr;
+        action->trigger();
+        EXPECT_TRUE(waitUntil([&] {
+            return windowTitled(title) != nullptr && activeWindow() == windowTitled(title);
+        })) << title;
+        return windowTitled(title);
+    }
+};
+
+TEST_P(WindowOrderInTheHost, ClosingAWindowActivatesTheOneActiveBeforeIt)
+{
+    QWidget* first = openBy("Overview", "CH 1-16", "CH 1-16");
+    QWidget* second = openBy("Overview", "MIX", "MIX");
+    QWidget* third = openBy("Overview", "MATRIX", "MATRIX");
+    ASSERT_TRUE(first && second && third);
+    closeActive(third);
+    expectInFront(second, "the third window closed");
+
+}
+
+INSTANTIATE_TEST_SUITE_P(Closes, WindowOrderInTheHost,
+    ::testing::Values(CloseCase { "CtrlW", CloseBy::CtrlW }, CloseCase { "Frame", CloseBy::Frame }),
+    [](const ::testing::TestParamInfo<CloseCase>& info) { return std::string(info.param.label); });
+
+// The window commands' keys act on the first window opened from the "&Windows" menu into an
+// empty workspace, without the menu being opened again.
+TEST_F(WorkspaceInTheHost, TheWindowKeysWorkOnTheFirstWindowOpenedFromTheMenu)
+{
+    for (QMdiSubWindow* frame : workspace()->subWindowList())
+        if (frame->widget() && frame->isVisible())
+            closeWindow(frame->widget()); // the master window too: the workspace shows nothing
+    QMenu* windows = menu("&Windows");
+    ASSERT_NE(windows, nullptr);
+    emit windows->aboutToShow(); // the menu opened on the empty workspace, to pick an entry
+    menuEntry("Overview", "MIX")->trigger();
+    ASSERT_TRUE(waitUntil([&] { return windowTitled("MIX") != nullptr; }));
+    // Tile and Cascade first, Close All last: each needs the window.
+    for (const char* text : { "Tile", "Cascade", "Close" }) {
+        SCOPED_TRACE(text);
+        QAction* command = nullptr;
+        for (QAction* action : windows->actions())
+            if (action->text() == QLatin1String(text))
+                command = action;
+        ASSERT_NE(command, nullptr);
+        EXPECT_TRUE(command->isEnabled());
+        int triggered = 0;
+        const auto counting
+            = QObject::connect(command, &QAction::triggered, [&] { ++triggered; });
+        m_window.activateWindow();
+        QTest::keySequence(&m_window, command->shortcut());
+        processEventsFor(100);
+        QObject::disconnect(counting);
+        EXPECT_EQ(triggered, 1) << command->shortcut().toString().toStdString();
+    }
+    EXPECT_TRUE(waitUntil([&] { return windowTitled("MIX") == nullptr; })) << "Ctrl+W closed it";
+}
+
 // Quitting with unsaved changes: Save goes through the editor's own Save Session, which asks for
 // a name the first time; the session ends only once it is saved, and a saved one asks nothing.
 TEST_F(WorkspaceInTheHost, SaveAtQuitSavesAsFileSaveSessionDoes)
