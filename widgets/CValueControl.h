@@ -61,6 +61,8 @@ protected:
     void showValue(int value) override;
     // A user's step or setting: the value changes, is written and reported.
     void userChange(int value);
+    // +1 when a turn up (a key up or right, the wheel up) raises the value, -1 when it lowers it.
+    virtual int turnDirection() const { return 1; }
     // The fraction of the range the value stands at, 0 to 1.
     double fraction() const;
     void drawFocus(QPainter& painter);
