@@ -3,6 +3,7 @@
 // by menu, key, tab click or a change at the console, and leaves no frame without a window in
 // the workspace.
 #include "CQKTabWidget.h"
+#include "ConsoleSysEx.h"
 #include "EditorHostFixture.h"
 #include "HostSession.h"
 #include "Screenshots.h"
@@ -286,6 +287,65 @@ TEST_F(WorkspaceInTheHost, TheWindowKeysWorkOnTheFirstWindowOpenedFromTheMenu)
     }
     EXPECT_TRUE(waitUntil([&] { return windowTitled("MIX") == nullptr; })) << "Ctrl+W closed it";
 }
+
+// A double-click on an effect slot opens the free rack module window on that rack; the console
+// is sent only the selection of that rack, whatever it had selected before (rack 1 holding a
+// GEQ, rack 6 the effect clicked).
+struct SelectionCase {
+    const char* label;
+    int geq, eff; // kKeySelectGEQ and kKeySelectEff before the double-click
+    QList<QPair<int, int>> sent; // (parameter, value) of kBackupKeySelect, in order
+};
+
+class EffectSlotInTheHost : public WorkspaceInTheHost,
+                            public ::testing::WithParamInterface<SelectionCase> {
+protected:
+    QList<QPair<int, int>> selectionsSent()
+    {
+        QList<QPair<int, int>> sent;
+        for (const QByteArray& m : console().received(ConsoleSysEx::Kind::ParameterChange)) {
+            const auto t = ConsoleSysEx::recognise(m.constData(), int(m.size()), false, 0);
+            ConsoleSysEx::TParameterMessage p;
+            if (ConsoleSysEx::readParameter(t, &p) && p.element == kBackupKeySelect
+                && (p.parameter == kKeySelectEff || p.parameter == kKeySelectGEQ))
+                sent << qMakePair(int(p.parameter), int(ConsoleSysEx::parameterValue(p, 0)));
+        }
+        return sent;
+    }
+};
+
+TEST_P(EffectSlotInTheHost, ADoubleClickSendsOnlyTheSlotsSelection)
+{
+    const SelectionCase& c = GetParam();
+    console().sendParameterChange(kRackMount, kRackMountType, 0, 1);
+    console().sendParameterChange(kRackMount, kRackMountType, 5, 3);
+    console().sendParameterChange(kBackupKeySelect, kKeySelectGEQ, 0, c.geq);
+    console().sendParameterChange(kBackupKeySelect, kKeySelectEff, 0, c.eff);
+    pressCtrl(Qt::Key_6);
+    ASSERT_TRUE(waitUntil([&] { return windowTitled("Rack") != nullptr; }));
+    QWidget* face = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        for (QWidget* w : windowTitled("Rack")->findChildren<QWidget*>("pixmapSwitcher_effect"))
+            if (w->isVisible())
+                face = w;
+        return face != nullptr;
+    }));
+    processEventsFor(200);
+    console().clearReceived();
+    QTest::mouseDClick(face, Qt::LeftButton, {}, QPoint(60, 30));
+    ASSERT_TRUE(waitUntil([&] { return windowTitled("Rack Module Editor") != nullptr; }));
+    processEventsFor(400); // the window's rebinding after its 100 ms
+    EXPECT_EQ(selectionsSent(), c.sent);
+}
+
+INSTANTIATE_TEST_SUITE_P(Selections, EffectSlotInTheHost,
+    ::testing::Values(SelectionCase { "NothingSelected", 0, 0, { { kKeySelectEff, 1 } } },
+        SelectionCase { "Rack1sGEQAndUnit2", 1, 1, { { kKeySelectGEQ, 0 } } },
+        SelectionCase {
+            "Rack2sGEQ", 3, 0, { { kKeySelectEff, 1 }, { kKeySelectGEQ, 0 } } }),
+    [](const ::testing::TestParamInfo<SelectionCase>& info) {
+        return std::string(info.param.label);
+    });
 
 // Quitting with unsaved changes: Save goes through the editor's own Save Session, which asks for
 // a name the first time; the session ends only once it is saved, and a saved one asks nothing.
