@@ -14,6 +14,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QScreen>
@@ -141,6 +142,31 @@ TEST_F(MixInTheHost, TheViewMenuOffersTheActiveWindowsLayersAndFoldsThePickedOne
 } // namespace
 
 namespace {
+
+// On a window too small for the page the workspace scrolls, not the page: with every scroll
+// bar of the host window at its far end, as a user drags them, the editor's menu bar shows
+// whole at the top and the strips' bottom right can be reached.
+TEST_F(MixInTheHost, TheMenusStayAndTheWorkspaceScrolls)
+{
+    m_window.resize(420, 320);
+    mixEntry()->trigger();
+    ASSERT_TRUE(waitUntil([&] { return mixWindows().size() == 1; }));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_window));
+    processEventsFor(100);
+    for (QScrollBar* bar : m_window.findChildren<QScrollBar*>())
+        if (bar->isVisible())
+            bar->setValue(bar->maximum());
+    processEventsFor(100);
+    QMenuBar* editorMenus = m_window.pageContainer()->findChild<QMenuBar*>();
+    ASSERT_NE(editorMenus, nullptr);
+    EXPECT_EQ(editorMenus->visibleRegion().boundingRect(), editorMenus->rect())
+        << "the editor's menu bar shows whole";
+    EXPECT_GE(editorMenus->mapTo(&m_window, QPoint(0, 0)).y(), 0);
+    EXPECT_TRUE(workspace()->horizontalScrollBar()->isVisible()) << "the workspace scrolls";
+    QWidget* frame = mixWindows().first()->parentWidget();
+    EXPECT_TRUE(workspace()->viewport()->rect().contains(frame->geometry().bottomRight()))
+        << "the strips' bottom right is in view";
+}
 
 // The rows of a window frame's contents, in device pixels, whose pixels on the screen differ
 // from the frame painted anew: a part of it that was never painted after a fold.
