@@ -658,6 +658,8 @@ void CUserInterfaceServer::UI_buildWindowsMenu()
 
 void CUserInterfaceServer::windowsMenuAboutToShow()
 {
+    // The menu is named by its id again (a look-up by its title alone forgot it).
+    UI_menuRecord(tr("&Windows"), kWindowsMenuId);
     updateWindowCommands();
 }
 
