@@ -189,9 +189,9 @@ void CMeter::paintEvent(QPaintEvent*)
         }
         painter.fillRect(bar, gradient);
     }
+    // The peak fills its own rectangle, the one a later reading repaints: a line drawn with a
+    // pen would fall on a neighbouring device row at 200 % and stay there as a streak.
     const QRect tick = peakRect(m_peak);
-    if (!tick.isNull()) {
-        painter.setPen(QColor(250, 250, 250));
-        painter.drawLine(tick.topLeft(), tick.bottomRight());
-    }
+    if (!tick.isNull())
+        painter.fillRect(tick, QColor(250, 250, 250));
 }

@@ -397,6 +397,7 @@ TEST_P(MeterRepaint, ANewReadingRepaintsOnlyWhatItChanges)
         "test_repaint_off.png", gradientPicture(size.width(), size.height(), 250));
     QWidget window;
     window.resize(80, 80);
+    window.move(0, 0); // whole on the screen at 200 % too
     window.setAutoFillBackground(true);
     QPalette palette = window.palette();
     palette.setColor(QPalette::Window, Qt::magenta);
@@ -410,15 +411,19 @@ TEST_P(MeterRepaint, ANewReadingRepaintsOnlyWhatItChanges)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     zt4r::test::PaintCounter meterPaints(meter);
     zt4r::test::PaintCounter windowPaints(&window);
+    // What the screen holds of the meter, and where in the meter; at 200 % the offscreen grab
+    // holds the window's first device pixels only, as many as it has logical ones.
+    QRect held;
     auto shown = [&] {
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents();
+        const qreal ratio = window.devicePixelRatio();
         const QImage screen = window.screen()->grabWindow(window.winId()).toImage();
-        return screen.copy(QRect(meter->pos(), meter->size()))
-            .convertToFormat(QImage::Format_RGB32);
+        const QRect meterArea(meter->pos() * ratio, meter->size() * ratio);
+        const QRect part = meterArea.intersected(screen.rect());
+        held = part.translated(-meterArea.topLeft());
+        return screen.copy(part).convertToFormat(QImage::Format_RGB32);
     };
-    if (window.devicePixelRatio() != 1)
-        GTEST_SKIP() << "the offscreen grab holds logical pixels only";
     shown();
     const quint8 readings[][4] = { { 0, 30, 0, 60 }, { 0, 45, 0, 50 }, { 0, 45, 0, 50 },
         { 0, 10, 0, 90 }, { 0, 127, 0, 127 }, { 0, 0, 0, 0 } };
@@ -432,8 +437,10 @@ TEST_P(MeterRepaint, ANewReadingRepaintsOnlyWhatItChanges)
             EXPECT_EQ(meterPaints.paints, before) << shape.name << " reading " << reading;
         }
         // A whole paint of the meter, to compare with what the screen holds.
-        EXPECT_EQ(onScreen, meter->grab().toImage().convertToFormat(QImage::Format_RGB32))
-            << shape.name << " reading " << reading;
+        QImage whole = meter->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        whole.setDevicePixelRatio(1);
+        EXPECT_FALSE(held.isEmpty());
+        EXPECT_EQ(onScreen, whole.copy(held)) << shape.name << " reading " << reading;
         ++reading;
     }
     EXPECT_GT(meterPaints.paints, 0) << shape.name;
