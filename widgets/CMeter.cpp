@@ -176,7 +176,10 @@ void CMeter::paintEvent(QPaintEvent*)
     if (bar.isEmpty()) {
         // Nothing lit (QPainter would read an empty source rectangle as the whole picture).
     } else if (!on.isNull()) {
-        painter.drawPixmap(bar.topLeft(), on, bar);
+        // The source rectangle in the picture's own pixels (twice as many at 200 %).
+        const qreal ratio = on.devicePixelRatio();
+        painter.drawPixmap(QRectF(bar), on,
+            QRectF(bar.x() * ratio, bar.y() * ratio, bar.width() * ratio, bar.height() * ratio));
     } else {
         QLinearGradient gradient(0, height(), vertical ? 0 : width(), vertical ? 0 : height());
         if (isReduction()) {

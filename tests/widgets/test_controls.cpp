@@ -486,3 +486,41 @@ TEST(DisplayText, OnlyATextThatDoesNotFitIsElided)
         EXPECT_LE(metrics.horizontalAdvance(cut), narrow);
     }
 }
+
+namespace {
+
+// A knob strip as the picture tool paints it: the picture, and the one at twice the size that
+// screens at 200 % show; each frame carries its own colour.
+QImage knobStrip(int ratio, int frames)
+{
+    QImage image(8 * ratio, 8 * frames * ratio, QImage::Format_RGB32);
+    for (int f = 0; f < frames; ++f)
+        for (int y = 0; y < 8 * ratio; ++y)
+            for (int x = 0; x < 8 * ratio; ++x)
+                image.setPixelColor(x, f * 8 * ratio + y,
+                    QColor::fromHsv(40 * f, 200, 120 + 10 * ratio + (x + y) % 2 * 40));
+    return image;
+}
+
+// A control shows the picture painted for its screen's ratio, in the same size on the screen:
+// at 200 % the one at twice the size, frame by frame, never the small one pixel-doubled.
+TEST(ImageStrips, AControlShowsThePictureForItsScreensRatio)
+{
+    NS_Utilities::registerImage("test_strip_knob.png", knobStrip(1, 3));
+    NS_Utilities::registerImage("test_strip_knob@2x.png", knobStrip(2, 3));
+    CImageStrip strip;
+    strip.setImage(QStringLiteral("test_strip_knob.png"));
+    strip.setSubImages(3);
+    const qreal ratio = qGuiApp->devicePixelRatio() >= 2 ? 2 : 1;
+    EXPECT_EQ(strip.frameSize(), QSize(8, 8)) << "the screen's size of a frame";
+    const QPixmap frame = strip.frame(1);
+    EXPECT_EQ(frame.devicePixelRatio(), ratio);
+    EXPECT_EQ(frame.deviceIndependentSize().toSize(), QSize(8, 8));
+    EXPECT_EQ(frame.toImage().convertToFormat(QImage::Format_RGB32),
+        knobStrip(int(ratio), 3).copy(0, 8 * int(ratio), 8 * int(ratio), 8 * int(ratio)))
+        << "frame 1 of the picture for this ratio";
+    NS_Utilities::unregisterImage("test_strip_knob.png");
+    NS_Utilities::unregisterImage("test_strip_knob@2x.png");
+}
+
+} // namespace
