@@ -724,8 +724,8 @@ TEST_F(RackKeys, AClickedHeadAmpKnobTakesTheArrows)
     CDial* knob = w->channels().at(1).gain;
     QTest::mouseClick(knob, Qt::LeftButton, {}, QPoint(10, 10));
     EXPECT_TRUE(knob->hasFocus());
-    QTest::keyClick(knob, Qt::Key_Up);
-    EXPECT_TRUE(waitUntil([&] { return modelValue(element, parameter, 1) == 21; }))
+    QTest::keyClick(knob, Qt::Key_Up); // clockwise: one step more gain, "10 - value"
+    EXPECT_TRUE(waitUntil([&] { return modelValue(element, parameter, 1) == 19; }))
         << modelValue(element, parameter, 1);
 }
 
