@@ -124,11 +124,12 @@ double CReverbGraph::millisecondsOf(int index) const
     // The effect parameters' own text tables, -(100 + n) for parameter n; a text that is not
     // a time leaves the value, read as milliseconds.
     QString text;
-    if (m_memAPI->MAPI_valueToText(channel, -(100 + index + 1), &text, nullptr, value, 0, element, p)
+    if (m_memAPI->MAPI_valueToText(
+            channel, -(100 + index + 1), &text, nullptr, value, 0, element, p)
         != S_OK)
         return value;
-    static const QRegularExpression number("^\\s*(-?\\d+(?:\\.\\d+)?)\\s*(ms|s)?\\s*$",
-        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression number(
+        "^\\s*(-?\\d+(?:\\.\\d+)?)\\s*(ms|s)?\\s*$", QRegularExpression::CaseInsensitiveOption);
     const QRegularExpressionMatch m = number.match(text);
     if (!m.hasMatch())
         return value;
@@ -171,7 +172,8 @@ void CReverbGraph::mousePressEvent(QMouseEvent* event)
         return;
     }
     const TypeLayout& layout = layoutOf(m_type);
-    m_dragParameter = short(m_firstParameter + (m_dragged == Point::Start ? layout.delay : layout.time));
+    m_dragParameter
+        = short(m_firstParameter + (m_dragged == Point::Start ? layout.delay : layout.time));
     m_dragStartX = x;
     m_dragStartValue = m_memAPI->MAPI_getValue(element, m_dragParameter, channel, 0, nullptr);
     event->accept();

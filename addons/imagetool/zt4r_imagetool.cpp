@@ -829,21 +829,22 @@ int main(int argc, char** argv)
             QByteArray raw;
             raw.reserve(image.width() * image.height() * 4);
             for (int y = 0; y < image.height(); ++y)
-                raw.append(reinterpret_cast<const char*>(image.constScanLine(y)), image.width() * 4);
+                raw.append(
+                    reinterpret_cast<const char*>(image.constScanLine(y)), image.width() * 4);
             const QByteArray stored = qCompress(raw, 9);
             out << "const unsigned char image" << painted.size() << "[] = {";
             writeBytes(out, stored);
             out << "\n};\n";
-            painted.append({ ratio == 1 ? s.name : NS_Utilities::twiceTheSizeName(s.name), image.width(),
-                image.height() });
+            painted.append({ ratio == 1 ? s.name : NS_Utilities::twiceTheSizeName(s.name),
+                image.width(), image.height() });
         }
     }
     out << "} // namespace\n\nnamespace " << ns << " {\n\n"
         << "extern const TEmbeddedImage embeddedImageTable[] = {\n";
     for (int i = 0; i < painted.size(); ++i) {
         const Painted& p = painted[i];
-        out << "    { " << p.width << ", " << p.height << ", 32, image" << i << ", sizeof image" << i
-            << ", 0, nullptr, false, \"" << p.name << "\" },\n";
+        out << "    { " << p.width << ", " << p.height << ", 32, image" << i << ", sizeof image"
+            << i << ", 0, nullptr, false, \"" << p.name << "\" },\n";
     }
     out << "    { 0, 0, 0, nullptr, 0, 0, nullptr, false, nullptr },\n};\n\n} // namespace " << ns
         << "\n";

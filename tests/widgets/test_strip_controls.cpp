@@ -452,8 +452,8 @@ TEST_P(SendGestures, ADragOverTheSendsHeightCoversItsRange)
         QTest::mouseRelease(send, Qt::LeftButton, {}, to);
     }
     for (int i = 0; i < g.notches; ++i) {
-        QWheelEvent wheel(QPointF(5, 5), send->mapToGlobal(QPointF(5, 5)), QPoint(),
-            QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QWheelEvent wheel(QPointF(5, 5), send->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, 120),
+            Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(send, &wheel);
     }
     const int expected
@@ -469,7 +469,9 @@ INSTANTIATE_TEST_SUITE_P(Table, SendGestures,
         SendGesture { "HalfTheHeight", 0.5, 0, 0.5, 0 },
         SendGesture { "ThreeNotches", 0, 3, 0.0, 3 },
         SendGesture { "HalfThenANotch", 0.5, 1, 0.5, 1 }),
-    [](const ::testing::TestParamInfo<SendGesture>& info) { return std::string(info.param.label); });
+    [](const ::testing::TestParamInfo<SendGesture>& info) {
+        return std::string(info.param.label);
+    });
 
 TEST_F(Composite, CollapsingFoldsLayersToTheirHeaderAndReportsAlsoWhenSetFromOutside)
 {

@@ -259,8 +259,8 @@ TEST_P(FreezeSamples, ADragSetsThePointItShowsAtTheConsole)
 }
 
 INSTANTIATE_TEST_SUITE_P(Points, FreezeSamples,
-    ::testing::Values(SampleDial { "Start", 13, 6 }, SampleDial { "End", 14, 7 },
-        SampleDial { "Loop", 15, 8 }),
+    ::testing::Values(
+        SampleDial { "Start", 13, 6 }, SampleDial { "End", 14, 7 }, SampleDial { "Loop", 15, 8 }),
     [](const ::testing::TestParamInfo<SampleDial>& info) { return std::string(info.param.label); });
 
 TEST_F(EffectLayout, TheTypeListOfUnitsOneAndThreeLacksTheirMissingTypes)

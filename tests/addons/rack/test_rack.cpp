@@ -314,8 +314,7 @@ TEST_P(SlotEffectIcon, TheIconIsNumberedAsTheTypeList)
 }
 
 INSTANTIATE_TEST_SUITE_P(Types, SlotEffectIcon,
-    ::testing::Values(IconRow { 0, 0 }, IconRow { 11, 11 }, IconRow { 41, 41 },
-        IconRow { 59, 46 }),
+    ::testing::Values(IconRow { 0, 0 }, IconRow { 11, 11 }, IconRow { 41, 41 }, IconRow { 59, 46 }),
     [](const ::testing::TestParamInfo<IconRow>& info) {
         return "Type" + std::to_string(info.param.type);
     });

@@ -124,8 +124,7 @@ TEST(SelectedChannelImages, EachPictureIsPaintedAtTwiceTheSizeToo)
     EXPECT_EQ(sizes.size(), 2 * pictures);
 
     const QImage knob = NSEmbeddedImages::findEmbeddedImage(table(), name("knob_ha_61"));
-    const QImage knobTwice
-        = NSEmbeddedImages::findEmbeddedImage(table(), name("knob_ha_61@2x"));
+    const QImage knobTwice = NSEmbeddedImages::findEmbeddedImage(table(), name("knob_ha_61@2x"));
     ASSERT_FALSE(knob.isNull());
     EXPECT_NE(knobTwice, knob.scaled(knob.size() * 2).convertToFormat(knobTwice.format()))
         << "painted anew";

@@ -176,8 +176,8 @@ int unpaintedRows(QWidget& frame)
     const QImage fresh = frame.grab(contents).toImage().convertToFormat(QImage::Format_RGB32);
     const QPoint at = frame.mapTo(frame.window(), contents.topLeft());
     const QImage shown = frame.screen()
-                             ->grabWindow(frame.window()->winId(), at.x(), at.y(),
-                                 contents.width(), contents.height())
+                             ->grabWindow(frame.window()->winId(), at.x(), at.y(), contents.width(),
+                                 contents.height())
                              .toImage()
                              .convertToFormat(QImage::Format_RGB32);
     // The screen's grab ends where the window leaves the screen.
@@ -266,8 +266,7 @@ struct NarrowCase {
     bool dragged;
 };
 
-class MixNarrowedInTheHost : public MixInTheHost,
-                             public ::testing::WithParamInterface<NarrowCase> {
+class MixNarrowedInTheHost : public MixInTheHost, public ::testing::WithParamInterface<NarrowCase> {
 protected:
     // The frame's right edge dragged to width, in steps, as a user's hand does it.
     static void dragRightEdge(QMdiSubWindow& frame, int width)
@@ -325,8 +324,6 @@ TEST_P(MixNarrowedInTheHost, TheSidewaysBarComesBelowTheStrips)
 
 INSTANTIATE_TEST_SUITE_P(Narrowed, MixNarrowedInTheHost,
     ::testing::Values(NarrowCase { "ResizedByCode", false }, NarrowCase { "EdgeDragged", true }),
-    [](const ::testing::TestParamInfo<NarrowCase>& info) {
-        return std::string(info.param.label);
-    });
+    [](const ::testing::TestParamInfo<NarrowCase>& info) { return std::string(info.param.label); });
 
 } // namespace

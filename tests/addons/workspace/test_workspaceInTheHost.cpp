@@ -248,7 +248,6 @@ TEST_P(WindowOrderInTheHost, ClosingAWindowActivatesTheOneActiveBeforeIt)
     ASSERT_TRUE(first && second && third);
     closeActive(third);
     expectInFront(second, "the third window closed");
-
 }
 
 INSTANTIATE_TEST_SUITE_P(Closes, WindowOrderInTheHost,
@@ -277,8 +276,7 @@ TEST_F(WorkspaceInTheHost, TheWindowKeysWorkOnTheFirstWindowOpenedFromTheMenu)
         ASSERT_NE(command, nullptr);
         EXPECT_TRUE(command->isEnabled());
         int triggered = 0;
-        const auto counting
-            = QObject::connect(command, &QAction::triggered, [&] { ++triggered; });
+        const auto counting = QObject::connect(command, &QAction::triggered, [&] { ++triggered; });
         m_window.activateWindow();
         QTest::keySequence(&m_window, command->shortcut());
         processEventsFor(100);
@@ -341,8 +339,7 @@ TEST_P(EffectSlotInTheHost, ADoubleClickSendsOnlyTheSlotsSelection)
 INSTANTIATE_TEST_SUITE_P(Selections, EffectSlotInTheHost,
     ::testing::Values(SelectionCase { "NothingSelected", 0, 0, { { kKeySelectEff, 1 } } },
         SelectionCase { "Rack1sGEQAndUnit2", 1, 1, { { kKeySelectGEQ, 0 } } },
-        SelectionCase {
-            "Rack2sGEQ", 3, 0, { { kKeySelectEff, 1 }, { kKeySelectGEQ, 0 } } }),
+        SelectionCase { "Rack2sGEQ", 3, 0, { { kKeySelectEff, 1 }, { kKeySelectGEQ, 0 } } }),
     [](const ::testing::TestParamInfo<SelectionCase>& info) {
         return std::string(info.param.label);
     });
