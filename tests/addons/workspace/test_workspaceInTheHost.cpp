@@ -203,7 +203,8 @@ TEST_F(WorkspaceInTheHost, WindowsThatEmbedPagesStayInFrontAndLeaveNoEmptyFrame)
 }
 
 // Closing the active window hands the focus to the window that was active before it, not to
-// the first window opened: by its key and by its frame's close.
+// the first window opened: by its key and by its frame's close, also for the Library window a
+// rack module window opened.
 enum class CloseBy { CtrlW, Frame };
 
 struct CloseCase {
@@ -248,6 +249,31 @@ TEST_P(WindowOrderInTheHost, ClosingAWindowActivatesTheOneActiveBeforeIt)
     ASSERT_TRUE(first && second && third);
     closeActive(third);
     expectInFront(second, "the third window closed");
+
+    // The Library window a rack module's GEQ editor opened goes back to that module window.
+    console().sendParameterChange(kRackMount, kRackMountType, 0, 1);
+    pressCtrl(Qt::Key_6);
+    ASSERT_TRUE(waitUntil([&] { return windowTitled("Rack") != nullptr; }));
+    QWidget* face = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        for (QWidget* w : windowTitled("Rack")->findChildren<QWidget*>("pixmapSwitcher_31GEQ"))
+            if (w->isVisible())
+                face = w;
+        return face != nullptr;
+    }));
+    QTest::mouseDClick(face, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return windowTitled("Rack Module Editor") != nullptr; }));
+    QWidget* module = windowTitled("Rack Module Editor");
+    QWidget* library = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        library = module->findChild<QWidget*>("library");
+        return library && library->isVisible() && library->isEnabled();
+    }));
+    expectInFront(module, "the rack module window");
+    QTest::mouseClick(library, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return activeWindow() == windowTitled("Library"); }));
+    closeActive(windowTitled("Library"));
+    expectInFront(module, "the Library window closed");
 }
 
 INSTANTIATE_TEST_SUITE_P(Closes, WindowOrderInTheHost,
