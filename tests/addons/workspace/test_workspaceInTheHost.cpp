@@ -90,6 +90,35 @@ protected:
         m_window.activateWindow();
         QTest::keyClick(&m_window, key, Qt::ControlModifier);
     }
+    // The shown one of the RACK window's widgets of that name (a slot's face), or null.
+    QWidget* shownInRack(const char* name) const
+    {
+        QWidget* found = nullptr;
+        if (QWidget* rack = windowTitled("Rack"))
+            for (QWidget* w : rack->findChildren<QWidget*>(QLatin1String(name)))
+                if (w->isVisible())
+                    found = w;
+        return found;
+    }
+    // A double-click on the shown 31-band GEQ face opens the free rack module window; with its
+    // GEQ editor's LIBRARY button, once it can be pressed.
+    QWidget* freeModuleFromTheGEQFace(QWidget** library)
+    {
+        QWidget* face = nullptr;
+        EXPECT_TRUE(waitUntil([&] { return (face = shownInRack("pixmapSwitcher_31GEQ")); }));
+        if (!face)
+            return nullptr;
+        QTest::mouseDClick(face, Qt::LeftButton);
+        EXPECT_TRUE(waitUntil([&] { return windowTitled("Rack Module Editor") != nullptr; }));
+        QWidget* module = windowTitled("Rack Module Editor");
+        if (!module)
+            return nullptr;
+        EXPECT_TRUE(waitUntil([&] {
+            *library = module->findChild<QWidget*>("library");
+            return *library && (*library)->isVisible() && (*library)->isEnabled();
+        }));
+        return module;
+    }
     void shoot(QWidget* window, const QString& state)
     {
         zt4r::test::shootChecked(*window->parentWidget(), QStringLiteral(ZT4R_SCREENSHOT_DIR),
@@ -155,21 +184,9 @@ TEST_F(WorkspaceInTheHost, WindowsThatEmbedPagesStayInFrontAndLeaveNoEmptyFrame)
 
     // A double-click on the rack's slot opens the free window, whose GEQ editor's LIBRARY
     // button opens the library window on its GEQ page.
-    QWidget* face = nullptr;
-    ASSERT_TRUE(waitUntil([&] {
-        for (QWidget* w : windowTitled("Rack")->findChildren<QWidget*>("pixmapSwitcher_31GEQ"))
-            if (w->isVisible())
-                face = w;
-        return face != nullptr;
-    }));
-    QTest::mouseDClick(face, Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return windowTitled("Rack Module Editor") != nullptr; }));
-    QWidget* free = windowTitled("Rack Module Editor");
     QWidget* library = nullptr;
-    ASSERT_TRUE(waitUntil([&] {
-        library = free->findChild<QWidget*>("library");
-        return library && library->isVisible() && library->isEnabled();
-    }));
+    QWidget* free = freeModuleFromTheGEQFace(&library);
+    ASSERT_TRUE(free && library);
     expectInFront(free, "the free rack module window");
     QTest::mouseClick(library, Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] {
@@ -254,21 +271,9 @@ TEST_P(WindowOrderInTheHost, ClosingAWindowActivatesTheOneActiveBeforeIt)
     console().sendParameterChange(kRackMount, kRackMountType, 0, 1);
     pressCtrl(Qt::Key_6);
     ASSERT_TRUE(waitUntil([&] { return windowTitled("Rack") != nullptr; }));
-    QWidget* face = nullptr;
-    ASSERT_TRUE(waitUntil([&] {
-        for (QWidget* w : windowTitled("Rack")->findChildren<QWidget*>("pixmapSwitcher_31GEQ"))
-            if (w->isVisible())
-                face = w;
-        return face != nullptr;
-    }));
-    QTest::mouseDClick(face, Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return windowTitled("Rack Module Editor") != nullptr; }));
-    QWidget* module = windowTitled("Rack Module Editor");
     QWidget* library = nullptr;
-    ASSERT_TRUE(waitUntil([&] {
-        library = module->findChild<QWidget*>("library");
-        return library && library->isVisible() && library->isEnabled();
-    }));
+    QWidget* module = freeModuleFromTheGEQFace(&library);
+    ASSERT_TRUE(module && library);
     expectInFront(module, "the rack module window");
     QTest::mouseClick(library, Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return activeWindow() == windowTitled("Library"); }));
@@ -348,12 +353,7 @@ TEST_P(EffectSlotInTheHost, ADoubleClickSendsOnlyTheSlotsSelection)
     pressCtrl(Qt::Key_6);
     ASSERT_TRUE(waitUntil([&] { return windowTitled("Rack") != nullptr; }));
     QWidget* face = nullptr;
-    ASSERT_TRUE(waitUntil([&] {
-        for (QWidget* w : windowTitled("Rack")->findChildren<QWidget*>("pixmapSwitcher_effect"))
-            if (w->isVisible())
-                face = w;
-        return face != nullptr;
-    }));
+    ASSERT_TRUE(waitUntil([&] { return (face = shownInRack("pixmapSwitcher_effect")); }));
     processEventsFor(200);
     console().clearReceived();
     QTest::mouseDClick(face, Qt::LeftButton, {}, QPoint(60, 30));
