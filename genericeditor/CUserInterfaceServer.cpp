@@ -659,8 +659,14 @@ void CUserInterfaceServer::UI_buildWindowsMenu()
 
 void CUserInterfaceServer::windowsMenuAboutToShow()
 {
-    TMenuRecord* record = UI_menuRecord(tr("&Windows"), kWindowsMenuId);
-    if (!m_workspace || !record->popup)
+    // The menu is named by its id again (a look-up by its title alone forgot it).
+    UI_menuRecord(tr("&Windows"), kWindowsMenuId);
+    updateWindowCommands();
+}
+
+void CUserInterfaceServer::updateWindowCommands()
+{
+    if (!m_workspace)
         return;
     bool anyShown = false;
     for (QMdiSubWindow* frame : m_workspace->subWindowList())
@@ -689,6 +695,10 @@ void CUserInterfaceServer::UI_attach(QMenuBar* menuBar, QMdiArea* workspace)
 {
     m_workspace = workspace;
     m_menuBar = menuBar;
+    // The window commands' keys work whenever a window is there, not only once the menu showed.
+    if (workspace)
+        connect(workspace, &QMdiArea::subWindowActivated, this,
+            &CUserInterfaceServer::updateWindowCommands, Qt::UniqueConnection);
     qDeleteAll(m_menuRecords);
     m_menuRecords.clear();
     m_windowCommands.clear();

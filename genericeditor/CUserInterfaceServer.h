@@ -138,6 +138,8 @@ public slots:
     void doTileWindows();
     bool UI_reopenSavedEditorWindows();
     void windowsMenuAboutToShow();
+    // Close, Close All, Tile and Cascade are enabled while a window shows in the workspace.
+    void updateWindowCommands();
     void destroyHiddenWindows();
 
 protected:

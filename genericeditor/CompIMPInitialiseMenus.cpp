@@ -54,6 +54,8 @@ QMdiArea* CompIMPInitialise::createWorkspace(QWidget* parent)
     }
     auto* workspace = new QMdiArea(parent);
     workspace->setObjectName(QStringLiteral("ZT4R"));
+    // A window that closes hands the focus back to the one active before it.
+    workspace->setActivationOrder(QMdiArea::ActivationHistoryOrder);
     workspace->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     workspace->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_workspace = workspace;

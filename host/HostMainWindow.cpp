@@ -1,28 +1,28 @@
-// The host's main window: the page in a scrolling area, the MIDI menu, the size that fits.
+// The host's main window: the page filling it, the MIDI menu, the size that fits.
 #include "HostMainWindow.h"
 
 #include <QCloseEvent>
 #include <QMenuBar>
 #include <QScreen>
-#include <QScrollArea>
 #include <QStatusBar>
 
 #include <algorithm>
+
+namespace {
+
+// The page's own size.
+constexpr QSize kPageSize(996, 716);
+
+} // namespace
 
 HostMainWindow::HostMainWindow()
     : m_pageContainer(new QWidget)
 {
     setWindowTitle(QStringLiteral("ZT4R Editor Host"));
     m_pageContainer->setObjectName(QStringLiteral("pageContainer"));
-    // The page's own size is 996 x 716.
-    m_pageContainer->setMinimumSize(996, 716);
-    // On a screen too small for the page (a high scale factor) the page scrolls.
-    auto* scroll = new QScrollArea(this);
-    scroll->setObjectName(QStringLiteral("pageScroll"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setWidget(m_pageContainer);
-    setCentralWidget(scroll);
+    // The page takes the room the window has: its menus stay in view and its workspace
+    // scrolls where the windows need more (on a small screen, at a high scale factor).
+    setCentralWidget(m_pageContainer);
     QMenu* midi = menuBar()->addMenu(tr("&MIDI"));
     midi->addAction(tr("&Console ports..."), this, &HostMainWindow::consolePortsRequested);
     statusBar();
@@ -50,7 +50,7 @@ void HostMainWindow::fitToScreen()
         return;
     const QRect room = s->availableGeometry();
     const QSize frame = frameGeometry().size() - size();
-    const QSize page = m_pageContainer->minimumSize().expandedTo(m_pageContainer->sizeHint());
+    const QSize page = kPageSize;
     const QSize whole
         = page + QSize(0, menuBar()->sizeHint().height() + statusBar()->sizeHint().height());
     resize(whole.boundedTo(room.size() - frame));

@@ -24,7 +24,7 @@ protected:
 
 private:
     // The whole page where the screen has room for it; else the room the screen has (the
-    // page then scrolls), inside the screen's available area.
+    // page's workspace then scrolls), inside the screen's available area.
     void fitToScreen();
 
     QWidget* m_pageContainer;

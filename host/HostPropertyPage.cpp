@@ -55,8 +55,9 @@ bool HostPropertyPage::open(
     m_page->SetPageSite(nullptr);
     m_page->SetObjects(1, &component);
     PROPPAGEINFO info {};
+    // The page's own size is where the window starts (HostMainWindow); the page then takes the
+    // room the container has, as small as a window may be, and its workspace scrolls.
     if (SUCCEEDED(m_page->GetPageInfo(&info))) {
-        container->setMinimumSize(info.size.cx, info.size.cy);
         CoTaskMemFree(info.pszTitle);
         CoTaskMemFree(info.pszDocString);
         CoTaskMemFree(info.pszHelpFile);

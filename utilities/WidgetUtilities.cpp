@@ -1,5 +1,7 @@
 #include "WidgetUtilities.h"
 
+#include "ImageNames.h"
+
 #include "ImageRegistry.h"
 #include "ThreadUtilities.h"
 #include "UserDialogs.h"
@@ -8,6 +10,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QGuiApplication>
 #include <QPainter>
 #include <QWidget>
 
@@ -190,6 +193,19 @@ QPixmap loadPixmap(const QString& name)
     if (QFile::exists(file))
         return QPixmap(file);
     return QPixmap();
+}
+
+QPixmap loadScreenPixmap(const QString& name)
+{
+    if (qGuiApp && qGuiApp->devicePixelRatio() >= 2.0 && !name.isEmpty()) {
+        const QImage twice = registeredImage(twiceTheSizeName(name));
+        if (!twice.isNull()) {
+            QPixmap pixmap = QPixmap::fromImage(twice);
+            pixmap.setDevicePixelRatio(2.0);
+            return pixmap;
+        }
+    }
+    return loadPixmap(name);
 }
 
 void drawPartialPixmap(QPainter& painter, const QPoint& cell, const QPixmap& sheet,

@@ -40,6 +40,10 @@ QImage applyGreyTransformation(const QPixmap& pixmap);
 // The picture registered under name (ImageRegistry.h), else the file "./images/" + name,
 // else a null pixmap.
 QPixmap loadPixmap(const QString& name);
+// The picture for screens of the application's pixel ratio: at 200 % and more the one painted
+// at twice the size (ImageNames.h) where there is one, with that ratio; else loadPixmap's. Only
+// the picture a screen needs is inflated.
+QPixmap loadScreenPixmap(const QString& name);
 
 // Draws frame cell (column x, row y) of a sheet of grid.width() x grid.height() equal frames
 // at *at, or at (0, 0); nothing for a row outside the grid or an empty sheet.

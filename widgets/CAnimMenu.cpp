@@ -109,8 +109,12 @@ void CAnimMenu::paintEvent(QPaintEvent*)
     // Moving: the panel slides down from the top as it opens.
     const int shown = height() * m_progress / kSteps;
     const QRect target(0, 0, width(), shown);
-    if (!moving.isNull())
-        painter.drawPixmap(target, moving, QRect(0, moving.height() - shown, moving.width(), shown));
-    else
+    if (!moving.isNull()) {
+        // The source rectangle in the picture's own pixels (twice as many at 200 %).
+        const qreal ratio = moving.devicePixelRatio();
+        painter.drawPixmap(QRectF(target), moving,
+            QRectF(0, moving.height() - shown * ratio, moving.width(), shown * ratio));
+    } else {
         painter.fillRect(target, QColor(70, 74, 86));
+    }
 }

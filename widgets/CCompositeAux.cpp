@@ -3,6 +3,7 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <cmath>
@@ -13,7 +14,6 @@ constexpr int kMostChildren = 64;
 // Fixed marks are kept for at most this many send positions.
 constexpr int kMostPositions = 256;
 constexpr int kLayerBits = 8;
-constexpr int kPixelsPerStep = 1;
 // The value table of send levels ("-\u221EdB" to "+10.00dB").
 constexpr int kSendLevelTable = 3;
 // How much of an off send's level shows.
@@ -188,9 +188,27 @@ void CAuxChild::mouseMoveEvent(QMouseEvent* event)
 {
     if (!m_dragging)
         return;
-    const int steps = (m_dragStartY - event->position().toPoint().y()) / kPixelsPerStep;
+    // A drag over the send's own height covers its whole range, as a fader's travel does.
+    const int pixels = m_dragStartY - event->position().toPoint().y();
+    const double perPixel = double(m_maximum - m_minimum) / std::max(1, height() - 1);
+    stepTo(m_dragStartValue + int(std::lround(pixels * perPixel)));
+}
+
+void CAuxChild::wheelEvent(QWheelEvent* event)
+{
+    const int notches = event->angleDelta().y() / 120;
+    if (notches == 0 || m_fixed) {
+        event->ignore();
+        return;
+    }
+    stepTo(m_value + notches);
+    event->accept();
+}
+
+void CAuxChild::stepTo(int value)
+{
     const int before = m_value;
-    changeValue(m_dragStartValue + steps);
+    changeValue(value);
     if (m_value != before && m_composite)
         emit m_composite->textualValueChange(currentText());
 }

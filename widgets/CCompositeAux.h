@@ -18,7 +18,8 @@ using Q_UINT8 = quint8;
 // One send: its level (the bound parameter), on (two parameters before) and pre/post (one
 // before). Its picture is lit from the bottom up to the level (nothing at the lowest level):
 // the on picture while the send is on, the same picture dimmed while it is off, over the off
-// picture. A vertical drag sets the level; a fixed send shows its nail image and takes none.
+// picture. A vertical drag over the send's height sets the level across its range, the wheel
+// steps it; a fixed send shows its nail image and takes neither.
 class CAuxChild : public QWidget, public CMemProxyWidget {
     Q_OBJECT
 public:
@@ -52,11 +53,15 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
     void showValue(int value) override;
     QList<IMemAPI::TSingleBaseAddress> extraAddresses() const override;
     void refreshExtra() override;
 
 private:
+    // Writes a level the user's drag or wheel gives and shows its text.
+    void stepTo(int value);
+
     CCompositeAux* m_composite;
     int m_number;
     bool m_on = false;

@@ -151,7 +151,7 @@ void CDial::mouseMoveEvent(QMouseEvent* event)
         if (std::abs(pixels) >= kPixelsPerStep)
             userChange(pixels > 0 ? m_maximum : m_minimum);
     } else {
-        userChange(m_dragStartValue + int(std::trunc(steps)));
+        userChange(m_dragStartValue + turnDirection() * int(std::trunc(steps)));
     }
     event->accept();
 }

@@ -27,7 +27,8 @@ public:
     void changeAltAddressMode(bool alternative);
     bool altAddressMode() const { return m_altMode; }
     QString currentText() const override;
-    // Inverted: the knob turns the other way (the minimum at its right end).
+    // Inverted: the knob turns the other way (the minimum at its right end); a drag up, the
+    // wheel and the keys still turn it clockwise, so they lower the value.
     void setInverted(bool inverted);
     bool isInverted() const { return m_inverted; }
     // The fallback face draws scale notches unless they are hidden.
@@ -43,6 +44,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    int turnDirection() const override { return m_inverted && !m_altMode ? -1 : 1; }
 
 private:
     CImageStrip m_strip;

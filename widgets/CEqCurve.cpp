@@ -142,7 +142,8 @@ void CEqCurve::paintEvent(QPaintEvent*)
         const QPoint at = handlePosition(band);
         const QPixmap handle = m_handles.frame(band);
         if (!handle.isNull()) {
-            painter.drawPixmap(at - QPoint(handle.width() / 2, handle.height() / 2), handle);
+            const QSize half = handle.deviceIndependentSize().toSize() / 2;
+            painter.drawPixmap(at - QPoint(half.width(), half.height()), handle);
             continue;
         }
         painter.setPen(QColor(10, 10, 10));

@@ -14,7 +14,7 @@ Q_LOGGING_CATEGORY(lcWidgets, "zt4r.widgets", QtWarningMsg)
 void CImageStrip::setImage(const QString& name)
 {
     m_name = name;
-    m_pixmap = name.isEmpty() ? QPixmap() : NS_Utilities::loadPixmap(name);
+    m_pixmap = name.isEmpty() ? QPixmap() : NS_Utilities::loadScreenPixmap(name);
     if (!name.isEmpty() && m_pixmap.isNull())
         qCDebug(lcWidgets) << "no image named" << name << "- the control draws its own";
 }
@@ -39,19 +39,23 @@ QSize CImageStrip::frameSize() const
 {
     if (m_pixmap.isNull())
         return {};
-    return { std::max(1, m_pixmap.width() / m_categories),
-        std::max(1, m_pixmap.height() / m_subImages) };
+    const QSize whole = m_pixmap.deviceIndependentSize().toSize();
+    return { std::max(1, whole.width() / m_categories), std::max(1, whole.height() / m_subImages) };
 }
 
 QPixmap CImageStrip::frame(int state, int category) const
 {
     if (m_pixmap.isNull())
         return {};
-    const QSize size = frameSize();
+    // In the picture's own pixels: twice the frame's size at 200 %.
+    const qreal ratio = m_pixmap.devicePixelRatio();
+    const QSize size = frameSize() * ratio;
     state = std::clamp(state, 0, m_subImages - 1);
     category = std::clamp(category, 0, m_categories - 1);
-    return m_pixmap.copy(
+    QPixmap frame = m_pixmap.copy(
         category * size.width(), state * size.height(), size.width(), size.height());
+    frame.setDevicePixelRatio(ratio);
+    return frame;
 }
 
 namespace NS_Widgets {

@@ -13,8 +13,9 @@ class QRect;
 
 class CImageStrip {
 public:
-    // Takes the picture registered under name (or the file NS_Utilities::loadPixmap finds);
-    // an unknown name leaves the strip empty, so the control draws its fallback.
+    // Takes the picture registered under name (or the file NS_Utilities::loadPixmap finds), the
+    // one painted for the screens' pixel ratio; an unknown name leaves the strip empty, so the
+    // control draws its fallback. Sizes are the screen's (device-independent) pixels.
     void setImage(const QString& name);
     void setImage(const QPixmap& pixmap);
     const QString& name() const { return m_name; }

@@ -176,7 +176,10 @@ void CMeter::paintEvent(QPaintEvent*)
     if (bar.isEmpty()) {
         // Nothing lit (QPainter would read an empty source rectangle as the whole picture).
     } else if (!on.isNull()) {
-        painter.drawPixmap(bar.topLeft(), on, bar);
+        // The source rectangle in the picture's own pixels (twice as many at 200 %).
+        const qreal ratio = on.devicePixelRatio();
+        painter.drawPixmap(QRectF(bar), on,
+            QRectF(bar.x() * ratio, bar.y() * ratio, bar.width() * ratio, bar.height() * ratio));
     } else {
         QLinearGradient gradient(0, height(), vertical ? 0 : width(), vertical ? 0 : height());
         if (isReduction()) {
@@ -189,9 +192,9 @@ void CMeter::paintEvent(QPaintEvent*)
         }
         painter.fillRect(bar, gradient);
     }
+    // The peak fills its own rectangle, the one a later reading repaints: a line drawn with a
+    // pen would fall on a neighbouring device row at 200 % and stay there as a streak.
     const QRect tick = peakRect(m_peak);
-    if (!tick.isNull()) {
-        painter.setPen(QColor(250, 250, 250));
-        painter.drawLine(tick.topLeft(), tick.bottomRight());
-    }
+    if (!tick.isNull())
+        painter.fillRect(tick, QColor(250, 250, 250));
 }

@@ -25,6 +25,8 @@ CPopup::CPopup(QWidget* parent, const char* name)
     : COnOffButton(parent, name)
 {
     setToggleButton(false);
+    // The list opens on the press, so that the press can be dragged onto an entry and let go.
+    setOnStateTrigger(0);
     m_openDelay.setSingleShot(true);
     connect(&m_openDelay, &QTimer::timeout, this, &CPopup::dynamicPopup);
 }
@@ -270,6 +272,8 @@ void CPopup::dynamicPopup()
             at.setY(std::max(area.top(), mapToGlobal(QPoint(0, 0)).y() - list->height()));
     }
     list->move(at);
+    // The list takes the mouse from here on: the press that opened it ends in the list.
+    setDown(false);
     list->show();
     list->setFocus(Qt::PopupFocusReason);
     list->notePointerAtOpening(QCursor::pos());

@@ -1,6 +1,7 @@
 // Reverb graphs.
 #include "CReverbGraph.h"
 
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRegularExpression>
@@ -33,6 +34,8 @@ const TypeLayout& layoutOf(int type)
 
 // Decay shown down to this level.
 constexpr double kFloorDb = -60.0;
+// How near a press must come to a point to take it.
+constexpr double kGrabPixels = 8.0;
 
 } // namespace
 
@@ -121,16 +124,80 @@ double CReverbGraph::millisecondsOf(int index) const
     // The effect parameters' own text tables, -(100 + n) for parameter n; a text that is not
     // a time leaves the value, read as milliseconds.
     QString text;
-    if (m_memAPI->MAPI_valueToText(channel, -(100 + index + 1), &text, nullptr, value, 0, element, p)
+    if (m_memAPI->MAPI_valueToText(
+            channel, -(100 + index + 1), &text, nullptr, value, 0, element, p)
         != S_OK)
         return value;
-    static const QRegularExpression number("^\\s*(-?\\d+(?:\\.\\d+)?)\\s*(ms|s)?\\s*$",
-        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression number(
+        "^\\s*(-?\\d+(?:\\.\\d+)?)\\s*(ms|s)?\\s*$", QRegularExpression::CaseInsensitiveOption);
     const QRegularExpressionMatch m = number.match(text);
     if (!m.hasMatch())
         return value;
     const double n = m.captured(1).toDouble();
     return m.captured(2).compare(QLatin1String("s"), Qt::CaseInsensitive) == 0 ? n * 1000.0 : n;
+}
+
+double CReverbGraph::xOf(double ms) const
+{
+    return std::min(double(width()), ms / zoomRangeMs(m_zoom) * width());
+}
+
+QPointF CReverbGraph::decayStart() const
+{
+    return { xOf(m_delayMs), 1.0 };
+}
+
+QPointF CReverbGraph::decayEnd() const
+{
+    return { xOf(m_delayMs + std::max(1.0, m_timeMs)), double(height() - 1) };
+}
+
+void CReverbGraph::mousePressEvent(QMouseEvent* event)
+{
+    m_dragged = Point::None;
+    if (event->button() != Qt::LeftButton || !isBound() || m_firstParameter < 0) {
+        event->ignore();
+        return;
+    }
+    // Sideways only: the nearer point within reach, the end where both lie together.
+    const double x = event->position().x();
+    const double toStart = std::abs(x - decayStart().x());
+    const double toEnd = std::abs(x - decayEnd().x());
+    if (toEnd <= kGrabPixels && toEnd <= toStart)
+        m_dragged = Point::End;
+    else if (toStart <= kGrabPixels)
+        m_dragged = Point::Start;
+    if (m_dragged == Point::None) {
+        event->ignore();
+        return;
+    }
+    const TypeLayout& layout = layoutOf(m_type);
+    m_dragParameter
+        = short(m_firstParameter + (m_dragged == Point::Start ? layout.delay : layout.time));
+    m_dragStartX = x;
+    m_dragStartValue = m_memAPI->MAPI_getValue(element, m_dragParameter, channel, 0, nullptr);
+    event->accept();
+}
+
+void CReverbGraph::mouseMoveEvent(QMouseEvent* event)
+{
+    if (m_dragged == Point::None)
+        return;
+    // A drag across the graph's width covers the parameter's range.
+    const int minimum = m_memAPI->MAPI_getMinValue(element, m_dragParameter, channel, nullptr);
+    const int maximum = m_memAPI->MAPI_getMaxValue(element, m_dragParameter, channel, nullptr);
+    const double perPixel = double(maximum - minimum) / std::max(1, width());
+    const int steps = int(std::lround((event->position().x() - m_dragStartX) * perPixel));
+    const int value = std::clamp(m_dragStartValue + steps, minimum, maximum);
+    if (writeAddress(element, m_dragParameter, channel, value))
+        refreshExtra();
+    event->accept();
+}
+
+void CReverbGraph::mouseReleaseEvent(QMouseEvent* event)
+{
+    m_dragged = Point::None;
+    event->accept();
 }
 
 void CReverbGraph::refreshExtra()
@@ -166,9 +233,7 @@ void CReverbGraph::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const double range = zoomRangeMs(m_zoom);
-    const double w = width();
     const double h = height();
-    auto xOf = [&](double ms) { return std::min(w, ms / range * w); };
     auto yOf = [&](double db) { return std::clamp(db / kFloorDb, 0.0, 1.0) * (h - 2) + 1; };
     const QColor line = isEnabled() ? QColor(120, 200, 255) : QColor(120, 120, 120);
     QColor fill = line;
@@ -196,4 +261,9 @@ void CReverbGraph::paintEvent(QPaintEvent*)
     painter.drawPath(decay);
     painter.setPen(QPen(line, 2));
     painter.drawLine(QPointF(1, h), QPointF(1, yOf(0)));
+    // The two points a drag takes.
+    painter.setPen(QPen(line.lighter(130), 1));
+    painter.setBrush(line);
+    for (const QPointF& point : { decayStart(), decayEnd() })
+        painter.drawRect(QRectF(point - QPointF(3, 3), QSizeF(6, 6)));
 }

@@ -9,7 +9,9 @@
 // Bound to the effect element of a unit; the reverb time and initial delay come from the
 // unit's effect parameters (which ones depends on the reverb type), read with their texts.
 // The zoom step (0 to 8) picks the time shown across the graph, 500 ms to 50 s. With auto zoom
-// the graph takes the smallest step that shows the whole decay and reports it.
+// the graph takes the smallest step that shows the whole decay and reports it. Its two points
+// are dragged sideways, a drag across the graph covering a parameter's range: the start of the
+// decay sets the initial delay, its end the reverb time.
 class CReverbGraph : public QWidget, public CMemProxyWidget {
     Q_OBJECT
     Q_PROPERTY(QString namedAddress READ namedAddress WRITE setNamedAddress)
@@ -33,6 +35,10 @@ public:
     // What the graph read: the reverb time and the initial delay, in milliseconds.
     double reverbTimeMs() const { return m_timeMs; }
     double delayMs() const { return m_delayMs; }
+    // Where the decay starts (the initial delay, at its top) and ends (delay and reverb time,
+    // on the floor).
+    QPointF decayStart() const;
+    QPointF decayEnd() const;
 
     void setNamedAddress(const QString& text) override { TMemProxy::setNamedAddress(text); }
     void connectMemAPI() override;
@@ -47,12 +53,17 @@ signals:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void showValue(int) override { update(); }
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     QList<IMemAPI::TSingleBaseAddress> extraAddresses() const override;
     void refreshExtra() override;
 
 private:
+    enum class Point { None, Start, End };
     // A parameter's value as milliseconds, from its text ("2.6s", "30.0ms").
     double millisecondsOf(int index) const;
+    double xOf(double ms) const;
     void applyAutoZoom();
 
     int m_type = 0;
@@ -61,4 +72,8 @@ private:
     short m_firstParameter = -1;
     double m_timeMs = 0;
     double m_delayMs = 0;
+    Point m_dragged = Point::None;
+    short m_dragParameter = -1;
+    double m_dragStartX = 0;
+    int m_dragStartValue = 0;
 };

@@ -105,28 +105,29 @@ double CValueControl::fraction() const
 
 void CValueControl::keyPressEvent(QKeyEvent* event)
 {
+    const int up = turnDirection();
     const int page = std::max(1, (m_maximum - m_minimum) / 10);
     int target = m_value;
     switch (event->key()) {
     case Qt::Key_Up:
     case Qt::Key_Right:
-        target = m_value + 1;
+        target = m_value + up;
         break;
     case Qt::Key_Down:
     case Qt::Key_Left:
-        target = m_value - 1;
+        target = m_value - up;
         break;
     case Qt::Key_PageUp:
-        target = m_value + page;
+        target = m_value + up * page;
         break;
     case Qt::Key_PageDown:
-        target = m_value - page;
+        target = m_value - up * page;
         break;
     case Qt::Key_Home:
-        target = m_minimum;
+        target = up > 0 ? m_minimum : m_maximum;
         break;
     case Qt::Key_End:
-        target = m_maximum;
+        target = up > 0 ? m_maximum : m_minimum;
         break;
     default:
         QWidget::keyPressEvent(event);
@@ -143,7 +144,7 @@ void CValueControl::wheelEvent(QWheelEvent* event)
         event->ignore();
         return;
     }
-    userChange(m_value + steps);
+    userChange(m_value + turnDirection() * steps);
     event->accept();
 }
 

@@ -64,6 +64,8 @@ protected:
     // A value the user typed: as userChange, and one undo step of the model when it changes
     // the value.
     void typedChange(int value);
+    // +1 when a turn up (a key up or right, the wheel up) raises the value, -1 when it lowers it.
+    virtual int turnDirection() const { return 1; }
     // The fraction of the range the value stands at, 0 to 1.
     double fraction() const;
     void drawFocus(QPainter& painter);

@@ -58,7 +58,8 @@ void applyOne(QWidget* widget, const QByteArray& property)
 {
     const QVariant value = widget->property(property.constData());
     if (property == kBackgroundPixmap) {
-        NS_Qt3::setPaletteBackgroundPixmap(widget, NS_Utilities::loadPixmap(value.toString()));
+        NS_Qt3::setPaletteBackgroundPixmap(
+            widget, NS_Utilities::loadScreenPixmap(value.toString()));
     } else if (property == kForegroundColor || property == kBackgroundColor) {
         QColor colour;
         if (!colourFrom(value, colour))

@@ -251,7 +251,7 @@ public:
         if (!m_group)
             return;
         m_group->setLayerHidden(k, hidden);
-        fitHeight();
+        refit();
     }
     int stripCount() const override { return m_group ? m_group->stripCount() : 0; }
     void setBitMask(unsigned mask) override
@@ -259,9 +259,7 @@ public:
         if (!m_group || m_group->foldMask() == mask)
             return;
         m_group->setFoldMask(mask);
-        setUpdatesEnabled(false);
-        fitHeight();
-        setUpdatesEnabled(true);
+        refit();
     }
     unsigned getBitMask() const override { return m_group ? m_group->foldMask() : 0; }
     CLayerHandler* layerHandler() const override { return m_handler; }
@@ -313,17 +311,22 @@ protected:
         QScrollArea::resizeEvent(event);
         // Narrower than its strips, the window scrolls sideways: its height makes room for
         // the bar below the strips (and gives it back), once the resize has run its course.
-        if (m_group && sidewaysBarShown() != m_barInHeight && !m_refitPosted) {
-            m_refitPosted = true;
-            QMetaObject::invokeMethod(
-                this,
-                [this] {
-                    m_refitPosted = false;
-                    if (m_group)
-                        fitHeight();
-                },
-                Qt::QueuedConnection);
+        if (m_group && sidewaysBarShown() != m_barInHeight)
+            postRefit();
+        // A frame dragged at its edge keeps the height it had when the drag began: the window
+        // takes its own height back once the frame is let go, so the bar never covers the
+        // strips.
+        if (QMdiSubWindow* frame = followingFrame(); frame && !m_watchingFrame) {
+            m_watchingFrame = true;
+            frame->installEventFilter(this);
         }
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (m_group && watched == parentWidget() && event->type() == QEvent::MouseButtonRelease
+            && height() != fittedHeight() && frameFollows())
+            postRefit();
+        return QScrollArea::eventFilter(watched, event);
     }
     void contextMenuEvent(QContextMenuEvent* event) override
     {
@@ -335,18 +338,51 @@ protected:
 
 private:
     bool sidewaysBarShown() const { return width() < m_group->width(); }
-    // The window takes the group's laid-out height, and the sideways scroll bar's below it
-    // while that shows; its width stays. In a workspace frame the frame follows, so that no
-    // layer is cut off and no empty band is left below them.
+    // One refit after the events already queued.
+    void postRefit()
+    {
+        if (m_refitPosted)
+            return;
+        m_refitPosted = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                m_refitPosted = false;
+                if (m_group)
+                    fitHeight();
+            },
+            Qt::QueuedConnection);
+    }
+    // A fold's refit, with the window's repaints held until it has its new height and then
+    // painted whole: layers that moved down would otherwise keep the picture they had.
+    void refit()
+    {
+        setUpdatesEnabled(false);
+        fitHeight();
+        setUpdatesEnabled(true);
+    }
+    // The group's laid-out height, and the sideways scroll bar's below it while that shows.
+    int fittedHeight() const
+    {
+        return m_group->laidOutHeight()
+            + (sidewaysBarShown() ? horizontalScrollBar()->sizeHint().height() : 0);
+    }
+    // The workspace frame the window sits in, unless it is maximised or minimised.
+    QMdiSubWindow* followingFrame() const
+    {
+        auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget());
+        return frame && !frame->isMaximized() && !frame->isMinimized() ? frame : nullptr;
+    }
+    bool frameFollows() const { return followingFrame() != nullptr; }
+    // The window takes its fitted height; its width stays. In a workspace frame the frame
+    // follows, so that no layer is cut off and no empty band is left below them.
     void fitHeight()
     {
         m_barInHeight = sidewaysBarShown();
-        const int height = m_group->laidOutHeight()
-            + (m_barInHeight ? horizontalScrollBar()->sizeHint().height() : 0);
+        const int height = fittedHeight();
         setMaximumHeight(height);
         resize(width(), height);
-        auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget());
-        if (frame && !frame->isMaximized() && !frame->isMinimized()) {
+        if (QMdiSubWindow* frame = followingFrame()) {
             const QMargins decoration = frame->contentsMargins();
             frame->resize(frame->width(), height + decoration.top() + decoration.bottom());
         }
@@ -362,4 +398,5 @@ private:
     int m_firstChannel = 0;
     bool m_barInHeight = false; // the height counts the sideways scroll bar
     bool m_refitPosted = false;
+    bool m_watchingFrame = false; // for the release that ends a drag of its edge
 };

@@ -1,9 +1,12 @@
 // zt4r_imagetool: paints a plug-in's pictures from its image list and writes them as the
-// plug-in's embedded image table: each image qCompress-ed raw 32-bit rows, names as listed.
+// plug-in's embedded image table: each image qCompress-ed raw 32-bit rows, names as listed, and
+// each once more at twice the size for screens at 200 %, named with "@2x" before the suffix.
 //
 // Usage: zt4r_imagetool <images.tsv> <output.cpp> <namespace>
 // Each line of the list: name, width, height, style, arguments (tab-separated; '#' comments).
 // Heights hold every state of a strip, stacked from top to bottom.
+#include "ImageNames.h"
+
 #include <QByteArray>
 #include <QColor>
 #include <QFile>
@@ -806,30 +809,42 @@ int main(int argc, char** argv)
     QTextStream out(&file);
     out << "// Written by zt4r_imagetool from " << QFile::decodeName(argv[1]).section('/', -1)
         << "; do not edit.\n#include \"TEmbeddedImage.h\"\n\nnamespace {\n";
-    for (int i = 0; i < specs.size(); ++i) {
-        const Spec& s = specs[i];
-        QImage image(s.width, s.height, QImage::Format_RGB32);
-        image.fill(kPanel);
-        {
-            QPainter painter(&image);
-            painters().at(s.style)(painter, s);
+    // Each picture at 1x, then at 2x: the same painting on an image of twice the pixels.
+    struct Painted {
+        QString name;
+        int width;
+        int height;
+    };
+    QList<Painted> painted;
+    for (const Spec& s : std::as_const(specs)) {
+        for (const int ratio : { 1, 2 }) {
+            QImage image(s.width * ratio, s.height * ratio, QImage::Format_RGB32);
+            image.setDevicePixelRatio(ratio);
+            image.fill(kPanel);
+            {
+                QPainter painter(&image);
+                painters().at(s.style)(painter, s);
+            }
+            // Raw rows, top first, one QRgb per pixel in the machine's byte order, no padding.
+            QByteArray raw;
+            raw.reserve(image.width() * image.height() * 4);
+            for (int y = 0; y < image.height(); ++y)
+                raw.append(
+                    reinterpret_cast<const char*>(image.constScanLine(y)), image.width() * 4);
+            const QByteArray stored = qCompress(raw, 9);
+            out << "const unsigned char image" << painted.size() << "[] = {";
+            writeBytes(out, stored);
+            out << "\n};\n";
+            painted.append({ ratio == 1 ? s.name : NS_Utilities::twiceTheSizeName(s.name),
+                image.width(), image.height() });
         }
-        // Raw rows, top first, one QRgb per pixel in the machine's byte order, no padding.
-        QByteArray raw;
-        raw.reserve(s.width * s.height * 4);
-        for (int y = 0; y < s.height; ++y)
-            raw.append(reinterpret_cast<const char*>(image.constScanLine(y)), s.width * 4);
-        const QByteArray stored = qCompress(raw, 9);
-        out << "const unsigned char image" << i << "[] = {";
-        writeBytes(out, stored);
-        out << "\n};\n";
     }
     out << "} // namespace\n\nnamespace " << ns << " {\n\n"
         << "extern const TEmbeddedImage embeddedImageTable[] = {\n";
-    for (int i = 0; i < specs.size(); ++i) {
-        const Spec& s = specs[i];
-        out << "    { " << s.width << ", " << s.height << ", 32, image" << i << ", sizeof image"
-            << i << ", 0, nullptr, false, \"" << s.name << "\" },\n";
+    for (int i = 0; i < painted.size(); ++i) {
+        const Painted& p = painted[i];
+        out << "    { " << p.width << ", " << p.height << ", 32, image" << i << ", sizeof image"
+            << i << ", 0, nullptr, false, \"" << p.name << "\" },\n";
     }
     out << "    { 0, 0, 0, nullptr, 0, 0, nullptr, false, nullptr },\n};\n\n} // namespace " << ns
         << "\n";

@@ -60,7 +60,10 @@ ExternalHARack::ExternalHARack(IGenericEditorPluginInterface* addOn)
         onOffHPF6, onOffHPF7, onOffHPF8 };
     for (int k = 0; k < 8; ++k) {
         m_channels.append({ gains[k], labels[k], phantoms[k], hpfs[k] });
+        // The gain reads "10 - value": the knob turns the other way, so that clockwise (and a
+        // drag up) is more gain and a typed gain lands where its text says.
         gains[k]->setTableId(-3);
+        gains[k]->setInverted(true);
         if (k > 0)
             gains[k]->setRange(-62, 10);
         labels[k]->setEditable(true);

@@ -398,10 +398,15 @@ void GEQEffectRack::updateWidgets()
         const bool bypassed = value(kEffectElement, kEffectBypass, unit) != 0;
         const int type = value(kEffectElement, kEffectType, unit);
         pixmapSwitcher_effect->setCurrentImage(bypassed ? 1 : 0);
-        pixmapSwitcher_effect_image->setCurrentImage(type);
         QString name;
-        if (auto* xtnd = dynamic_cast<IMemAPIxtnd*>(memAPI()->MAPI_xtnd(nullptr)))
+        if (auto* xtnd = dynamic_cast<IMemAPIxtnd*>(memAPI()->MAPI_xtnd(nullptr))) {
+            // The icons are numbered as the effect type list numbers its entries (its position
+            // from 1); the last one stands for a type the list does not offer.
+            int position = type;
+            xtnd->MAPI_effectTypeFromName(nullptr, &position, nullptr);
+            pixmapSwitcher_effect_image->setCurrentImage(position);
             xtnd->MAPI_effectTypeName(&name, type);
+        }
         labelEffectType->setText(name);
         if (TNameObserver* title = m_nameObservers.value(labelEffectTitle)) {
             title->reloadValues();
@@ -530,12 +535,12 @@ bool GEQEffectRack::eventFilter(QObject* watched, QEvent* event)
             || watched == pixmapSwitcher_effect)) {
         const bool locked
             = static_cast<QMouseEvent*>(event)->modifiers().testFlag(Qt::ControlModifier);
-        openRackModule(locked, watched == pixmapSwitcher_effect);
+        openRackModule(locked);
     }
     return QWidget::eventFilter(watched, event);
 }
 
-void GEQEffectRack::openRackModule(bool locked, bool effectPicture)
+void GEQEffectRack::openRackModule(bool locked)
 {
     RackAddOn* plugin = rackAddOn();
     if (!plugin || !plugin->services() || m_rack < 0)
@@ -546,33 +551,7 @@ void GEQEffectRack::openRackModule(bool locked, bool effectPicture)
             guidToQUuid(kRackModuleClassId), m_rack + 1, &window, nullptr, true);
         return;
     }
-    const int unit = m_rack - kEffectUnits;
-    if (effectPicture && memAPI() && value(kBackupKeySelect, kKeySelectGEQ, 0) != 0
-        && value(kBackupKeySelect, kKeySelectEff, 0) == unit) {
-        auto mounted = [&](int u) { return value(kRackMount, 0, short(u + kEffectUnits)) != 0; };
-        int next = -1;
-        if (unit == kEffectUnits - 1) {
-            next = 2;
-            for (int u : { 2, 1, 0 }) {
-                if (mounted(u)) {
-                    next = u;
-                    break;
-                }
-            }
-        } else {
-            for (int step = 1; step < kEffectUnits; ++step) {
-                const int u = (unit + step) % kEffectUnits;
-                if (mounted(u)) {
-                    next = u;
-                    break;
-                }
-            }
-            if (next < 0)
-                next = unit + 1;
-        }
-        memAPI()->MAPI_setValue(
-            kBackupKeySelect, kKeySelectEff, 0, next, memAPI()->MAPI_allChangeMarks(nullptr), 1);
-    }
+    // The free window moves the console's selection to this rack itself: nothing else is sent.
     plugin->services()->UI_openEditor(guidToQUuid(kRackModuleClassId), 9, &window, nullptr, true);
     if (window)
         window->setProperty("channel", m_rack);

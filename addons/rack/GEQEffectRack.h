@@ -57,7 +57,7 @@ private:
     void drawVari15Faders();
     int value(short element, short parameter, short channel) const;
     void showName(int index, const QString& address, int channel);
-    void openRackModule(bool locked, bool effectPicture);
+    void openRackModule(bool locked);
 
     int m_rack = -1;
     int m_shownMount = -1;

@@ -53,6 +53,11 @@ void CopyText(char* out, const char* text, size_t size)
     std::snprintf(out, size, "%s", text);
 }
 
+// FREEZE: the [SAMPLE] control of the START, END or LOOP point holds the parameter seven after
+// the point's and shows the point's value in samples.
+constexpr int kFreezeType = 41;
+constexpr int kSampleOffset = 7;
+
 } // namespace
 
 // ---- Addresses -----------------------------------------------------------------------------
@@ -84,6 +89,17 @@ int EffectPositionToAddress(int type, unsigned position, EffectAddress* out)
     return result;
 }
 
+int EffectPairFirstPosition(int type, unsigned position)
+{
+    if (type != kFreezeType || position >= 32)
+        return -1;
+    const uint8_t k = kParamMap[type][position];
+    if (k == kNone || k < kSampleOffset)
+        return -1;
+    const uint8_t first = kParamPosition[type][k - kSampleOffset];
+    return first >= 5 && first <= 7 ? first : -1;
+}
+
 int EffectAddressToPosition(int type, EffectAddress address, uint8_t* first, uint8_t* second)
 {
     uint8_t a = kNone, b = kNone;
@@ -91,9 +107,10 @@ int EffectAddressToPosition(int type, EffectAddress address, uint8_t* first, uin
         const bool tempo = kTypes[type].tempoGroup != kNone;
         if (address.element == kEffect && address.parameter >= kEffectParam1
             && address.parameter <= kEffectParam32) {
-            a = kParamPosition[type][address.parameter - kEffectParam1];
-            if (type == 41 && a >= 5 && a <= 7)
-                b = uint8_t(a + 7);
+            const int k = address.parameter - kEffectParam1;
+            a = kParamPosition[type][k];
+            if (type == kFreezeType && a >= 5 && a <= 7 && k + kSampleOffset < 32)
+                b = kParamPosition[type][k + kSampleOffset];
         } else if (address.element == kEffect && address.parameter == kEffectMix)
             a = 64;
         else if (address.element == kEffect && address.parameter == kEffectBypass)

@@ -46,6 +46,9 @@ struct EffectAddress {
 int EffectPositionToAddress(int type, unsigned position, EffectAddress* out);
 // 1 when the address has a control position; first and second position (255 for none).
 int EffectAddressToPosition(int type, EffectAddress address, uint8_t* first, uint8_t* second);
+// The first position of the pair whose second position this is (FREEZE's [SAMPLE] controls
+// show and edit the START, END and LOOP points), else -1.
+int EffectPairFirstPosition(int type, unsigned position);
 
 class CEffectDisp {
 public:

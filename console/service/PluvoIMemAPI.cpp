@@ -393,8 +393,11 @@ LONG PluvoIMemAPI::MAPI_rackEffectInfo(int* half, unsigned int* position, QStrin
     if (type < 0 || type >= EffectTables::kTypeCount)
         return E_FAIL;
     const unsigned pos = *position & 0xFF;
+    // The second position of a pair edits the parameter of its first.
+    const int first = EffectPairFirstPosition(type, pos);
     EffectAddress address;
-    const bool mapped = EffectPositionToAddress(type, pos, &address) == 1;
+    const bool mapped
+        = EffectPositionToAddress(type, first >= 0 ? unsigned(first) : pos, &address) == 1;
     if (mapped) {
         if (element)
             *element = address.element;

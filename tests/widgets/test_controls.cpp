@@ -397,6 +397,7 @@ TEST_P(MeterRepaint, ANewReadingRepaintsOnlyWhatItChanges)
         "test_repaint_off.png", gradientPicture(size.width(), size.height(), 250));
     QWidget window;
     window.resize(80, 80);
+    window.move(0, 0); // whole on the screen at 200 % too
     window.setAutoFillBackground(true);
     QPalette palette = window.palette();
     palette.setColor(QPalette::Window, Qt::magenta);
@@ -410,15 +411,19 @@ TEST_P(MeterRepaint, ANewReadingRepaintsOnlyWhatItChanges)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     zt4r::test::PaintCounter meterPaints(meter);
     zt4r::test::PaintCounter windowPaints(&window);
+    // What the screen holds of the meter, and where in the meter; at 200 % the offscreen grab
+    // holds the window's first device pixels only, as many as it has logical ones.
+    QRect held;
     auto shown = [&] {
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents();
+        const qreal ratio = window.devicePixelRatio();
         const QImage screen = window.screen()->grabWindow(window.winId()).toImage();
-        return screen.copy(QRect(meter->pos(), meter->size()))
-            .convertToFormat(QImage::Format_RGB32);
+        const QRect meterArea(meter->pos() * ratio, meter->size() * ratio);
+        const QRect part = meterArea.intersected(screen.rect());
+        held = part.translated(-meterArea.topLeft());
+        return screen.copy(part).convertToFormat(QImage::Format_RGB32);
     };
-    if (window.devicePixelRatio() != 1)
-        GTEST_SKIP() << "the offscreen grab holds logical pixels only";
     shown();
     const quint8 readings[][4] = { { 0, 30, 0, 60 }, { 0, 45, 0, 50 }, { 0, 45, 0, 50 },
         { 0, 10, 0, 90 }, { 0, 127, 0, 127 }, { 0, 0, 0, 0 } };
@@ -432,8 +437,10 @@ TEST_P(MeterRepaint, ANewReadingRepaintsOnlyWhatItChanges)
             EXPECT_EQ(meterPaints.paints, before) << shape.name << " reading " << reading;
         }
         // A whole paint of the meter, to compare with what the screen holds.
-        EXPECT_EQ(onScreen, meter->grab().toImage().convertToFormat(QImage::Format_RGB32))
-            << shape.name << " reading " << reading;
+        QImage whole = meter->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        whole.setDevicePixelRatio(1);
+        EXPECT_FALSE(held.isEmpty());
+        EXPECT_EQ(onScreen, whole.copy(held)) << shape.name << " reading " << reading;
         ++reading;
     }
     EXPECT_GT(meterPaints.paints, 0) << shape.name;
@@ -479,3 +486,41 @@ TEST(DisplayText, OnlyATextThatDoesNotFitIsElided)
         EXPECT_LE(metrics.horizontalAdvance(cut), narrow);
     }
 }
+
+namespace {
+
+// A knob strip as the picture tool paints it: the picture, and the one at twice the size that
+// screens at 200 % show; each frame carries its own colour.
+QImage knobStrip(int ratio, int frames)
+{
+    QImage image(8 * ratio, 8 * frames * ratio, QImage::Format_RGB32);
+    for (int f = 0; f < frames; ++f)
+        for (int y = 0; y < 8 * ratio; ++y)
+            for (int x = 0; x < 8 * ratio; ++x)
+                image.setPixelColor(x, f * 8 * ratio + y,
+                    QColor::fromHsv(40 * f, 200, 120 + 10 * ratio + (x + y) % 2 * 40));
+    return image;
+}
+
+// A control shows the picture painted for its screen's ratio, in the same size on the screen:
+// at 200 % the one at twice the size, frame by frame, never the small one pixel-doubled.
+TEST(ImageStrips, AControlShowsThePictureForItsScreensRatio)
+{
+    NS_Utilities::registerImage("test_strip_knob.png", knobStrip(1, 3));
+    NS_Utilities::registerImage("test_strip_knob@2x.png", knobStrip(2, 3));
+    CImageStrip strip;
+    strip.setImage(QStringLiteral("test_strip_knob.png"));
+    strip.setSubImages(3);
+    const qreal ratio = qGuiApp->devicePixelRatio() >= 2 ? 2 : 1;
+    EXPECT_EQ(strip.frameSize(), QSize(8, 8)) << "the screen's size of a frame";
+    const QPixmap frame = strip.frame(1);
+    EXPECT_EQ(frame.devicePixelRatio(), ratio);
+    EXPECT_EQ(frame.deviceIndependentSize().toSize(), QSize(8, 8));
+    EXPECT_EQ(frame.toImage().convertToFormat(QImage::Format_RGB32),
+        knobStrip(int(ratio), 3).copy(0, 8 * int(ratio), 8 * int(ratio), 8 * int(ratio)))
+        << "frame 1 of the picture for this ratio";
+    NS_Utilities::unregisterImage("test_strip_knob.png");
+    NS_Utilities::unregisterImage("test_strip_knob@2x.png");
+}
+
+} // namespace

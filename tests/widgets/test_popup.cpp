@@ -314,7 +314,6 @@ TEST_P(PopupMouse, OnlyAReleaseAfterThePointerMovedOntoAnEntryOrAPressInTheListP
     popup->setLabels("a;b;c;d;e;f;g;h");
     popup->setColumnsCount(4);
     popup->setLabelSize(40, 16);
-    popup->setOnStateTrigger(0); // the press opens the list
     auto* box = new QWidget(window.get());
     box->setGeometry(0, 11, 200, 49);
     OpensOnPress opener(popup);
@@ -330,7 +329,8 @@ TEST_P(PopupMouse, OnlyAReleaseAfterThePointerMovedOntoAnEntryOrAPressInTheListP
     QCursor::setPos(pressAt);
     QTest::mousePress(pressed, Qt::LeftButton, {}, pressed->mapFromGlobal(pressAt));
     CPopupList* list = popup->openList();
-    ASSERT_NE(list, nullptr);
+    ASSERT_NE(list, nullptr) << "the press opens the list";
+    EXPECT_FALSE(popup->isDown()) << "the list has the press now";
     const bool above = list->mapToGlobal(QPoint(0, 0)).y() < popup->mapToGlobal(QPoint(0, 0)).y();
     EXPECT_EQ(above, shape == Shape::Above) << "the list's place";
     const int under = list->cellAt(list->mapFromGlobal(pressAt));

@@ -19,7 +19,9 @@
 
 #include <QLineEdit>
 #include <QSignalSpy>
+#include <QWheelEvent>
 
+#include <cmath>
 #include <functional>
 
 namespace {
@@ -417,6 +419,59 @@ TEST_F(Composite, ADragWritesOneChangeBetweenTheAlternativeDisplayPair)
     EXPECT_EQ(writes[0].parameter, 8); // kMix2Level
     EXPECT_EQ(writes[0].channel, 3);
 }
+
+// A send's level as the user's hand sets it: a drag over the send's own height covers the
+// whole range (so one drag reaches 0 dB and the top), shorter drags a share of it, the wheel
+// steps it by one.
+struct SendGesture {
+    const char* label;
+    double dragShare; // of the send's height, upwards from its bottom; 0: none
+    int notches; // of the wheel, upwards
+    double expectedShare; // of the range
+    int expectedSteps; // beyond that share
+};
+
+class SendGestures : public Composite, public ::testing::WithParamInterface<SendGesture> { };
+
+TEST_P(SendGestures, ADragOverTheSendsHeightCoversItsRange)
+{
+    const SendGesture& g = GetParam();
+    CCompositeAux* composite = makeSends(16);
+    showWindow();
+    connect(3);
+    CAuxChild* send = composite->child(1);
+    ASSERT_TRUE(send->isVisible());
+    const int range = send->maximumValue() - send->minimumValue();
+    ASSERT_GT(range, 100);
+    if (g.dragShare > 0) {
+        const QPoint from(send->width() / 2, send->height() - 1);
+        const QPoint to = from - QPoint(0, int(std::lround(g.dragShare * (send->height() - 1))));
+        QTest::mousePress(send, Qt::LeftButton, {}, from);
+        for (int i = 1; i <= 4; ++i)
+            QTest::mouseMove(send, from + (to - from) * i / 4);
+        QTest::mouseRelease(send, Qt::LeftButton, {}, to);
+    }
+    for (int i = 0; i < g.notches; ++i) {
+        QWheelEvent wheel(QPointF(5, 5), send->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, 120),
+            Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(send, &wheel);
+    }
+    const int expected
+        = send->minimumValue() + int(std::lround(g.expectedShare * range)) + g.expectedSteps;
+    EXPECT_NEAR(send->currentValue(), expected, g.dragShare > 0 && g.expectedShare < 1 ? 8 : 0);
+    const std::vector<WidgetWrite> writes = model.takeWrites();
+    ASSERT_FALSE(writes.empty());
+    EXPECT_EQ(writes.back().value, send->currentValue()) << "the last write is the level shown";
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, SendGestures,
+    ::testing::Values(SendGesture { "WholeHeight", 1.0, 0, 1.0, 0 },
+        SendGesture { "HalfTheHeight", 0.5, 0, 0.5, 0 },
+        SendGesture { "ThreeNotches", 0, 3, 0.0, 3 },
+        SendGesture { "HalfThenANotch", 0.5, 1, 0.5, 1 }),
+    [](const ::testing::TestParamInfo<SendGesture>& info) {
+        return std::string(info.param.label);
+    });
 
 TEST_F(Composite, CollapsingFoldsLayersToTheirHeaderAndReportsAlsoWhenSetFromOutside)
 {

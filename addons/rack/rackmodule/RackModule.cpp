@@ -7,6 +7,8 @@
 #include "IClientServices.h"
 #include "RackModuleAddOn.h"
 
+#include <algorithm>
+
 
 namespace {
 
@@ -139,8 +141,20 @@ void RackModule::postInitialize(int)
             SLOT(handle_geqChange(int)));
         CSimpleNotifier::Create(api, this, QStringLiteral("00kBackupKeySelect/kKeySelectEff"), -1,
             SLOT(handle_effChange(int)));
+        // The free window opens on the rack the console has selected, so opening it moves no
+        // selection.
+        m_holder->setValue(consoleSelectedRack());
     }
     m_pending = 0;
+}
+
+int RackModule::consoleSelectedRack() const
+{
+    // The console counts its GEQ channels from 1, two per rack; no GEQ: the effect unit's rack.
+    const int geq = value(kKeySelect, kKeySelectGEQ, 0);
+    if (geq > 0)
+        return std::clamp((geq - 1) / 2, 0, kRacks - 1);
+    return kFirstEffectRack + std::clamp(value(kKeySelect, kKeySelectEff, 0), 0, 3);
 }
 
 void RackModule::connectSelectionProxy()

@@ -56,6 +56,8 @@ private:
     IClientServices* services() const;
     int value(short element, short parameter, short channel) const;
     void setSelection(short parameter, int value);
+    // The rack the console's selection names: the selected GEQ's, else the effect unit's.
+    int consoleSelectedRack() const;
 
     const bool m_locked;
     CValueRangeProxy* m_holder = nullptr;

@@ -170,7 +170,7 @@ INSTANTIATE_TEST_SUITE_P(Parameters, EffectPictureCases,
         PictureCase { "DistDelayDelayNote", 39, 6, 2, 4 },
         // The freeze's [SAMPLE] positions: START and LOOP counted in samples.
         PictureCase { "FreezeStartSample", 41, 13, 1000, 0 },
-        PictureCase { "FreezeLoopSample", 41, 15, 500, 131000 }),
+        PictureCase { "FreezeEndSample", 41, 14, 500, 131000 }),
     [](const auto& info) { return std::string(info.param.what); });
 
 // A note looks the same whether a time or a rate follows it: DLY.NOTE and MOD.NOTE of the
@@ -217,6 +217,51 @@ TEST_F(EffectPictures, EveryPictureTheModelNamesIsShown)
     EXPECT_GT(pictures, 0);
     EXPECT_EQ(missing, QStringList());
 }
+
+// FREEZE: each [SAMPLE] dial edits the point it shows in samples (START, END, LOOP): a drag
+// sets that point, the console receives it, and editor and console agree afterwards.
+struct SampleDial {
+    const char* label;
+    int position; // of the [SAMPLE] dial
+    int point; // kEffectParam number of the point it shows
+};
+
+class FreezeSamples : public EffectLayout, public ::testing::WithParamInterface<SampleDial> { };
+
+TEST_P(FreezeSamples, ADragSetsThePointItShowsAtTheConsole)
+{
+    const SampleDial& d = GetParam();
+    EFFECTIEditorExtensions* w = open(9);
+    loadType(w, 0, 41);
+    const short point = short(10 + d.point);
+    // START, END and LOOP (kEffectParam6, 7, 8); the loop point lies between the other two.
+    consoleSets(127, 16, 0, 20000);
+    consoleSets(127, 17, 0, 80000);
+    consoleSets(127, 18, 0, 40000);
+    auto* dial = child<CDial>(w, QStringLiteral("dial_group_%1").arg(d.position + 1));
+    ASSERT_TRUE(dial->isVisible());
+    EXPECT_EQ(dial->parameter, point) << "bound to the point it shows";
+    const int before = modelValue(127, point, 0);
+    m_console.clearReceived();
+    const QPoint middle = dial->rect().center();
+    QTest::mousePress(dial, Qt::LeftButton, {}, middle);
+    QTest::mouseMove(dial, middle - QPoint(0, 4));
+    QTest::mouseRelease(dial, Qt::LeftButton, {}, middle - QPoint(0, 4));
+    settle();
+    const int after = modelValue(127, point, 0);
+    EXPECT_GT(after, before) << "the point moved up";
+    EXPECT_TRUE(waitUntil([&] { return m_console.value(127, point, 0) == after; }))
+        << "the console has " << m_console.value(127, point, 0) << ", the editor " << after;
+    for (int p : { 6, 7, 8 }) {
+        EXPECT_EQ(modelValue(127, short(10 + p), 0), m_console.value(127, 10 + p, 0))
+            << "kEffectParam" << p << " agrees";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Points, FreezeSamples,
+    ::testing::Values(
+        SampleDial { "Start", 13, 6 }, SampleDial { "End", 14, 7 }, SampleDial { "Loop", 15, 8 }),
+    [](const ::testing::TestParamInfo<SampleDial>& info) { return std::string(info.param.label); });
 
 TEST_F(EffectLayout, TheTypeListOfUnitsOneAndThreeLacksTheirMissingTypes)
 {

@@ -23,6 +23,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QTest>
+#include <QWheelEvent>
 
 namespace zt4r::test {
 namespace {
@@ -277,6 +278,47 @@ INSTANTIATE_TEST_SUITE_P(Mounts, SlotMountTable,
             + std::to_string(info.param.type);
     });
 
+// The effect's icon carries the number the effect type list gives the type ("001 REVERB
+// HALL"), also where the console's own type number differs.
+struct IconRow {
+    int type; // the console's kEffectType
+    int icon; // the sub-image shown
+};
+
+class SlotEffectIcon : public SlotTest, public ::testing::WithParamInterface<IconRow> { };
+
+TEST_P(SlotEffectIcon, TheIconIsNumberedAsTheTypeList)
+{
+    const IconRow& row = GetParam();
+    GEQEffectRack* s = slot(4);
+    mount(s, 3);
+    const auto [element, parameter] = resolve("kEffect/kEffectType");
+    consoleSets(element, parameter, 0, row.type);
+    EXPECT_EQ(picture(s, "pixmapSwitcher_effect_image")->currentImage(), row.icon);
+
+    // The icons' texts are the list's numbers, in the list's order.
+    QFile file(QStringLiteral(ZT4R_RACK_IMAGES));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly | QIODevice::Text));
+    QStringList icons;
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.split('\t');
+        if (fields.value(0) == "zt4r_rack_icon_bitmap.png")
+            icons = QString::fromUtf8(fields.value(4).split(';').value(1)).split('|');
+    }
+    QStringList list;
+    ASSERT_EQ(api()->MAPI_stringList(260, &list), S_OK);
+    ASSERT_EQ(icons.size(), list.size() + 1);
+    if (row.icon < list.size()) {
+        EXPECT_EQ(icons.at(row.icon), list.at(row.icon).section(' ', 0, 0));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Types, SlotEffectIcon,
+    ::testing::Values(IconRow { 0, 0 }, IconRow { 11, 11 }, IconRow { 41, 41 }, IconRow { 59, 46 }),
+    [](const ::testing::TestParamInfo<IconRow>& info) {
+        return "Type" + std::to_string(info.param.type);
+    });
+
 TEST_F(SlotTest, MiniaturesFollowTheGainsAndTheOnSwitches)
 {
     GEQEffectRack* s = slot(0);
@@ -451,14 +493,13 @@ struct SelectRow {
     int rack;
     int selectedUnit;
     QList<int> mounted; // mount types of racks 5-8
-    int expected;
 };
 
 class SlotSelectedEffect : public SlotTest, public ::testing::WithParamInterface<SelectRow> { };
 
-// A double-click on the effect of the selected unit while a GEQ is selected hands the unit
-// selection on to another mounted unit.
-TEST_P(SlotSelectedEffect, MovesToTheNextMountedUnit)
+// A double-click on the effect of the selected unit while a GEQ is selected moves no selection
+// of its own: the rack module window it opens selects this rack at the console.
+TEST_P(SlotSelectedEffect, TheSlotMovesNoSelectionItself)
 {
     const SelectRow& row = GetParam();
     for (int u = 0; u < 4; ++u)
@@ -466,14 +507,17 @@ TEST_P(SlotSelectedEffect, MovesToTheNextMountedUnit)
     consoleSets(305, 37, 0, 1);
     consoleSets(305, 36, 0, row.selectedUnit);
     GEQEffectRack* s = slot(row.rack);
+    m_console.clearReceived();
     QTest::mouseDClick(picture(s, "pixmapSwitcher_effect"), Qt::LeftButton, {}, QPoint(60, 50));
-    EXPECT_EQ(modelValue(305, 36, 0), row.expected);
+    settle();
+    EXPECT_EQ(modelValue(305, 36, 0), row.selectedUnit);
+    EXPECT_EQ(modelValue(305, 37, 0), 1);
+    EXPECT_EQ(m_services.rackModuleKinds, QList<int>({ 9 }));
 }
 
 INSTANTIATE_TEST_SUITE_P(Units, SlotSelectedEffect,
-    ::testing::Values(SelectRow { 4, 0, { 3, 0, 3, 0 }, 2 }, SelectRow { 4, 0, { 3, 0, 0, 0 }, 1 },
-        SelectRow { 7, 3, { 0, 3, 0, 3 }, 1 }, SelectRow { 7, 3, { 0, 0, 0, 3 }, 2 },
-        SelectRow { 6, 2, { 3, 0, 3, 0 }, 0 }, SelectRow { 5, 0, { 3, 3, 0, 0 }, 0 }));
+    ::testing::Values(SelectRow { 4, 0, { 3, 0, 3, 0 } }, SelectRow { 7, 3, { 0, 3, 0, 3 } },
+        SelectRow { 6, 2, { 3, 0, 3, 0 } }));
 
 // ---- the head-amp units
 
@@ -541,6 +585,78 @@ TEST_F(UnitTest, TheFaceNamesThePortAsTheListDoes)
     EXPECT_EQ(child<CPopup>(w, "popupSlot")->imageCategories(), ports.size());
 }
 
+// The gain knobs turn the way their gain reads: a drag up, the wheel up and the Up key give
+// more gain, and a typed gain puts the knob where its text says (+10 dB at the right stop).
+enum class GainGesture { DragUp, DragDown, WheelUp, KeyUp, TypedMost, TypedLeast };
+
+struct GainCase {
+    const char* label;
+    GainGesture gesture;
+    int direction; // of the gain in dB: +1 more, -1 less
+    int knobAt; // -1: anywhere; else the strip position expected (0 = the left stop)
+};
+
+class GainKnob : public UnitTest, public ::testing::WithParamInterface<GainCase> { };
+
+TEST_P(GainKnob, ClockwiseIsMoreGain)
+{
+    const GainCase& g = GetParam();
+    ExternalHARack* w = unit(0);
+    consoleSets(183, 0, 0, 1);
+    const ExternalHARack::Channel& c = w->channels().at(1);
+    auto* knob = qobject_cast<CDial*>(c.gain);
+    ASSERT_NE(knob, nullptr);
+    const auto [element, parameter] = resolve("kHX530/kHX530Gain2");
+    consoleSets(element, parameter, 0, 36); // -26 dB, the knob half way
+    auto gainDb = [&] { return c.gainLabel->text().remove("dB").toInt(); };
+    const int before = gainDb();
+    ASSERT_EQ(before, -26);
+    const QPoint middle = knob->rect().center();
+    switch (g.gesture) {
+    case GainGesture::DragUp:
+    case GainGesture::DragDown: {
+        const QPoint to = middle + QPoint(0, g.gesture == GainGesture::DragUp ? -30 : 30);
+        QTest::mousePress(knob, Qt::LeftButton, {}, middle);
+        QTest::mouseMove(knob, to);
+        QTest::mouseRelease(knob, Qt::LeftButton, {}, to);
+        break;
+    }
+    case GainGesture::WheelUp: {
+        QWheelEvent wheel(QPointF(middle), knob->mapToGlobal(QPointF(middle)), QPoint(),
+            QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(knob, &wheel);
+        break;
+    }
+    case GainGesture::KeyUp:
+        knob->setFocus();
+        QTest::keyClick(knob, Qt::Key_Up);
+        break;
+    case GainGesture::TypedMost:
+    case GainGesture::TypedLeast:
+        knob->acceptNum(g.gesture == GainGesture::TypedMost ? 10 : -62);
+        break;
+    }
+    EXPECT_TRUE(waitUntil([&] { return gainDb() != before; })) << "the gain moved";
+    EXPECT_EQ(gainDb() > before ? 1 : -1, g.direction) << c.gainLabel->text().toStdString();
+    const int half = (knob->subImages() - 1) / 2;
+    if (g.knobAt >= 0) {
+        EXPECT_EQ(knob->knobImage(), g.knobAt) << "where the text says";
+    } else if (g.direction > 0) {
+        EXPECT_GE(knob->knobImage(), half) << "clockwise";
+    } else {
+        EXPECT_LE(knob->knobImage(), half) << "counter-clockwise";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Gestures, GainKnob,
+    ::testing::Values(GainCase { "DragUp", GainGesture::DragUp, +1, -1 },
+        GainCase { "DragDown", GainGesture::DragDown, -1, -1 },
+        GainCase { "WheelUp", GainGesture::WheelUp, +1, -1 },
+        GainCase { "KeyUp", GainGesture::KeyUp, +1, -1 },
+        GainCase { "TypedPlus10", GainGesture::TypedMost, +1, 60 },
+        GainCase { "TypedMinus62", GainGesture::TypedLeast, -1, 0 }),
+    [](const ::testing::TestParamInfo<GainCase>& info) { return std::string(info.param.label); });
+
 TEST_F(UnitTest, LabelAndKnobFollowEachOther)
 {
     ExternalHARack* w = unit(0);
@@ -607,8 +723,8 @@ TEST_F(RackKeys, AClickedHeadAmpKnobTakesTheArrows)
     CDial* knob = w->channels().at(1).gain;
     QTest::mouseClick(knob, Qt::LeftButton, {}, QPoint(10, 10));
     EXPECT_TRUE(knob->hasFocus());
-    QTest::keyClick(knob, Qt::Key_Up);
-    EXPECT_TRUE(waitUntil([&] { return modelValue(element, parameter, 1) == 21; }))
+    QTest::keyClick(knob, Qt::Key_Up); // clockwise: one step more gain, "10 - value"
+    EXPECT_TRUE(waitUntil([&] { return modelValue(element, parameter, 1) == 19; }))
         << modelValue(element, parameter, 1);
 }
 

@@ -261,6 +261,48 @@ TEST_F(ReverbTest, AutoZoomMovesThePullDown)
     (void)before;
 }
 
+// The decay graph's two points are dragged sideways: its start sets the initial delay, its end
+// the reverb time; the drag reaches the console and the graph follows what it set.
+struct GraphDrag {
+    const char* label;
+    bool end; // the decay's end, else its start
+    int parameter; // kEffectParam number the point edits
+};
+
+class ReverbGraphDrags : public ReverbTest, public ::testing::WithParamInterface<GraphDrag> { };
+
+TEST_P(ReverbGraphDrags, APointDraggedRightLengthensItsTime)
+{
+    const GraphDrag& d = GetParam();
+    consoleSets(127, 10, 0, 58); // AMB-7 HALL
+    consoleSets(127, 11, 0, 10); // a short reverb time
+    consoleSets(127, 12, 0, 20); // a short initial delay
+    ReverbForm* w = open(1, 0);
+    ASSERT_NE(w, nullptr);
+    CReverbGraph* graph = w->roles().graph;
+    ASSERT_TRUE(waitUntil([&] { return graph->reverbTimeMs() > 0; }));
+    const short parameter = short(10 + d.parameter);
+    const int before = modelValue(127, parameter, 0);
+    const double timeBefore = d.end ? graph->reverbTimeMs() : graph->delayMs();
+    const QPoint from = (d.end ? graph->decayEnd() : graph->decayStart()).toPoint();
+    const QPoint to = from + QPoint(40, 0);
+    QTest::mousePress(graph, Qt::LeftButton, {}, from);
+    QTest::mouseMove(graph, from + QPoint(20, 0));
+    QTest::mouseMove(graph, to);
+    QTest::mouseRelease(graph, Qt::LeftButton, {}, to);
+    settle();
+    const int after = modelValue(127, parameter, 0);
+    EXPECT_GT(after, before);
+    EXPECT_GT(d.end ? graph->reverbTimeMs() : graph->delayMs(), timeBefore);
+    EXPECT_TRUE(waitUntil([&] { return m_console.value(127, parameter, 0) == after; }))
+        << "the console has " << m_console.value(127, parameter, 0);
+    EXPECT_GT((d.end ? graph->decayEnd() : graph->decayStart()).x(), from.x()) << "it follows";
+}
+
+INSTANTIATE_TEST_SUITE_P(Points, ReverbGraphDrags,
+    ::testing::Values(GraphDrag { "DecayEnd", true, 1 }, GraphDrag { "DecayStart", false, 2 }),
+    [](const ::testing::TestParamInfo<GraphDrag>& info) { return std::string(info.param.label); });
+
 class ReverbKeys : public ReverbTest { };
 
 TEST_F(ReverbKeys, AClickedSliderTakesTheArrows)

@@ -368,6 +368,7 @@ TEST_F(EditorOnlineInTheHost, AnInputMeterLightsWithItsFaderAtZeroDb)
 
 TEST_F(EditorOnlineInTheHost, AfterNewConsolePortsTheWindowsAndChangesComeBack)
 {
+    m_window.resize(1200, 900); // the page's whole size, whatever the screen
     goOnline();
     QWidget* window = openMainView();
     ASSERT_NE(window, nullptr);

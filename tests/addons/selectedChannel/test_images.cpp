@@ -1,9 +1,11 @@
 // The plug-in's pictures: the stored table, the lookup and its sharing, and the registration
 // with the image registry as the plug-in file is loaded and unloaded.
 #include "CEmbeddedImageCollection.h"
+#include "ImageNames.h"
 #include "ImageRegistry.h"
 #include "WidgetUtilities.h"
 
+#include <QHash>
 #include <QLibrary>
 #include <QSet>
 #include <QtEndian>
@@ -43,7 +45,7 @@ TEST(SelectedChannelImages, TableHoldsEveryPictureOnceInTheStoredForm)
         ASSERT_GT(e->compressedLength, 4u);
         EXPECT_EQ(qFromBigEndian<quint32>(e->data), quint32(e->width * e->height * 4)) << e->name;
     }
-    EXPECT_EQ(count, 141);
+    EXPECT_EQ(count, 2 * 141) << "each picture, and once more at twice the size";
     for (int n = 1; n <= 16; ++n)
         EXPECT_TRUE(names.contains(name(QStringLiteral("txt_ch%1").arg(n).toLatin1()))) << n;
 }
@@ -101,6 +103,35 @@ TEST(SelectedChannelImages, StripFramesDiffer)
     }
     const QImage icons = NSEmbeddedImages::findEmbeddedImage(table(), name("icon"));
     EXPECT_NE(icons.copy(0, 0, 89, 49), icons.copy(89, 0, 89, 49));
+}
+
+// Every picture is painted once more at twice the size for screens at 200 %: painted anew, not
+// the small one's pixels doubled, and inflated only when a screen of that ratio asks for it.
+TEST(SelectedChannelImages, EachPictureIsPaintedAtTwiceTheSizeToo)
+{
+    QHash<QString, QSize> sizes;
+    for (const TEmbeddedImage* e = table(); e->data; ++e)
+        sizes.insert(QString::fromUtf8(e->name), QSize(e->width, e->height));
+    int pictures = 0;
+    for (auto it = sizes.constBegin(); it != sizes.constEnd(); ++it) {
+        if (it.key().contains(QLatin1String("@2x")))
+            continue;
+        ++pictures;
+        const QString twice = NS_Utilities::twiceTheSizeName(it.key());
+        ASSERT_TRUE(sizes.contains(twice)) << twice.toStdString();
+        EXPECT_EQ(sizes.value(twice), it.value() * 2) << twice.toStdString();
+    }
+    EXPECT_EQ(sizes.size(), 2 * pictures);
+
+    const QImage knob = NSEmbeddedImages::findEmbeddedImage(table(), name("knob_ha_61"));
+    const QImage knobTwice = NSEmbeddedImages::findEmbeddedImage(table(), name("knob_ha_61@2x"));
+    ASSERT_FALSE(knob.isNull());
+    EXPECT_NE(knobTwice, knob.scaled(knob.size() * 2).convertToFormat(knobTwice.format()))
+        << "painted anew";
+
+    NSEmbeddedImages::CEmbeddedImageCollection collection(table());
+    collection.image(name("knob_ha_61"));
+    EXPECT_EQ(collection.inflatedCount(), 1) << "the 1x picture alone";
 }
 
 TEST(SelectedChannelImages, LookupIsExactAndShared)

@@ -3,6 +3,7 @@
 // by menu, key, tab click or a change at the console, and leaves no frame without a window in
 // the workspace.
 #include "CQKTabWidget.h"
+#include "ConsoleSysEx.h"
 #include "EditorHostFixture.h"
 #include "HostSession.h"
 #include "Screenshots.h"
@@ -89,6 +90,35 @@ protected:
         m_window.activateWindow();
         QTest::keyClick(&m_window, key, Qt::ControlModifier);
     }
+    // The shown one of the RACK window's widgets of that name (a slot's face), or null.
+    QWidget* shownInRack(const char* name) const
+    {
+        QWidget* found = nullptr;
+        if (QWidget* rack = windowTitled("Rack"))
+            for (QWidget* w : rack->findChildren<QWidget*>(QLatin1String(name)))
+                if (w->isVisible())
+                    found = w;
+        return found;
+    }
+    // A double-click on the shown 31-band GEQ face opens the free rack module window; with its
+    // GEQ editor's LIBRARY button, once it can be pressed.
+    QWidget* freeModuleFromTheGEQFace(QWidget** library)
+    {
+        QWidget* face = nullptr;
+        EXPECT_TRUE(waitUntil([&] { return (face = shownInRack("pixmapSwitcher_31GEQ")); }));
+        if (!face)
+            return nullptr;
+        QTest::mouseDClick(face, Qt::LeftButton);
+        EXPECT_TRUE(waitUntil([&] { return windowTitled("Rack Module Editor") != nullptr; }));
+        QWidget* module = windowTitled("Rack Module Editor");
+        if (!module)
+            return nullptr;
+        EXPECT_TRUE(waitUntil([&] {
+            *library = module->findChild<QWidget*>("library");
+            return *library && (*library)->isVisible() && (*library)->isEnabled();
+        }));
+        return module;
+    }
     void shoot(QWidget* window, const QString& state)
     {
         zt4r::test::shootChecked(*window->parentWidget(), QStringLiteral(ZT4R_SCREENSHOT_DIR),
@@ -154,21 +184,9 @@ TEST_F(WorkspaceInTheHost, WindowsThatEmbedPagesStayInFrontAndLeaveNoEmptyFrame)
 
     // A double-click on the rack's slot opens the free window, whose GEQ editor's LIBRARY
     // button opens the library window on its GEQ page.
-    QWidget* face = nullptr;
-    ASSERT_TRUE(waitUntil([&] {
-        for (QWidget* w : windowTitled("Rack")->findChildren<QWidget*>("pixmapSwitcher_31GEQ"))
-            if (w->isVisible())
-                face = w;
-        return face != nullptr;
-    }));
-    QTest::mouseDClick(face, Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return windowTitled("Rack Module Editor") != nullptr; }));
-    QWidget* free = windowTitled("Rack Module Editor");
     QWidget* library = nullptr;
-    ASSERT_TRUE(waitUntil([&] {
-        library = free->findChild<QWidget*>("library");
-        return library && library->isVisible() && library->isEnabled();
-    }));
+    QWidget* free = freeModuleFromTheGEQFace(&library);
+    ASSERT_TRUE(free && library);
     expectInFront(free, "the free rack module window");
     QTest::mouseClick(library, Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] {
@@ -200,6 +218,157 @@ TEST_F(WorkspaceInTheHost, WindowsThatEmbedPagesStayInFrontAndLeaveNoEmptyFrame)
     expectInFront(effectModule, "the effect editor with its AMB-7 page");
     shoot(effectModule, QStringLiteral("rackModule_amb7"));
 }
+
+// Closing the active window hands the focus to the window that was active before it, not to
+// the first window opened: by its key and by its frame's close, also for the Library window a
+// rack module window opened.
+enum class CloseBy { CtrlW, Frame };
+
+struct CloseCase {
+    const char* label;
+    CloseBy by;
+};
+
+class WindowOrderInTheHost : public WorkspaceInTheHost,
+                             public ::testing::WithParamInterface<CloseCase> {
+protected:
+    void closeActive(QWidget* window)
+    {
+        const QString title = window->windowTitle();
+        if (GetParam().by == CloseBy::CtrlW)
+            pressCtrl(Qt::Key_W);
+        else
+            window->parentWidget()->close();
+        ASSERT_TRUE(waitUntil([&] { return windowsTitled(title).isEmpty(); }));
+    }
+    QWidget* openBy(const char* submenu, const char* entry, const char* title)
+    {
+        QAction* action = nullptr;
+        EXPECT_TRUE(waitUntil([&] {
+            emit menu(submenu)->aboutToShow(); // a menu may name its entries as it opens
+            return (action = menuEntry(submenu, entry)) != nullptr;
+        })) << entry;
+        if (!action)
+            return nullptr;
+        action->trigger();
+        EXPECT_TRUE(waitUntil([&] {
+            return windowTitled(title) != nullptr && activeWindow() == windowTitled(title);
+        })) << title;
+        return windowTitled(title);
+    }
+};
+
+TEST_P(WindowOrderInTheHost, ClosingAWindowActivatesTheOneActiveBeforeIt)
+{
+    QWidget* first = openBy("Overview", "CH 1-16", "CH 1-16");
+    QWidget* second = openBy("Overview", "MIX", "MIX");
+    QWidget* third = openBy("Overview", "MATRIX", "MATRIX");
+    ASSERT_TRUE(first && second && third);
+    closeActive(third);
+    expectInFront(second, "the third window closed");
+
+    // The Library window a rack module's GEQ editor opened goes back to that module window.
+    console().sendParameterChange(kRackMount, kRackMountType, 0, 1);
+    pressCtrl(Qt::Key_6);
+    ASSERT_TRUE(waitUntil([&] { return windowTitled("Rack") != nullptr; }));
+    QWidget* library = nullptr;
+    QWidget* module = freeModuleFromTheGEQFace(&library);
+    ASSERT_TRUE(module && library);
+    expectInFront(module, "the rack module window");
+    QTest::mouseClick(library, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return activeWindow() == windowTitled("Library"); }));
+    closeActive(windowTitled("Library"));
+    expectInFront(module, "the Library window closed");
+}
+
+INSTANTIATE_TEST_SUITE_P(Closes, WindowOrderInTheHost,
+    ::testing::Values(CloseCase { "CtrlW", CloseBy::CtrlW }, CloseCase { "Frame", CloseBy::Frame }),
+    [](const ::testing::TestParamInfo<CloseCase>& info) { return std::string(info.param.label); });
+
+// The window commands' keys act on the first window opened from the "&Windows" menu into an
+// empty workspace, without the menu being opened again.
+TEST_F(WorkspaceInTheHost, TheWindowKeysWorkOnTheFirstWindowOpenedFromTheMenu)
+{
+    for (QMdiSubWindow* frame : workspace()->subWindowList())
+        if (frame->widget() && frame->isVisible())
+            closeWindow(frame->widget()); // the master window too: the workspace shows nothing
+    QMenu* windows = menu("&Windows");
+    ASSERT_NE(windows, nullptr);
+    emit windows->aboutToShow(); // the menu opened on the empty workspace, to pick an entry
+    menuEntry("Overview", "MIX")->trigger();
+    ASSERT_TRUE(waitUntil([&] { return windowTitled("MIX") != nullptr; }));
+    // Tile and Cascade first, Close All last: each needs the window.
+    for (const char* text : { "Tile", "Cascade", "Close" }) {
+        SCOPED_TRACE(text);
+        QAction* command = nullptr;
+        for (QAction* action : windows->actions())
+            if (action->text() == QLatin1String(text))
+                command = action;
+        ASSERT_NE(command, nullptr);
+        EXPECT_TRUE(command->isEnabled());
+        int triggered = 0;
+        const auto counting = QObject::connect(command, &QAction::triggered, [&] { ++triggered; });
+        m_window.activateWindow();
+        QTest::keySequence(&m_window, command->shortcut());
+        processEventsFor(100);
+        QObject::disconnect(counting);
+        EXPECT_EQ(triggered, 1) << command->shortcut().toString().toStdString();
+    }
+    EXPECT_TRUE(waitUntil([&] { return windowTitled("MIX") == nullptr; })) << "Ctrl+W closed it";
+}
+
+// A double-click on an effect slot opens the free rack module window on that rack; the console
+// is sent only the selection of that rack, whatever it had selected before (rack 1 holding a
+// GEQ, rack 6 the effect clicked).
+struct SelectionCase {
+    const char* label;
+    int geq, eff; // kKeySelectGEQ and kKeySelectEff before the double-click
+    QList<QPair<int, int>> sent; // (parameter, value) of kBackupKeySelect, in order
+};
+
+class EffectSlotInTheHost : public WorkspaceInTheHost,
+                            public ::testing::WithParamInterface<SelectionCase> {
+protected:
+    QList<QPair<int, int>> selectionsSent()
+    {
+        QList<QPair<int, int>> sent;
+        for (const QByteArray& m : console().received(ConsoleSysEx::Kind::ParameterChange)) {
+            const auto t = ConsoleSysEx::recognise(m.constData(), int(m.size()), false, 0);
+            ConsoleSysEx::TParameterMessage p;
+            if (ConsoleSysEx::readParameter(t, &p) && p.element == kBackupKeySelect
+                && (p.parameter == kKeySelectEff || p.parameter == kKeySelectGEQ))
+                sent << qMakePair(int(p.parameter), int(ConsoleSysEx::parameterValue(p, 0)));
+        }
+        return sent;
+    }
+};
+
+TEST_P(EffectSlotInTheHost, ADoubleClickSendsOnlyTheSlotsSelection)
+{
+    const SelectionCase& c = GetParam();
+    console().sendParameterChange(kRackMount, kRackMountType, 0, 1);
+    console().sendParameterChange(kRackMount, kRackMountType, 5, 3);
+    console().sendParameterChange(kBackupKeySelect, kKeySelectGEQ, 0, c.geq);
+    console().sendParameterChange(kBackupKeySelect, kKeySelectEff, 0, c.eff);
+    pressCtrl(Qt::Key_6);
+    ASSERT_TRUE(waitUntil([&] { return windowTitled("Rack") != nullptr; }));
+    QWidget* face = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (face = shownInRack("pixmapSwitcher_effect")); }));
+    processEventsFor(200);
+    console().clearReceived();
+    QTest::mouseDClick(face, Qt::LeftButton, {}, QPoint(60, 30));
+    ASSERT_TRUE(waitUntil([&] { return windowTitled("Rack Module Editor") != nullptr; }));
+    processEventsFor(400); // the window's rebinding after its 100 ms
+    EXPECT_EQ(selectionsSent(), c.sent);
+}
+
+INSTANTIATE_TEST_SUITE_P(Selections, EffectSlotInTheHost,
+    ::testing::Values(SelectionCase { "NothingSelected", 0, 0, { { kKeySelectEff, 1 } } },
+        SelectionCase { "Rack1sGEQAndUnit2", 1, 1, { { kKeySelectGEQ, 0 } } },
+        SelectionCase { "Rack2sGEQ", 3, 0, { { kKeySelectEff, 1 }, { kKeySelectGEQ, 0 } } }),
+    [](const ::testing::TestParamInfo<SelectionCase>& info) {
+        return std::string(info.param.label);
+    });
 
 // Quitting with unsaved changes: Save goes through the editor's own Save Session, which asks for
 // a name the first time; the session ends only once it is saved, and a saved one asks nothing.

@@ -63,7 +63,11 @@ TEST(EffectAddresses, PositionsMapToParametersAndSpecialControls)
     }
     uint8_t first = 0, second = 0;
     EXPECT_EQ(EffectAddressToPosition(41, { kEffect, kEffectParam6 }, &first, &second), 1);
-    EXPECT_EQ(second, first + 7); // the freeze positions' second halves
+    // The freeze points' second halves: the [SAMPLE] controls of the parameter seven after.
+    EffectAddress sample;
+    EXPECT_EQ(EffectPositionToAddress(41, second, &sample), 1);
+    EXPECT_EQ(sample.parameter, kEffectParam6 + 7);
+    EXPECT_EQ(EffectPairFirstPosition(41, second), first);
 }
 
 TEST(EffectGeometry, AngleOfFollowsTheBearingInEveryOctant)
