@@ -541,6 +541,8 @@ void ConsoleSimulator::workLoop()
             next = std::min(next, m_outbound.begin()->first);
         if (!m_inbound.empty())
             next = std::min(next, m_inbound.front().due);
+        if (!m_unreported.empty())
+            next = std::min(next, m_reportDue);
         if (m_keepAliveOn)
             next = std::min(next, m_nextKeepAlive);
         next = std::min(next, m_meters.nextDue());
@@ -577,6 +579,11 @@ void ConsoleSimulator::workLoop()
             lock.unlock();
             handle(message);
             armFaultAfter(message);
+        } else if (!m_unreported.empty() && m_reportDue <= now) {
+            std::set<std::tuple<int, int, int>> addresses;
+            addresses.swap(m_unreported);
+            lock.unlock();
+            reportRuleChanges(addresses);
         } else if (m_meters.nextDue() <= now) {
             lock.unlock();
             sendStreams(now);
@@ -606,7 +613,10 @@ bool ConsoleSimulator::waitIdle(int timeoutMs)
 {
     std::unique_lock<std::mutex> lock(m_queueLock);
     return m_idle.wait_for(lock, std::chrono::milliseconds(timeoutMs),
-        [this] { return m_stopping || (m_inbound.empty() && !m_busy && m_outbound.empty()); });
+        [this] {
+            return m_stopping
+                || (m_inbound.empty() && !m_busy && m_outbound.empty() && m_unreported.empty());
+        });
 }
 
 // ---- Handling what arrived -------------------------------------------------------------------
@@ -673,14 +683,26 @@ void ConsoleSimulator::handleParameterChange(const TParameterMessage& change)
         m_memory.applyValue(
             change.element, change.parameter, change.channel, received[0], &changed);
     }
-    // The editor knows what it sent; the console tells it what its rules made of it.
+    // The editor knows what it sent; the console tells it what its rules made of it, once the
+    // editor pauses.
     const int first = broadcast ? 0 : change.channel;
     std::erase_if(changed, [&](const ConsoleMemory::Value& v) {
         const size_t at = size_t(v.channel - first);
         return v.element == change.element && v.parameter == change.parameter
             && v.channel >= first && at < received.size() && v.value == received[at];
     });
-    answer(changeMessages(changed));
+    std::lock_guard<std::mutex> lock(m_queueLock);
+    for (const ConsoleMemory::Value& v : changed)
+        m_unreported.insert({ v.element, v.parameter, v.channel });
+    m_reportDue = Clock::now() + std::chrono::milliseconds(kReportQuietMs);
+}
+
+void ConsoleSimulator::reportRuleChanges(const std::set<std::tuple<int, int, int>>& addresses)
+{
+    ConsoleMemory::Values now;
+    for (const auto& [element, parameter, channel] : addresses)
+        now.push_back({ element, parameter, channel, m_memory.value(element, parameter, channel) });
+    answer(changeMessages(now));
 }
 
 void ConsoleSimulator::handleParameterRequest(const TParameterMessage& request)

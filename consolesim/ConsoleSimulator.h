@@ -21,7 +21,9 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <thread>
+#include <tuple>
 
 struct TBulkBlockRow;
 
@@ -214,6 +216,12 @@ private:
     // every message received before it. Nothing to wait for on the worker itself.
     void catchUp() const;
     static constexpr int kCatchUpMs = 10000;
+    // What the console's rules moved with the editor's changes is told once the editor has
+    // paused this long, as the values then stand: a report of an older state would overwrite
+    // what the editor changed since (a fader dragged on, a linked channel with it).
+    static constexpr int kReportQuietMs = 100;
+    // Tells the values at these addresses as they stand now; on the worker.
+    void reportRuleChanges(const std::set<std::tuple<int, int, int>>& addresses);
     void workLoop();
     void handle(const QByteArray& bytes);
     void armFaultAfter(const QByteArray& handled);
@@ -299,6 +307,9 @@ private:
     bool m_keepAliveOn = false;
     int m_keepAliveMs = kKeepAliveIntervalMs;
     Clock::time_point m_nextKeepAlive {};
+    // Addresses the rules moved with the editor's changes, not told yet, and when to tell them.
+    std::set<std::tuple<int, int, int>> m_unreported;
+    Clock::time_point m_reportDue {};
     bool m_busy = false;
     bool m_stopping = false;
     std::thread m_worker;
