@@ -76,6 +76,8 @@ void bindRowName(CNameEditor* editor, int row, IMemAPI* mem)
     if (address.isEmpty())
         return;
     editor->setMaxLength(kNameLength);
+    // A name typed and left by a click elsewhere is entered, as in the strips.
+    editor->acceptOnFocusOut = true;
     TNameObserver::CreateAndConnect(editor, address, true, kNameParameters, false);
 }
 

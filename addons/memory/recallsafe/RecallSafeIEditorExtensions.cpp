@@ -276,6 +276,7 @@ void RecallSafeIEditorExtensions::createRow(QFrame* frame, int row, const QStrin
     name->setMaxLength(8);
     name->setFrame(false);
     name->setFocusPolicy(Qt::ClickFocus);
+    name->acceptOnFocusOut = true;
     name->setAcceptDrops(true);
     TNameObserver::CreateAndConnect(name, nameAddress, true, kNameParameters, false);
     name->show();
