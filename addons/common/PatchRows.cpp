@@ -39,14 +39,6 @@ const NameRange kNameRanges[] = {
 
 } // namespace
 
-bool is48ChannelFrame(IMemAPI* mem)
-{
-    if (!mem)
-        return true;
-    auto* extended = dynamic_cast<IMemAPIxtnd*>(mem->MAPI_xtnd(nullptr));
-    return !extended || extended->MAPI_is48ChannelModel(nullptr);
-}
-
 int inputRowChannel(int row, bool is48)
 {
     return !is48 && row >= 32 ? row + 16 : row;

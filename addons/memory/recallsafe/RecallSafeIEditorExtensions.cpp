@@ -187,8 +187,7 @@ void RecallSafeIEditorExtensions::tearDown()
 
 bool RecallSafeIEditorExtensions::is48ChannelFrame() const
 {
-    auto* xtnd = m_model ? dynamic_cast<IMemAPIxtnd*>(m_model->MAPI_xtnd(nullptr)) : nullptr;
-    return !xtnd || xtnd->MAPI_is48ChannelModel(nullptr);
+    return ::is48ChannelFrame(m_model);
 }
 
 void RecallSafeIEditorExtensions::postInitialize(int)
