@@ -93,6 +93,8 @@ struct TEditorHead {
     qint32 selectedGeq = 0;
 };
 
+// E_FAIL for a file that is no editor file of this version, kDamagedFile for an editor file
+// cut short.
 LONG readEditorHead(QDataStream& stream, TEditorHead* head, QString* reason)
 {
     QVariant header;
@@ -104,13 +106,13 @@ LONG readEditorHead(QDataStream& stream, TEditorHead* head, QString* reason)
     quint32 length = 0;
     stream >> length;
     if (stream.status() != QDataStream::Ok || !readBytes(stream, length, &head->consoleFile)) {
-        *reason = QStringLiteral("console file length past the end");
-        return E_FAIL;
+        *reason = QStringLiteral("It ends inside its console data.");
+        return NS_Utilities::TDocuSaveLoad::kDamagedFile;
     }
     stream >> head->rack >> head->selectedChannel >> head->selectedGeq;
     if (stream.status() != QDataStream::Ok) {
-        *reason = QStringLiteral("truncated editor file");
-        return E_FAIL;
+        *reason = QStringLiteral("It ends after its console data.");
+        return NS_Utilities::TDocuSaveLoad::kDamagedFile;
     }
     return S_OK;
 }
@@ -279,8 +281,13 @@ LONG PluvoIMemAPIQObject::DSL_loadTest(QDataStream& stream, int fileType)
     } else if (fileType == kEditorFile) {
         TEditorHead head;
         result = readEditorHead(stream, &head, &reason);
-        if (result == S_OK)
-            result = TBlockFile(*m_model, 1, kConsoleFileType, 0).check(head.consoleFile, &reason);
+        // An editor file whose console data do not pass is damaged.
+        if (result == S_OK
+            && TBlockFile(*m_model, 1, kConsoleFileType, 0).check(head.consoleFile, &reason)
+                != S_OK) {
+            reason = QStringLiteral("Its console data: %1").arg(reason);
+            result = kDamagedFile;
+        }
     } else {
         reason = QStringLiteral("unknown file type");
     }
@@ -288,7 +295,7 @@ LONG PluvoIMemAPIQObject::DSL_loadTest(QDataStream& stream, int fileType)
         qCWarning(lcConsole) << "file refused:" << reason;
         zt4rSetErrorDescription(reason); // the caller's message names it
     }
-    return result == S_OK ? S_OK : E_FAIL;
+    return result == S_OK || result == kDamagedFile ? result : E_FAIL;
 }
 
 LONG PluvoIMemAPIQObject::buildConsoleFile(QByteArray* image)
