@@ -357,6 +357,11 @@ void CListWidge::slotSelectionChanged()
         m_protect->setEnabled(protectAllowed());
 }
 
+QString CListWidge::entries(int count)
+{
+    return count == 1 ? tr("1 entry") : tr("%1 entries").arg(count);
+}
+
 bool CListWidge::ask(const QString& question) const
 {
     if (m_question)
@@ -385,7 +390,7 @@ void CListWidge::Store()
     const QList<CListWidgeItem*> rows = selectedRows();
     const bool overwrites = std::any_of(rows.begin(), rows.end(),
         [](const CListWidgeItem* r) { return r->isValid(); });
-    if (overwrites && !ask(tr("Overwrite %n entries?", nullptr, int(rows.size()))))
+    if (overwrites && !ask(tr("Overwrite %1?").arg(entries(int(rows.size())))))
         return;
     QStringList errors;
     for (CListWidgeItem* r : rows) {
@@ -414,7 +419,7 @@ void CListWidge::Clear()
         if (r->isValid() && changeable(r))
             rows << r;
     }
-    if (rows.isEmpty() || !ask(tr("Clear %n entries?", nullptr, int(rows.size()))))
+    if (rows.isEmpty() || !ask(tr("Clear %1?").arg(entries(int(rows.size())))))
         return;
     QStringList errors;
     for (CListWidgeItem* r : rows) {
@@ -432,8 +437,8 @@ void CListWidge::Undo(bool askFirst)
         if (r->hasUndo())
             rows << r;
     }
-    if (rows.isEmpty() || (askFirst && !ask(tr("Undo the last change of %n entries?", nullptr,
-                                                int(rows.size())))))
+    if (rows.isEmpty()
+        || (askFirst && !ask(tr("Undo the last change of %1?").arg(entries(int(rows.size()))))))
         return;
     for (CListWidgeItem* r : rows)
         r->undo();
@@ -461,7 +466,7 @@ void CListWidge::ClearAll()
         if (r && r->isValid() && changeable(r))
             rows << r;
     }
-    if (rows.isEmpty() || !ask(tr("Clear all %n entries?", nullptr, int(rows.size()))))
+    if (rows.isEmpty() || !ask(tr("Clear all %1?").arg(entries(int(rows.size())))))
         return;
     QStringList errors;
     for (CListWidgeItem* r : rows) {
