@@ -3,6 +3,7 @@
 
 #include "CImageStrip.h"
 #include "COnOffButton.h"
+#include "UserDialogs.h"
 
 #include <QDrag>
 #include <QDropEvent>
@@ -366,9 +367,11 @@ bool CListWidge::ask(const QString& question) const
 {
     if (m_question)
         return m_question(question);
-    return QMessageBox::question(const_cast<CListWidge*>(this), tr("Confirmation"), question,
-               QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
-        == QMessageBox::Yes;
+    QMessageBox box(QMessageBox::Question, tr("Confirmation"), question,
+        QMessageBox::Yes | QMessageBox::No, const_cast<CListWidge*>(this));
+    box.setDefaultButton(QMessageBox::No);
+    box.setEscapeButton(QMessageBox::No);
+    return NS_Utilities::execModal(&box) == QMessageBox::Yes;
 }
 
 void CListWidge::report(const QStringList& errors)
@@ -379,8 +382,10 @@ void CListWidge::report(const QStringList& errors)
         return;
     const QString message = errors.join('\n');
     emit commandFailed(message);
-    if (!m_question) // an interactive list shows it; a list with a question handler reports it
-        QMessageBox::warning(this, tr("Library"), message);
+    if (!m_question) { // an interactive list shows it; a list with a question handler reports it
+        QMessageBox box(QMessageBox::Warning, tr("Library"), message, QMessageBox::Ok, this);
+        NS_Utilities::execModal(&box);
+    }
 }
 
 void CListWidge::Store()
