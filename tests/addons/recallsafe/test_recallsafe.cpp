@@ -188,6 +188,11 @@ struct ColumnCase {
     int row; // a row the model keeps the column's bit for; -1: none does
 };
 
+void PrintTo(const ColumnCase& c, std::ostream* os)
+{
+    *os << (c.input ? "input " : "output ") << c.name;
+}
+
 class RecallSafeColumns : public RecallSafeTest,
                           public ::testing::WithParamInterface<ColumnCase> {
 protected:
