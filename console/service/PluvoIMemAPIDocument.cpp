@@ -7,6 +7,7 @@
 #include "IClientServices.h"
 #include "IPrefsQuery.h"
 #include "ModelLock.h"
+#include "PluvoCMixerMemory.h"
 #include "PluvoIMemAPI.h"
 #include "QktContainer.h"
 #include "TBlockFile.h"
@@ -14,6 +15,7 @@
 #include "UserDialogs.h"
 #include "WidgetUtilities.h"
 #include "mem_desc_names.h"
+#include "mem_element.h"
 #include "mem_types.h"
 #include "qtoptserver/CAppServer.h"
 #include "win/errorinfo.h"
@@ -116,6 +118,30 @@ LONG readEditorHead(QDataStream& stream, TEditorHead* head, QString* reason)
     }
     return S_OK;
 }
+
+// While a file is read, its values are no edits of the scene: the scene's edit flags stay those
+// the file holds (or the fresh document's).
+class TEditMarksOff {
+public:
+    explicit TEditMarksOff(CElement* element)
+        : m_element(element)
+        , m_was(element && element->IsEditMarkSuppressed())
+    {
+        if (m_element)
+            m_element->SuppressEditMark(true, false);
+    }
+    ~TEditMarksOff()
+    {
+        if (m_element)
+            m_element->SuppressEditMark(m_was, false);
+    }
+    TEditMarksOff(const TEditMarksOff&) = delete;
+    TEditMarksOff& operator=(const TEditMarksOff&) = delete;
+
+private:
+    CElement* m_element;
+    bool m_was;
+};
 
 // Keeps the administrator password's console field while a console file passes, and puts
 // `during` in its place until the scope ends.
@@ -392,6 +418,8 @@ LONG PluvoIMemAPIQObject::readConsoleFile(const QByteArray& image)
     LONG result;
     {
         TAdminPasswordKeeper keeper(m_model, nullptr);
+        const TEditMarksOff unedited(
+            m_model->mixerMemory() ? m_model->mixerMemory()->GetElement(0) : nullptr);
         result = TBlockFile(*m_model, 1, kConsoleFileType, 0).read(image, &reason, progress);
     }
     if (dialog)
