@@ -267,6 +267,7 @@ void RecallSafeIEditorExtensions::createRow(QFrame* frame, int row, const QStrin
     auto* name = new CNameEditor(frame);
     name->setObjectName(QStringLiteral("name_edit_%1").arg(row + 1));
     name->installEventFilter(this);
+    name->setFont(sectionFont());
     name->setGeometry(57, rowTop(row), 64, 13);
     QPalette palette = name->palette();
     palette.setColor(QPalette::Text, Qt::white);
@@ -287,6 +288,7 @@ QLabel* RecallSafeIEditorExtensions::createLabel(
 {
     auto* label = new QLabel(text, frame);
     label->setObjectName(name);
+    label->setFont(sectionFont());
     label->setGeometry(0, rowTop(row), 56, 13);
     label->setIndent(2);
     label->setAutoFillBackground(true);
@@ -294,6 +296,14 @@ QLabel* RecallSafeIEditorExtensions::createLabel(
     label->show();
     m_rowObjects << label;
     return label;
+}
+
+// The font of the rows' labels and names.
+QFont RecallSafeIEditorExtensions::sectionFont() const
+{
+    QFont section = font();
+    section.setFamily(QStringLiteral("Tarvik Dot Font 3"));
+    return section;
 }
 
 QList<CNameEditor*> RecallSafeIEditorExtensions::nameEditors() const

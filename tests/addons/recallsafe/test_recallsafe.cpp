@@ -7,6 +7,7 @@
 #include "RecallSafeIEditorExtensions.h"
 #include "TestSupport.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QGuiApplication>
 #include <QLabel>
@@ -413,6 +414,26 @@ TEST_F(RecallSafeTest, ANameTakesEightCharactersAndReachesTheModel)
     settle();
     EXPECT_NE(value("kNameInputChannel/kNameShort1", 0), 0);
     EXPECT_NE(value("kNameInputChannel/kNameShort2", 0), 0);
+}
+
+// The form asks for the console's dot font, its rows for the narrower one, at the system's size.
+TEST_F(RecallSafeTest, TheFormAndItsRowsAskForTheDotFonts)
+{
+    open();
+    const int points = QApplication::font().pointSize();
+    EXPECT_EQ(m_window->font().family(), QStringLiteral("Tarvik Dot Font 1"));
+    EXPECT_EQ(m_window->font().pointSize(), points);
+    QList<QWidget*> rows;
+    for (QLabel* label : m_window->inputRowLabels() + m_window->outputRowLabels())
+        rows << label;
+    for (CNameEditor* name : m_window->nameEditors())
+        rows << name;
+    ASSERT_EQ(rows.size(), 56 + 27 + 83);
+    for (QWidget* row : rows) {
+        EXPECT_EQ(row->font().family(), QStringLiteral("Tarvik Dot Font 3"))
+            << row->objectName().toStdString();
+        EXPECT_EQ(row->font().pointSize(), points) << row->objectName().toStdString();
+    }
 }
 
 TEST_F(RecallSafeTest, Screenshots)

@@ -14,6 +14,8 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QPointer>
 #include <QSet>
 #include <QTest>
@@ -265,6 +267,42 @@ TEST_F(MasterWindowTest, TheLinkButtonSwitchesBetweenOnlineAndOfflineEdit)
     shoot(QStringLiteral("offline_48"));
     QTest::mouseClick(m_window->online_offline_btn, Qt::LeftButton);
     EXPECT_EQ(api()->MAPI_online() & 3, 3u);
+}
+
+// The widgets ask for the console's fonts at their sizes; where a family is not installed the
+// fallback shows at that size, and the texts still fit.
+TEST_F(MasterWindowTest, TheWidgetsAskForTheirFontsAndTheirTextsFit)
+{
+    open();
+    const int windowPoints = m_window->font().pointSize();
+    const struct {
+        const char* widget;
+        const char* family;
+        int points; // 0: the window's size
+    } fonts[] = {
+        { "channelSelectPopup", "Tarvik Dot Font 1", 8 },
+        { "ch_label", "Tarvik Big Font", 0 },
+        { "NameEditLabel", "Tarvik Dot Font 3", 8 },
+        { "ch_name", "Tarvik Dot Font 3", 8 },
+        { "scene_label", "Tarvik Big Font", 15 },
+        { "scene_name", "Tarvik Dot Font 1", 8 },
+    };
+    for (const auto& f : fonts) {
+        SCOPED_TRACE(f.widget);
+        auto* widget = m_window->findChild<QWidget*>(QLatin1String(f.widget));
+        ASSERT_NE(widget, nullptr);
+        EXPECT_EQ(widget->font().family(), QLatin1String(f.family));
+        const int points = f.points ? f.points : windowPoints;
+        EXPECT_EQ(widget->font().pointSize(), points);
+        EXPECT_EQ(QFontInfo(widget->font()).pointSize(), points) << "the shown font's size";
+    }
+    for (const int scene : { 0, 123, 300 }) {
+        m_window->handle_sceneSelected(scene);
+        const QString text = m_window->scene_label->text();
+        EXPECT_LE(QFontMetrics(m_window->scene_label->font()).horizontalAdvance(text),
+            m_window->scene_label->width())
+            << text.toStdString();
+    }
 }
 
 // The scene's edit lamp: dark while the scene is as stored, lit with an E once something is
