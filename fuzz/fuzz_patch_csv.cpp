@@ -1,6 +1,7 @@
-// Fuzzes the patch list CSV reader: the first byte picks the file, the rest is its content. A
-// refused file carries no rows and its import changes no value of the model; an accepted one
-// is applied, and what the model then holds is written within the file's size and read again.
+// Fuzzes the patch list CSV reader: the first byte picks the file and the console frame, the rest
+// is its content. A refused file carries no rows and its import changes no value of the model;
+// an accepted one is applied, and what the model then holds is written within the file's size
+// and read again.
 #include "IMemAPI.h"
 #include "PatchCsvFiles.h"
 #include "PatchCsvFormat.h"
@@ -56,12 +57,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     IMemAPI& api = *model();
     const int file = data[0] % kFileCount;
+    const bool is48 = (data[0] / kFileCount) % 2 == 0;
+    if (is48ChannelFrame(&api) != is48)
+        dynamic_cast<IMemAPIxtnd*>(api.MAPI_xtnd(nullptr))->MAPI_setModelVariant(is48);
     const TFileFormat& format = fileFormat(file);
     const QByteArray bytes(reinterpret_cast<const char*>(data + 1), qsizetype(size - 1));
     const TChannelCount channels
         = [&api](short element) { return int(api.MAPI_channelCount(element, nullptr)); };
 
-    const TCsvParse parse = parseFile(file, bytes.left(bytesToRead(file)), channels);
+    const TCsvParse parse = parseFile(file, bytes.left(bytesToRead(file)), channels, is48);
     if (!parse.accepted) {
         if (!parse.rows.isEmpty() || parse.reason.isEmpty())
             __builtin_trap();
@@ -85,7 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QByteArray written = writeFile(file, api);
     if (written.size() > format.bufferSize)
         __builtin_trap();
-    const TCsvParse again = parseFile(file, written, channels);
+    const TCsvParse again = parseFile(file, written, channels, is48);
     if (!again.accepted || (format.groups && again.rows.size() != parse.rows.size()))
         __builtin_trap();
     // The model tells its companion of changes through posted events; without an event loop

@@ -381,9 +381,14 @@ void CUserInterfaceServer::placeWindow(
     if (w->minimumSize() == w->maximumSize())
         frameFlags |= Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
             | Qt::WindowCloseButtonHint;
-    if ((windowFlags & kWindowToolWindow) && !(windowFlags & kWindowModalDialog))
+    const bool tool = (windowFlags & kWindowToolWindow) && !(windowFlags & kWindowModalDialog);
+    if (tool)
         frameFlags |= Qt::WindowStaysOnTopHint;
-    QMdiSubWindow* frame = m_workspace->addSubWindow(w, frameFlags);
+    auto* frame = new QMdiSubWindow(nullptr, frameFlags);
+    if (tool)
+        keepMaximisedWindowOnActivation(frame);
+    frame->setWidget(w);
+    m_workspace->addSubWindow(frame);
     dropFrameMenuKeys(frame);
     // A window that is not deleted on close is only hidden with its frame, as the workspace
     // of old did; otherwise the frame would take it down as its child.
@@ -415,6 +420,27 @@ void CUserInterfaceServer::placeWindow(
     }
     frame->resize(sizeInside(*geometry, w->size(), decoration, area) + decoration);
     frame->move(cornerInside(geometry->topLeft(), frame->size(), area));
+}
+
+void CUserInterfaceServer::keepMaximisedWindowOnActivation(QMdiSubWindow* frame)
+{
+    // Connected before the workspace's own slot (the frame is not added yet), so that the
+    // option holds while the workspace deactivates the others: a maximised window stays so
+    // under the tool window, which keeps its size, instead of the tool window alone being
+    // maximised over a grey workspace.
+    const QPointer<QMdiArea> workspace = m_workspace;
+    connect(frame, &QMdiSubWindow::aboutToActivate, this, [workspace] {
+        if (!workspace || workspace->testOption(QMdiArea::DontMaximizeSubWindowOnActivation))
+            return;
+        workspace->setOption(QMdiArea::DontMaximizeSubWindowOnActivation, true);
+        QMetaObject::invokeMethod(
+            workspace,
+            [workspace] {
+                if (workspace)
+                    workspace->setOption(QMdiArea::DontMaximizeSubWindowOnActivation, false);
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 void CUserInterfaceServer::showAndActivate(QWidget* w, const QString& key)

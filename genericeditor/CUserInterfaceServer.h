@@ -157,6 +157,8 @@ private:
         QWidget* window, int kind, IGenericEditorPluginInterface* addOn, QDataStream& stream);
     // Places a new window in the workspace and applies geometry to it.
     void placeWindow(QWidget* window, quint32 flags, const QRect* geometry, bool show);
+    // A tool window's frame, when activated, leaves a maximised window maximised.
+    void keepMaximisedWindowOnActivation(QMdiSubWindow* frame);
     // Shows a window and makes it the workspace's active one.
     void showAndActivate(QWidget* window, const QString& key);
     // Runs one workspace command under the model lock, when no popup stays open.

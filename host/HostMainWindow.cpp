@@ -1,15 +1,21 @@
-// The host's main window: the page filling it, the MIDI menu, the size that fits.
+// The host's main window: the page filling it, the MIDI menu with Quit, the size and place
+// kept from one run to the next.
 #include "HostMainWindow.h"
+
+#include "win/settingslocation.h"
 
 #include <QCloseEvent>
 #include <QMenuBar>
 #include <QScreen>
 #include <QStatusBar>
 
-#include <algorithm>
-
 namespace {
 
+// The host keeps its window's place in the component's settings file, beside the console ports.
+const QString kSettingsProduct = QStringLiteral("zt4r");
+const QString kPlaceKey = QStringLiteral("host/mainWindowGeometry");
+// The first time the window takes this share of the screen's available area.
+constexpr int kFirstSharePercent = 90;
 // The page's own size.
 constexpr QSize kPageSize(996, 716);
 
@@ -25,7 +31,18 @@ HostMainWindow::HostMainWindow()
     setCentralWidget(m_pageContainer);
     QMenu* midi = menuBar()->addMenu(tr("&MIDI"));
     midi->addAction(tr("&Console ports..."), this, &HostMainWindow::consolePortsRequested);
+    midi->addSeparator();
+    // Quit asks what closing the window asks.
+    QAction* quit = midi->addAction(tr("&Quit"), this, &HostMainWindow::closeRequested);
+    quit->setObjectName(QStringLiteral("quitAction"));
+    quit->setShortcut(QKeySequence(tr("Ctrl+Q")));
     statusBar();
+}
+
+void HostMainWindow::storePlace() const
+{
+    Zt4rSettings(QLatin1String(kZt4rSettingsOrganization), kSettingsProduct)
+        .setValue(kPlaceKey, saveGeometry());
 }
 
 void HostMainWindow::closeEvent(QCloseEvent* event)
@@ -37,30 +54,39 @@ void HostMainWindow::closeEvent(QCloseEvent* event)
 void HostMainWindow::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
-    if (!m_fitted) {
-        m_fitted = true;
-        fitToScreen();
+    if (!m_placed) {
+        m_placed = true;
+        placeOnScreen();
     }
 }
 
-void HostMainWindow::fitToScreen()
+void HostMainWindow::placeOnScreen()
 {
+    const QByteArray stored
+        = Zt4rSettings(QLatin1String(kZt4rSettingsOrganization), kSettingsProduct)
+              .value(kPlaceKey)
+              .toByteArray();
+    if (!stored.isEmpty() && restoreGeometry(stored))
+        return;
     QScreen* s = screen();
     if (!s)
         return;
-    const QRect room = s->availableGeometry();
     const QSize frame = frameGeometry().size() - size();
     const QSize page = kPageSize;
     const QSize whole
         = page + QSize(0, menuBar()->sizeHint().height() + statusBar()->sizeHint().height());
-    resize(whole.boundedTo(room.size() - frame));
-    // Inside the available area, title bar included.
-    QRect placed(frameGeometry().topLeft(), size() + frame);
-    if (!room.contains(placed)) {
-        placed.moveRight(std::min(placed.right(), room.right()));
-        placed.moveBottom(std::min(placed.bottom(), room.bottom()));
-        placed.moveLeft(std::max(placed.left(), room.left()));
-        placed.moveTop(std::max(placed.top(), room.top()));
-        move(placed.topLeft());
-    }
+    const QRect place = firstPlace(s->availableGeometry(), frame, whole);
+    resize(place.size());
+    move(place.topLeft());
+}
+
+QRect HostMainWindow::firstPlace(const QRect& room, const QSize& frame, const QSize& whole)
+{
+    const QSize most = room.size() * kFirstSharePercent / 100 - frame;
+    const QSize size = whole.expandedTo(most).boundedTo(room.size() - frame);
+    // The frame's corner, title bar included, so that the whole frame is centred.
+    const QSize framed = size + frame;
+    const QPoint corner = room.topLeft()
+        + QPoint((room.width() - framed.width()) / 2, (room.height() - framed.height()) / 2);
+    return QRect(corner, size);
 }

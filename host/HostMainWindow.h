@@ -11,9 +11,15 @@ public:
 
     // The widget that holds the component's property page.
     QWidget* pageContainer() const { return m_pageContainer; }
+    // Keeps the window's size and place in the settings for the next run.
+    void storePlace() const;
+    // Where the window opens the first time on a screen's available area: most of it, and at
+    // least the whole page (whole, the window's content with its bars) where there is room
+    // for it, centred; frame is what the title bar and the edges add.
+    static QRect firstPlace(const QRect& room, const QSize& frame, const QSize& whole);
 
 signals:
-    // The user closed the window: the host ends the component before it quits.
+    // The user closed the window or chose Quit: the host ends the component before it quits.
     void closeRequested();
     // The user asked to choose the console's MIDI ports.
     void consolePortsRequested();
@@ -23,10 +29,10 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    // The whole page where the screen has room for it; else the room the screen has (the
-    // page's workspace then scrolls), inside the screen's available area.
-    void fitToScreen();
+    // The size and place of the last run; else the first place, the whole page where the
+    // screen has room for it (else the page's workspace scrolls).
+    void placeOnScreen();
 
     QWidget* m_pageContainer;
-    bool m_fitted = false;
+    bool m_placed = false;
 };

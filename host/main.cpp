@@ -133,6 +133,7 @@ int run(int& argc, char** argv, const HostOptions& options, ComponentLibrary& li
                 if (finishing)
                     return;
                 finishing = true;
+                window.storePlace();
                 host.shutDown();
                 // exit, not quit: the window refuses to close while the component runs.
                 host.whenDisposed([](bool) { QCoreApplication::exit(0); });

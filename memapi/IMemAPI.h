@@ -437,6 +437,14 @@ public:
     virtual bool MAPI_confirmDiscardLibraryFiles(QWidget* parent) = 0;
 };
 
+// The console frame of a model: the 48-channel frame when the model says so or cannot say (no
+// extension or no model).
+inline bool is48ChannelFrame(IMemAPI* mem)
+{
+    auto* extended = mem ? dynamic_cast<IMemAPIxtnd*>(mem->MAPI_xtnd(nullptr)) : nullptr;
+    return !extended || extended->MAPI_is48ChannelModel(nullptr);
+}
+
 // A custom event that carries a data pointer to an observer proxy.
 class TObserverCustomEvent : public QEvent {
 public:

@@ -55,13 +55,21 @@ QString moduleLocation(HINSTANCE module)
 void ShowHelpDocumentation(const QString& caption, QWidget* parent, const QString& file,
                            HINSTANCE module)
 {
-    const QString document = QFileInfo(moduleLocation(module)).dir().filePath(file);
-    if (LaunchHelpSystem(document, parent))
+    const QFileInfo document(QFileInfo(moduleLocation(module)).dir().filePath(file));
+    if (LaunchHelpSystem(document.filePath(), parent))
         return;
+    // The document is there, but the desktop has no program for its kind of file.
+    if (document.isFile()) {
+        showWarning(nullptr, caption,
+                    QStringLiteral("No program on this computer opens %1 files.\n\n"
+                                   "The help document is \"%2\".\n")
+                        .arg(document.suffix().toUpper(), document.filePath()));
+        return;
+    }
     showWarning(nullptr, caption,
                 QStringLiteral("Failed to load \"%1\" help document.\n\n"
                                "Please try re-installing the package.\n")
-                    .arg(document));
+                    .arg(document.filePath()));
 }
 
 bool LaunchHelpSystem(const QString& path, QWidget* owner)

@@ -263,6 +263,14 @@ LONG TDocuSaveLoad::DSL_okToLoad(QWidget* parent, int fileType, QFile& file)
     return E_FAIL;
 }
 
+QString TDocuSaveLoad::typeName(int fileType) const
+{
+    QString name = m_descriptions.value(fileType, QStringLiteral("file")).trimmed().toLower();
+    if (name.endsWith(QLatin1Char('.')))
+        name.chop(1);
+    return name;
+}
+
 LONG TDocuSaveLoad::DSL_load(QWidget* parent, int)
 {
     parent = dialogParent(parent);
@@ -287,8 +295,9 @@ LONG TDocuSaveLoad::DSL_load(QWidget* parent, int)
     QFile file(path);
     const LONG opened = DSL_okToLoad(parent, fileType, file);
     if (opened < 0) {
+        // DSL_okToLoad has said why.
         DSL_setDocumentDirty(wasDirty);
-        return opened;
+        return E_ABORT;
     }
     // The document reads the bytes taken here, never more than a file of its type holds.
     QByteArray bytes;
@@ -298,7 +307,7 @@ LONG TDocuSaveLoad::DSL_load(QWidget* parent, int)
     if (!taken) {
         showReadRefusal(parent, path, why);
         DSL_setDocumentDirty(wasDirty);
-        return E_FAIL;
+        return E_ABORT;
     }
     QBuffer content(&bytes);
     content.open(QIODevice::ReadOnly);
@@ -311,7 +320,9 @@ LONG TDocuSaveLoad::DSL_load(QWidget* parent, int)
     if (tested != 0) {
         // The document's reason in words, when it names one, under the refusal.
         const QString reason = zt4rTakeErrorDescription().trimmed();
-        QString text = QStringLiteral("Different Kinds of Data!");
+        QString text = tested == kDamagedFile
+            ? QStringLiteral("The %1 is damaged.").arg(typeName(fileType))
+            : QStringLiteral("Different Kinds of Data!");
         if (!reason.isEmpty())
             text += QStringLiteral("\n\n") + reason;
         showWarning(parent, messageCaption(parent, DSL_documentTitle()), text);

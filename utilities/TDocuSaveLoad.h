@@ -18,11 +18,17 @@ namespace NS_Utilities {
 // No document of the editor is larger: the session's own cap.
 inline constexpr qint64 kLargestDocument = 16 * 1024 * 1024;
 
-// Results: 0 success, E_ABORT when the user cancels, E_FAIL on an error, or the code of a
-// document operation. Dialogs go through userDialogs() (UserDialogs.h). A file is replaced
-// only when its new content is complete: a failed save leaves the previous file as it was.
+// Results: 0 success, E_ABORT when the user cancels or when the user has been told why a file
+// was refused, E_FAIL on an error, or the code of a document operation. Dialogs go through
+// userDialogs() (UserDialogs.h). A file is replaced only when its new content is complete: a
+// failed save leaves the previous file as it was.
 class TDocuSaveLoad {
 public:
+    // A load test's answer for a file of the type it was opened as whose content is damaged
+    // (cut short, or with a part that does not fit): the refusal says so instead of naming
+    // another kind of data.
+    static constexpr LONG kDamagedFile = hresultFromBits(0x80070570u);
+
     TDocuSaveLoad() = default;
     virtual ~TDocuSaveLoad();
 
@@ -45,7 +51,8 @@ public:
     // Writes and reads the body in the format of extension index fileType.
     virtual LONG DSL_writeDocument(QDataStream& stream, int fileType) = 0;
     virtual LONG DSL_readDocument(QDataStream& stream, int fileType) = 0;
-    // Tests a file before it is read (the stream is rewound afterwards); 0 accepts it.
+    // Tests a file before it is read (the stream is rewound afterwards); 0 accepts it,
+    // kDamagedFile refuses a damaged file of the type.
     virtual LONG DSL_loadTest(QDataStream& stream, int fileType);
     // Called after the load test passed and before the body is read.
     virtual void DSL_beforeLoad(int fileType) = 0;
@@ -88,6 +95,8 @@ private:
     // (case-insensitive) and returns its index; the native one (0) when none does.
     int DSL_appendExt(QString& path, const QString& selectedFilter) const;
     QString DSL_defaultExt() const;
+    // The description of a file type in lower case, without a closing full stop.
+    QString typeName(int fileType) const;
     // The caption of a message: parent's top-level caption, else title; then " - " + kind.
     QString messageCaption(QWidget* parent, const QString& title) const;
     // The parent given, or the document itself when it is a widget.

@@ -2,11 +2,30 @@
 
 #include "ThreadUtilities.h"
 
+#include <QApplication>
 #include <QAtomicPointer>
 #include <QDialog>
 #include <QFileDialog>
+#include <QPointer>
 
 namespace NS_Utilities {
+
+int execModal(QDialog* dialog)
+{
+    if (!dialog)
+        return 0;
+    const QPointer<QWidget> window = QApplication::activeWindow();
+    const QPointer<QWidget> focus = QApplication::focusWidget();
+    const QPointer<QDialog> guard = dialog;
+    const int result = dialog->exec();
+    QWidget* active = QApplication::activeWindow();
+    if (window && window != guard && window->isVisible() && (!active || active == guard)) {
+        if (focus && focus->window() == window)
+            focus->setFocus(Qt::ActiveWindowFocusReason);
+        window->activateWindow();
+    }
+    return result;
+}
 
 QString TUserDialogs::existingDirectory(QWidget* parent, const QString& caption,
                                         const QString& startFolder)
@@ -17,7 +36,7 @@ QString TUserDialogs::existingDirectory(QWidget* parent, const QString& caption,
 
 int TUserDialogs::execDialog(QDialog& dialog)
 {
-    return dialog.exec();
+    return execModal(&dialog);
 }
 
 namespace {
@@ -46,7 +65,7 @@ public:
             box.setDefaultButton(defaultButton);
         if (escapeButton != QMessageBox::NoButton)
             box.setEscapeButton(escapeButton);
-        box.exec();
+        execModal(&box);
         const QMessageBox::StandardButton pressed = box.standardButton(box.clickedButton());
         return pressed == QMessageBox::NoButton ? escapeButton : pressed;
     }

@@ -42,6 +42,12 @@ TUserDialogs& userDialogs();
 // Qt dialogs). The caller keeps ownership.
 TUserDialogs* setUserDialogs(TUserDialogs* dialogs);
 
+// Runs a dialog modally. Afterwards the window that was active before it is active again, with
+// its focus where it was, unless another window took the activation: without a window manager
+// nothing else hands it back, and the window's keys and commands would reach nothing. The
+// dialog may be deleted while it runs.
+int execModal(QDialog* dialog);
+
 // One-button message boxes through the provider.
 void showWarning(QWidget* parent, const QString& caption, const QString& text);
 void showCritical(QWidget* parent, const QString& caption, const QString& text);

@@ -164,9 +164,10 @@ void CGrid::setCellWidths(const QString& list)
 {
     m_cellWidthsText = list;
     m_cellWidths = numberList(list);
-    m_cellWidths.erase(std::remove_if(m_cellWidths.begin(), m_cellWidths.end(),
-                           [](int w) { return w <= 0; }),
-        m_cellWidths.end());
+    // An entry that is no width keeps its column at the cell's own width.
+    for (int& width : m_cellWidths)
+        if (width <= 0)
+            width = kCellWidth;
     relayout();
 }
 
@@ -381,7 +382,8 @@ int CGrid::getValue(int line, bool asField) const
 
 int CGrid::columnWidth(int column) const
 {
-    return m_cellWidths.isEmpty() ? kCellWidth : m_cellWidths[column % m_cellWidths.size()];
+    // The list gives the first columns their widths; the columns after it keep the cell's.
+    return column >= 0 && column < m_cellWidths.size() ? m_cellWidths[column] : kCellWidth;
 }
 
 void CGrid::relayout()

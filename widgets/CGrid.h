@@ -74,7 +74,7 @@ public:
     void setGridWidths(const QString& list);
     QString gridHeights() const { return m_gridHeightsText; }
     void setGridHeights(const QString& list);
-    // Cell widths, ","- or ";"-separated, taken in turn.
+    // The widths of the first columns, ","- or ";"-separated; the others are kCellWidth wide.
     QString cellWidths() const { return m_cellWidthsText; }
     void setCellWidths(const QString& list);
     // "(first column, first row, columns, rows)" groups separated by ";"; a null text clears.

@@ -3,6 +3,7 @@
 
 #include "CImageStrip.h"
 #include "COnOffButton.h"
+#include "UserDialogs.h"
 
 #include <QDrag>
 #include <QDropEvent>
@@ -357,13 +358,20 @@ void CListWidge::slotSelectionChanged()
         m_protect->setEnabled(protectAllowed());
 }
 
+QString CListWidge::entries(int count)
+{
+    return count == 1 ? tr("1 entry") : tr("%1 entries").arg(count);
+}
+
 bool CListWidge::ask(const QString& question) const
 {
     if (m_question)
         return m_question(question);
-    return QMessageBox::question(const_cast<CListWidge*>(this), tr("Confirmation"), question,
-               QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
-        == QMessageBox::Yes;
+    QMessageBox box(QMessageBox::Question, tr("Confirmation"), question,
+        QMessageBox::Yes | QMessageBox::No, const_cast<CListWidge*>(this));
+    box.setDefaultButton(QMessageBox::No);
+    box.setEscapeButton(QMessageBox::No);
+    return NS_Utilities::execModal(&box) == QMessageBox::Yes;
 }
 
 void CListWidge::report(const QStringList& errors)
@@ -374,8 +382,10 @@ void CListWidge::report(const QStringList& errors)
         return;
     const QString message = errors.join('\n');
     emit commandFailed(message);
-    if (!m_question) // an interactive list shows it; a list with a question handler reports it
-        QMessageBox::warning(this, tr("Library"), message);
+    if (!m_question) { // an interactive list shows it; a list with a question handler reports it
+        QMessageBox box(QMessageBox::Warning, tr("Library"), message, QMessageBox::Ok, this);
+        NS_Utilities::execModal(&box);
+    }
 }
 
 void CListWidge::Store()
@@ -385,7 +395,7 @@ void CListWidge::Store()
     const QList<CListWidgeItem*> rows = selectedRows();
     const bool overwrites = std::any_of(rows.begin(), rows.end(),
         [](const CListWidgeItem* r) { return r->isValid(); });
-    if (overwrites && !ask(tr("Overwrite %n entries?", nullptr, int(rows.size()))))
+    if (overwrites && !ask(tr("Overwrite %1?").arg(entries(int(rows.size())))))
         return;
     QStringList errors;
     for (CListWidgeItem* r : rows) {
@@ -414,7 +424,7 @@ void CListWidge::Clear()
         if (r->isValid() && changeable(r))
             rows << r;
     }
-    if (rows.isEmpty() || !ask(tr("Clear %n entries?", nullptr, int(rows.size()))))
+    if (rows.isEmpty() || !ask(tr("Clear %1?").arg(entries(int(rows.size())))))
         return;
     QStringList errors;
     for (CListWidgeItem* r : rows) {
@@ -432,8 +442,8 @@ void CListWidge::Undo(bool askFirst)
         if (r->hasUndo())
             rows << r;
     }
-    if (rows.isEmpty() || (askFirst && !ask(tr("Undo the last change of %n entries?", nullptr,
-                                                int(rows.size())))))
+    if (rows.isEmpty()
+        || (askFirst && !ask(tr("Undo the last change of %1?").arg(entries(int(rows.size()))))))
         return;
     for (CListWidgeItem* r : rows)
         r->undo();
@@ -461,7 +471,7 @@ void CListWidge::ClearAll()
         if (r && r->isValid() && changeable(r))
             rows << r;
     }
-    if (rows.isEmpty() || !ask(tr("Clear all %n entries?", nullptr, int(rows.size()))))
+    if (rows.isEmpty() || !ask(tr("Clear all %1?").arg(entries(int(rows.size())))))
         return;
     QStringList errors;
     for (CListWidgeItem* r : rows) {

@@ -163,6 +163,8 @@ signals:
     void commandFailed(const QString& message);
 
 protected:
+    // "1 entry", "2 entries": the number of entries a question names.
+    static QString entries(int count);
     bool ask(const QString& question) const;
     void report(const QStringList& errors);
     void mousePressEvent(QMouseEvent* event) override;

@@ -3,6 +3,7 @@
 
 #include "IMemAPI.h"
 #include "IPrefsQuery.h"
+#include "UserDialogs.h"
 
 #include <QCoreApplication>
 #include <QMessageBox>
@@ -102,7 +103,7 @@ int execConfirmDialog(QWidget* parent, QObject* closer, const QString& text)
     if (closer && closer->metaObject()->indexOfSignal("closePatchConfirmDialog()") >= 0)
         QObject::connect(closer, SIGNAL(closePatchConfirmDialog()), box, SLOT(reject()));
     ++openQuestions;
-    const int result = box->exec();
+    const int result = NS_Utilities::execModal(box);
     --openQuestions;
     if (!box)
         return QMessageBox::No;

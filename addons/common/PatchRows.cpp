@@ -39,14 +39,6 @@ const NameRange kNameRanges[] = {
 
 } // namespace
 
-bool is48ChannelFrame(IMemAPI* mem)
-{
-    if (!mem)
-        return true;
-    auto* extended = dynamic_cast<IMemAPIxtnd*>(mem->MAPI_xtnd(nullptr));
-    return !extended || extended->MAPI_is48ChannelModel(nullptr);
-}
-
 int inputRowChannel(int row, bool is48)
 {
     return !is48 && row >= 32 ? row + 16 : row;
@@ -76,6 +68,8 @@ void bindRowName(CNameEditor* editor, int row, IMemAPI* mem)
     if (address.isEmpty())
         return;
     editor->setMaxLength(kNameLength);
+    // A name typed and left by a click elsewhere is entered, as in the strips.
+    editor->acceptOnFocusOut = true;
     TNameObserver::CreateAndConnect(editor, address, true, kNameParameters, false);
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "CGridLayout.h"
+#include "IMemAPI.h"
 
 #include <QColor>
 #include <QList>
@@ -10,12 +11,7 @@
 #include <QString>
 
 class CNameEditor;
-class IMemAPI;
 class QWidget;
-
-// The console frame: the 48-channel frame when the model says so or cannot say (no extension
-// or no model).
-bool is48ChannelFrame(IMemAPI* mem);
 
 // Row numbers of the row lists: 0-63 input channels (on the 32-channel frame rows 32 and up are
 // the stereo inputs, channel row + 16), 64-79 mixes, 80-87 matrices, 88-90 stereo L, R and mono,

@@ -116,7 +116,8 @@ void paintPanel(QPainter& p, const QRect& r, const QString& title = QString())
             Qt::AlignLeft | Qt::AlignVCenter);
 }
 
-// Buttons: off, on, disabled (three states) or normal, pressed (two); texts per state.
+// Buttons: off, on, disabled (three states) or normal, pressed (two); texts per state. A lamp
+// whose first state is the lit one names it after the colour (";0").
 void paintButton(QPainter& p, const Spec& s)
 {
     const QStringList a = s.args.split(';');
@@ -124,10 +125,11 @@ void paintButton(QPainter& p, const Spec& s)
     // One text for every state, or one per state separated by '|'.
     const QStringList texts = a.value(1).split('|');
     const QColor lit = namedColour(a.value(2));
+    const int litState = a.size() > 3 ? a.value(3).toInt() : 1;
     for (int i = 0; i < states; ++i) {
         const QString text = texts.value(i, texts.value(0));
         const QRect r = frameRect(s, states, i);
-        const bool on = i == 1;
+        const bool on = i == litState;
         const bool disabled = i == 2;
         QColor face = on ? lit : QColor(52, 54, 66);
         if (disabled)

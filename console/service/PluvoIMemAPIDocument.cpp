@@ -7,6 +7,7 @@
 #include "IClientServices.h"
 #include "IPrefsQuery.h"
 #include "ModelLock.h"
+#include "PluvoCMixerMemory.h"
 #include "PluvoIMemAPI.h"
 #include "QktContainer.h"
 #include "TBlockFile.h"
@@ -14,6 +15,7 @@
 #include "UserDialogs.h"
 #include "WidgetUtilities.h"
 #include "mem_desc_names.h"
+#include "mem_element.h"
 #include "mem_types.h"
 #include "qtoptserver/CAppServer.h"
 #include "win/errorinfo.h"
@@ -93,6 +95,8 @@ struct TEditorHead {
     qint32 selectedGeq = 0;
 };
 
+// E_FAIL for a file that is no editor file of this version, kDamagedFile for an editor file
+// cut short.
 LONG readEditorHead(QDataStream& stream, TEditorHead* head, QString* reason)
 {
     QVariant header;
@@ -104,16 +108,40 @@ LONG readEditorHead(QDataStream& stream, TEditorHead* head, QString* reason)
     quint32 length = 0;
     stream >> length;
     if (stream.status() != QDataStream::Ok || !readBytes(stream, length, &head->consoleFile)) {
-        *reason = QStringLiteral("console file length past the end");
-        return E_FAIL;
+        *reason = QStringLiteral("It ends inside its console data.");
+        return NS_Utilities::TDocuSaveLoad::kDamagedFile;
     }
     stream >> head->rack >> head->selectedChannel >> head->selectedGeq;
     if (stream.status() != QDataStream::Ok) {
-        *reason = QStringLiteral("truncated editor file");
-        return E_FAIL;
+        *reason = QStringLiteral("It ends after its console data.");
+        return NS_Utilities::TDocuSaveLoad::kDamagedFile;
     }
     return S_OK;
 }
+
+// While a file is read, its values are no edits of the scene: the scene's edit flags stay those
+// the file holds (or the fresh document's).
+class TEditMarksOff {
+public:
+    explicit TEditMarksOff(CElement* element)
+        : m_element(element)
+        , m_was(element && element->IsEditMarkSuppressed())
+    {
+        if (m_element)
+            m_element->SuppressEditMark(true, false);
+    }
+    ~TEditMarksOff()
+    {
+        if (m_element)
+            m_element->SuppressEditMark(m_was, false);
+    }
+    TEditMarksOff(const TEditMarksOff&) = delete;
+    TEditMarksOff& operator=(const TEditMarksOff&) = delete;
+
+private:
+    CElement* m_element;
+    bool m_was;
+};
 
 // Keeps the administrator password's console field while a console file passes, and puts
 // `during` in its place until the scope ends.
@@ -279,8 +307,13 @@ LONG PluvoIMemAPIQObject::DSL_loadTest(QDataStream& stream, int fileType)
     } else if (fileType == kEditorFile) {
         TEditorHead head;
         result = readEditorHead(stream, &head, &reason);
-        if (result == S_OK)
-            result = TBlockFile(*m_model, 1, kConsoleFileType, 0).check(head.consoleFile, &reason);
+        // An editor file whose console data do not pass is damaged.
+        if (result == S_OK
+            && TBlockFile(*m_model, 1, kConsoleFileType, 0).check(head.consoleFile, &reason)
+                != S_OK) {
+            reason = QStringLiteral("Its console data: %1").arg(reason);
+            result = kDamagedFile;
+        }
     } else {
         reason = QStringLiteral("unknown file type");
     }
@@ -288,7 +321,7 @@ LONG PluvoIMemAPIQObject::DSL_loadTest(QDataStream& stream, int fileType)
         qCWarning(lcConsole) << "file refused:" << reason;
         zt4rSetErrorDescription(reason); // the caller's message names it
     }
-    return result == S_OK ? S_OK : E_FAIL;
+    return result == S_OK || result == kDamagedFile ? result : E_FAIL;
 }
 
 LONG PluvoIMemAPIQObject::buildConsoleFile(QByteArray* image)
@@ -385,6 +418,8 @@ LONG PluvoIMemAPIQObject::readConsoleFile(const QByteArray& image)
     LONG result;
     {
         TAdminPasswordKeeper keeper(m_model, nullptr);
+        const TEditMarksOff unedited(
+            m_model->mixerMemory() ? m_model->mixerMemory()->GetElement(0) : nullptr);
         result = TBlockFile(*m_model, 1, kConsoleFileType, 0).read(image, &reason, progress);
     }
     if (dialog)

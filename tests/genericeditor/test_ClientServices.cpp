@@ -12,8 +12,10 @@
 #include "win/winuser.h"
 
 #include <QCoreApplication>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <QTest>
 
 #include <thread>
 
@@ -476,6 +478,42 @@ TEST_F(ClientServices, FramesFollowTheWindowsSizeRulesAndToolFlag)
         EXPECT_EQ(bool(frame->windowFlags() & Qt::WindowStaysOnTopHint), c.staysOnTop) << c.kind;
         EXPECT_EQ(window->font().pointSize(), 8) << c.kind;
     }
+}
+
+// A maximised window stays maximised when a tool window (the master window) is clicked; the
+// tool window keeps its size over it, and a normal window clicked afterwards takes the
+// maximised state as the workspace hands it on.
+TEST_F(ClientServices, ClickingAToolWindowLeavesTheMaximisedWindowMaximised)
+{
+    TestWindowSpec toolSpec = kindWith(kWindowSingleInstance | kWindowToolWindow);
+    toolSpec.fixedSize = true;
+    windowsOfA({ toolSpec, kindWith(kWindowSingleInstance), kindWith(kWindowSingleInstance) });
+    activatePage();
+    showPage();
+    auto frameOf = [](QWidget* window) {
+        return window ? qobject_cast<QMdiSubWindow*>(window->parentWidget()) : nullptr;
+    };
+    QMdiSubWindow* tool = frameOf(openA(1));
+    QMdiSubWindow* big = frameOf(openA(2));
+    QMdiSubWindow* other = frameOf(openA(3));
+    ASSERT_TRUE(tool && big && other);
+    const QSize toolSize = tool->size();
+    QMdiArea* area = big->mdiArea();
+    area->setActiveSubWindow(big);
+    big->showMaximized();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return big->isMaximized(); }));
+
+    QTest::mouseClick(tool, Qt::LeftButton, {}, QPoint(tool->width() / 2, 5));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return area->activeSubWindow() == tool; }));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(big->isMaximized()) << "the maximised window stays so";
+    EXPECT_TRUE(big->isVisible());
+    EXPECT_FALSE(tool->isMaximized());
+    EXPECT_EQ(tool->size(), toolSize);
+
+    area->setActiveSubWindow(other);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return area->activeSubWindow() == other; }));
+    EXPECT_TRUE(other->isMaximized()) << "a normal window takes the maximised state";
 }
 
 } // namespace

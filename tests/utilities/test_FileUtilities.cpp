@@ -103,33 +103,60 @@ TEST_F(HelpDocuments, LaunchPassesBackslashesToTheShell)
     EXPECT_FALSE(LaunchHelpSystem(document + QStringLiteral(".missing"), nullptr));
 }
 
-TEST_F(HelpDocuments, TheDocumentBesideTheModuleOpens)
+// F1 beside the module: the document opens silently; a document the desktop has no program
+// for is named with that reason; a missing document is reported as missing.
+struct HelpCase {
+    const char* what;
+    bool present;
+    bool opens; // the desktop opens the document
+    const char* text; // the message, %1 the document's path; none when empty
+};
+
+void PrintTo(const HelpCase& c, std::ostream* os)
 {
-    zt4r::test::ScriptedDialogs dialogs;
-    const QString name = QStringLiteral("zt4r_help_%1.pdf").arg(QCoreApplication::applicationPid());
-    m_created = QFileInfo(moduleLocation(nullptr)).dir().filePath(name);
-    ASSERT_TRUE(QFile(m_created).open(QIODevice::WriteOnly));
-    ShowHelpDocumentation(QStringLiteral("ZT4R"), nullptr, name, nullptr);
-    ASSERT_EQ(m_calls.size(), 1u);
-    EXPECT_EQ(m_calls[0].localPath, m_created);
-    EXPECT_TRUE(dialogs.shown().empty());
+    *os << c.what;
 }
 
-TEST_F(HelpDocuments, AMissingDocumentIsReported)
+class HelpDocumentMessages : public HelpDocuments, public ::testing::WithParamInterface<HelpCase> {
+};
+
+TEST_P(HelpDocumentMessages, SayWhatHappened)
 {
+    const HelpCase& c = GetParam();
+    zt4rTestSetShellOpenHook([this, &c](const TShellExecuteCall& call) {
+        m_calls.push_back(call);
+        return c.opens;
+    });
     zt4r::test::ScriptedDialogs dialogs;
-    ShowHelpDocumentation(QStringLiteral("ZT4R"), nullptr, QStringLiteral("NO_SUCH_HELP.pdf"),
-                          nullptr);
-    EXPECT_TRUE(m_calls.empty());
+    const QString name = QStringLiteral("zt4r_help_%1.pdf").arg(QCoreApplication::applicationPid());
+    const QString document = QFileInfo(moduleLocation(nullptr)).dir().filePath(name);
+    if (c.present) {
+        m_created = document;
+        ASSERT_TRUE(QFile(m_created).open(QIODevice::WriteOnly));
+    }
+    ShowHelpDocumentation(QStringLiteral("ZT4R"), nullptr, name, nullptr);
+    if (c.present) {
+        ASSERT_EQ(m_calls.size(), 1u);
+        EXPECT_EQ(m_calls[0].localPath, document);
+    } else {
+        EXPECT_TRUE(m_calls.empty());
+    }
+    if (QByteArray(c.text).isEmpty()) {
+        EXPECT_TRUE(dialogs.shown().empty());
+        return;
+    }
     ASSERT_EQ(dialogs.messages().size(), 1u);
-    const QString path =
-        QFileInfo(moduleLocation(nullptr)).dir().filePath(QStringLiteral("NO_SUCH_HELP.pdf"));
     EXPECT_EQ(dialogs.messages()[0].caption, QStringLiteral("ZT4R"));
-    EXPECT_EQ(dialogs.messages()[0].text,
-              QStringLiteral("Failed to load \"%1\" help document.\n\nPlease try re-installing "
-                             "the package.\n")
-                  .arg(path));
+    EXPECT_EQ(dialogs.messages()[0].text, QString::fromLatin1(c.text).arg(document));
 }
+
+INSTANTIATE_TEST_SUITE_P(Documents, HelpDocumentMessages,
+    ::testing::Values(HelpCase { "Opens", true, true, "" },
+        HelpCase { "NoProgramForIt", true, false,
+            "No program on this computer opens PDF files.\n\nThe help document is \"%1\".\n" },
+        HelpCase { "Missing", false, true,
+            "Failed to load \"%1\" help document.\n\nPlease try re-installing the package.\n" }),
+    [](const auto& info) { return std::string(info.param.what); });
 
 // A class factory of this process whose objects answer IUnknown only.
 class Factory final : public IClassFactory {

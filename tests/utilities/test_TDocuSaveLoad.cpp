@@ -322,7 +322,7 @@ TEST_F(DocuSaveLoad, AMissingFileIsReported)
     ScriptedDialogs dialogs;
     TestDocument doc;
     dialogs.answerFile(path(QStringLiteral("gone.WRB")), kEditorFilter);
-    EXPECT_EQ(doc.DSL_load(nullptr, 0), E_FAIL);
+    EXPECT_EQ(doc.DSL_load(nullptr, 0), E_ABORT) << "the refusal has said why";
     ASSERT_EQ(dialogs.messages().size(), 1u);
     EXPECT_TRUE(dialogs.messages()[0].text.startsWith(
         QStringLiteral("Could not open '%1' for reading: ").arg(path(QStringLiteral("gone.WRB")))));

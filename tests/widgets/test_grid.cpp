@@ -288,17 +288,48 @@ TEST_F(Grid, BitGridsReportRowThenColumn)
     EXPECT_EQ(moved.last().at(1).toInt(), 2);
 }
 
-TEST_F(Grid, LineAndCellWidthsPlaceTheCells)
+// The cell width list gives the first columns their widths and leaves the rest at the 13-pixel
+// cell; the line widths follow each column. The grids' own width lists, and a list of several.
+struct WidthCase {
+    const char* what;
+    int columns;
+    const char* cellWidths;
+    const char* lineWidths;
+    std::vector<int> lefts; // of every column
+    std::vector<int> widths;
+    int width; // the grid's width without the last column's line
+};
+
+class GridWidths : public Grid, public ::testing::WithParamInterface<WidthCase> { };
+
+TEST_P(GridWidths, PlaceTheColumns)
 {
+    const WidthCase& c = GetParam();
     grid->setHorCount(8);
-    grid->setVerCount(4);
-    grid->setCellWidths("27");
-    grid->setGridWidths("2,1,2,1,");
+    grid->setVerCount(c.columns);
+    grid->setCellWidths(c.cellWidths);
+    grid->setGridWidths(c.lineWidths);
     grid->setGridHeights("2,2,2,4,2,2,2,4,");
-    EXPECT_EQ(grid->cellRect(1, 0), QRect(29, 0, 27, 13));
-    EXPECT_EQ(grid->cellRect(2, 0).left(), 29 + 28);
+    for (int column = 0; column < c.columns; ++column) {
+        const QRect cell = grid->cellRect(column, 0);
+        EXPECT_EQ(cell.left(), c.lefts[column]) << "column " << column;
+        EXPECT_EQ(cell.width(), c.widths[column]) << "column " << column;
+    }
+    EXPECT_EQ(grid->cellRect(c.columns - 1, 0).right() + 1, c.width);
     for (int row : { 0, 3, 4, 7 })
         EXPECT_EQ(grid->cellRect(0, row).top(), 15 * row + 2 * (row / 4)) << row;
 }
+
+INSTANTIATE_TEST_SUITE_P(Lists, GridWidths,
+    ::testing::Values(
+        WidthCase { "RecallSafeInput", 11, "27", "2,1,2,1,2,1,2,1,2,1,2",
+            { 0, 29, 43, 58, 72, 87, 101, 116, 130, 145, 159 },
+            { 27, 13, 13, 13, 13, 13, 13, 13, 13, 13, 13 }, 172 },
+        WidthCase { "RecallSafeOutput", 8, "27", "2,1,2,1,2,1,2,1",
+            { 0, 29, 43, 58, 72, 87, 101, 116 }, { 27, 13, 13, 13, 13, 13, 13, 13 }, 129 },
+        WidthCase { "NoList", 4, "", "1,2,1,2,", { 0, 14, 29, 43 }, { 13, 13, 13, 13 }, 56 },
+        WidthCase { "TwoWidthsAndANonWidth", 5, "20;0;30", "1,1,1,1,",
+            { 0, 21, 35, 66, 80 }, { 20, 13, 30, 13, 13 }, 93 }),
+    [](const auto& info) { return std::string(info.param.what); });
 
 } // namespace

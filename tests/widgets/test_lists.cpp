@@ -7,6 +7,8 @@
 
 #include <QSignalSpy>
 
+#include <functional>
+
 namespace {
 
 class MockRow : public CListWidgeItem {
@@ -140,6 +142,52 @@ TEST_F(Lists, ANoAnswerChangesNothingAndErrorsAreReported)
     ASSERT_EQ(failed.count(), 1);
     EXPECT_EQ(failed.last().at(0).toString(), "The entry cannot take this data.");
 }
+
+// The questions name one entry in the singular, more in the plural.
+struct QuestionCase {
+    const char* what;
+    std::vector<int> rows;
+    std::function<void(CPairedListWidge*)> command;
+    const char* question;
+};
+
+void PrintTo(const QuestionCase& c, std::ostream* os)
+{
+    *os << c.what;
+}
+
+class ListQuestions : public Lists, public ::testing::WithParamInterface<QuestionCase> { };
+
+TEST_P(ListQuestions, NameTheEntries)
+{
+    for (MockRow* r : rows) {
+        r->valid = true;
+        r->undoable = true;
+    }
+    console->clearSelection();
+    for (int i : GetParam().rows)
+        rows[i]->setSelected(true);
+    GetParam().command(console);
+    EXPECT_EQ(questions, QStringList { GetParam().question });
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, ListQuestions,
+    ::testing::Values(
+        QuestionCase { "StoreOne", { 0 }, [](CPairedListWidge* l) { l->Store(); },
+            "Overwrite 1 entry?" },
+        QuestionCase { "StoreTwo", { 0, 2 }, [](CPairedListWidge* l) { l->Store(); },
+            "Overwrite 2 entries?" },
+        QuestionCase { "ClearOne", { 3 }, [](CPairedListWidge* l) { l->Clear(); },
+            "Clear 1 entry?" },
+        QuestionCase { "ClearThree", { 1, 3, 5 }, [](CPairedListWidge* l) { l->Clear(); },
+            "Clear 3 entries?" },
+        QuestionCase { "UndoOne", { 4 }, [](CPairedListWidge* l) { l->Undo(true); },
+            "Undo the last change of 1 entry?" },
+        QuestionCase { "UndoTwo", { 4, 5 }, [](CPairedListWidge* l) { l->Undo(true); },
+            "Undo the last change of 2 entries?" },
+        QuestionCase { "ClearAll", {}, [](CPairedListWidge* l) { l->ClearAll(); },
+            "Clear all 6 entries?" }),
+    [](const auto& info) { return std::string(info.param.what); });
 
 TEST_F(Lists, ButtonsFollowTheSelectionAndTheRules)
 {

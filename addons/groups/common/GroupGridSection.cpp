@@ -7,6 +7,7 @@
 #include "IClientServices.h"
 #include "IMemAPI.h"
 #include "PatchGridSetup.h"
+#include "UserDialogs.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -98,7 +99,7 @@ void GroupGridSection::askClearRow(int row)
             QMessageBox::Yes | QMessageBox::No, m_window);
     box->setDefaultButton(QMessageBox::No);
     box->setEscapeButton(QMessageBox::No);
-    const int answer = box->exec();
+    const int answer = NS_Utilities::execModal(box);
     delete box.data();
     if (answer == QMessageBox::Yes && grid)
         grid->clearRow(row);

@@ -76,6 +76,8 @@ LONG DCAIEditorExtensions::setMemAPI(IMemAPI* memApi)
         if (!m_names[n])
             continue;
         m_names[n]->setMaxLength(8);
+        // A name typed and left by a click elsewhere is entered, as in the strips.
+        m_names[n]->acceptOnFocusOut = true;
         m_nameObservers << TNameObserver::CreateAndConnect(m_names[n],
             QStringLiteral("0%1kDCAName/kNameShort1").arg(n), true, kNameParameters, false);
     }

@@ -187,8 +187,7 @@ void RecallSafeIEditorExtensions::tearDown()
 
 bool RecallSafeIEditorExtensions::is48ChannelFrame() const
 {
-    auto* xtnd = m_model ? dynamic_cast<IMemAPIxtnd*>(m_model->MAPI_xtnd(nullptr)) : nullptr;
-    return !xtnd || xtnd->MAPI_is48ChannelModel(nullptr);
+    return ::is48ChannelFrame(m_model);
 }
 
 void RecallSafeIEditorExtensions::postInitialize(int)
@@ -268,6 +267,7 @@ void RecallSafeIEditorExtensions::createRow(QFrame* frame, int row, const QStrin
     auto* name = new CNameEditor(frame);
     name->setObjectName(QStringLiteral("name_edit_%1").arg(row + 1));
     name->installEventFilter(this);
+    name->setFont(sectionFont());
     name->setGeometry(57, rowTop(row), 64, 13);
     QPalette palette = name->palette();
     palette.setColor(QPalette::Text, Qt::white);
@@ -276,6 +276,7 @@ void RecallSafeIEditorExtensions::createRow(QFrame* frame, int row, const QStrin
     name->setMaxLength(8);
     name->setFrame(false);
     name->setFocusPolicy(Qt::ClickFocus);
+    name->acceptOnFocusOut = true;
     name->setAcceptDrops(true);
     TNameObserver::CreateAndConnect(name, nameAddress, true, kNameParameters, false);
     name->show();
@@ -287,6 +288,7 @@ QLabel* RecallSafeIEditorExtensions::createLabel(
 {
     auto* label = new QLabel(text, frame);
     label->setObjectName(name);
+    label->setFont(sectionFont());
     label->setGeometry(0, rowTop(row), 56, 13);
     label->setIndent(2);
     label->setAutoFillBackground(true);
@@ -294,6 +296,14 @@ QLabel* RecallSafeIEditorExtensions::createLabel(
     label->show();
     m_rowObjects << label;
     return label;
+}
+
+// The font of the rows' labels and names.
+QFont RecallSafeIEditorExtensions::sectionFont() const
+{
+    QFont section = font();
+    section.setFamily(QStringLiteral("Tarvik Dot Font 3"));
+    return section;
 }
 
 QList<CNameEditor*> RecallSafeIEditorExtensions::nameEditors() const

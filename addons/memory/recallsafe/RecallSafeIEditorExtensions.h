@@ -71,6 +71,7 @@ private:
         QList<COnOffButton*>& safeButtons);
     QLabel* createLabel(
         QFrame* frame, const QString& name, int row, const QString& text, bool input);
+    QFont sectionFont() const;
     void highlight(QList<QLabel*>& labels, int& cursor, int row, bool input);
     void ensureCellVisible(CGrid* grid, QScrollArea* view, int a, int b);
     bool isActiveEditor() const;

@@ -6,11 +6,13 @@
 #include "IClientServices.h"
 #include "IMemAPI.h"
 #include "NSOnOffList.h"
+#include "Qt3Shims.h"
 #include "SceneAddOn.h"
 #include "UserDialogs.h"
 
 #include <QButtonGroup>
 #include <QCloseEvent>
+#include <QPainter>
 
 const QUuid SceneIEditorExtensions::kSceneLibraryId { "{8FF5A98A-6E8D-4BBD-B919-CEF6DB362535}" };
 const QUuid SceneIEditorExtensions::kRecallSafeId { "{6DB05177-93B1-4D19-B4B0-8D8B1260AC5E}" };
@@ -18,6 +20,22 @@ const QUuid SceneIEditorExtensions::kRecallSafeId { "{6DB05177-93B1-4D19-B4B0-8D
 namespace {
 constexpr int kFirstHiddenOn32 = 33;
 constexpr int kLastInput = 48;
+
+// A background picture narrower or lower than its frame, widened to size with the ground of its
+// top right corner: the frame shows the picture once instead of its start again beyond its edge.
+QPixmap widenedTo(const QPixmap& picture, const QSize& size)
+{
+    if (picture.isNull())
+        return picture;
+    const QSize logical = picture.deviceIndependentSize().toSize();
+    if (logical.width() >= size.width() && logical.height() >= size.height())
+        return picture;
+    QPixmap out(size.expandedTo(logical) * picture.devicePixelRatio());
+    out.setDevicePixelRatio(picture.devicePixelRatio());
+    out.fill(picture.toImage().pixelColor(picture.width() - 1, 0));
+    QPainter(&out).drawPixmap(0, 0, picture);
+    return out;
+}
 } // namespace
 
 SceneIEditorExtensions::SceneIEditorExtensions(SceneAddOn* addOn, int initialPage)
@@ -35,6 +53,8 @@ SceneIEditorExtensions::SceneIEditorExtensions(SceneAddOn* addOn, int initialPag
         command->setOnStateTrigger(0);
     }
     languageChange();
+    NS_Qt3::setPaletteBackgroundPixmap(frame48,
+        widenedTo(frame48->palette().brush(QPalette::Window).texture(), frame48->maximumSize()));
     resize(QSize(912, 644).expandedTo(minimumSizeHint()));
     // The pages take their places now, before the window is first shown.
     SceneLayout->activate();

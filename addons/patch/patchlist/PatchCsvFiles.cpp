@@ -25,24 +25,22 @@ QString quoted(const QByteArray& bytes)
     return QLatin1Char('"') + QString::fromLatin1(bytes) + QLatin1Char('"');
 }
 
-// Walks the bytes of one file line by line; line 1 is the header. Reads no further than the
-// file's buffer size after a leading byte order mark; a file that goes on beyond it is cut
-// short there.
+// Walks the bytes of one file line by line after a leading byte order mark; line 1 is the
+// header.
 class TLineReader {
 public:
-    TLineReader(const QByteArray& bytes, int bufferSize)
+    explicit TLineReader(const QByteArray& bytes)
         : m_bytes(bytes)
+        , m_end(int(bytes.size()))
     {
         if (m_bytes.startsWith(kByteOrderMark))
             m_position = int(qstrlen(kByteOrderMark));
-        const qsizetype limit = m_position + qsizetype(std::max(bufferSize, 0));
-        m_cut = m_bytes.size() > limit;
-        m_end = int(m_cut ? limit : m_bytes.size());
+        m_start = m_position;
     }
     int line() const { return m_line; }
     bool atEnd() const { return m_position >= m_end; }
-    // Whether the bytes read end before the file does.
-    bool cutShort() const { return m_cut; }
+    // The bytes of the file after the byte order mark.
+    int contentSize() const { return m_end - m_start; }
     // Whether the line goes on with text.
     bool startsWith(const QByteArray& text) const { return rest(text.size()) == text; }
     // Whether the bytes end inside text, which they follow so far.
@@ -53,21 +51,15 @@ public:
     }
     void skip(int count) { m_position = std::min(m_position + count, m_end); }
 
-    enum TTake {
-        kLine, // a line, ended by a line end or by the end of the file
-        kFileEnds, // the file has ended: there is no further line
-        kCutShort, // the bytes read end inside the line
-    };
-    // The rest of the line, and the reader moves to the next line.
-    TTake takeLine(QByteArray* text)
+    // The rest of the line, and the reader moves to the next line; false when the file has
+    // ended: there is no further line. The end of the file ends a line.
+    bool takeLine(QByteArray* text)
     {
         int end = m_position;
         while (end < m_end && m_bytes.at(end) != '\r' && m_bytes.at(end) != '\n')
             ++end;
-        if (end >= m_end && m_cut)
-            return kCutShort;
         if (end == m_position && atEnd())
-            return kFileEnds;
+            return false;
         *text = m_bytes.mid(m_position, end - m_position);
         m_position = end;
         if (m_position < m_end && m_bytes.at(m_position) == '\r')
@@ -75,7 +67,7 @@ public:
         if (m_position < m_end && m_bytes.at(m_position) == '\n')
             ++m_position;
         ++m_line;
-        return kLine;
+        return true;
     }
 
 private:
@@ -87,22 +79,36 @@ private:
 
     const QByteArray& m_bytes;
     int m_position = 0;
+    int m_start = 0;
     int m_end = 0;
-    bool m_cut = false;
     int m_line = 1;
 };
 
-TCsvParse refuse(const TLineReader& reader, int line, const QString& what)
+TCsvParse refusal(const QString& reason)
 {
     TCsvParse out;
-    out.reason = QStringLiteral("line %1: %2").arg(line).arg(what);
-    out.cutShort = reader.cutShort();
+    out.reason = reason;
     return out;
 }
 
-QString lineEndMissing()
+TCsvParse refuse(int line, const QString& what)
 {
-    return QStringLiteral("the line has no end (the file is cut short)");
+    return refusal(QStringLiteral("line %1: %2").arg(line).arg(what));
+}
+
+// The code a line starts with, when it is one of a table's codes that the 32-channel frame
+// lacks; an empty text otherwise.
+QByteArray lackedCodeAt(const TLineReader& reader, int table)
+{
+    for (const QByteArray& code : codeTable(table))
+        if (reader.startsWith(code + ',') && lackedOn32(table, valueOfCode(table, code)))
+            return code;
+    return QByteArray();
+}
+
+QString lackedChannel(const QByteArray& code)
+{
+    return QStringLiteral("%1 is a channel the 32-channel frame lacks").arg(quoted(code));
 }
 
 QString fileEndsBefore(const QString& expected)
@@ -149,40 +155,45 @@ QString nameFault(const QByteArray& field)
     return QString();
 }
 
-TCsvParse parseNames(TLineReader& reader, const TNameRows& names)
+TCsvParse parseNames(TLineReader& reader, const TNameRows& names, bool is48)
 {
     TCsvParse out;
     // A file holding its header line only (as earlier exports wrote them) names nothing.
-    if (reader.atEnd() && !reader.cutShort()) {
+    if (reader.atEnd()) {
         out.accepted = true;
         return out;
     }
-    for (int i = 0; i < names.channelCount; ++i) {
+    const int channels = is48 ? names.channelCount : names.channelsOn32;
+    for (int i = 0; i < channels; ++i) {
         const int line = reader.line();
         QByteArray field;
-        switch (reader.takeLine(&field)) {
-        case TLineReader::kCutShort:
-            return refuse(reader, line, lineEndMissing());
-        case TLineReader::kFileEnds:
-            return refuse(reader, line,
-                fileEndsBefore(
-                    QStringLiteral("a name for each of the %1 channels").arg(names.channelCount)));
-        case TLineReader::kLine:
-            break;
+        if (!reader.takeLine(&field)) {
+            return refuse(line,
+                fileEndsBefore(QStringLiteral("a name for each of the %1 channels").arg(channels)));
         }
         const QString fault = nameFault(field);
         if (!fault.isEmpty())
-            return refuse(reader, line, fault);
+            return refuse(line, fault);
         out.rows.append({ names.element, names.firstParameter, short(names.firstChannel + i),
             padded(field, kNameLength) });
     }
+    // Further names would be those of the channels the 32-channel frame lacks.
+    QByteArray field;
+    for (int line = reader.line(); channels < names.channelCount && reader.takeLine(&field);
+         line = reader.line()) {
+        if (field.isEmpty())
+            continue;
+        const QByteArray code = codeTable(names.codeTable).value(channels).trimmed();
+        return refuse(line,
+            QStringLiteral("a name for %1, a channel the 32-channel frame lacks")
+                .arg(QString::fromLatin1(code)));
+    }
     out.accepted = true;
-    out.cutShort = reader.cutShort();
     return out;
 }
 
-TCsvParse parsePatches(
-    TLineReader& reader, const TFileFormat& format, const TChannelCount& channelCount)
+TCsvParse parsePatches(TLineReader& reader, const TFileFormat& format,
+    const TChannelCount& channelCount, bool is48)
 {
     TCsvParse out;
     for (int g = 0; g < format.groupCount; ++g) {
@@ -191,16 +202,21 @@ TCsvParse parsePatches(
         const int perChannel = group.lastParameter - group.firstParameter + 1;
         const int rows = groupRowCount(group, channelCount(group.element));
         for (int r = 0; r < rows; ++r) {
+            const int destination = group.firstDestination + r;
+            if (!is48 && lackedOn32(group.destinationTable, destination))
+                continue;
             const int line = reader.line();
-            const QByteArray expected = destinations.at(group.firstDestination + r) + ',';
+            const QByteArray expected = destinations.at(destination) + ',';
             if (reader.startsWith("\""))
-                return refuse(reader, line, quotedField());
+                return refuse(line, quotedField());
             if (!reader.startsWith(expected)) {
-                if (reader.cutShort() && reader.endsWithin(expected))
-                    return refuse(reader, line, lineEndMissing());
+                const QByteArray lacked
+                    = is48 ? QByteArray() : lackedCodeAt(reader, group.destinationTable);
+                if (!lacked.isEmpty())
+                    return refuse(line, lackedChannel(lacked));
                 if (reader.atEnd())
-                    return refuse(reader, line, fileEndsBefore(quoted(expected)));
-                return refuse(reader, line,
+                    return refuse(line, fileEndsBefore(quoted(expected)));
+                return refuse(line,
                     reader.endsWithin(expected)
                         ? QStringLiteral("the file ends inside the line; expected %1")
                               .arg(quoted(expected))
@@ -209,20 +225,23 @@ TCsvParse parsePatches(
             reader.skip(int(expected.size()));
             // The end of the file right after the comma ends the row with an empty field.
             QByteArray field;
-            if (reader.takeLine(&field) == TLineReader::kCutShort)
-                return refuse(reader, line, lineEndMissing());
+            reader.takeLine(&field);
             if (field.startsWith('"'))
-                return refuse(reader, line, quotedField());
+                return refuse(line, quotedField());
             if (field.size() >= kLongestField) {
-                return refuse(reader, line,
-                    QStringLiteral("a field of %1 characters or more").arg(kLongestField));
+                return refuse(
+                    line, QStringLiteral("a field of %1 characters or more").arg(kLongestField));
+            }
+            const QByteArray code = padded(field, kCodeLength);
+            if (!is48 && lackedOn32(group.sourceTable, valueOfCode(group.sourceTable, code))) {
+                return refuse(line,
+                    QStringLiteral("%1 is a source the 32-channel frame lacks").arg(quoted(code)));
             }
             out.rows.append({ group.element, short(group.firstParameter + r % perChannel),
-                short(r / perChannel), padded(field, kCodeLength) });
+                short(r / perChannel), code });
         }
     }
     out.accepted = true;
-    out.cutShort = reader.cutShort();
     return out;
 }
 
@@ -260,31 +279,40 @@ int bytesToRead(int fileIndex)
     return fileFormat(fileIndex).bufferSize + int(qstrlen(kByteOrderMark)) + 1;
 }
 
-TCsvParse parseFile(int fileIndex, const QByteArray& bytes, const TChannelCount& channelCount)
+TCsvParse parseFile(
+    int fileIndex, const QByteArray& bytes, const TChannelCount& channelCount, bool is48)
 {
     const TFileFormat& format = fileFormat(fileIndex);
-    TLineReader reader(bytes, format.bufferSize);
+    TLineReader reader(bytes);
+    if (reader.atEnd())
+        return refusal(QStringLiteral("the file is empty"));
+    if (reader.contentSize() > format.bufferSize) {
+        return refusal(
+            QStringLiteral("the file is longer than the %1 bytes it may hold").arg(format.bufferSize));
+    }
     QByteArray header;
     if (!reader.startsWith(format.header))
-        return refuse(reader, 1, QStringLiteral("expected %1").arg(quoted(format.header)));
-    if (reader.takeLine(&header) != TLineReader::kLine || header != format.header) {
-        return refuse(reader, 1,
-            QStringLiteral("expected the line to end after %1").arg(quoted(format.header)));
+        return refuse(1, QStringLiteral("expected %1").arg(quoted(format.header)));
+    if (!reader.takeLine(&header) || header != format.header) {
+        return refuse(
+            1, QStringLiteral("expected the line to end after %1").arg(quoted(format.header)));
     }
-    return format.names ? parseNames(reader, *format.names)
-                        : parsePatches(reader, format, channelCount);
+    return format.names ? parseNames(reader, *format.names, is48)
+                        : parsePatches(reader, format, channelCount, is48);
 }
 
-QByteArray writeFile(int fileIndex, IMemAPI& api, int* uncoded)
+QByteArray writeFile(int fileIndex, IMemAPI& api, TWriteCount* count)
 {
     const TFileFormat& format = fileFormat(fileIndex);
+    const bool is48 = is48ChannelFrame(&api);
     QByteArray out;
     out.reserve(format.bufferSize);
     out += format.header;
     out += kLineEnd;
     if (format.names) {
         const TNameRows& names = *format.names;
-        for (int i = 0; i < names.channelCount; ++i)
+        const int channels = is48 ? names.channelCount : names.channelsOn32;
+        for (int i = 0; i < channels; ++i)
             out += nameBytes(api, names, short(names.firstChannel + i)) + kLineEnd;
         return out;
     }
@@ -295,13 +323,19 @@ QByteArray writeFile(int fileIndex, IMemAPI& api, int* uncoded)
         const int perChannel = group.lastParameter - group.firstParameter + 1;
         const int rows = groupRowCount(group, api.MAPI_channelCount(group.element, nullptr));
         for (int r = 0; r < rows; ++r) {
+            const int destination = group.firstDestination + r;
+            if (!is48 && lackedOn32(group.destinationTable, destination))
+                continue;
             const int value = api.MAPI_getValue(group.element,
                 short(group.firstParameter + r % perChannel), short(r / perChannel), 0, nullptr);
             const bool coded = value >= 0 && value < sources.size();
-            if (!coded && uncoded)
-                ++*uncoded;
-            out += destinations.at(group.firstDestination + r) + ','
-                + (coded ? sources.at(value) : sources.at(0)) + kLineEnd;
+            const bool lacked = coded && !is48 && lackedOn32(group.sourceTable, value);
+            if (count) {
+                count->uncoded += coded ? 0 : 1;
+                count->lacked += lacked ? 1 : 0;
+            }
+            out += destinations.at(destination) + ','
+                + (coded && !lacked ? sources.at(value) : sources.at(0)) + kLineEnd;
         }
     }
     return out;
@@ -375,7 +409,7 @@ TTransferReport exportFiles(IMemAPI& api, const QString& folder, const TAskOverw
         }
         const QString name = existing.isEmpty() ? fileName : existing;
         const FileWrite written
-            = writeFileChecked(QDir(folder).filePath(name), writeFile(f, api, &report.uncoded));
+            = writeFileChecked(QDir(folder).filePath(name), writeFile(f, api, &report.written));
         if (written)
             report.done << name;
         else
@@ -389,6 +423,7 @@ TTransferReport importFiles(IMemAPI& api, const QString& folder)
     TTransferReport report;
     const TChannelCount channels
         = [&api](short element) { return int(api.MAPI_channelCount(element, nullptr)); };
+    const bool is48 = is48ChannelFrame(&api);
     for (int f = 0; f < kFileCount; ++f) {
         const TFileFormat& format = fileFormat(f);
         const QString name = findInFolder(folder, QString::fromLatin1(format.fileName));
@@ -403,11 +438,7 @@ TTransferReport importFiles(IMemAPI& api, const QString& folder)
             report.failed << QStringLiteral("%1: %2").arg(name, start.why);
             continue;
         }
-        const TCsvParse parse = parseFile(f, start.bytes, channels);
-        if (parse.cutShort)
-            report.notes << QStringLiteral("%1: only its first %2 bytes were read.")
-                                .arg(name)
-                                .arg(format.bufferSize);
+        const TCsvParse parse = parseFile(f, start.bytes, channels, is48);
         if (!parse.accepted) {
             report.failed << QStringLiteral("%1, %2").arg(name, parse.reason);
             continue;
@@ -436,14 +467,19 @@ QString reportText(const TTransferReport& report, bool exported, const QString& 
     for (const QString& failure : report.failed)
         lines << (exported ? QStringLiteral("Not written: %1") : QStringLiteral("Refused: %1"))
                      .arg(failure);
-    if (report.uncoded)
-        lines << QStringLiteral("Patches without a code, written as NONE: %1").arg(report.uncoded);
+    if (report.written.uncoded) {
+        lines << QStringLiteral("Patches without a code, written as NONE: %1")
+                     .arg(report.written.uncoded);
+    }
+    if (report.written.lacked) {
+        lines << QStringLiteral("Patches to sources the 32-channel frame lacks, written as NONE: %1")
+                     .arg(report.written.lacked);
+    }
     if (report.unknownCodes)
         lines << QStringLiteral("Source codes naming no source (those patches are kept): %1")
                      .arg(report.unknownCodes);
     if (report.refused)
         lines << QStringLiteral("Values the console model refused: %1").arg(report.refused);
-    lines << report.notes;
     return lines.join(QLatin1Char('\n'));
 }
 

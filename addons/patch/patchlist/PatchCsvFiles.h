@@ -26,7 +26,6 @@ struct TCsvParse {
     bool accepted = false;
     QString reason; // why the file was refused: the line and what was expected there
     QList<TCsvRow> rows;
-    bool cutShort = false; // the file is longer than its kind holds: only its start was read
 };
 
 // The channels the model has of an element (rows of a patch group).
@@ -36,15 +35,22 @@ using TChannelCount = std::function<int(short element)>;
 // (which does not count) and one byte more, so that parseFile tells a file that is too long.
 int bytesToRead(int fileIndex);
 
-// Checks a file against the format; only a file accepted in full carries rows. bytes are the
-// file's first bytesToRead bytes (or all of a shorter file); what lies beyond the buffer size
-// is not read. Accepts CR LF, CR and LF line ends, skips a leading UTF-8 byte order mark, and
-// the end of the file ends its last row.
-TCsvParse parseFile(int fileIndex, const QByteArray& bytes, const TChannelCount& channelCount);
+// Checks a file against the format of the frame (is48: the 48-channel frame, else the
+// 32-channel one, which has no rows for inputs 33 to 48 and takes no source it lacks); only a
+// file accepted in full carries rows. bytes are the file's first bytesToRead bytes (or all of a
+// shorter file): a file longer than its buffer size is refused. Accepts CR LF, CR and LF line
+// ends, skips a leading UTF-8 byte order mark, and the end of the file ends its last row.
+TCsvParse parseFile(
+    int fileIndex, const QByteArray& bytes, const TChannelCount& channelCount, bool is48);
 
-// The file's bytes as the model holds its names and patches now; uncoded (when given) counts
-// the values no source code stands for, written as "NONE".
-QByteArray writeFile(int fileIndex, IMemAPI& api, int* uncoded = nullptr);
+// What an export wrote as "NONE" in place of a patch's source.
+struct TWriteCount {
+    int uncoded = 0; // values no source code stands for
+    int lacked = 0; // sources the 32-channel frame lacks
+};
+// The file's bytes as the model holds its names and patches now, with the rows of the model's
+// frame.
+QByteArray writeFile(int fileIndex, IMemAPI& api, TWriteCount* count = nullptr);
 
 struct TApplyCount {
     int unknownCodes = 0; // source codes that stand for no value of their parameter
@@ -66,10 +72,9 @@ struct TTransferReport {
     QStringList done; // files written or imported
     QStringList skipped; // not overwritten (export), not found (import)
     QStringList failed; // "FILE: reason"
-    int uncoded = 0; // export: values written as "NONE"
+    TWriteCount written; // export: sources written as "NONE"
     int unknownCodes = 0; // import
     int refused = 0; // import: writes the model refused
-    QStringList notes; // further remarks, one a line
 };
 
 // Writes the five files into folder, asking before a file that exists is replaced. A file that

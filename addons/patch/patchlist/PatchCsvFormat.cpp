@@ -70,10 +70,26 @@ constexpr TRunTable kRunTables[kTableCount] = {
     { kOutputSourceRuns, int(std::size(kOutputSourceRuns)) },
 };
 
-// Names: element kNameInputChannel, words kNameShort1 and kNameShort2.
-constexpr TNameRows kInputNames { 147, 0, 0, 48 };
-constexpr TNameRows kStereoNames { 147, 0, 48, 8 };
-constexpr TNameRows kEffectNames { 147, 0, 56, 8 };
+// Names: element kNameInputChannel, words kNameShort1 and kNameShort2; the channels are named by
+// the codes of the input patch's destinations.
+constexpr TNameRows kInputNames { 147, 0, 0, 48, 32, kInputDestinations };
+constexpr TNameRows kStereoNames { 147, 0, 48, 8, 8, kInputDestinations };
+constexpr TNameRows kEffectNames { 147, 0, 56, 8, 8, kInputDestinations };
+
+// The codes that stand for what the 32-channel frame lacks: CH33-CH48 and IC33-IC48 as
+// destinations, AD33-AD48 as input sources, DR33-DR48 and IC33-IC48 as output sources.
+struct TCodeRange {
+    int table;
+    int first;
+    int last;
+};
+constexpr TCodeRange kLackedOn32[] = {
+    { kInputDestinations, 32, 47 },
+    { kInsertDestinations, 32, 47 },
+    { kInputSources, 33, 48 },
+    { kOutputSources, 63, 78 },
+    { kOutputSources, 111, 126 },
+};
 
 // kPatchInInput and kPatchInInsertInput, parameter kPatchIn.
 constexpr TPatchGroup kInputGroups[] = {
@@ -162,6 +178,12 @@ const QList<QByteArray>& codeTable(int table)
 int valueOfCode(int table, const QByteArray& code)
 {
     return table >= 0 && table < kTableCount ? tables().values[table].value(code, -1) : -1;
+}
+
+bool lackedOn32(int table, int index)
+{
+    return std::any_of(std::begin(kLackedOn32), std::end(kLackedOn32),
+        [&](const TCodeRange& r) { return r.table == table && index >= r.first && index <= r.last; });
 }
 
 int groupRowCount(const TPatchGroup& group, int channelCount)

@@ -16,6 +16,8 @@ struct TNameRows {
     short firstParameter; // the first of the two 4-character words of a name
     short firstChannel;
     short channelCount;
+    short channelsOn32; // the first channels of the run that the 32-channel frame has
+    int codeTable; // the codes that name the run's channels (codeTable), from the first
 };
 
 // A patch group: one element, its parameters first to last for every channel the model has,
@@ -54,7 +56,11 @@ const TFileFormat& fileFormat(int index);
 // The codes of a table, each kCodeLength bytes, indexed by position (destination tables) or
 // by value (source tables).
 const QList<QByteArray>& codeTable(int table);
-// The value a source code stands for in a source table, -1 for none.
+// The value a source code stands for in a source table (the position of a destination code in
+// its table), -1 for none.
 int valueOfCode(int table, const QByteArray& code);
+// Whether the 32-channel frame lacks what the code at index of a table stands for: the inputs
+// 33 to 48 as channels, as input sources and through their direct and insert outputs.
+bool lackedOn32(int table, int index);
 
 } // namespace NSPatchCsv

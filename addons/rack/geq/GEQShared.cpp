@@ -9,6 +9,7 @@
 #include "IMemAPI.h"
 #include "RackPatchConfirmations.h"
 #include "TNameObserver.h"
+#include "UserDialogs.h"
 
 #include <QCoreApplication>
 #include <QDialog>
@@ -144,7 +145,7 @@ bool askResetGains(QWidget* parent, const std::function<void(QDialog*)>& closers
     box.setDefaultButton(QMessageBox::No);
     box.setEscapeButton(QMessageBox::No);
     closers(&box);
-    return box.exec() == QMessageBox::Yes;
+    return NS_Utilities::execModal(&box) == QMessageBox::Yes;
 }
 
 void runLinkDialog(IClientServices* host, const QUuid& classId, IMemAPI* memApi,

@@ -4,6 +4,7 @@
 #include "CSimpleNotifier.h"
 #include "IMemAPI.h"
 #include "ThreadUtilities.h"
+#include "UserDialogs.h"
 
 #include <QMessageBox>
 #include <QPointer>
@@ -78,10 +79,10 @@ bool LinkingDialog::ask(bool linked, const QString& question, int& answer)
             QMessageBox::Yes | QMessageBox::No, parentWidget());
         box.setDefaultButton(QMessageBox::No);
         box.setEscapeButton(QMessageBox::No);
-        answer = box.exec();
+        answer = NS_Utilities::execModal(&box);
     } else {
         setWindowTitle(caption);
-        answer = exec();
+        answer = NS_Utilities::execModal(this);
     }
     return !self.isNull();
 }

@@ -3,6 +3,7 @@
 
 #include "FormProperties.h"
 #include "IClientServices.h"
+#include "UserDialogs.h"
 #include "WidgetUtilities.h"
 
 namespace {
@@ -53,7 +54,7 @@ LONG AboutIEditorExtensions::setMemAPI(IMemAPI*)
 
 LONG AboutIEditorExtensions::execModal()
 {
-    exec();
+    NS_Utilities::execModal(this);
     return 0;
 }
 

@@ -133,7 +133,7 @@ LONG AskUser2SyncIEditorExtensions::execModal()
         return 0;
     }
     const bool asks = m_recallSelective == 0;
-    if (asks && (exec() != QDialog::Accepted || !self || m_directions.checkedId() < 0)) {
+    if (asks && (NS_Utilities::execModal(this) != QDialog::Accepted || !self || m_directions.checkedId() < 0)) {
         if (self)
             dispose();
         return 0;

@@ -9,6 +9,7 @@
 #include "ThreadUtilities.h"
 #include "UserDialogs.h"
 #include "layerBase.h"
+#include "win/errorinfo.h"
 
 #include <QMenu>
 #include <QWidget>
@@ -87,16 +88,24 @@ void SaveLoadHelper::performAction()
             doc->DSL_newDocument();
             r = 0;
             break;
-        case Open:
+        case Open: {
+            zt4rTakeErrorDescription(); // a reason left by an earlier call is not this load's
             r = doc->DSL_load(dialogParent, 0);
+            // The document's refusals have said why (and answer E_ABORT); a failed read names
+            // its reason here.
+            const QString reason = zt4rTakeErrorDescription().trimmed();
             if (IClientServices* services = m_memApi->MAPI_cs())
                 services->UI_restoreEditors(true);
-            if (r != 0 && !NS_Utilities::aborted(r))
-                NS_Utilities::showWarning(nullptr, QString(),
-                    QStringLiteral("Load operation not complete due to an error.\n\n%1")
-                        .arg(errorText(m_memApi, r)));
+            if (r != 0 && !NS_Utilities::aborted(r)) {
+                QString text = QStringLiteral("Load operation not complete due to an error.\n\n%1")
+                                   .arg(errorText(m_memApi, r));
+                if (!reason.isEmpty())
+                    text += QStringLiteral("\n\n") + reason;
+                NS_Utilities::showWarning(nullptr, QString(), text);
+            }
             deleteLater();
             return;
+        }
         case Save:
             r = doc->DSL_save(dialogParent, 0);
             break;

@@ -7,6 +7,7 @@
 #include "NSPatchCommon.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
@@ -295,6 +296,27 @@ TEST_F(PatchQuestionTest, AnOpenQuestionIsKnown)
     EXPECT_EQ(confirmation->confirm(0, 1, 2), E_FAIL);
     EXPECT_TRUE(openWhileShown);
     EXPECT_FALSE(NSPatchCommon::confirmDialogOpen());
+}
+
+// The window that asked is active again afterwards, its focus where it was: its keys (Ctrl+Z)
+// work without a click.
+TEST_F(PatchQuestionTest, TheWindowHasItsFocusBackAfterTheQuestion)
+{
+    QWidget window;
+    auto* field = new QLineEdit(&window);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    field->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return field->hasFocus(); }));
+    for (const int key : { int(Qt::Key_Y), int(Qt::Key_Escape) }) {
+        SCOPED_TRACE(key);
+        BoxAnswerer answer([key](QMessageBox* box) { press(box, key); });
+        NSPatchCommon::execConfirmDialog(&window, nullptr, QStringLiteral("Change patch?"));
+        EXPECT_EQ(answer.shown, 1);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &window; }));
+        EXPECT_TRUE(field->hasFocus());
+    }
 }
 
 } // namespace

@@ -539,7 +539,7 @@ TEST_P(LibrarySpecialFiles, AreRefusedAtOnceAndChangeNothing)
     LONG result = 0;
     returnsWithin(
         "a library open of a special file", 20000, [&] { result = w->fileDocument().open(); });
-    EXPECT_EQ(result, E_FAIL);
+    EXPECT_EQ(result, E_ABORT) << "the refusal has said why";
     for (int i = 0; i < w->cListFile->rowCount(); ++i)
         ASSERT_EQ(bytesOf(w->cListFile->row(i)), entries[i]) << "row " << i;
     EXPECT_EQ(w->lblDisplay->text(), "geq.ZT4");

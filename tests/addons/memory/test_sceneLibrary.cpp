@@ -1,6 +1,7 @@
 // The scene library window (kind 1 of the library template plug-in) over the real console model
 // and the virtual console: its pairs, scrolling, keys, the model followed, the commands by
 // focus, the scene cells, drags and scene files.
+#include "BoxAnswerer.h"
 #include "FormChecks.h"
 #include "LibTemplateExtensions2.h"
 #include "LibraryCells.h"
@@ -298,6 +299,39 @@ TEST_F(SceneLibraryTest, ASecondWindowShowsTheSameFile)
 }
 
 // --- commands by focus -----------------------------------------------------------------------
+
+// PROTECT, UNDO (its question answered Yes), PROTECT with the buttons: the undo takes the
+// protection back, and the next press protects, without a click on the list in between.
+TEST_F(SceneLibraryTest, ProtectAfterTheUndoOfAProtectionProtects)
+{
+    LibTemplateExtensions2* w = openScene();
+    showAndFocus(*w);
+    storeScene(*w, 40);
+    CBaseListItem* row = rowOf(w->cListInternal, 40);
+    row->clearUndo();
+    ASSERT_FALSE(row->isProtected());
+    for (CListWidge* list : lists(*w))
+        rowOf(list, 40)->setSelected(true);
+    w->cListInternal->setQuestion({}); // the list asks as it does for a user
+    focusOn(*w, w->cListInternal);
+    const auto click = [](COnOffButton* button) {
+        button->setEnabled(true);
+        QTest::mouseClick(button, Qt::LeftButton);
+    };
+    click(w->onoffProtect);
+    settle();
+    ASSERT_TRUE(row->isProtected());
+    BoxAnswerer yes([](QMessageBox* box) { press(box, Qt::Key_Y); });
+    click(w->onoffUndo);
+    settle();
+    EXPECT_EQ(yes.shown, 1);
+    EXPECT_FALSE(row->isProtected()) << "the undo takes the protection back";
+    click(w->onoffProtect);
+    settle();
+    EXPECT_TRUE(row->isProtected()) << "one press protects";
+}
+
+
 
 enum class Focus { Number, Detail, File, FileDetail, None };
 enum class Command { Store, Recall, Clear, Undo, Protect };

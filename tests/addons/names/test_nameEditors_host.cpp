@@ -1,7 +1,7 @@
 // The name editors of every window in the editor host, online with the virtual console: after
 // one click a name typed at one key every quarter second or at once takes eight characters and
-// reaches the console whole, in its two parameters; a name of eight characters from the console
-// shows whole.
+// reaches the console whole, in its two parameters, whether Enter or a click on another name
+// ends it; a name of eight characters from the console shows whole.
 #include "CNameEditor.h"
 #include "EditorHostFixture.h"
 #include "TNameObserver.h"
@@ -55,16 +55,25 @@ const NameEditorRow kRows[] = {
     { "Patch List input", "Patch Editor", "Patch List", "Patch Editor", nullptr, "nameEditor", 3 },
     { "Patch List output", "Patch Editor", "Patch List", "Patch Editor", nullptr, "chNameOut", 1 },
     { "DCA Group", "Groups", "DCA Group", "DCAMuteGroupAssign", nullptr, "dcag_in_name3", 0 },
+    { "Recall Safe input", "Scene", "Recall Safe", "RecallSafe", "input_labels_frame",
+        "name_edit_3", 0 },
+    { "Recall Safe output", "Scene", "Recall Safe", "RecallSafe", "output_labels_frame",
+        "name_edit_3", 0 },
 };
+
+// How the user ends a name: Enter, or a click on another name of the window.
+enum class NameEnd { Enter, ClickElsewhere };
 
 struct NameCase {
     const NameEditorRow* row;
     int keyDelayMs; // 250: one key every quarter second; 0: at once
+    NameEnd end;
 };
 
 void PrintTo(const NameCase& c, std::ostream* os)
 {
-    *os << c.row->label << (c.keyDelayMs > 0 ? " slowly" : " quickly");
+    *os << c.row->label << (c.keyDelayMs > 0 ? " slowly" : " quickly")
+        << (c.end == NameEnd::Enter ? ", Enter" : ", a click elsewhere");
 }
 
 class NameEditorsInTheHost : public ::testing::TestWithParam<NameCase>,
@@ -111,6 +120,15 @@ protected:
             = holder->findChildren<CNameEditor*>(QLatin1String(row.editor));
         return row.nth < editors.size() ? editors.at(row.nth) : nullptr;
     }
+    // A name editor of the window that shows, other than editor.
+    static CNameEditor* anotherName(QWidget* window, CNameEditor* editor)
+    {
+        for (CNameEditor* other : window->findChildren<CNameEditor*>())
+            if (other != editor && other->isVisible() && !other->isReadOnly()
+                && !other->visibleRegion().isEmpty())
+                return other;
+        return nullptr;
+    }
     // The console's name at the observer's address, as two words.
     std::pair<int32_t, int32_t> consoleName(const TNameObserver& name)
     {
@@ -148,7 +166,15 @@ TEST_P(NameEditorsInTheHost, OneClickTakesEightCharactersThatReachTheConsoleWhol
     ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == editor; }));
     QTest::keyClicks(QApplication::focusWidget(), "Vocals12X", {}, GetParam().keyDelayMs);
     EXPECT_EQ(editor->text(), "Vocals12") << "eight characters, no more";
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    if (GetParam().end == NameEnd::Enter) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    } else {
+        CNameEditor* other = anotherName(window, editor);
+        ASSERT_NE(other, nullptr);
+        QTest::mouseClick(other, Qt::LeftButton, {}, other->rect().center());
+        ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == other; }));
+        EXPECT_EQ(editor->text(), "Vocals12") << "the typed name stays";
+    }
     const std::pair<int32_t, int32_t> typed { word("Voca"), word("ls12") };
     EXPECT_TRUE(waitUntil([&] { return consoleName(*name) == typed; }, 3000))
         << std::hex << consoleName(*name).first << " " << consoleName(*name).second;
@@ -162,9 +188,11 @@ TEST_P(NameEditorsInTheHost, OneClickTakesEightCharactersThatReachTheConsoleWhol
 std::vector<NameCase> nameCases()
 {
     std::vector<NameCase> cases;
-    for (int delay : { 250, 0 })
-        for (const NameEditorRow& row : kRows)
-            cases.push_back({ &row, delay });
+    for (const NameEditorRow& row : kRows) {
+        cases.push_back({ &row, 250, NameEnd::Enter });
+        cases.push_back({ &row, 0, NameEnd::Enter });
+        cases.push_back({ &row, 0, NameEnd::ClickElsewhere });
+    }
     return cases;
 }
 
@@ -174,7 +202,8 @@ std::string nameCaseName(const ::testing::TestParamInfo<NameCase>& info)
     for (char& c : name)
         if (!std::isalnum(static_cast<unsigned char>(c)))
             c = '_';
-    return name + (info.param.keyDelayMs > 0 ? "_slowly" : "_quickly");
+    return name + (info.param.keyDelayMs > 0 ? "_slowly" : "_quickly")
+        + (info.param.end == NameEnd::Enter ? "" : "_clickElsewhere");
 }
 
 INSTANTIATE_TEST_SUITE_P(

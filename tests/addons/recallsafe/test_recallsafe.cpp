@@ -7,6 +7,7 @@
 #include "RecallSafeIEditorExtensions.h"
 #include "TestSupport.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QGuiApplication>
 #include <QLabel>
@@ -74,6 +75,18 @@ protected:
     {
         api()->MAPI_performUndoRedo(true);
         settle();
+    }
+
+    // The window as it shows now, into the screenshot folder at the scale of the run.
+    void shoot(const QString& name)
+    {
+        processEventsFor(50);
+        const qreal scale = qGuiApp->devicePixelRatio();
+        QDir().mkpath(QStringLiteral(ZT4R_SCREENSHOT_DIR));
+        const QImage shot = m_window->grab().toImage();
+        EXPECT_EQ(shot.size(), m_window->size() * scale);
+        EXPECT_TRUE(shot.save(
+            QStringLiteral(ZT4R_SCREENSHOT_DIR "/%1_%2x.png").arg(name).arg(qRound(scale))));
     }
 
     RecordingServices m_services;
@@ -172,54 +185,127 @@ TEST_F(RecallSafeTest, GlobalClearAllIsOneUndoStepLeavingLevelOnOff)
 struct ColumnCase {
     bool input;
     int column;
+    const char* name; // the column's SET ALL and CLEAR ALL buttons end in it
+    int row; // a row the model keeps the column's bit for; -1: none does
 };
 
-class RecallSafeColumns : public RecallSafeTest,
-                          public ::testing::WithParamInterface<ColumnCase> { };
+void PrintTo(const ColumnCase& c, std::ostream* os)
+{
+    *os << (c.input ? "input " : "output ") << c.name;
+}
 
-// Each column's SET ALL sets exactly its bit in every enabled row and CLEAR ALL clears it.
-// (The model keeps no MATRIX ON, MATRIX SEND or WITH SEND bit of a mix bus, so those output
-// columns are left out.)
-TEST_P(RecallSafeColumns, ColumnCommandsTouchTheirBitOnly)
+class RecallSafeColumns : public RecallSafeTest,
+                          public ::testing::WithParamInterface<ColumnCase> {
+protected:
+    CGrid* grid() const
+    {
+        return GetParam().input ? m_window->input_safe_cGrid : m_window->output_safe_cGrid;
+    }
+    COnOffButton* button(bool set) const
+    {
+        const ColumnCase& c = GetParam();
+        return m_window->findChild<COnOffButton*>(QStringLiteral("%1_%2_all_%3")
+                                                      .arg(c.input ? "input" : "output")
+                                                      .arg(set ? "set" : "clr")
+                                                      .arg(c.name));
+    }
+    // The x of a button's centre in the grid.
+    int buttonX(COnOffButton* b) const
+    {
+        return grid()->mapFrom(m_window.data(), b->mapTo(m_window.data(), b->rect().center())).x();
+    }
+    // The cells that are on, row by row.
+    QList<QList<bool>> cells() const
+    {
+        QList<QList<bool>> out;
+        for (int r = 0; r < grid()->horCount(); ++r) {
+            QList<bool> row;
+            for (int c = 0; c < grid()->verCount(); ++c)
+                row << grid()->isCellOn(c, r);
+            out << row;
+        }
+        return out;
+    }
+    void click(QWidget* widget, const QPoint& at)
+    {
+        QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, at);
+        settle();
+    }
+};
+
+// Each column's cells stand under its SET ALL and CLEAR ALL buttons, a click on its cell there
+// toggles its bit, SET ALL lights that column alone and CLEAR ALL puts it out again.
+TEST_P(RecallSafeColumns, TheCellsUnderTheButtonsAreTheColumnsAndTakeItsBit)
 {
     open();
-    const ColumnCase c = GetParam();
+    m_window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.data()));
+    const ColumnCase& c = GetParam();
     const int bit = c.input ? RecallSafeIEditorExtensions::inputColumnBits()[c.column]
                             : RecallSafeIEditorExtensions::outputColumnBits()[c.column];
-    const char* element
-        = c.input ? "kSetupRecallSafeIn/kRecallSafeMode" : "kSetupRecallSafeMix/kRecallSafeMode";
-    // ALL (bit 0) stands for every group: the model keeps it alone, so the earlier value
-    // leaves it out.
-    const int earlier = (c.input ? 0x0A4 : 0x024) & ~(1 << bit);
-    set(element, 3, earlier);
-    ASSERT_EQ(value(element, 3), earlier);
-    CGrid* grid = c.input ? m_window->input_safe_cGrid : m_window->output_safe_cGrid;
-    grid->setAllChannelsForField(c.column, true);
-    settle();
-    if (bit == 0) {
-        EXPECT_EQ(value(element, 3) & 1, 1);
-    } else {
-        EXPECT_EQ(value(element, 3), earlier | (1 << bit));
+    const char* element = c.input ? "kSetupRecallSafeIn/kRecallSafeMode"
+        : c.row < 16              ? "kSetupRecallSafeMix/kRecallSafeMode"
+        : c.row < 24              ? "kSetupRecallSafeMatrix/kRecallSafeMode"
+                                  : "kSetupRecallSafeStereo/kRecallSafeMode";
+    const int channel = c.input ? c.row : c.row < 16 ? c.row : c.row < 24 ? c.row - 16 : c.row - 24;
+    for (COnOffButton* b : { button(true), button(false) }) {
+        ASSERT_NE(b, nullptr);
+        const int x = buttonX(b);
+        const QRect cell = grid()->cellRect(c.column, 0);
+        EXPECT_TRUE(x >= cell.left() && x <= cell.right())
+            << b->objectName().toStdString() << " at " << x << ", its column from "
+            << cell.left() << " to " << cell.right();
     }
-    EXPECT_TRUE(grid->isCellOn(c.column, 3));
-    grid->setAllChannelsForField(c.column, false);
-    settle();
-    if (bit != 0) {
-        EXPECT_EQ(value(element, 3), earlier);
+    EXPECT_LE(grid()->cellRect(grid()->verCount() - 1, 0).right(), grid()->width() - 1)
+        << "every column inside the grid";
+    // The model keeps the output MATRIX ON and MATRIX SEND bits of no bus; their cells show.
+    if (c.row < 0) {
+        click(button(true), button(true)->rect().center());
+        shoot(QStringLiteral("scene_recallsafe_setall_output_%1").arg(c.name));
+        return;
     }
-    EXPECT_EQ(value(element, 3) & 1 << bit, 0);
+
+    // A click on the column's cell of the row, under the buttons.
+    const QPoint onCell(buttonX(button(true)), grid()->cellRect(c.column, c.row).center().y());
+    const int before = value(element, channel);
+    click(grid(), onCell);
+    EXPECT_EQ(value(element, channel) & (1 << bit), ~before & (1 << bit));
+    click(grid(), onCell);
+    EXPECT_EQ(value(element, channel) & (1 << bit), before & (1 << bit));
+
+    const QList<QList<bool>> earlier = cells();
+    click(button(true), button(true)->rect().center());
+    EXPECT_NE(value(element, channel) & (1 << bit), 0);
+    const QList<QList<bool>> set = cells();
+    for (int r = 0; r < set.size(); ++r) {
+        for (int col = 0; col < set[r].size(); ++col) {
+            if (col != c.column && bit != 0) { // ALL stands for every group
+                EXPECT_EQ(set[r][col], earlier[r][col]) << "row " << r << ", column " << col;
+            }
+        }
+    }
+    EXPECT_TRUE(set[c.row][c.column]);
+    shoot(QStringLiteral("scene_recallsafe_setall_%1_%2")
+              .arg(c.input ? "input" : "output")
+              .arg(c.name));
+    click(button(false), button(false)->rect().center());
+    EXPECT_EQ(value(element, channel) & (1 << bit), 0);
+    EXPECT_FALSE(grid()->isCellOn(c.column, c.row));
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryColumn, RecallSafeColumns,
-    ::testing::Values(ColumnCase { true, 0 }, ColumnCase { true, 1 }, ColumnCase { true, 2 },
-        ColumnCase { true, 3 }, ColumnCase { true, 4 }, ColumnCase { true, 5 },
-        ColumnCase { true, 6 }, ColumnCase { true, 7 }, ColumnCase { true, 8 },
-        ColumnCase { true, 9 }, ColumnCase { true, 10 }, ColumnCase { false, 0 },
-        ColumnCase { false, 1 }, ColumnCase { false, 2 }, ColumnCase { false, 5 },
-        ColumnCase { false, 6 }),
+    ::testing::Values(ColumnCase { true, 0, "all", 3 }, ColumnCase { true, 1, "ha", 3 },
+        ColumnCase { true, 2, "eq", 3 }, ColumnCase { true, 3, "dynamics1", 3 },
+        ColumnCase { true, 4, "dynamics2", 3 }, ColumnCase { true, 5, "mixon", 3 },
+        ColumnCase { true, 6, "mixsend", 3 }, ColumnCase { true, 7, "matrixon", 3 },
+        ColumnCase { true, 8, "matrixsend", 3 }, ColumnCase { true, 9, "fader", 3 },
+        ColumnCase { true, 10, "chon", 3 }, ColumnCase { false, 0, "all", 3 },
+        ColumnCase { false, 1, "eq", 3 }, ColumnCase { false, 2, "dynamics1", 3 },
+        ColumnCase { false, 3, "matrixon", -1 }, ColumnCase { false, 4, "matrixsend", -1 },
+        ColumnCase { false, 5, "fader", 3 }, ColumnCase { false, 6, "chon", 3 },
+        ColumnCase { false, 7, "withmixsend", 16 }),
     [](const ::testing::TestParamInfo<ColumnCase>& info) {
-        return std::string(info.param.input ? "Input" : "Output")
-            + std::to_string(info.param.column);
+        return std::string(info.param.input ? "Input_" : "Output_") + info.param.name;
     });
 
 TEST_F(RecallSafeTest, HaButtonsTouchBit11AndMatrixAndStereoCellsRefuse)
@@ -330,6 +416,26 @@ TEST_F(RecallSafeTest, ANameTakesEightCharactersAndReachesTheModel)
     EXPECT_NE(value("kNameInputChannel/kNameShort2", 0), 0);
 }
 
+// The form asks for the console's dot font, its rows for the narrower one, at the system's size.
+TEST_F(RecallSafeTest, TheFormAndItsRowsAskForTheDotFonts)
+{
+    open();
+    const int points = QApplication::font().pointSize();
+    EXPECT_EQ(m_window->font().family(), QStringLiteral("Tarvik Dot Font 1"));
+    EXPECT_EQ(m_window->font().pointSize(), points);
+    QList<QWidget*> rows;
+    for (QLabel* label : m_window->inputRowLabels() + m_window->outputRowLabels())
+        rows << label;
+    for (CNameEditor* name : m_window->nameEditors())
+        rows << name;
+    ASSERT_EQ(rows.size(), 56 + 27 + 83);
+    for (QWidget* row : rows) {
+        EXPECT_EQ(row->font().family(), QStringLiteral("Tarvik Dot Font 3"))
+            << row->objectName().toStdString();
+        EXPECT_EQ(row->font().pointSize(), points) << row->objectName().toStdString();
+    }
+}
+
 TEST_F(RecallSafeTest, Screenshots)
 {
     for (const bool is48 : { true, false }) {
@@ -343,14 +449,7 @@ TEST_F(RecallSafeTest, Screenshots)
         m_window->outputCursorMoved(4, 0);
         m_window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.data()));
-        processEventsFor(50);
-        const qreal scale = qGuiApp->devicePixelRatio();
-        QDir().mkpath(QStringLiteral(ZT4R_SCREENSHOT_DIR));
-        const QImage shot = m_window->grab().toImage();
-        EXPECT_EQ(shot.size(), m_window->size() * scale);
-        EXPECT_TRUE(shot.save(QStringLiteral(ZT4R_SCREENSHOT_DIR "/scene_recallsafe_%1_%2x.png")
-                                  .arg(is48 ? "safes48" : "safes32")
-                                  .arg(qRound(scale))));
+        shoot(QStringLiteral("scene_recallsafe_%1").arg(is48 ? "safes48" : "safes32"));
         delete m_window.data();
     }
 }

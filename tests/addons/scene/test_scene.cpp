@@ -6,10 +6,13 @@
 #include "SceneIEditorExtensions.h"
 #include "ScriptedDialogs.h"
 #include "TestSupport.h"
+#include "WidgetUtilities.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QGuiApplication>
 #include <QPointer>
+#include <QSet>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -289,6 +292,35 @@ TEST_F(SceneWindowTest, ClosingWithAnUnsavedSceneWarnsOnce)
     EXPECT_EQ(dialogs.messages()[0].text, QStringLiteral("Scene is not saved yet !"));
     EXPECT_EQ(dialogs.messages()[0].buttons, QMessageBox::Ok);
     xtnd->MAPI_setLibraryModified(0, false);
+}
+
+// The FADE TIME picture is narrower than its page: beyond its right edge the page shows its
+// ground, no part of the picture again.
+TEST_F(SceneWindowTest, TheFadeTimePictureShowsOnce)
+{
+    open(SceneAddOn::kFadeTime);
+    m_window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.data()));
+    const QImage page = m_window->frame48->grab().toImage();
+    const qreal scale = page.devicePixelRatio();
+    const QImage picture = NS_Utilities::loadPixmap(QStringLiteral("zt4r_fade_bak_2.png")).toImage();
+    const int pictureWidth = qRound(picture.width() / picture.devicePixelRatio());
+    ASSERT_LT(pictureWidth, m_window->frame48->width());
+    // Inside the frame's own edge.
+    const QRect inside = m_window->frame48->contentsRect().adjusted(1, 1, -1, -1);
+    QSet<QRgb> beyond;
+    for (int y = qRound(inside.top() * scale); y < qRound(inside.bottom() * scale); ++y)
+        for (int x = qRound(pictureWidth * scale); x < qRound(inside.right() * scale); ++x)
+            beyond.insert(page.pixel(x, y));
+    EXPECT_EQ(beyond.size(), 1) << "one ground colour right of the picture";
+}
+
+// The window asks for the console's dot font; its size stays the system's.
+TEST_F(SceneWindowTest, TheWindowAsksForTheDotFont)
+{
+    open(SceneAddOn::kFadeTime);
+    EXPECT_EQ(m_window->font().family(), QStringLiteral("Tarvik Dot Font 1"));
+    EXPECT_EQ(m_window->font().pointSize(), QApplication::font().pointSize());
 }
 
 TEST_F(SceneWindowTest, Screenshots)

@@ -941,7 +941,7 @@ QString loadRefused(
     LONG result = S_OK;
     returnsWithin(
         "a load of a file that is refused", 20000, [&] { result = reader.DSL_load(nullptr, 0); });
-    EXPECT_EQ(result, E_FAIL);
+    EXPECT_EQ(result, E_ABORT) << "the refusal has said why";
     const auto shown = dialogs.messages();
     if (shown.size() != 1)
         return QString();

@@ -30,16 +30,22 @@ struct CsvAddress {
     }
 };
 
-// Every address the five files carry: names of channels 0-63 (two words), input and insert
-// input patches, the 82 output ports.
+// Every address the five files carry on the model's frame: names of channels 0-63 (two words),
+// input and insert input patches, the 82 output ports; the 32-channel frame has no channels
+// 32-47 (inputs 33 to 48).
 inline std::vector<CsvAddress> csvAddresses(IMemAPI& api)
 {
     std::vector<CsvAddress> out;
+    const bool is48 = is48ChannelFrame(&api);
     auto add = [&](short element, int parameters) {
         const int channels = api.MAPI_channelCount(element, nullptr);
-        for (int c = 0; c < channels; ++c)
+        const bool inputs = element == 147 || element == 138 || element == 139;
+        for (int c = 0; c < channels; ++c) {
+            if (inputs && !is48 && c >= 32 && c < 48)
+                continue;
             for (int p = 0; p < parameters; ++p)
                 out.push_back({ element, short(p), short(c) });
+        }
     };
     add(147, 2);
     add(138, 1);

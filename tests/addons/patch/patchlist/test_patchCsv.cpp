@@ -71,6 +71,7 @@ QByteArray rows(const QList<QByteArray>& lines)
 // The export of a model with distinctive names and patches, byte for byte.
 TEST_F(PatchCsvTest, ExportWritesTheFiveFilesByteForByte)
 {
+    setFrame(true);
     clearAll();
     for (short c = 0; c < 64; ++c)
         setName(*api(), c, QByteArray::number(c).rightJustified(2, '0').prepend("NAME"));
@@ -150,6 +151,53 @@ TEST_F(PatchCsvTest, ExportWritesTheFiveFilesByteForByte)
     outPatch[80] = "R8 B,MT 2";
     EXPECT_EQ(files["OUTPATCH.CSV"], rows(outPatch));
     EXPECT_EQ(files["OUTPATCH.CSV"].size(), 18 + 82 * 11);
+}
+
+// The 32-channel frame's export: the rows of the channels it has, and a patch to an input it
+// lacks (from a session of the 48-channel frame) written as NONE and said.
+TEST_F(PatchCsvTest, ExportOnThe32ChannelFrameWritesWhatItHas)
+{
+    clearAll();
+    setName(*api(), 31, "CH32NAME");
+    setName(*api(), 32, "CH33NAME");
+    setValue(*api(), 138, 0, 0, 33); // AD33
+    setValue(*api(), 138, 0, 31, 32); // AD32
+    setValue(*api(), 149, 0, 0, 70); // DR40
+    setFrame(false);
+    ASSERT_EQ(api()->MAPI_getValue(138, 0, 0, 0, nullptr), 33);
+    const TTransferReport report = exportAnswering({});
+    EXPECT_EQ(report.done, kFiles);
+    EXPECT_EQ(report.written.lacked, 2);
+    EXPECT_TRUE(reportText(report, true, folder())
+                    .contains("Patches to sources the 32-channel frame lacks, written as NONE: 2"));
+    const QMap<QString, QByteArray> files = folderBytes(folder());
+
+    QList<QByteArray> in { "IN,NAME" };
+    for (int c = 1; c <= 31; ++c)
+        in << "        ";
+    in << "CH32NAME";
+    EXPECT_EQ(files["INNAME.CSV"], rows(in));
+    QList<QByteArray> inPatch { "IN PATCH,SOURCE" };
+    for (const char* side : { "CH", "IC" }) {
+        for (int c = 1; c <= 32; ++c)
+            inPatch << QByteArray(side) + QByteArray::number(c).rightJustified(2, ' ') + ",NONE";
+        if (QByteArray(side) == "CH") {
+            for (const char* st : { "1L", "1R", "2L", "2R", "3L", "3R", "4L", "4R" })
+                inPatch << "ST" + QByteArray(st) + ",NONE";
+        }
+    }
+    inPatch[32] = "CH32,AD32";
+    EXPECT_EQ(files["INPATCH.CSV"], rows(inPatch));
+    EXPECT_TRUE(files["OUTPATCH.CSV"].startsWith("OUT PATCH,SOURCE\r\nOM 1,NONE\r\n"));
+
+    // Read back on its frame, the files change nothing.
+    const QMap<CsvAddress, int> before = csvSnapshot(*api());
+    const TTransferReport back = importFiles(*api(), folder());
+    EXPECT_EQ(back.done, kFiles);
+    QMap<CsvAddress, int> expected = before;
+    expected[{ 138, 0, 0 }] = 0;
+    expected[{ 149, 0, 0 }] = 0;
+    EXPECT_EQ(csvDifferences(csvSnapshot(*api()), expected), QStringList());
 }
 
 struct OverwriteCase {
@@ -235,11 +283,22 @@ class PatchCsvRoundTrip : public PatchCsvTest, public ::testing::WithParamInterf
 
 TEST_P(PatchCsvRoundTrip, ImportRestoresTheExportedState)
 {
-    setFrame(GetParam());
+    const bool is48 = GetParam();
+    setFrame(is48);
+    // The sources of the inputs 33 to 48, which the 32-channel frame lacks.
+    const auto lacked = [is48](short element, int value) {
+        if (is48)
+            return false;
+        if (element == 138 || element == 139)
+            return value >= 33 && value <= 48;
+        return (value >= 63 && value <= 78) || (value >= 111 && value <= 126);
+    };
     int n = 0;
     for (const CsvAddress& a : csvAddresses(*api())) {
         const int max = api()->MAPI_getMaxValue(a.element, a.parameter, 0, nullptr);
-        const int v = a.element == 147 ? 0x41304130 + (n % 10) : (n * 7) % (max + 1);
+        int v = a.element == 147 ? 0x41304130 + (n % 10) : (n * 7) % (max + 1);
+        if (a.element != 147 && lacked(a.element, v))
+            v = 0;
         setValue(*api(), a.element, a.parameter, a.channel, v);
         ++n;
     }
@@ -303,7 +362,14 @@ struct CsvFileCase {
     // a file that is refused.
     std::function<void(QMap<CsvAddress, int>&)> imported;
     const char* reason; // in the report, when refused
+    bool exportOn32 = false; // the file comes from the 32-channel frame
+    bool importOn32 = false; // and goes to it
 };
+
+void PrintTo(const CsvFileCase& c, std::ostream* os)
+{
+    *os << c.what;
+}
 
 class PatchCsvFiles : public PatchCsvTest, public ::testing::WithParamInterface<CsvFileCase> { };
 
@@ -311,6 +377,7 @@ TEST_P(PatchCsvFiles, EachGivesItsResultAndARefusedFileChangesNothing)
 {
     const CsvFileCase& c = GetParam();
     const bool names = QByteArray(c.file) == "INNAME.CSV";
+    setFrame(!c.exportOn32);
     clearAll();
     setValue(*api(), 138, 0, 0, 1);
     setValue(*api(), 138, 0, 1, 2);
@@ -330,6 +397,7 @@ TEST_P(PatchCsvFiles, EachGivesItsResultAndARefusedFileChangesNothing)
     replaceLine(stName, 2, "KEYS L");
     writeBytes(path("STNAME.CSV"), stName);
 
+    setFrame(!c.importOn32);
     QMap<CsvAddress, int> expected = csvSnapshot(*api());
     expectName(expected, 48, "KEYS L");
     if (c.imported) {
@@ -350,6 +418,7 @@ TEST_P(PatchCsvFiles, EachGivesItsResultAndARefusedFileChangesNothing)
         EXPECT_TRUE(text.contains(QStringLiteral("Refused: %1, %2").arg(c.file, c.reason)))
             << text.toStdString();
     }
+    EXPECT_FALSE(text.contains("were read")) << text.toStdString();
 }
 
 // Sets channel 1's input patch to value (CH 1 is AD 1 before).
@@ -416,10 +485,18 @@ INSTANTIATE_TEST_SUITE_P(Files, PatchCsvFiles,
         CsvFileCase { "EndsBeforeTheLastRow", "INPATCH.CSV", [](QByteArray& b) { b.chop(11); },
             nullptr, "line 105: the file ends before this line; expected \"IC48,\"" },
         CsvFileCase { "Empty", "INPATCH.CSV", [](QByteArray& b) { b.clear(); }, nullptr,
-            "line 1: expected \"IN PATCH,SOURCE\"" },
+            "the file is empty" },
+        CsvFileCase { "OnlyAByteOrderMark", "INNAME.CSV",
+            [](QByteArray& b) { b = "\xEF\xBB\xBF"; }, nullptr, "the file is empty" },
         CsvFileCase { "LongerThanItsBuffer", "INPATCH.CSV",
             [](QByteArray& b) { b.replace(",NONE\r\n", ",NONE and a long remark\r\n"); }, nullptr,
-            "line 89: the line has no end (the file is cut short)" },
+            "the file is longer than the 2503 bytes it may hold" },
+        CsvFileCase { "OneByteLongerThanItsBuffer", "INNAME.CSV",
+            [](QByteArray& b) {
+                ASSERT_EQ(b.size(), 489);
+                b += "\n";
+            },
+            nullptr, "the file is longer than the 489 bytes it may hold" },
         CsvFileCase { "LongSourceFieldInTheLastRow", "INPATCH.CSV",
             [](QByteArray& b) {
                 b.chop(2);
@@ -439,11 +516,13 @@ INSTANTIATE_TEST_SUITE_P(Files, PatchCsvFiles,
         CsvFileCase { "NameWithAComma", "INNAME.CSV",
             [](QByteArray& b) { replaceLine(b, 2, "Kick,2"); }, nullptr,
             "line 2: a name with a quote or a comma (a name row is one field)" },
-        // Too long for the bytes read as well: the name is refused where it stands.
+        // Within the file's size: the name is refused where it stands.
         CsvFileCase { "LongNamesOnLines2And3", "INNAME.CSV",
             [](QByteArray& b) {
                 replaceLine(b, 2, "Kick drum in");
                 replaceLine(b, 3, "Snare top mic");
+                replaceLine(b, 4, "");
+                replaceLine(b, 5, "");
             },
             nullptr, "line 2: a name of more than 8 characters" },
         CsvFileCase { "ByteOrderMarkAndFullLength", "INNAME.CSV",
@@ -462,7 +541,39 @@ INSTANTIATE_TEST_SUITE_P(Files, PatchCsvFiles,
         CsvFileCase { "EndsAfterTenNames", "INNAME.CSV",
             [](QByteArray& b) { b.truncate(9 + 10 * 10); }, nullptr,
             "line 12: the file ends before this line; expected a name for each of the 48 "
-            "channels" }),
+            "channels" },
+        // The 32-channel frame: its own files, and rows for what it lacks.
+        CsvFileCase { "On32", "INPATCH.CSV", [](QByteArray&) {}, kNothingElse, "", true, true },
+        CsvFileCase { "NamesOn32", "INNAME.CSV", [](QByteArray&) {}, kNothingElse, "", true,
+            true },
+        CsvFileCase { "NamesOn32WithEmptyLinesAfter", "INNAME.CSV",
+            [](QByteArray& b) { b += "\r\n\r\n"; }, kNothingElse, "", true, true },
+        CsvFileCase { "A48ChannelFileOn32", "INPATCH.CSV", [](QByteArray&) {}, nullptr,
+            "line 34: \"CH33\" is a channel the 32-channel frame lacks", false, true },
+        CsvFileCase { "A48ChannelNameFileOn32", "INNAME.CSV", [](QByteArray&) {}, nullptr,
+            "line 34: a name for CH33, a channel the 32-channel frame lacks", false, true },
+        CsvFileCase { "A32ChannelFileOn48", "INPATCH.CSV", [](QByteArray&) {}, nullptr,
+            "line 34: expected \"CH33,\"", true, false },
+        CsvFileCase { "AnInputSourceThe32ChannelFrameLacks", "INPATCH.CSV",
+            [](QByteArray& b) { b.replace("CH 1,AD 1", "CH 1,AD33"); }, nullptr,
+            "line 2: \"AD33\" is a source the 32-channel frame lacks", true, true },
+        CsvFileCase { "ADirectOutThe32ChannelFrameLacks", "OUTPATCH.CSV",
+            [](QByteArray& b) { b.replace("OM 1,NONE", "OM 1,DR40"); }, nullptr,
+            "line 2: \"DR40\" is a source the 32-channel frame lacks", true, true },
+        CsvFileCase { "AnInsertOutThe32ChannelFrameLacks", "OUTPATCH.CSV",
+            [](QByteArray& b) { b.replace("S1 1,NONE", "S1 1,IC33"); }, nullptr,
+            "line 18: \"IC33\" is a source the 32-channel frame lacks", true, true },
+        CsvFileCase { "TheSameSourcesOn48", "OUTPATCH.CSV",
+            [](QByteArray& b) {
+                b.replace("OM 1,NONE", "OM 1,DR40");
+                b.replace("S1 1,NONE", "S1 1,IC33");
+            },
+            [](QMap<CsvAddress, int>& m) {
+                m[{ 138, 0, 1 }] = 2; // the file changes no input patch
+                m[{ 149, 0, 0 }] = 70;
+                m[{ 150, 0, 0 }] = 111;
+            },
+            "" }),
     [](const auto& info) { return std::string(info.param.what); });
 
 // A folder in place of a file, and a name that is not plain text: reported, nothing changed.

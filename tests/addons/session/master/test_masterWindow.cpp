@@ -14,6 +14,8 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QPointer>
 #include <QSet>
 #include <QTest>
@@ -265,6 +267,101 @@ TEST_F(MasterWindowTest, TheLinkButtonSwitchesBetweenOnlineAndOfflineEdit)
     shoot(QStringLiteral("offline_48"));
     QTest::mouseClick(m_window->online_offline_btn, Qt::LeftButton);
     EXPECT_EQ(api()->MAPI_online() & 3, 3u);
+}
+
+// The widgets ask for the console's fonts at their sizes; where a family is not installed the
+// fallback shows at that size, and the texts still fit.
+TEST_F(MasterWindowTest, TheWidgetsAskForTheirFontsAndTheirTextsFit)
+{
+    open();
+    const int windowPoints = m_window->font().pointSize();
+    const struct {
+        const char* widget;
+        const char* family;
+        int points; // 0: the window's size
+    } fonts[] = {
+        { "channelSelectPopup", "Tarvik Dot Font 1", 8 },
+        { "ch_label", "Tarvik Big Font", 0 },
+        { "NameEditLabel", "Tarvik Dot Font 3", 8 },
+        { "ch_name", "Tarvik Dot Font 3", 8 },
+        { "scene_label", "Tarvik Big Font", 15 },
+        { "scene_name", "Tarvik Dot Font 1", 8 },
+    };
+    for (const auto& f : fonts) {
+        SCOPED_TRACE(f.widget);
+        auto* widget = m_window->findChild<QWidget*>(QLatin1String(f.widget));
+        ASSERT_NE(widget, nullptr);
+        EXPECT_EQ(widget->font().family(), QLatin1String(f.family));
+        const int points = f.points ? f.points : windowPoints;
+        EXPECT_EQ(widget->font().pointSize(), points);
+        EXPECT_EQ(QFontInfo(widget->font()).pointSize(), points) << "the shown font's size";
+    }
+    for (const int scene : { 0, 123, 300 }) {
+        m_window->handle_sceneSelected(scene);
+        const QString text = m_window->scene_label->text();
+        EXPECT_LE(QFontMetrics(m_window->scene_label->font()).horizontalAdvance(text),
+            m_window->scene_label->width())
+            << text.toStdString();
+    }
+}
+
+// The scene's edit lamp: dark while the scene is as stored, lit with an E once something is
+// edited; a session saved clean and opened again shows it dark.
+TEST_F(MasterWindowTest, TheEditLampLightsOnAnEditAndStaysDarkForASessionSavedClean)
+{
+    open();
+    QObject* scene = nullptr;
+    ASSERT_EQ(api()->MAPI_libraryInfo(0, 5, &scene, nullptr, false, 0), S_OK);
+    // The lamp's state once the model's sweep has told the window.
+    const auto lampIs = [&](int state) {
+        return waitUntil([&] {
+            QCoreApplication::sendPostedEvents();
+            return m_window->scene_edit_state->state() == state;
+        });
+    };
+    // The lamp's face inside its edge: lit yellow or dark.
+    const auto lit = [&] {
+        const QImage face = m_window->scene_edit_state->grab().toImage();
+        const QColor c = face.pixelColor(QPoint(1, 1) * face.devicePixelRatio());
+        return c.red() > 150 && c.green() > 150 && c.blue() < 120;
+    };
+    scene->setProperty("lib_store", 1);
+    settle();
+    EXPECT_TRUE(lampIs(1)) << "as stored";
+    EXPECT_FALSE(lit());
+    shoot(QStringLiteral("scene_clean"));
+    api()->MAPI_setValue(kInputFader, kFader, 3, 600, 2047, 1);
+    EXPECT_TRUE(lampIs(0)) << "edited";
+    EXPECT_TRUE(lit());
+    shoot(QStringLiteral("scene_edited"));
+    scene->setProperty("lib_store", 1);
+    settle();
+    ASSERT_TRUE(lampIs(1));
+
+    // Saved and opened again.
+    QByteArray document;
+    {
+        QDataStream out(&document, QIODevice::WriteOnly);
+        out.setVersion(QDataStream::Qt_3_3);
+        ASSERT_EQ(model()->companion()->DSL_writeDocument(out, 0), S_OK);
+    }
+    api()->MAPI_setValue(kInputFader, kFader, 3, 100, 2047, 1);
+    ASSERT_TRUE(lampIs(0));
+    QDataStream in(document);
+    in.setVersion(QDataStream::Qt_3_3);
+    // As a load reads it: the memory made new (the windows closed), then the file.
+    model()->companion()->DSL_beforeLoad(0);
+    ASSERT_EQ(model()->companion()->DSL_readDocument(in, 0), S_OK);
+    EXPECT_EQ(api()->MAPI_getValue(kInputFader, kFader, 3, 0, nullptr), 600);
+    for (short library : { 0, 1, 2, 10 })
+        EXPECT_EQ(api()->MAPI_getValue(kBackupLibrary, 2, library, 0, nullptr), 0) << library;
+    // The load closes the windows; the layout's master window opens again.
+    delete m_window.data();
+    m_window = new MasterIEditorExtensions(nullptr);
+    m_window->setMemAPI(api());
+    m_window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window));
+    EXPECT_TRUE(lampIs(1)) << "opened again";
 }
 
 } // namespace

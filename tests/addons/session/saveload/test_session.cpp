@@ -13,6 +13,7 @@
 #include "mem_desc_names.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QMenu>
 #include <QPointer>
@@ -168,8 +169,9 @@ TEST_F(SessionCommands, ACancelledOpenShowsNothingAndRestoresTheWindows)
     EXPECT_EQ(fader(), 55);
 }
 
-// Files that are no session of the kind chosen: one message, the session as it was.
-TEST_F(SessionCommands, AFileThatIsNoSessionGivesOneMessageAndChangesNothing)
+// Files that are no session of the kind chosen, damaged ones and names that are no file: one
+// message, the one that says why, and the session as it was.
+TEST_F(SessionCommands, ARefusedFileGivesOneMessageAndChangesNothing)
 {
     saveAs(path("good.WRB"), kEditorFilter);
     QFile good(path("good.WRB"));
@@ -188,38 +190,57 @@ TEST_F(SessionCommands, AFileThatIsNoSessionGivesOneMessageAndChangesNothing)
     QRandomGenerator generator(43);
     for (char& c : random)
         c = char(generator.bounded(256));
+    const QString otherKind = QStringLiteral("Different Kinds of Data!");
+    const QString damaged = QStringLiteral("The editor file is damaged.");
 
     const struct {
         const char* what;
-        QByteArray bytes;
+        QByteArray bytes; // the file's bytes; null for a folder in its place
         const QString* filter;
+        QString headline; // the message's first paragraph, or how it starts
+        bool withReason; // a paragraph with the model's reason follows
     } cases[] = {
-        { "a library file as a console file", library, &kConsoleFilter },
-        { "a cut editor file", wrb.left(wrb.size() / 2), &kEditorFilter },
-        { "a cut console file", zt4.left(zt4.size() / 3), &kConsoleFilter },
-        { "random bytes as an editor file", random, &kEditorFilter },
-        { "random bytes as a console file", random, &kConsoleFilter },
-        { "an empty file", QByteArray(), &kEditorFilter },
+        { "a library file as a console file", library, &kConsoleFilter, otherKind, true },
+        { "a cut editor file", wrb.left(wrb.size() / 2), &kEditorFilter, damaged, true },
+        { "an editor file cut in its last field", wrb.left(wrb.size() - 2), &kEditorFilter,
+            damaged, true },
+        { "an editor file cut after its console file", wrb.left(70 + zt4.size() + 4),
+            &kEditorFilter, damaged, true },
+        { "a cut console file", zt4.left(zt4.size() / 3), &kConsoleFilter, otherKind, true },
+        { "random bytes as an editor file", random, &kEditorFilter, otherKind, true },
+        { "random bytes as a console file", random, &kConsoleFilter, otherKind, true },
+        { "an empty file", QByteArray(""), &kEditorFilter, otherKind, true },
+        { "a folder", QByteArray(), &kEditorFilter, QStringLiteral("Could not open '"), false },
     };
     setFader(99);
     saveAs(path("current.WRB"), kEditorFilter);
     const QString name = document()->DSL_documentName();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const QString file = path("bad.bin");
-        QFile out(file);
-        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        out.write(c.bytes);
-        out.close();
+        const QString file = path(c.bytes.isNull() ? "folder.WRB" : "bad.bin");
+        if (c.bytes.isNull()) {
+            ASSERT_TRUE(QDir().mkpath(file));
+        } else {
+            QFile out(file);
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            out.write(c.bytes);
+            out.close();
+        }
         ScriptedDialogs dialogs;
         dialogs.answerFile(file, *c.filter);
         run(SaveLoadHelper::Open);
         ASSERT_EQ(dialogs.messages().size(), 1u);
-        // The refusal, and the model's reason in words under it.
-        const QStringList text = dialogs.messages()[0].text.split(QStringLiteral("\n\n"));
-        ASSERT_EQ(text.size(), 2) << dialogs.messages()[0].text.toStdString();
-        EXPECT_EQ(text[0], QStringLiteral("Different Kinds of Data!"));
-        EXPECT_FALSE(text[1].contains(QStringLiteral("0x"))) << text[1].toStdString();
+        const QString text = dialogs.messages()[0].text;
+        EXPECT_TRUE(text.startsWith(c.headline)) << text.toStdString();
+        if (c.withReason) {
+            // The refusal, and the model's reason in words under it.
+            const QStringList parts = text.split(QStringLiteral("\n\n"));
+            ASSERT_EQ(parts.size(), 2) << text.toStdString();
+            EXPECT_EQ(parts[0], c.headline);
+            EXPECT_FALSE(parts[1].contains(QStringLiteral("0x"))) << parts[1].toStdString();
+        }
+        EXPECT_FALSE(text.contains(QStringLiteral("Load operation not complete")))
+            << text.toStdString();
         EXPECT_EQ(fader(), 99);
         EXPECT_EQ(document()->DSL_documentName(), name);
         EXPECT_FALSE(document()->DSL_documentDirty());
