@@ -3,8 +3,7 @@
 
 Reads the effect_*.tsv tables of this folder (types, effect list and rack, parameter map, special
 positions, display layout, display kinds and their defaults, attributes, tempo links, value lists
-and number tables),
-checks that they agree with each other and writes into the output folder:
+and number tables), checks that they agree with each other and writes into the output folder:
 
   effect_tables.h, effect_tables.cpp  the tables of the effect model (namespace EffectTables),
                                       the per-type parameter defaults among them
@@ -360,7 +359,7 @@ class EffectSet:
                 if k < self.types[t]['params'] and kinds[k] != NONE16:
                     limit = min(limit, LOW_FREQUENCY_MAXIMA.get(kinds[k], limit))
                 if not 0 <= value <= limit:
-                    raise DescError('effect_kinds.tsv: the default %d of type %d parameter %d leaves 0..%d'
+                    raise DescError('effect defaults: the default %d of type %d parameter %d leaves 0..%d'
                                     % (value, t, k, limit))
 
     def defaults(self):
@@ -380,7 +379,8 @@ class EffectSet:
         rows[41][12:15] = rows[41][5:8]  # the freeze's sample images show start, end and loop
         rows[57][11] = rows[57][1]  # the tape deck's copy and sum
         rows[57][12] = rows[57][1] + rows[57][5]
-        # The Doppler's nearest point of a straight path (curve 0) to the listener, about 6400.
+        # The Doppler's nearest point of its straight path (curve 0) to the listener, as its rule
+        # stores it (6400 + the point's coordinates).
         if rows[63][7] != 64:
             raise DescError('effect_kinds.tsv: the Doppler default path is not straight')
         px, py = rows[63][4] - 3200, rows[63][5] - 3200
