@@ -1,5 +1,5 @@
 // The default of an effect parameter: its value in the effect library's preset of the rack's
-// type, else the static default.
+// type, else the type's static default.
 #include "effect_tables.h"
 #include "mem_desc_names.h"
 #include "mem_element.h"
@@ -16,9 +16,18 @@ int32_t EffectPresetEntry(int32_t type)
     return -1;
 }
 
-int32_t EffectPresetValue(
-    CLibraryBase* effectLibrary, int32_t type, uint32_t parameter, int32_t fallback)
+int32_t EffectStaticDefault(const CElement* effect, int32_t type, uint32_t parameter)
 {
+    if (type >= 0 && type < EffectTables::kTypeCount && parameter >= kEffectParam1
+        && parameter <= kEffectParam32)
+        return int32_t(EffectTables::kDefaults[type][parameter - kEffectParam1]);
+    return effect ? effect->GetIndParamDefault(parameter) : 0;
+}
+
+int32_t EffectDefault(
+    CLibraryBase* effectLibrary, const CElement* effect, int32_t type, uint32_t parameter)
+{
+    const int32_t fallback = EffectStaticDefault(effect, type, parameter);
     // Reading an entry value starts from the parameter's default, which asks for the preset
     // again: inside that read the static default stands.
     static thread_local bool reading = false;
@@ -39,7 +48,5 @@ int32_t EffectDefaultProc(CElement** elements, CLibraryBase** libraries, uint32_
     CElement* effect = elements ? elements[element] : nullptr;
     if (!effect || !libraries)
         return 0;
-    const int32_t type = effect->GetValue(channel, kEffectType);
-    const int32_t fallback = effect->GetParamRange(parameter)->defaultValue;
-    return EffectPresetValue(libraries[9], type, parameter, fallback);
+    return EffectDefault(libraries[9], effect, effect->GetValue(channel, kEffectType), parameter);
 }

@@ -72,11 +72,15 @@ MemResult GetPasswordField(CElement** elements, uint32_t element, char* text);
 
 class CLibraryBase;
 class CElement;
-// The effect library entry that holds a type's preset (-1 for none) and a parameter's value
-// there, fallback when the type has no preset or the entry cannot be read.
+// The effect library entry that holds a type's preset (-1 for none).
 int32_t EffectPresetEntry(int32_t type);
-int32_t EffectPresetValue(
-    CLibraryBase* effectLibrary, int32_t type, uint32_t parameter, int32_t fallback);
-// Default procedure of the effect parameters: the preset's value, else the static default.
+// The static default of an effect parameter: the type's default of the effect tables (the range
+// default for a parameter outside kEffectParam1..32 or a type outside the tables).
+int32_t EffectStaticDefault(const CElement* effect, int32_t type, uint32_t parameter);
+// The default of an effect parameter: its value in the preset of the type, else the static
+// default (no preset, or the entry cannot be read).
+int32_t EffectDefault(
+    CLibraryBase* effectLibrary, const CElement* effect, int32_t type, uint32_t parameter);
+// Default procedure of the effect parameters: EffectDefault of the rack's type.
 int32_t EffectDefaultProc(CElement** elements, CLibraryBase** libraries, uint32_t element,
     uint32_t parameter, uint32_t channel);

@@ -323,13 +323,12 @@ int32_t CEffectDisp::DefaultOf(int type, int index, uint32_t* out) const
 {
     if (!KindAt(type, index) || !m_elements)
         return kNoControl;
-    // One rule with the memory's default procedure: the preset of the type, else the static
-    // default.
-    const uint32_t parameter = uint32_t(kEffectParam1 + index);
+    // One rule with the memory's default procedure: the preset of the type, else the type's
+    // static default.
     CElement* effect = m_elements[kEffect];
     CLibraryBase** libraries = effect->GetLibraries();
-    *out = uint32_t(EffectPresetValue(libraries ? libraries[9] : nullptr, type, parameter,
-        effect->GetParamRange(parameter)->defaultValue));
+    *out = uint32_t(EffectDefault(
+        libraries ? libraries[9] : nullptr, effect, type, uint32_t(kEffectParam1 + index)));
     return kOk;
 }
 

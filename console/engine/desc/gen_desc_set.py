@@ -121,6 +121,7 @@ class DescSet:
         self.load_initial_data()
         self.load_procedures()
         self.load_user_level_keys()
+        self.load_effect_defaults()
 
     # ------------------------------------------------------------------ loading and checking
 
@@ -389,6 +390,25 @@ class DescSet:
                 entries[(ei, p)] = (key, second)
         self.user_level_map = sorted((e, p, k, s) for (e, p), (k, s) in entries.items())
 
+    def load_effect_defaults(self):
+        """The effect parameters' defaults by effect type (D136), from the effect tables: an
+        image's effect units take those of the type the image gives them."""
+        import gen_effect_tables  # imports this module's helpers, so not at the top
+        effects = gen_effect_tables.EffectSet(self.folder)
+        effects.check()
+        self.effect_defaults = effects.defaults()
+        fx = self.element_number('kEffect', 'effect_kinds.tsv')
+        names = [p['name'] for p in self.elements[fx]['params']]
+        self.effect_params = (fx, names.index('kEffectType'), names.index('kEffectParam1'))
+
+    def effect_default(self, settings, parameter):
+        """The default of an effect parameter in an image with these settings: that of the
+        image's effect type."""
+        fx, type_param, first = self.effect_params
+        unit_type = settings.get((fx, type_param),
+                                 self.ranges[self.elements[fx]['params'][type_param]['range']]['default'])
+        return self.effect_defaults[unit_type][parameter - first]
+
     # ------------------------------------------------------------------ images
 
     def list_divisors(self):
@@ -446,10 +466,14 @@ class DescSet:
         header = title.ljust(16).encode('ascii')
         values = {(323, p): int.from_bytes(header[4 * p:4 * p + 4], 'big') for p in range(4)}
         values.update({(324, 0): 0, (325, 0): 0, (326, 0): variant, (326, 1): 0, (326, 2): start_offset})
+        fx, _, first = self.effect_params
         for n, p, offset, width, count in runs:
             item = items[n]
             ei = item['element']
-            default = self.ranges[self.elements[ei]['params'][p]['range']]['default']
+            if ei == fx and first <= p < first + 32:
+                default = self.effect_default(overrides, p)
+            else:
+                default = self.ranges[self.elements[ei]['params'][p]['range']]['default']
             value = values.get((ei, p), overrides.get((ei, p), default))
             for c in range(count):
                 if width:
@@ -680,4 +704,6 @@ def main(argv):
 
 
 if __name__ == '__main__':
-    sys.exit(main(sys.argv))
+    # Run as the module that the effect tables import, so that both raise the same DescError.
+    import gen_desc_set
+    sys.exit(gen_desc_set.main(sys.argv))

@@ -2,16 +2,18 @@
 """Writes the effect rack's constant tables and the effect parameter maximum table.
 
 Reads the effect_*.tsv tables of this folder (types, effect list and rack, parameter map, special
-positions, display layout, display kinds, attributes, tempo links, value lists and number tables),
-checks that they agree with each other and writes into the output folder:
+positions, display layout, display kinds and their defaults, attributes, tempo links, value lists
+and number tables), checks that they agree with each other and writes into the output folder:
 
-  effect_tables.h, effect_tables.cpp  the tables of the effect model (namespace EffectTables)
+  effect_tables.h, effect_tables.cpp  the tables of the effect model (namespace EffectTables),
+                                      the per-type parameter defaults among them
   mem_effect_maxima.cpp               per effect type the highest raw value of every parameter,
                                       derived from the layout and the kinds' counts
 
 Every inconsistency stops the run with the file and line at fault.
 """
 
+import math
 import os
 import re
 import sys
@@ -26,6 +28,9 @@ NONE16 = 0xFFFF
 # The vintage EQ frequencies reach 136 at the high sampling frequencies, one step beyond the
 # frequency series; their text there is empty (result 4).
 FREQUENCY_BOUND_KINDS = (246, 250, 254, 258, 262, 266)
+# The highest raw value of the kinds whose maximum follows the sampling frequency, at the low
+# frequencies: a default holds at every frequency.
+LOW_FREQUENCY_MAXIMA = {139: 131000, 140: 131000, 141: 131000, **{k: 124 for k in FREQUENCY_BOUND_KINDS}}
 # Value lists that print a number computed from any display value.
 NUMERIC_LISTS = {8: lambda v: v * 5, 11: lambda v: v * 5, 51: lambda v: v * 5, 41: lambda v: v,
                  58: lambda v: v * 2 - 600, 63: lambda v: v * 2 - 200, 71: lambda v: v, 88: lambda v: v * 2 + 4}
@@ -78,6 +83,7 @@ class EffectSet:
         self.read_map(folder)
         self.read_layout(folder)
         self.read_kinds(folder)
+        self.read_defaults(folder)
         self.read_attributes(folder)
         self.read_tempo(folder)
         self.read_specials(folder)
@@ -160,7 +166,7 @@ class EffectSet:
     def read_kinds(self, folder):
         self.kinds = []
         for row in read_tsv(folder, 'effect_kinds.tsv', ['kind', 'name', 'unit', 'count', 'offset', 'format',
-                                                         'decimals', 'list', 'source']):
+                                                         'decimals', 'list', 'default', 'source']):
             w = row['_where']
             if number(row['kind'], w) != len(self.kinds):
                 raise DescError('%s: kinds must come in order' % w)
@@ -168,7 +174,8 @@ class EffectSet:
             kind = {'name': row['name'], 'unit': row['unit'], 'count': number(row['count'], w),
                     'offset': number(row['offset'], w), 'format': fmt & 7, 'table': bool(fmt & 8),
                     'decimals': number(row['decimals'], w),
-                    'list': NONE16 if row['list'] == '-' else number(row['list'], w), 'where': w}
+                    'list': NONE16 if row['list'] == '-' else number(row['list'], w),
+                    'default': number(row['default'], w), 'where': w}
             if len(kind['name']) > 8 or len(kind['unit']) != 2 or kind['format'] > 6:
                 raise DescError('%s: a name of at most 8 characters, a unit of 2, a format 0 to 6' % w)
             if not -32768 <= kind['offset'] <= 32767:
@@ -176,6 +183,20 @@ class EffectSet:
             self.kinds.append(kind)
         if len(self.kinds) != 383:
             raise DescError('effect_kinds.tsv: %d kinds, expected 383' % len(self.kinds))
+
+    def read_defaults(self, folder):
+        """The types whose parameter takes another default than its display kind's."""
+        self.type_defaults = {}
+        for row in read_tsv(folder, 'effect_defaults.tsv', ['types', 'index', 'default', 'source']):
+            w = row['_where']
+            k = number(row['index'], w)
+            for t in type_set(row['types'], w):
+                kinds = self.layout[self.types[t]['group']]
+                if k >= self.types[t]['params'] or kinds[k] == NONE16:
+                    raise DescError('%s: type %d shows no parameter %d' % (w, t, k))
+                if (t, k) in self.type_defaults:
+                    raise DescError('%s: type %d parameter %d has two defaults' % (w, t, k))
+                self.type_defaults[(t, k)] = (number(row['default'], w), w)
 
     def read_attributes(self, folder):
         self.attributes = [None] * TYPES
@@ -290,6 +311,7 @@ class EffectSet:
                                         'rate kind to a note kind' % (g, i, cls))
         for k, kind in enumerate(self.kinds):
             self.check_kind(k, kind)
+        self.check_defaults()
         stated = {t: [5000, 83, 9, 23, 10, 100, 104, 101, 1000, 100, 61, 120, 215, 159] for t in (0, 1, 2)}
         stated[67] = [251, 1, 251, 1, 250, 250, 1, 250, 250, 1, 1, 1, 3]
         maxima = self.maxima()
@@ -318,6 +340,55 @@ class EffectSet:
         if kind['format'] in (0, 1, 6) and max(printed_width(low, kind['decimals']),
                                                printed_width(high, kind['decimals'])) > 6:
             raise DescError('%s: the range does not print in 6 characters' % w)
+
+    def check_defaults(self):
+        """Every default lies in its type's range, the range procedure's limit of the parameter
+        (at the low sampling frequencies too)."""
+        for k, kind in enumerate(self.kinds):
+            if not kind['offset'] <= kind['default'] <= kind['offset'] + kind['count']:
+                raise DescError('%s: the default leaves the kind\'s range' % kind['where'])
+        for (t, k), (value, w) in self.type_defaults.items():
+            kind = self.kinds[self.layout[self.types[t]['group']][k]]
+            if not kind['offset'] <= value <= kind['offset'] + kind['count']:
+                raise DescError('%s: the default leaves the range of type %d parameter %d' % (w, t, k))
+        maxima = self.maxima()
+        for t, row in enumerate(self.defaults()):
+            kinds = self.layout[self.types[t]['group']]
+            for k, value in enumerate(row):
+                limit = maxima[t][k] if t < MAXIMA_ROWS else 0
+                if k < self.types[t]['params'] and kinds[k] != NONE16:
+                    limit = min(limit, LOW_FREQUENCY_MAXIMA.get(kinds[k], limit))
+                if not 0 <= value <= limit:
+                    raise DescError('effect defaults: the default %d of type %d parameter %d leaves 0..%d'
+                                    % (value, t, k, limit))
+
+    def defaults(self):
+        """Raw default per type and parameter: the type's own (effect_defaults.tsv), else its display
+        kind's, 0 for an unused parameter; the values the rules keep beyond a type's shown
+        parameters follow the rules that keep them."""
+        rows = []
+        for t in range(TYPES):
+            ty = self.types[t]
+            kinds = self.layout[ty['group']]
+            row = [0] * POSITIONS
+            for k in range(ty['params']):
+                if kinds[k] != NONE16:
+                    kind = self.kinds[kinds[k]]
+                    row[k] = self.type_defaults.get((t, k), (kind['default'],))[0] - kind['offset']
+            rows.append(row)
+        rows[41][12:15] = rows[41][5:8]  # the freeze's sample images show start, end and loop
+        rows[57][11] = rows[57][1]  # the tape deck's copy and sum
+        rows[57][12] = rows[57][1] + rows[57][5]
+        # The Doppler's nearest point of its straight path (curve 0) to the listener, as its rule
+        # stores it (6400 + the point's coordinates).
+        if rows[63][7] != 64:
+            raise DescError('effect_kinds.tsv: the Doppler default path is not straight')
+        px, py = rows[63][4] - 3200, rows[63][5] - 3200
+        theta = (180 - rows[63][6]) * math.pi / 180
+        u = -math.cos(theta) * px - math.sin(theta) * py
+        rows[63][26] = int(math.cos(theta) * u + px + 6400)
+        rows[63][27] = int(math.sin(theta) * u + py + 6400)
+        return rows
 
     def maxima(self):
         """Highest raw value per type and parameter: the kind's count, 0 for an unused parameter;
@@ -370,6 +441,8 @@ class EffectSet:
              'extern const uint16_t kNoteLengths[15];', 'extern const TSpecial kSpecials[68];',
              'extern const uint8_t kConfigurations[5][2];', 'extern const uint8_t kUnitAvailability[2][5][4];',
              'extern const TList kLists[kValueLists];',
+             '// The raw default of every parameter of every type (0 for an unused one).',
+             'extern const uint32_t kDefaults[kTypeCount][32];',
              '// A number table by its list index; count 0 when there is none.',
              'TTable NumberTable(int list);', '', '} // namespace EffectTables', '']
         c = ['// Generated by gen_effect_tables.py from the effect tables of the description folder.',
@@ -403,6 +476,7 @@ class EffectSet:
                                                              kind['decimals'], kind['list']))
         c += ['};', '']
         c += grid('uint8_t', 'kAttributes', self.attributes, '[kTypeCount][32]')
+        c += grid('uint32_t', 'kDefaults', self.defaults(), '[kTypeCount][32]')
         tempo_rows = []
         for g in range(28):
             none = 0x00FF if g < 25 else 0

@@ -355,6 +355,50 @@ TEST_F(EffectLayout, WithoutADedicatedEditorTheAddOnPageCannotBeChosen)
     EXPECT_EQ(w->pageStack->visibleId(), 0);
 }
 
+// ---- resets
+
+struct ResetCase {
+    const char* what;
+    int row; // the effect type
+    int position;
+    const char* text; // the default shown
+};
+
+void PrintTo(const ResetCase& c, std::ostream* out)
+{
+    *out << c.what;
+}
+
+class EffectDialResets : public EffectLayout, public ::testing::WithParamInterface<ResetCase> { };
+
+// A Ctrl-click on a dial sets its parameter to the default of the unit's type, the value the
+// type's factory preset holds, and its label shows it.
+TEST_P(EffectDialResets, ACtrlClickTakesTheTypesDefault)
+{
+    const ResetCase& c = GetParam();
+    EFFECTIEditorExtensions* w = open(9);
+    loadType(w, 0, c.row);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    auto* dial = child<CDial>(w, QStringLiteral("dial_group_%1").arg(c.position + 1));
+    auto* label = child<QLabel>(w, QStringLiteral("parm_disp_%1").arg(c.position + 1));
+    const short parameter = dial->parameter;
+    const int preset = modelValue(127, parameter, 0);
+    EXPECT_EQ(label->text().simplified(), QLatin1String(c.text)) << "as recalled";
+    consoleSets(127, parameter, 0, preset + 7);
+    ASSERT_TRUE(waitUntil([&] { return label->text().simplified() != QLatin1String(c.text); }));
+    QTest::mouseClick(dial, Qt::LeftButton, Qt::ControlModifier, QPoint(15, 15));
+    EXPECT_TRUE(waitUntil([&] { return modelValue(127, parameter, 0) == preset; }));
+    EXPECT_TRUE(waitUntil([&] { return label->text().simplified() == QLatin1String(c.text); }))
+        << label->text().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Types, EffectDialResets,
+    ::testing::Values(ResetCase { "StereoDelayFeedback", 8, 2, "0 %" },
+        ResetCase { "EchoCrossFeedback", 11, 6, "0 %" },
+        ResetCase { "ChorusEqGain", 12, 12, "0.0dB" },
+        ResetCase { "MonoDelayTime", 7, 0, "350.0ms" }),
+    [](const auto& info) { return std::string(info.param.what); });
+
 // ---- keys
 
 class EffectKeys : public EffectLayout { };

@@ -4,6 +4,7 @@
 
 #include "mem_desc_names.h"
 #include "mem_names.h"
+#include "mem_range_proc.h"
 #include "mem_utility.h"
 
 #include <gtest/gtest.h>
@@ -523,6 +524,8 @@ TEST(DescriptionSet, InitialImagesAreSoundAndHoldTheDefaults)
     EXPECT_EQ(initial[0], nullptr);
     CElementDescParser parser(Table(kDescElements));
     CLibraryDescParser libraries(Table(kDescLibraries));
+    const int32_t effectType
+        = Ranges()[ParamRangeIndex(parser.GetRecord(kEffect), kEffectType)].defaultValue;
     uint32_t seen = 0;
     for (uint32_t id = 0; id < libraries.Count(); ++id) {
         const uint32_t* head = libraries.GetRecord(id);
@@ -547,7 +550,8 @@ TEST(DescriptionSet, InitialImagesAreSoundAndHoldTheDefaults)
                         std::string(reinterpret_cast<const char*>(image), 16), "Initial Data    ");
                 }
             }
-            // Entry 0's values are the parameters' defaults.
+            // Entry 0's values are the parameters' defaults; an effect unit's are those of the
+            // type it holds.
             std::vector<LayoutRun> runs;
             Layout(part[1] & 0xFFFF, &runs);
             uint32_t count;
@@ -560,12 +564,17 @@ TEST(DescriptionSet, InitialImagesAreSoundAndHoldTheDefaults)
                     = Ranges()[ParamRangeIndex(parser.GetRecord(item.element), run.parameter)];
                 const uint32_t width = r.kind & 0x7F;
                 const uint8_t* value = initial[index] + run.offset;
+                const bool effectParameter = item.element == kEffect
+                    && run.parameter >= kEffectParam1 && run.parameter <= kEffectParam32;
+                const int32_t expected = effectParameter
+                    ? EffectStaticDefault(nullptr, effectType, run.parameter)
+                    : r.defaultValue;
                 if (width) {
                     const uint32_t mask = width == 4 ? 0xFFFFFFFFu : (1u << (8 * width)) - 1;
-                    EXPECT_EQ(ReadBigEndian(value, width), uint32_t(r.defaultValue) & mask)
+                    EXPECT_EQ(ReadBigEndian(value, width), uint32_t(expected) & mask)
                         << item.element << "/" << run.parameter;
                 } else {
-                    EXPECT_EQ(value[0] & 1, r.defaultValue ? 1 : 0)
+                    EXPECT_EQ(value[0] & 1, expected ? 1 : 0)
                         << item.element << "/" << run.parameter;
                 }
             }

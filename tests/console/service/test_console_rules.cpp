@@ -1,11 +1,13 @@
 // The virtual console keeps the console's rules: an edit made in the editor's model online (or
 // at the console's surface), then a synchronisation from the console, and the editor's memory
 // and the console's hold the same values, those the engine's rules gave the edit.
+#include "CEffectDisp.h"
 #include "CLibAccessMapi.h"
 #include "ConsoleCommands.h"
 #include "ConsoleTestSupport.h"
 #include "RecallTestSupport.h"
 #include "TEngineBlocks.h"
+#include "effect_tables.h"
 #include "mem_desc_names.h"
 #include "mem_element.h"
 #include "mem_lib_base.h"
@@ -15,6 +17,7 @@
 #include <map>
 #include <string>
 #include <tuple>
+#include <vector>
 
 using namespace zt4r::test;
 
@@ -30,6 +33,8 @@ constexpr int kMountEffect = 3;
 constexpr int kFirstEffectRack = 4;
 constexpr int kAmb7HallPreset = 46;
 constexpr int kAmb7Hall = 58;
+constexpr int kStereoDelayPreset = 9;
+constexpr int kStereoDelay = 8;
 // Scene list edits as the editor's model names them when it sends one.
 enum ListEditKind { kCopy = 0, kPaste = 1, kCut = 3, kInsert = 4, kMove = 5, kUndo = 6 };
 
@@ -240,6 +245,16 @@ void linkFirstTwoInputs(ConsoleRules& t)
     t.set(kGroupID_Input, kGroupID, 1, 1);
 }
 
+// The effect unit holds the defaults of the type it runs.
+void expectTypeDefaults(ConsoleRules& t, int unit)
+{
+    const int type = t.value(kEffect, kEffectType, unit);
+    for (int k = 0; k < 32; ++k)
+        EXPECT_EQ(
+            uint32_t(t.value(kEffect, kEffectParam1 + k, unit)), EffectTables::kDefaults[type][k])
+            << "unit " << unit << " type " << type << " index " << k;
+}
+
 const RuleCase kRuleCases[] = {
     { "ChannelLinkFaderEqAndDynamics",
         [](ConsoleRules& t) {
@@ -299,8 +314,21 @@ const RuleCase kRuleCases[] = {
         [](ConsoleRules& t) {
             EXPECT_EQ(t.value(kEffect, kEffectType, 2), 0);
             EXPECT_EQ(t.value(kEffect, kEffectParam2, 2), 26) << "the mount's 2.9 s";
+            expectTypeDefaults(t, 2);
             EXPECT_EQ(t.value(kEffect, kEffectType, 0), kAmb7Hall);
+            expectTypeDefaults(t, 0);
             EXPECT_EQ(t.value(kEffect, kEffectUtility, 0), 1);
+        } },
+    { "EffectPresetRecallBringsTheTypesDefaults",
+        [](ConsoleRules& t) {
+            t.set(kRackMount, kRackMountType, kFirstEffectRack + 1, kMountEffect);
+            t.set(kEffect, kEffectParam3, 1, 3); // the hall's HI.RATIO, a stereo delay's FB.G L
+            t.expectDone(t.xtnd()->MAPI_recallEffect(kStereoDelayPreset, 1));
+        },
+        [](ConsoleRules& t) {
+            EXPECT_EQ(t.value(kEffect, kEffectType, 1), kStereoDelay);
+            EXPECT_EQ(t.value(kEffect, kEffectParam3, 1), 99) << "FB.G L at 0 %";
+            expectTypeDefaults(t, 1);
         } },
     { "PairAndMixBusType",
         [](ConsoleRules& t) {
@@ -387,37 +415,150 @@ INSTANTIATE_TEST_SUITE_P(Table, ConsoleRuleFamilies, ::testing::ValuesIn(kRuleCa
 namespace {
 
 constexpr int kEffectLibrary = 9;
-constexpr int kStereoDelayPreset = 9;
+constexpr int kMultiBandDynamics = 44;
+constexpr int kUnit = 0;
 
-// The factory effect presets recall alike in the editor's model and the virtual console: one
-// library recall with its rules on both sides. A value a preset's row in the presets table does
-// not set is recalled as its power-on value: Stereo Delay sets the type alone, so its parameters
-// read as at power-on.
-TEST(EffectPresets, RecallAlikeInTheModelAndTheConsoleAndLeaveTheRestAtPowerOn)
-{
-    MapPrefs prefs;
-    ModelHolder editor;
-    editor.api()->MAPI_associate(nullptr, &prefs, 0, nullptr);
-    zt4r::consolesim::ConsoleMemory console;
-    const zt4r::consolesim::ConsoleMemory powerOn;
-    CLibraryBase* presets = editor.model()->consoleLibrary(kEffectLibrary);
-    ASSERT_NE(presets, nullptr);
-    for (int entry = 1; entry <= presets->GetLastPresetEntry(); ++entry) {
-        SCOPED_TRACE(entry);
-        ASSERT_EQ(editor.xtnd()->MAPI_recallEffect(entry, 0), 0);
-        ASSERT_EQ(console.recallEntry(kEffectLibrary, entry, 0, 0), 0);
+// The editor's model and the virtual console's memory, each recalling factory effect presets
+// into effect unit 0: one library recall with its rules on both sides.
+class EffectPresets : public ::testing::Test {
+protected:
+    EffectPresets() { m_editor.api()->MAPI_associate(nullptr, &m_prefs, 0, nullptr); }
+
+    void recall(int entry)
+    {
+        ASSERT_EQ(m_editor.xtnd()->MAPI_recallEffect(entry, kUnit), 0);
+        ASSERT_EQ(m_console.recallEntry(kEffectLibrary, entry, 0, kUnit), 0);
+    }
+    int editorValue(int element, int parameter) const
+    {
+        return m_editor.api()->MAPI_getValue(short(element), short(parameter), kUnit, 0, nullptr);
+    }
+    void expectAlike()
+    {
         for (int element : { int(kEffect), int(kBackupEffect) }) {
-            for (int p = 0; p < editor.api()->MAPI_parameterCount(short(element), nullptr); ++p)
-                EXPECT_EQ(editor.api()->MAPI_getValue(short(element), short(p), 0, 0, nullptr),
-                    console.value(element, p, 0))
+            for (int p = 0; p < m_editor.api()->MAPI_parameterCount(short(element), nullptr); ++p)
+                EXPECT_EQ(editorValue(element, p), m_console.value(element, p, kUnit))
                     << GetElementName(uint32_t(element)) << "/"
                     << GetParameterName(uint32_t(element), uint32_t(p));
         }
-        if (entry != kStereoDelayPreset)
-            continue;
-        for (int p = kEffectParam1; p <= kEffectParam32; ++p)
-            EXPECT_EQ(console.value(kEffect, p, 0), powerOn.value(kEffect, p, 0)) << p;
+    }
+    // The text each control of the unit shows in the editor, by the control's name (values
+    // shown as pictures left out).
+    std::map<std::string, std::string> shown()
+    {
+        std::map<std::string, std::string> texts;
+        CEffectDisp* display = m_editor.model()->mixerMemory()->effectDisplay();
+        for (unsigned position = 0; position < 32; ++position) {
+            EffectControlInfo info;
+            const int32_t result = display->Query(kUnit, position, &info,
+                CEffectDisp::kQueryName | CEffectDisp::kQueryText | CEffectDisp::kQueryInUse);
+            if ((result & CEffectDisp::kOk) && info.inUse
+                && !(result
+                    & (CEffectDisp::kImage | CEffectDisp::kImage100 | CEffectDisp::kImage200)))
+                texts[QString::fromLatin1(info.name).simplified().toStdString()]
+                    = QString::fromLatin1(info.text).simplified().toStdString();
+        }
+        return texts;
+    }
+
+    MapPrefs m_prefs;
+    ModelHolder m_editor;
+    zt4r::consolesim::ConsoleMemory m_console;
+};
+
+// Every factory preset recalls alike in the editor's model and the virtual console, and each
+// holds its type's defaults: a row of the presets table that sets the type alone recalls the
+// values a unit of that type has when nothing was set.
+TEST_F(EffectPresets, RecallAlikeInTheModelAndTheConsoleWithTheirTypesDefaults)
+{
+    CLibraryBase* presets = m_editor.model()->consoleLibrary(kEffectLibrary);
+    ASSERT_NE(presets, nullptr);
+    for (int entry = 1; entry <= presets->GetLastPresetEntry(); ++entry) {
+        SCOPED_TRACE(entry);
+        recall(entry);
+        expectAlike();
+        const int type = editorValue(kEffect, kEffectType);
+        for (int k = 0; k < 32; ++k)
+            EXPECT_EQ(uint32_t(m_console.value(kEffect, kEffectParam1 + k, kUnit)),
+                EffectTables::kDefaults[type][k])
+                << "type " << type << " index " << k;
     }
 }
+
+// A factory preset of a family, and what some of its controls show once recalled.
+struct PresetTexts {
+    const char* name;
+    int entry;
+    std::vector<std::pair<std::string, std::string>> shown;
+};
+
+void PrintTo(const PresetTexts& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class EffectPresetTexts : public EffectPresets,
+                          public ::testing::WithParamInterface<PresetTexts> { };
+
+TEST_P(EffectPresetTexts, ShowTheChosenDefaultsAlikeInTheModelAndTheConsole)
+{
+    const PresetTexts& c = GetParam();
+    recall(c.entry == kMultiBandDynamics ? 1 : kMultiBandDynamics); // other values first
+    recall(c.entry);
+    expectAlike();
+    const std::map<std::string, std::string> texts = shown();
+    for (const auto& [name, text] : c.shown) {
+        const auto it = texts.find(name);
+        ASSERT_NE(it, texts.end()) << name;
+        EXPECT_EQ(it->second, text) << name;
+    }
+}
+
+const PresetTexts kPresetTexts[] = {
+    { "ReverbHall", 1,
+        { { "REV TIME", "2.9 s" }, { "INI.DLY", "20.0ms" }, { "HPF", "ThruHz" },
+            { "LPF", "ThruHz" }, { "GATE LVL", "OFFdB" }, { "E/R BAL.", "50 %" } } },
+    { "MonoDelay", 8,
+        { { "DELAY", "350.0ms" }, { "FB.GAIN", "+20 %" }, { "LPF", "ThruHz" },
+            { "SYNC", "OFF" } } },
+    { "StereoDelay", 9,
+        { { "DELAY L", "250.0ms" }, { "DELAY R", "375.0ms" }, { "FB.G L", "0 %" },
+            { "FB.G R", "0 %" }, { "HPF", "ThruHz" }, { "LPF", "ThruHz" }, { "SYNC", "OFF" } } },
+    { "Echo", 12,
+        { { "FB.DLY L", "250.0ms" }, { "FB.DLY R", "375.0ms" }, { "FB.G L", "0 %" },
+            { "FB.G R", "0 %" }, { "L->R FBG", "0 %" }, { "R->L FBG", "0 %" },
+            { "LPF", "ThruHz" } } },
+    { "Chorus", 13,
+        { { "FREQ.", "0.50Hz" }, { "PM DEPTH", "50" }, { "WAVE", "Sine" }, { "LSH G", "0.0dB" },
+            { "EQ F", "1.00kHz" }, { "EQ G", "0.0dB" }, { "HSH G", "0.0dB" } } },
+    { "Flange", 14, { { "FREQ.", "0.50Hz" }, { "DEPTH", "50" }, { "FB.GAIN", "0 %" } } },
+    { "Tremolo", 18, { { "FREQ.", "5.00Hz" }, { "WAVE", "Sine" } } },
+    { "DualPitch", 20,
+        { { "PITCH 1", "0" }, { "FINE 2", "0" }, { "PAN 1", "CENTER" }, { "PAN 2", "CENTER" },
+            { "FB.G 1", "0 %" } } },
+    { "Freeze", 42,
+        { { "START", "0.0ms" }, { "END", "2970.5ms" }, { "LOOP", "0.0ms" }, { "TRG LVL", "-20dB" },
+            { "PITCH", "0" } } },
+    { "MultiBandDynamics", kMultiBandDynamics,
+        { { "CMP.THRE", "-20.0dB" }, { "CMP.RAT", "4:1" }, { "CMP.BYP", "OFF" },
+            { "LIM.THRE", "-3.0dB" }, { "L-M XOVR", "200 Hz" }, { "M-H XOVR", "2.00kHz" },
+            { "LOW GAIN", "0.0dB" } } },
+    { "Amb7Hall", 46,
+        { { "REV TIME", "2.70 s" }, { "ROOMSIZE", "28" }, { "HPF", "ThruHz" },
+            { "LPF", "ThruHz" } } },
+    { "Amb7Room", 47, { { "REV TIME", "1.52 s" } } },
+    { "Amb7Plate", 48, { { "REV TIME", "1.92 s" } } },
+    { "Compressor", 52,
+        { { "THRE.", "-20.0dB" }, { "RATIO", "4:1" }, { "ATTACK", "10ms" },
+            { "OUTPUT", "0.0dB" } } },
+    { "VintageEq", 53,
+        { { "LO G", "0.0dB" }, { "MID1 G", "0.0dB" }, { "MID4 G", "0.0dB" }, { "HI G", "0.0dB" },
+            { "LO TYPE", "LSH-1" }, { "HI F", "10.0kHz" } } },
+    { "TapeDeck", 54, { { "REC LVL", "0.0dB" }, { "REPR LVL", "0.0dB" } } },
+    { "VintagePhaser", 56, { { "FEEDBACK", "0 %" } } },
+};
+
+INSTANTIATE_TEST_SUITE_P(Families, EffectPresetTexts, ::testing::ValuesIn(kPresetTexts),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

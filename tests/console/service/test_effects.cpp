@@ -4,6 +4,7 @@
 #include "ConsoleTestSupport.h"
 #include "PluvoCMixerMemory.h"
 #include "TestSupport.h"
+#include "effect_tables.h"
 #include "mem_desc_names.h"
 #include "mem_element.h"
 #include "mem_lib_base.h"
@@ -209,14 +210,83 @@ TEST_F(Effects, PresetsRecallAsFixedPointsOfTheirRules)
     EXPECT_EQ(xtnd()->MAPI_recallEffect(400, 0), LONG(0x80004005));
 }
 
+// Each effect type takes its defaults wherever an effect gets them: the power-on units, the
+// type rule (a type chosen or mounted), the type's factory preset, the display's default, the
+// memory's default procedure and a control's reset (the model's default value). Each default is
+// a fixed point of its type's rules: storing it over another value gives the defaults back.
+TEST_F(Effects, EveryTypeTakesItsDefaultsEverywhere)
+{
+    CEffectDisp* display = memory()->effectDisplay();
+    CLibraryBase* library = memory()->GetLibraries()[9];
+    const auto defaults = [](int type) { return EffectTables::kDefaults[type]; };
+    for (short unit = 0; unit < CEffectDisp::kUnits; ++unit)
+        for (int k = 0; k < 32; ++k)
+            EXPECT_EQ(uint32_t(value(kEffect, short(kEffectParam1 + k), unit)), defaults(0)[k])
+                << "power-on unit " << unit << " index " << k;
+    constexpr short kUnit = 0;
+    for (int type = 67; type >= 0; --type) {
+        SCOPED_TRACE("type " + std::to_string(type));
+        // The console takes the surround and 5.1 types from files and dumps only, past the
+        // type rule: those come with their values.
+        const bool chosen = api()->MAPI_setValue(kEffect, kEffectType, kUnit, type, 2047, 0) == 0;
+        if (!chosen) {
+            raw(kEffect, kEffectType, kUnit, type);
+            for (int k = 0; k < 32; ++k)
+                raw(kEffect, kEffectParam1 + k, kUnit, int(defaults(type)[k]));
+        }
+        const int entry = CEffectDisp::PresetEntryOf(type);
+        EXPECT_EQ(chosen, entry > 0) << "a type that can be chosen has a preset";
+        for (int k = 0; k < 32; ++k) {
+            const short p = short(kEffectParam1 + k);
+            const int32_t d = int32_t(defaults(type)[k]);
+            EXPECT_EQ(value(kEffect, p, kUnit), d) << "the type rule, index " << k;
+            EXPECT_EQ(elements()[kEffect]->GetDefaultValue(kUnit, p), d) << "index " << k;
+            int32_t preset = -1;
+            if (entry > 0) {
+                ASSERT_EQ(
+                    library->GetEntryValue(uint32_t(entry), kEffect, 0, uint32_t(p), &preset), 0);
+                EXPECT_EQ(preset, d) << "preset " << entry << " index " << k;
+            }
+            if (EffectTables::kParamPosition[type][k] != EffectTables::kNone) {
+                EXPECT_EQ(api()->MAPI_getDefaultValue(kEffect, p, kUnit, false, nullptr), d)
+                    << "the reset of index " << k;
+            }
+        }
+        for (unsigned position = 0; position < 32; ++position) {
+            EffectControlInfo info;
+            if (display->Query(kUnit, position, &info,
+                    CEffectDisp::kQueryValue | CEffectDisp::kQueryDefault
+                        | CEffectDisp::kQueryInUse)
+                    == CEffectDisp::kOk
+                && info.inUse) {
+                EXPECT_EQ(info.defaultValue, info.value) << "position " << position;
+            }
+        }
+        EffectBlock start;
+        display->ReadState(kUnit, &start);
+        for (int k = 0; k < EffectTables::kTypes[type].params; ++k) {
+            uint32_t maximum = 0;
+            if (display->MaximumOf(type, k, &maximum) != CEffectDisp::kOk
+                || EffectTables::kLayout[EffectTables::kTypes[type].group][k] == 142)
+                continue; // no kind, or an image of another index's value
+            EffectBlock block = start;
+            block.values[k] = block.values[k] > 0 ? block.values[k] - 1 : 1;
+            display->ApplyValue(kUnit, k, start.values[k], &block, 0);
+            for (int i = 0; i < 32; ++i)
+                EXPECT_EQ(block.values[i], defaults(type)[i])
+                    << "index " << i << " after storing the default of index " << k;
+        }
+    }
+}
+
 TEST_F(Effects, DefaultsComeFromThePresetOfTheType)
 {
     CEffectDisp* display = memory()->effectDisplay();
     uint32_t v = 1;
     EXPECT_EQ(display->DefaultOf(0, 1, &v), CEffectDisp::kOk);
     EXPECT_EQ(v, 26u); // the reverb time of preset 1
-    EXPECT_EQ(display->DefaultOf(44, 1, &v), CEffectDisp::kOk);
-    EXPECT_EQ(v, 0u); // no preset: the static default, not the type-0 image of entry 0
+    EXPECT_EQ(display->DefaultOf(44, 0, &v), CEffectDisp::kOk);
+    EXPECT_EQ(v, 26u); // no preset: the type's own 2.9 s, not the type-0 image of entry 0 (20 ms)
     api()->MAPI_setValue(kEffect, kEffectType, 1, 0, 2047, 0);
     EXPECT_EQ(elements()[kEffect]->GetDefaultValue(1, kEffectParam2), 26); // one rule in the memory
     LONG err = -1;
@@ -336,9 +406,11 @@ TEST_F(Effects, ACollectionRecallOfOneUnitRunsItsRules)
     raw(kEffect, kEffectType, 1, 57);
     raw(kEffect, kEffectParam2, 1, 12);
     raw(kEffect, kEffectParam6, 1, 3);
+    const int before = value(kEffect, kEffectParam13, 1);
     const uint32_t other[4] = { 18, 0, 0xFFFF, 1 };
     memory()->SendEvent(37, 2, other, 4); // another collection: nothing
-    EXPECT_EQ(value(kEffect, kEffectParam13, 1), 0);
+    EXPECT_EQ(value(kEffect, kEffectParam13, 1), before);
+    EXPECT_NE(before, 15);
     const uint32_t unit[4] = { 19, 0, 0xFFFF, 1 };
     memory()->SendEvent(37, 2, unit, 4);
     EXPECT_EQ(value(kEffect, kEffectParam13, 1), 15);
