@@ -97,12 +97,14 @@ TEST_F(HostProgram, AWholeRunLeavesNoLiveObject)
 
 TEST_F(HostProgram, EndsOnItsOwnOnlyOnceTheStartWindowsArePainted)
 {
-    const HostRun run = host({ QStringLiteral("--component"), component(),
-        QStringLiteral("--quit-after"), QStringLiteral("0") });
+    // The test plug-ins' tree, built in every tree: one plug-in opens a default window.
+    const HostRun run = host({ QStringLiteral("--component"),
+        QStringLiteral(ZT4R_TEST_RUNTIME_COMPONENT), QStringLiteral("--quit-after"),
+        QStringLiteral("0") });
     EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
-    // Master and CH 1-16, painted before the end begins.
+    // The default window is painted before the end begins.
     const qsizetype painted
-        = run.output.indexOf(QStringLiteral("start windows painted: 2 editor window(s)"));
+        = run.output.indexOf(QStringLiteral("start windows painted: 1 editor window(s)"));
     const qsizetype released = run.output.indexOf(QStringLiteral("component released"));
     EXPECT_GE(painted, 0) << run.output.toStdString();
     EXPECT_GT(released, painted) << run.output.toStdString();

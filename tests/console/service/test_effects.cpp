@@ -262,6 +262,9 @@ TEST_F(Effects, EveryTypeTakesItsDefaultsEverywhere)
                 EXPECT_EQ(info.defaultValue, info.value) << "position " << position;
             }
         }
+        // The display writes past the model's interface: under the model lock, as the model's
+        // own callers do, so that the sweep of marks does not run beside it.
+        api()->MAPI_lock(true);
         EffectBlock start;
         display->ReadState(kUnit, &start);
         for (int k = 0; k < EffectTables::kTypes[type].params; ++k) {
@@ -276,6 +279,7 @@ TEST_F(Effects, EveryTypeTakesItsDefaultsEverywhere)
                 EXPECT_EQ(block.values[i], defaults(type)[i])
                     << "index " << i << " after storing the default of index " << k;
         }
+        api()->MAPI_lock(false);
     }
 }
 
