@@ -35,6 +35,24 @@ public:
 
     int current() const { return received.empty() ? -1 : TMeterReading::current(last()); }
     int peak() const { return received.empty() ? -1 : TMeterReading::peak(last()); }
+    // Whether the window shows the level (and, when given, the peak), or was handed it since
+    // the last reading this took: a meter falls back to rest on its own, so a later reading
+    // may already stand in its place. A reading taken counts only once.
+    bool takeReading(int level, int peak)
+    {
+        const auto matches = [&](const QByteArray& r) {
+            const auto* d = reinterpret_cast<const quint8*>(r.constData());
+            return TMeterReading::current(d) == level
+                && (peak < 0 || TMeterReading::peak(d) == peak);
+        };
+        for (size_t i = m_untaken; i < received.size(); ++i) {
+            if (matches(received[i])) {
+                m_untaken = i + 1;
+                return true;
+            }
+        }
+        return !received.empty() && matches(received.back());
+    }
 
 public slots:
     void process(const quint8* data, int, quint32 extra) override
@@ -52,6 +70,7 @@ private:
     {
         return reinterpret_cast<const quint8*>(received.back().constData());
     }
+    size_t m_untaken = 0;
 };
 
 // A memory proxy that is no QObject.
@@ -116,7 +135,7 @@ protected:
     {
         return waitUntil([&] {
             settle();
-            return window->current() == level && (peak < 0 || window->peak() == peak);
+            return window->takeReading(level, peak);
         });
     }
     TMeterObserverProxy* meters() const { return model()->meterProxy(); }

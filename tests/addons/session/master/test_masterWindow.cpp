@@ -335,7 +335,7 @@ TEST_F(MasterWindowTest, TheEditLampLightsOnAnEditAndStaysDarkForASessionSavedCl
     EXPECT_TRUE(lit());
     shoot(QStringLiteral("scene_edited"));
     scene->setProperty("lib_store", 1);
-    settle();
+    settleWithConsole();
     ASSERT_TRUE(lampIs(1));
 
     // Saved and opened again.
@@ -347,6 +347,8 @@ TEST_F(MasterWindowTest, TheEditLampLightsOnAnEditAndStaysDarkForASessionSavedCl
     }
     api()->MAPI_setValue(kInputFader, kFader, 3, 100, 2047, 1);
     ASSERT_TRUE(lampIs(0));
+    // The console's own reports of the edit come in before the load, not over the loaded file.
+    settleWithConsole();
     QDataStream in(document);
     in.setVersion(QDataStream::Qt_3_3);
     // As a load reads it: the memory made new (the windows closed), then the file.
