@@ -100,7 +100,22 @@ QImage CEmbeddedImageCollection::image(const QString& name)
         return *it;
     if (name.isEmpty())
         return QImage();
-    const QImage image = findEmbeddedImage(m_table, name);
+    // The registry asks every plug-in's collection in turn, so most questions are for names
+    // this table lacks: they are answered from an index of its names, made on the first one.
+    if (!m_indexed && m_table) {
+        m_indexed = true;
+        for (const TEmbeddedImage* entry = m_table; entry->data; ++entry) {
+            if (!entry->name)
+                continue;
+            const TEmbeddedImage*& slot = m_entries[QString::fromUtf8(entry->name)];
+            if (!slot)
+                slot = entry; // the first of a name holds, as a scan of the table finds it
+        }
+    }
+    const auto entry = m_entries.constFind(name);
+    if (entry == m_entries.constEnd())
+        return QImage();
+    const QImage image = inflate(**entry);
     if (!image.isNull())
         m_images.insert(name, image);
     return image;

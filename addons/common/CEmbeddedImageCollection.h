@@ -25,6 +25,8 @@ public:
 
 private:
     const TEmbeddedImage* m_table;
+    bool m_indexed = false;
+    QHash<QString, const TEmbeddedImage*> m_entries; // the table's entries by name
     QHash<QString, QImage> m_images;
 };
 

@@ -155,12 +155,17 @@ LONG PluvoIMemAPI::MAPI_performUndoRedo(bool undo)
 
 bool PluvoIMemAPI::modelEventFilter(QObject* object, QEvent* event)
 {
+    if (!event)
+        return false;
+    // The filter sees every event of the application: the cast waits for the few it takes.
+    const QEvent::Type type = event->type();
+    if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease
+        && type != QEvent::KeyPress && type != QEvent::Wheel)
+        return false;
     auto* own = dynamic_cast<TMemProxy*>(object);
-    if (!own || !event)
+    if (!own)
         return false;
-    switch (event->type()) {
-    case QEvent::MouseButtonDblClick:
-        return false;
+    switch (type) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonRelease: {
         auto* mouse = static_cast<QMouseEvent*>(event);

@@ -174,6 +174,36 @@ TEST(SelectedChannelImages, CorruptEntryGivesNull)
     EXPECT_TRUE(NSEmbeddedImages::findEmbeddedImage(entries, "garbage.png").isNull());
 }
 
+// The collection answers from an index of the table's names: a name stored twice gives the
+// first entry, as a scan of the table does; an entry without a name is never found.
+TEST(SelectedChannelImages, CollectionFindsWhatTheTableScanFinds)
+{
+    const QByteArray small = qCompress(QByteArray(2 * 2 * 4, '\x40'));
+    const QByteArray large = qCompress(QByteArray(4 * 4 * 4, '\x40'));
+    const auto* smallData = reinterpret_cast<const unsigned char*>(small.constData());
+    const auto* largeData = reinterpret_cast<const unsigned char*>(large.constData());
+    const TEmbeddedImage entries[] = {
+        { 4, 4, 32, largeData, ulong(large.size()), 0, nullptr, false, nullptr },
+        { 2, 2, 32, smallData, ulong(small.size()), 0, nullptr, false, "twice.png" },
+        { 4, 4, 32, largeData, ulong(large.size()), 0, nullptr, false, "twice.png" },
+        { 4, 4, 32, largeData, ulong(large.size()), 0, nullptr, false, "last.png" },
+        { 0, 0, 0, nullptr, 0, 0, nullptr, false, nullptr },
+    };
+    NSEmbeddedImages::CEmbeddedImageCollection collection(entries);
+    for (const char* name : { "twice.png", "last.png", "none.png", "" })
+        EXPECT_EQ(collection.image(QString::fromUtf8(name)).size(),
+            NSEmbeddedImages::findEmbeddedImage(entries, QString::fromUtf8(name)).size())
+            << name;
+    EXPECT_EQ(collection.image(QStringLiteral("twice.png")).size(), QSize(2, 2));
+    EXPECT_EQ(collection.inflatedCount(), 2);
+
+    const TEmbeddedImage empty[] = { { 0, 0, 0, nullptr, 0, 0, nullptr, false, nullptr } };
+    NSEmbeddedImages::CEmbeddedImageCollection none(empty);
+    EXPECT_TRUE(none.image(QStringLiteral("twice.png")).isNull());
+    NSEmbeddedImages::CEmbeddedImageCollection noTable(nullptr);
+    EXPECT_TRUE(noTable.image(QStringLiteral("twice.png")).isNull());
+}
+
 // Rows stored packed come out whole where the image pads its rows (an 8-bit image three
 // pixels wide); a stream cut short gives a null image.
 TEST(SelectedChannelImages, PackedRowsFillPaddedRowsAndACutStreamGivesNull)
