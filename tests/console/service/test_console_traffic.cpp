@@ -158,7 +158,14 @@ void PrintTo(const RefusalRow& r, std::ostream* os)
     *os << r.what;
 }
 
-class LibraryRefusals : public ConsoleTraffic, public ::testing::WithParamInterface<RefusalRow> { };
+// The linked console with a reply wait of 2 s: a busy machine's answer still comes within it,
+// so only a console that gives none times out.
+class RefusalTraffic : public ConsoleTraffic {
+protected:
+    RefusalTraffic() { ConsoleTimeouts::setScale(0.2); }
+};
+
+class LibraryRefusals : public RefusalTraffic, public ::testing::WithParamInterface<RefusalRow> { };
 
 } // namespace
 
@@ -196,7 +203,7 @@ INSTANTIATE_TEST_SUITE_P(Table, LibraryRefusals, ::testing::ValuesIn(kRefusals),
     [](const auto& info) { return testName(info.param.what); });
 
 // Refusals of one command over several entries come in one message.
-TEST_F(ConsoleTraffic, RefusalsOfOneCommandAreOneMessage)
+TEST_F(RefusalTraffic, RefusalsOfOneCommandAreOneMessage)
 {
     const ScriptedDialogs& dialogs = m_dialogs;
     m_console.setLibraryReplies({ -11, 0, false, 0, false });
