@@ -85,7 +85,8 @@ void CDial::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     const QPixmap knob = m_strip.frame(knobImage());
     if (!knob.isNull()) {
-        const QPoint at((width() - knob.width()) / 2, (height() - knob.height()) / 2);
+        const QSize size = m_strip.frameSize(); // in the widget's pixels, at 200 % too
+        const QPoint at((width() - size.width()) / 2, (height() - size.height()) / 2);
         if (isEnabled())
             painter.drawPixmap(at, knob);
         else

@@ -817,6 +817,7 @@ void CGrid::paintEvent(QPaintEvent* event)
     const int firstColumn = std::max(0, columnAt(dirty.left()) >= 0 ? columnAt(dirty.left()) : 0);
     const bool enabled = isEnabled();
     const QPixmap ball = m_ball.frame(0);
+    const QSize ballSize = m_ball.frameSize(); // in the widget's pixels, at 200 % too
     for (int column = firstColumn; column < m_columns; ++column) {
         if (columnLeft(column) > dirty.right())
             break;
@@ -839,8 +840,8 @@ void CGrid::paintEvent(QPaintEvent* event)
             if (!isCellOn(column, row))
                 continue;
             if (!ball.isNull()) {
-                const QPoint at(cell.center().x() - ball.width() / 2 + 1,
-                    cell.center().y() - ball.height() / 2 + 1);
+                const QPoint at(cell.center().x() - ballSize.width() / 2 + 1,
+                    cell.center().y() - ballSize.height() / 2 + 1);
                 if (enabled)
                     painter.drawPixmap(at, ball);
                 else

@@ -523,4 +523,31 @@ TEST(ImageStrips, AControlShowsThePictureForItsScreensRatio)
     NS_Utilities::unregisterImage("test_strip_knob@2x.png");
 }
 
+// A knob sits in the middle of its dial at every ratio: the picture for 200 % is placed by its
+// size on the screen, not by its own pixels.
+TEST(ImageStrips, AKnobSitsInTheMiddleOfItsDial)
+{
+    NS_Utilities::registerImage("test_strip_knob.png", knobStrip(1, 3));
+    NS_Utilities::registerImage("test_strip_knob@2x.png", knobStrip(2, 3));
+    QWidget window;
+    window.resize(40, 40);
+    auto* dial = new CDial(&window);
+    dial->setCombinedImage(QStringLiteral("test_strip_knob.png"));
+    dial->setSubImages(3);
+    dial->setGeometry(0, 0, 20, 20);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const QImage shown = dial->grab().toImage();
+    const qreal ratio = shown.devicePixelRatio();
+    // The knob's pixels, the only saturated ones, in the dial's own pixels.
+    QRect knob;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x)
+            if (shown.pixelColor(x, y).hsvSaturation() > 150)
+                knob |= QRect(QPoint(int(x / ratio), int(y / ratio)), QSize(1, 1));
+    EXPECT_EQ(knob, QRect(6, 6, 8, 8));
+    NS_Utilities::unregisterImage("test_strip_knob.png");
+    NS_Utilities::unregisterImage("test_strip_knob@2x.png");
+}
+
 } // namespace
