@@ -179,11 +179,11 @@ TCsvParse parseNames(TLineReader& reader, const TNameRows& names, bool is48)
     }
     // Further names would be those of the channels the 32-channel frame lacks.
     QByteArray field;
-    for (int line = reader.line(); channels < names.channelCount && reader.takeLine(&field);
-         line = reader.line()) {
+    for (int i = channels, line = reader.line(); i < names.channelCount && reader.takeLine(&field);
+         ++i, line = reader.line()) {
         if (field.isEmpty())
             continue;
-        const QByteArray code = codeTable(names.codeTable).value(channels).trimmed();
+        const QByteArray code = codeTable(names.codeTable).value(i).trimmed();
         return refuse(line,
             QStringLiteral("a name for %1, a channel the 32-channel frame lacks")
                 .arg(QString::fromLatin1(code)));
