@@ -702,7 +702,10 @@ void ConsoleSimulator::reportRuleChanges(const std::set<std::tuple<int, int, int
     ConsoleMemory::Values now;
     for (const auto& [element, parameter, channel] : addresses)
         now.push_back({ element, parameter, channel, m_memory.value(element, parameter, channel) });
-    answer(changeMessages(now));
+    // The console's own messages, as a change at its surface: no answer to anything, so the
+    // faults set for the next answer stay for it.
+    for (const QByteArray& m : changeMessages(now))
+        send(m);
 }
 
 void ConsoleSimulator::handleParameterRequest(const TParameterMessage& request)
