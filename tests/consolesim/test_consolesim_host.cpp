@@ -184,6 +184,7 @@ TEST_F(VirtualConsoleInTheHost, EqFlatThenASynchronisationFromTheConsoleLeavesTh
         QTest::mouseClick(flat, Qt::LeftButton);
         ASSERT_TRUE(waitUntil([&] { return band->value() == 0; }));
     }
+    EXPECT_TRUE(waitUntil([&] { return console().value(kGEQ, kGEQGainL1, 0) == 0; }));
     settleWithConsole();
     EXPECT_EQ(console().value(kGEQ, kGEQGainL1, 0), 0) << "the console flattened its GEQ";
     EXPECT_EQ(console().value(kGEQ, kGEQFlatL, 0), 0) << "its trigger reads 0 again";

@@ -152,7 +152,8 @@ TEST_F(MixInTheHost, TheMenusStayAndTheWorkspaceScrolls)
     mixEntry()->trigger();
     ASSERT_TRUE(waitUntil([&] { return mixWindows().size() == 1; }));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_window));
-    processEventsFor(100);
+    ASSERT_TRUE(waitUntil([&] { return workspace()->horizontalScrollBar()->isVisible(); }))
+        << "the workspace scrolls";
     for (QScrollBar* bar : m_window.findChildren<QScrollBar*>())
         if (bar->isVisible())
             bar->setValue(bar->maximum());

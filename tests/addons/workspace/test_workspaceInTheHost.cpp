@@ -309,7 +309,9 @@ TEST_F(WorkspaceInTheHost, TheWindowKeysWorkOnTheFirstWindowOpenedFromTheMenu)
         int triggered = 0;
         const auto counting = QObject::connect(command, &QAction::triggered, [&] { ++triggered; });
         m_window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&m_window));
         QTest::keySequence(&m_window, command->shortcut());
+        EXPECT_TRUE(waitUntil([&] { return triggered >= 1; }));
         processEventsFor(100);
         QObject::disconnect(counting);
         EXPECT_EQ(triggered, 1) << command->shortcut().toString().toStdString();
@@ -354,11 +356,16 @@ TEST_P(EffectSlotInTheHost, ADoubleClickSendsOnlyTheSlotsSelection)
     ASSERT_TRUE(waitUntil([&] { return windowTitled("Rack") != nullptr; }));
     QWidget* face = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (face = shownInRack("pixmapSwitcher_effect")); }));
+    // What the editor sent before is answered and in, so that only the double-click's
+    // messages are counted.
     processEventsFor(200);
+    ASSERT_TRUE(console().waitIdle());
+    processEventsFor(100);
     console().clearReceived();
     QTest::mouseDClick(face, Qt::LeftButton, {}, QPoint(60, 30));
     ASSERT_TRUE(waitUntil([&] { return windowTitled("Rack Module Editor") != nullptr; }));
-    processEventsFor(400); // the window's rebinding after its 100 ms
+    EXPECT_TRUE(waitUntil([&] { return selectionsSent() == c.sent; }));
+    processEventsFor(400); // the window's rebinding after its 100 ms sends nothing more
     EXPECT_EQ(selectionsSent(), c.sent);
 }
 
