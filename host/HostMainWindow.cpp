@@ -2,6 +2,8 @@
 // kept from one run to the next.
 #include "HostMainWindow.h"
 
+#include "HostLog.h"
+#include "win/checkedfile.h"
 #include "win/settingslocation.h"
 
 #include <QCloseEvent>
@@ -41,8 +43,12 @@ HostMainWindow::HostMainWindow()
 
 void HostMainWindow::storePlace() const
 {
-    Zt4rSettings(QLatin1String(kZt4rSettingsOrganization), kSettingsProduct)
-        .setValue(kPlaceKey, saveGeometry());
+    // Written as every other setting is, checked, so that a failed write is told.
+    Zt4rSettings settings(QLatin1String(kZt4rSettingsOrganization), kSettingsProduct);
+    settings.setValue(kPlaceKey, saveGeometry());
+    QString why;
+    if (!syncSettingsChecked(settings, &why))
+        HostLog::report(QStringLiteral("the window's place could not be stored (%1)").arg(why));
 }
 
 void HostMainWindow::closeEvent(QCloseEvent* event)
