@@ -152,30 +152,50 @@ QPointF CReverbGraph::decayEnd() const
     return { xOf(m_delayMs + std::max(1.0, m_timeMs)), double(height() - 1) };
 }
 
-void CReverbGraph::mousePressEvent(QMouseEvent* event)
+CReverbGraph::Point CReverbGraph::pointAt(double x) const
 {
-    m_dragged = Point::None;
-    if (event->button() != Qt::LeftButton || !isBound() || m_firstParameter < 0) {
-        event->ignore();
-        return;
-    }
+    if (!isBound() || m_firstParameter < 0)
+        return Point::None;
     // Sideways only: the nearer point within reach, the end where both lie together.
-    const double x = event->position().x();
     const double toStart = std::abs(x - decayStart().x());
     const double toEnd = std::abs(x - decayEnd().x());
     if (toEnd <= kGrabPixels && toEnd <= toStart)
-        m_dragged = Point::End;
-    else if (toStart <= kGrabPixels)
-        m_dragged = Point::Start;
+        return Point::End;
+    if (toStart <= kGrabPixels)
+        return Point::Start;
+    return Point::None;
+}
+
+short CReverbGraph::parameterOf(Point point) const
+{
+    const TypeLayout& layout = layoutOf(m_type);
+    return short(m_firstParameter + (point == Point::Start ? layout.delay : layout.time));
+}
+
+std::optional<IMemAPI::TSingleBaseAddress> CReverbGraph::partAt(const QPoint& position) const
+{
+    const Point point = pointAt(position.x());
+    if (point == Point::None)
+        return std::nullopt;
+    IMemAPI::TSingleBaseAddress address;
+    address.element = element;
+    address.parameter = parameterOf(point);
+    address.channel = channel;
+    return address;
+}
+
+void CReverbGraph::mousePressEvent(QMouseEvent* event)
+{
+    m_dragged = event->button() == Qt::LeftButton ? pointAt(event->position().x()) : Point::None;
     if (m_dragged == Point::None) {
         event->ignore();
         return;
     }
-    const TypeLayout& layout = layoutOf(m_type);
-    m_dragParameter
-        = short(m_firstParameter + (m_dragged == Point::Start ? layout.delay : layout.time));
-    m_dragStartX = x;
+    m_dragParameter = parameterOf(m_dragged);
+    m_dragStartX = event->position().x();
     m_dragStartValue = m_memAPI->MAPI_getValue(element, m_dragParameter, channel, 0, nullptr);
+    m_dragMinimum = m_memAPI->MAPI_getMinValue(element, m_dragParameter, channel, nullptr);
+    m_dragMaximum = m_memAPI->MAPI_getMaxValue(element, m_dragParameter, channel, nullptr);
     event->accept();
 }
 
@@ -184,11 +204,9 @@ void CReverbGraph::mouseMoveEvent(QMouseEvent* event)
     if (m_dragged == Point::None)
         return;
     // A drag across the graph's width covers the parameter's range.
-    const int minimum = m_memAPI->MAPI_getMinValue(element, m_dragParameter, channel, nullptr);
-    const int maximum = m_memAPI->MAPI_getMaxValue(element, m_dragParameter, channel, nullptr);
-    const double perPixel = double(maximum - minimum) / std::max(1, width());
+    const double perPixel = double(m_dragMaximum - m_dragMinimum) / std::max(1, width());
     const int steps = int(std::lround((event->position().x() - m_dragStartX) * perPixel));
-    const int value = std::clamp(m_dragStartValue + steps, minimum, maximum);
+    const int value = std::clamp(m_dragStartValue + steps, m_dragMinimum, m_dragMaximum);
     if (writeAddress(element, m_dragParameter, channel, value))
         refreshExtra();
     event->accept();

@@ -57,6 +57,8 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     QList<IMemAPI::TSingleBaseAddress> extraAddresses() const override;
+    // A press on a point: the parameter it edits, so that the undo record holds that one.
+    std::optional<IMemAPI::TSingleBaseAddress> partAt(const QPoint& position) const override;
     void refreshExtra() override;
 
 private:
@@ -64,6 +66,9 @@ private:
     // A parameter's value as milliseconds, from its text ("2.6s", "30.0ms").
     double millisecondsOf(int index) const;
     double xOf(double ms) const;
+    // The point within reach of x, the end where both lie together.
+    Point pointAt(double x) const;
+    short parameterOf(Point point) const;
     void applyAutoZoom();
 
     int m_type = 0;
@@ -76,4 +81,6 @@ private:
     short m_dragParameter = -1;
     double m_dragStartX = 0;
     int m_dragStartValue = 0;
+    int m_dragMinimum = 0;
+    int m_dragMaximum = 0;
 };

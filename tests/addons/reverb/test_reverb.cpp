@@ -297,6 +297,12 @@ TEST_P(ReverbGraphDrags, APointDraggedRightLengthensItsTime)
     EXPECT_TRUE(waitUntil([&] { return m_console.value(127, parameter, 0) == after; }))
         << "the console has " << m_console.value(127, parameter, 0);
     EXPECT_GT((d.end ? graph->decayEnd() : graph->decayStart()).x(), from.x()) << "it follows";
+    // The drag is one undo step of the point's parameter.
+    ASSERT_EQ(api()->MAPI_performUndoRedo(true), S_OK);
+    settle();
+    EXPECT_EQ(modelValue(127, parameter, 0), before);
+    EXPECT_TRUE(waitUntil([&] { return m_console.value(127, parameter, 0) == before; }))
+        << "the console has " << m_console.value(127, parameter, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Points, ReverbGraphDrags,
