@@ -32,7 +32,6 @@ public:
         int parameter;
         int channel;
         int32_t value;
-        bool operator==(const Value&) const = default;
     };
     using Values = std::vector<Value>;
 

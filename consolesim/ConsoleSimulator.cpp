@@ -767,9 +767,10 @@ void ConsoleSimulator::handleFunction(const TMessage& message)
         reply = replyFunction("RLibStr_", block, { f.args[0], f.args[1], status }, r);
     } else if (is("LibRcl__")) {
         // No reply is awaited: what the recall changed is the answer.
-        if (library >= 0)
-            recallForEditor(row, f.args[0], f.args[1]);
-        return;
+        if (library >= 0) {
+            const TObjectPart at = consoleObjectToPart(library, f.args[1]);
+            m_memory.recallEntry(library, f.args[0], at.part, at.index, &changed);
+        }
     } else if (is("LibClr__")) {
         int status = replyStatus(r.status);
         if (status == 0)
@@ -836,14 +837,6 @@ void ConsoleSimulator::libraryEdit(
         m_memory.undoStore(library, changed);
     else if (std::strncmp(f.first, "LibRclUd", 8) == 0)
         m_memory.undoRecall(library, changed);
-}
-
-void ConsoleSimulator::recallForEditor(const TBulkBlockRow* row, int entry, int object)
-{
-    const TObjectPart at = consoleObjectToPart(row->id, object);
-    ConsoleMemory::Values changed;
-    if (m_memory.recallEntry(row->id, entry, at.part, at.index, &changed) == 0)
-        answer(changeMessages(changed));
 }
 
 void ConsoleSimulator::pairChannels(const TFunctionMessage& f, ConsoleMemory::Values* changed)

@@ -239,9 +239,6 @@ private:
     QList<QByteArray> changeMessages(const ConsoleMemory::Values& values) const;
     // A store (or recall) key pressed at the console.
     int libraryKeyAtConsole(bool store, int library, int entry, int object);
-    // A recall the editor asked for: done in the memory (its recall rules included), then every
-    // value it changed is sent as a parameter change.
-    void recallForEditor(const TBulkBlockRow* row, int entry, int object);
     void handleBulkRequest(const ConsoleSysEx::TMessage& message);
     void handleBulkPacket(const ConsoleSysEx::TMessage& message);
     BlockPlace placeOf(char code, int index) const;

@@ -213,8 +213,7 @@ void GEQEffectRack::postInitialize()
 
 void GEQEffectRack::setupPatchPopups()
 {
-    auto* xtnd = dynamic_cast<IMemAPIxtnd*>(memAPI()->MAPI_xtnd(nullptr));
-    const bool is48 = !xtnd || xtnd->MAPI_is48ChannelModel(nullptr);
+    const bool is48 = is48ChannelFrame(memAPI());
     for (int position = 0; position < kPositions; ++position) {
         CPopup* in = patchPopup(0, position);
         CPopup* out = patchPopup(1, position);

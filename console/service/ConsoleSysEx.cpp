@@ -2,6 +2,8 @@
 // tables, the recogniser, the readers and the builders.
 #include "ConsoleSysEx.h"
 
+#include "mem_desc_names.h"
+
 #include <cstring>
 
 namespace ConsoleSysEx {
@@ -168,9 +170,9 @@ constexpr struct {
     int element;
     int first;
 } kPairObjects[] = {
-    { 39, 0 }, // kInputPair
-    { 33, 256 }, // kMixPair
-    { 36, 512 }, // kMatrixPair
+    { kInputPair, 0 },
+    { kMixPair, 256 },
+    { kMatrixPair, 512 },
 };
 constexpr int kPairObjectSpan = 256;
 

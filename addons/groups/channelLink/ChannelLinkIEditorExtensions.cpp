@@ -101,8 +101,7 @@ void ChannelLinkIEditorExtensions::tearDown()
 
 bool ChannelLinkIEditorExtensions::is48ChannelFrame() const
 {
-    auto* xtnd = m_model ? dynamic_cast<IMemAPIxtnd*>(m_model->MAPI_xtnd(nullptr)) : nullptr;
-    return !xtnd || xtnd->MAPI_is48ChannelModel(nullptr);
+    return ::is48ChannelFrame(m_model);
 }
 
 void ChannelLinkIEditorExtensions::buildLinkMap()

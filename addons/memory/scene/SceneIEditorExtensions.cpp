@@ -132,9 +132,7 @@ void SceneIEditorExtensions::postInitialize()
 
 bool SceneIEditorExtensions::is48ChannelFrame()
 {
-    IMemAPI* model = memAPI();
-    auto* xtnd = model ? dynamic_cast<IMemAPIxtnd*>(model->MAPI_xtnd(nullptr)) : nullptr;
-    return !xtnd || xtnd->MAPI_is48ChannelModel(nullptr);
+    return ::is48ChannelFrame(memAPI());
 }
 
 void SceneIEditorExtensions::slotTabChanged(int page)

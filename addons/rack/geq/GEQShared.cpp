@@ -110,8 +110,7 @@ CSearchablePopup* preparePatchLists(QWidget* window, CPopup* input, CPopup* outp
 
 void fitPatchLists(IMemAPI& memApi, CPopup* input, CPopup* output)
 {
-    auto* xtnd = dynamic_cast<IMemAPIxtnd*>(memApi.MAPI_xtnd(nullptr));
-    const bool is48 = !xtnd || xtnd->MAPI_is48ChannelModel(nullptr);
+    const bool is48 = is48ChannelFrame(&memApi);
     const QString groups = is48 ? tr("1;48;16;8;3") : tr("1;32;16;8;3");
     input->setGroupOverride(groups);
     input->removeMenuRange(154, 182);
